@@ -1,0 +1,53 @@
+#pragma once
+// A named log channel ("core", "graphics", "gui", "lua", "misc").
+#include <string>
+
+#include "core/LogLevel.h"
+#include "misc/Format.h"
+
+namespace tarn::core {
+
+class CLogClient;
+
+class CSubSystemLogClient {
+ public:
+  CSubSystemLogClient(std::wstring name, CLogClient* client);
+
+  const std::wstring& GetName() const { return m_Name; }
+
+  void LogString(int level, const std::wstring& text);
+  void LogString(int level, const std::string& text);
+  void LogString(int level, const wchar_t* text);
+  void LogString(int level, const char* text);
+
+  template <class... Args>
+  void LogFormat(int level, const wchar_t* format, const Args&... args) {
+    LogString(level, misc::FormatW(format, args...));
+  }
+  template <class... Args>
+  void LogFormat(int level, const char* format, const Args&... args) {
+    LogString(level, misc::Format(format, args...));
+  }
+
+ private:
+  std::wstring m_Name;
+  CLogClient* m_Client;
+};
+
+// The channel of the core namespace, created on first use and kept for the process.
+CSubSystemLogClient& GetLog();
+
+}  // namespace tarn::core
+
+namespace tarn::graphics {
+core::CSubSystemLogClient& GetLog();
+}
+namespace tarn::gui {
+core::CSubSystemLogClient& GetLog();
+}
+namespace tarn::lua {
+core::CSubSystemLogClient& GetLog();
+}
+namespace tarn::misc {
+core::CSubSystemLogClient& GetLog();
+}

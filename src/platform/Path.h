@@ -1,0 +1,15 @@
+#pragma once
+// The one place where a program path becomes an operating-system path.
+#include <string>
+#include <string_view>
+
+namespace tarn::platform {
+
+// Backslashes become slashes and the text becomes UTF-8. A relative path that does
+// not exist as written is resolved one component at a time, case-insensitively, as
+// on the file systems the content was authored on: the exact name wins, among
+// several case variants the first in sorted order; missing components stay as written.
+std::string ToOsPath(std::wstring_view path);
+std::string ToOsPath(std::string_view path);
+
+}  // namespace tarn::platform
