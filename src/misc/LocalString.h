@@ -8,7 +8,8 @@ namespace tarn::misc {
 class CLocalString {
  public:
   CLocalString();
-  CLocalString(const std::wstring& source);  // NOLINT: a text converts implicitly
+  // Implicit, so that a text can stand wherever a local string is expected.
+  CLocalString(const std::wstring& source);
   CLocalString(const CLocalString& other);
   CLocalString& operator=(const CLocalString& other);
   CLocalString& operator=(const std::wstring& source);

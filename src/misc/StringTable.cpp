@@ -18,6 +18,13 @@ namespace {
 
 constexpr unsigned kPollInterval = 10000;
 
+// Adds a decimal digit to a number unless that would overflow an int.
+bool AppendDecimalDigit(int& number, int digit) {
+  if (number > (INT_MAX - digit) / 10) return false;
+  number = number * 10 + digit;
+  return true;
+}
+
 // atoi, except that a digit that would overflow ends the number.
 int ParseInt(const char* text) {
   while (std::isspace(static_cast<unsigned char>(*text))) ++text;
@@ -53,12 +60,6 @@ bool ReadFile(const std::wstring& path, std::string& bytes) {
 }
 
 }  // namespace
-
-bool AppendDecimalDigit(int& number, int digit) {
-  if (number > (INT_MAX - digit) / 10) return false;
-  number = number * 10 + digit;
-  return true;
-}
 
 CStringTable::CStringTable(const platform::IClock& clock)
     : m_Watcher(false, kPollInterval, clock, CFileWatcher::kThreadPeriod) {

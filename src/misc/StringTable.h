@@ -48,7 +48,4 @@ class CStringTable {
   CFileWatcher m_Watcher;
 };
 
-// Adds a decimal digit to a number unless that would overflow an int.
-bool AppendDecimalDigit(int& number, int digit);
-
 }  // namespace tarn::misc
