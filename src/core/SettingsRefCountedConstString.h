@@ -13,10 +13,10 @@ struct SettingsStringRecord;
 class CSettingsRefCountedConstString {
  public:
   CSettingsRefCountedConstString();
-  CSettingsRefCountedConstString(std::wstring_view text);
-  CSettingsRefCountedConstString(const std::wstring& text)
+  explicit CSettingsRefCountedConstString(std::wstring_view text);
+  explicit CSettingsRefCountedConstString(const std::wstring& text)
       : CSettingsRefCountedConstString(std::wstring_view(text)) {}
-  CSettingsRefCountedConstString(const wchar_t* text)
+  explicit CSettingsRefCountedConstString(const wchar_t* text)
       : CSettingsRefCountedConstString(std::wstring_view(text ? text : L"")) {}
   CSettingsRefCountedConstString(const CSettingsRefCountedConstString& other);
   CSettingsRefCountedConstString& operator=(const CSettingsRefCountedConstString& other);
