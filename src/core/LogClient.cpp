@@ -99,7 +99,8 @@ bool CLogClient::CreateSharedObjects() {
   m_BlockName = "/" + *uuid + "_file";
   m_ReadEventName = "/" + *uuid + "_readevent";
   m_WriteEventName = "/" + *uuid + "_writeevent";
-  m_NamesLinked = true;
+  m_Creator = getpid();
+  m_NamesLinked.store(true);
 
   m_Block = platform::CSharedMemoryBlock::Create(m_BlockName, logwire::kBlockSize);
   if (!m_Block) return false;
@@ -143,12 +144,12 @@ bool CLogClient::Send(const void* data, std::size_t length) {
   const auto waited = m_WriteEvent->Wait(m_SendTimeout);
   if (waited == platform::CNamedSemaphore::WaitResult::TimedOut) {
     m_Enabled.store(false);
-    UnlinkNamesLocked();
+    UnlinkNames();
     return false;
   }
   // Only the service gives the write semaphore back: it has opened every object by now.
   if (waited == platform::CNamedSemaphore::WaitResult::Signalled && m_PayloadsSent > 0) {
-    UnlinkNamesLocked();
+    UnlinkNames();
   }
   logwire::PlacePayload(m_Block->Data(), data, length);
   m_ReadEvent->Post();
@@ -157,13 +158,7 @@ bool CLogClient::Send(const void* data, std::size_t length) {
 }
 
 void CLogClient::UnlinkNames() {
-  std::lock_guard<std::mutex> lock(m_Lock);
-  UnlinkNamesLocked();
-}
-
-void CLogClient::UnlinkNamesLocked() {
-  if (!m_NamesLinked) return;
-  m_NamesLinked = false;
+  if (getpid() != m_Creator || !m_NamesLinked.exchange(false)) return;
   for (auto* semaphore : {&m_ReadEvent, &m_WriteEvent}) {
     if (*semaphore) (*semaphore)->Unlink();
   }
@@ -171,7 +166,7 @@ void CLogClient::UnlinkNamesLocked() {
 }
 
 void CLogClient::ReleaseSharedObjects() {
-  UnlinkNamesLocked();
+  UnlinkNames();
   m_ReadEvent.reset();
   m_WriteEvent.reset();
   m_Block.reset();

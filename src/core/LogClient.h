@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ class CLogClient {
   const std::wstring& GetComputerName() const { return m_ComputerName; }
 
   // Removes the names of the block and the semaphores; the open objects stay usable.
+  // Never waits, so it is safe at process exit while another thread is sending.
   void UnlinkNames();
 
  private:
@@ -65,7 +67,6 @@ class CLogClient {
   bool CreateSharedObjects();
   bool RegisterWithService(platform::CLocalDatagramSender& service);
   bool SendHello();
-  void UnlinkNamesLocked();
   void ReleaseSharedObjects();
 
   std::vector<std::string> m_Recipients;
@@ -81,10 +82,12 @@ class CLogClient {
   std::optional<platform::CSharedMemoryBlock> m_Block;
   std::optional<platform::CNamedSemaphore> m_ReadEvent;
   std::optional<platform::CNamedSemaphore> m_WriteEvent;
-  // Guards the block, the semaphores and the fields below.
+  // Guards sending through the block and the semaphores.
   std::mutex m_Lock;
   std::size_t m_PayloadsSent = 0;
-  bool m_NamesLinked = false;
+  std::atomic<bool> m_NamesLinked{false};
+  // Only the process that created the names removes them (not a forked child).
+  pid_t m_Creator = 0;
 };
 
 // The process client, created on first use and never destroyed.
