@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <regex>
+#include <string>
 
 #include "platform/Folders.h"
 #include "platform/Guid.h"
@@ -36,6 +38,8 @@ TEST(Folders, FollowTheXdgVariables) {
       {nullptr, nullptr, L"/home/player/.local/share", L"/tmp"},
       {"relative/data", "relative", L"/home/player/.local/share", L"/tmp"},  // relative: ignored
   };
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
   setenv("HOME", "/home/player", 1);
   for (const Case& c : cases) {
     c.dataHome ? setenv("XDG_DATA_HOME", c.dataHome, 1) : unsetenv("XDG_DATA_HOME");
@@ -44,6 +48,9 @@ TEST(Folders, FollowTheXdgVariables) {
     EXPECT_EQ(GetCommonAppDataFolder(), c.data);
     EXPECT_EQ(GetRuntimeFolder(), c.runtimeFolder);
   }
+  home ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(MessageBox, WithoutWindowGoesToStandardError) {
@@ -60,6 +67,7 @@ TEST(MessageBox, WithoutWindowGoesToStandardError) {
   EXPECT_EQ(ShowMessageBox("text", "Message", MB_OK), IDOK);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Message] text\n");
   SetMessageBoxWindowShown(false);
+  unsetenv("TARN_MESSAGE_BOX_STDERR");
 }
 
 }  // namespace
