@@ -25,12 +25,21 @@
 #include <string>
 #include <vector>
 
+#include "core/LogLevel.h"
 #include "platform/Ipc.h"
 
 namespace tarn::core {
 
 class CLogClient {
  public:
+  // The levels, as scripts see them on this class.
+  static constexpr LogLevel Trace = LogLevel::Trace;
+  static constexpr LogLevel Info = LogLevel::Info;
+  static constexpr LogLevel Warning = LogLevel::Warning;
+  static constexpr LogLevel Error = LogLevel::Error;
+  static constexpr LogLevel Critical = LogLevel::Critical;
+  static constexpr LogLevel Fatal = LogLevel::Fatal;
+
   static constexpr std::chrono::milliseconds kSendTimeout{5000};
   static constexpr const char* kServiceSocketName = "tarn_logging_service_mailslot";
   // The recipient entry that designates the local machine.
