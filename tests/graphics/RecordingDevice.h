@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/DeviceTypes.h"
+#include "graphics/Renderer.h"
 
 namespace tarn::graphics::test {
 
@@ -13,6 +14,8 @@ class RecordingDevice : public IDirect3DDevice7 {
 
   platform::video::DWORD filterCaps = 0;
   std::vector<std::string> calls;
+  // The vertices of every standard-format draw call.
+  std::vector<std::vector<StandardVertex>> draws;
   // The surfaces whose names appear in the log instead of their addresses.
   std::vector<std::pair<const IDirectDrawSurface7*, std::string>> names;
 
@@ -34,7 +37,11 @@ class RecordingDevice : public IDirect3DDevice7 {
     calls.push_back("TEX " + std::to_string(stage) + "=" + Name(texture));
     return 0;
   }
-  HRESULT DrawPrimitive(DWORD type, DWORD fvf, const void*, DWORD count, DWORD) override {
+  HRESULT DrawPrimitive(DWORD type, DWORD fvf, const void* data, DWORD count, DWORD) override {
+    if (fvf == 0x1C4) {
+      const auto* v = static_cast<const StandardVertex*>(data);
+      draws.emplace_back(v, v + count);
+    }
     calls.push_back("DRAW " + std::to_string(type) + " " + std::to_string(fvf) + " " +
                     std::to_string(count));
     return 0;
