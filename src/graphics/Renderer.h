@@ -156,7 +156,7 @@ class CRenderer {
               const std::vector<StandardVertex>& vertices);
   void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                uint32_t diffuse);
-  void DrawTextureRow(const ITextureParts* texture, float& x, float y, int rowHeight,
+  void DrawTextureRow(const ITextureParts* texture, float& x, float y, float rowHeight,
                       int sourceY, int sx, int cw, int mw, int nx, float px, const Color& color);
 
   IGraphicsHost& m_Host;

@@ -285,13 +285,14 @@ void CRenderer::RenderDistortedTexture(const ITextureParts* texture, const misc:
   Submit(kTriangleList, surface, m_Vertices);
 }
 
-void CRenderer::DrawTextureRow(const ITextureParts* texture, float& x, float y, int rowHeight,
+void CRenderer::DrawTextureRow(const ITextureParts* texture, float& x, float y, float rowHeight,
                                int sourceY, int sx, int cw, int mw, int nx, float px,
                                const Color& color) {
+  const int sourceHeight = misc::NumberCast<int>(rowHeight);
   const auto tile = [&](int sourceX, float width) {
     const int sourceWidth = misc::NumberCast<int>(width);
-    RenderTexture(texture, misc::Rect<float>(x, y, width, static_cast<float>(rowHeight)),
-                  misc::Rect<int>(sourceX, sourceY, sourceWidth, rowHeight), color);
+    RenderTexture(texture, misc::Rect<float>(x, y, width, rowHeight),
+                  misc::Rect<int>(sourceX, sourceY, sourceWidth, sourceHeight), color);
     x += width;
   };
   tile(sx, static_cast<float>(cw));
@@ -331,19 +332,19 @@ void CRenderer::RenderTextureBox(const ITextureParts* texture,
   const int ny = misc::NumberCast<int>(innerH) / mh;
   const float py = (innerH / static_cast<float>(mh) - static_cast<float>(ny)) * static_cast<float>(mh);
   float y = destination.Y;
-  const auto row = [&](int height, int sourceY) {
+  const auto row = [&](float height, int sourceY) {
     float x = destination.X;
     DrawTextureRow(texture, x, y, height, sourceY, source.X, cw, mw, nx, px, color);
-    y += static_cast<float>(height);
+    y += height;
   };
-  row(ch, source.Y);
+  row(static_cast<float>(ch), source.Y);
   for (int i = 0; i < ny; ++i) {
-    row(mh, source.Y + ch);
+    row(static_cast<float>(mh), source.Y + ch);
   }
   if (py >= 1.0f) {
-    row(misc::NumberCast<int>(py), source.Y + ch);
+    row(py, source.Y + ch);
   }
-  row(ch, source.Y + ch + mh);
+  row(static_cast<float>(ch), source.Y + ch + mh);
 }
 
 void CRenderer::RenderString(const CFont* font, const std::wstring& text, float x, float y,
