@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "core/TimeManager.h"
@@ -341,6 +343,42 @@ TEST_F(AudioManagerTest, TypesLoadedOnAnotherThreadPlayAfterTheNextUpdate) {
   unsigned id = Play(L"a");
   ASSERT_NE(id, 0u);
   EXPECT_EQ(Stream(Last()).volume, 70);
+}
+
+TEST_F(AudioManagerTest, OnDemandTypesLoadAtTheirFirstPlayAndUnload) {
+  const int creates = m_Audio->creates;
+  ASSERT_TRUE(m_Manager->LoadSound(L"a", L"sounds", m_File, 3, true));
+  EXPECT_EQ(m_Audio->creates, creates);
+  EXPECT_EQ(m_Manager->GetLength(L"a"), -1.0f);
+  unsigned id = Play(L"a");
+  Handle typeStream = Last() - 1;
+  EXPECT_EQ(m_Audio->creates, creates + 2);  // the type's stream and the instance's
+  EXPECT_EQ(m_Manager->GetLength(L"a"), 1000.0f);
+  m_Manager->UnloadAllOnDemandSounds();
+  EXPECT_EQ(Stream(typeStream).frees, 1);
+  EXPECT_EQ(Stream(Last()).state, ActivePlaying);  // the playing instance keeps its own
+  m_Manager->Stop(id, 0);
+  Step(16);
+  EXPECT_NE(Play(L"a"), 0u);
+  EXPECT_EQ(m_Audio->creates, creates + 4);
+}
+
+TEST_F(AudioManagerTest, StatisticsListPlayingTypesEveryFiveSeconds) {
+  ASSERT_EQ(chdir(m_Dir.c_str()), 0);
+  Load(L"click", -1);
+  Load(L"idle", -1);
+  Play(L"click");
+  Play(L"click");
+  m_Manager->SetDebugLevel(3);
+  Step(16);  // remembers the time
+  Step(5000);
+  EXPECT_NE(access("sound_stat_A", F_OK), 0);
+  Step(16);
+  std::ifstream in("sound_stat_A");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "               click 2\n");
+  Step(5001);
+  EXPECT_EQ(access("sound_stat_B", F_OK), 0);
 }
 
 }  // namespace
