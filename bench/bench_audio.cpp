@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -70,7 +70,8 @@ double MixCost(int format, const char* extension) {
   for (int i = 0; i < Streams; ++i) {
     const int rate = i % 3 == 0 ? 22050 : Rate;
     const std::string name = "s" + std::to_string(i) + extension;
-    SharedBytes bytes = ReadAll(WriteTone(name, format, 1 + i % 2, rate, 1.0 + i % 4, 220 + 20 * i));
+    SharedBytes bytes =
+        ReadAll(WriteTone(name, format, 1 + i % 2, rate, 1.0 + i % 4, 220 + 20 * i));
     Handle h = mixer.StreamCreateMemory(bytes, 0, bytes->size(), FlagLoop);
     const double speed = 0.5 + 0.05 * i;  // 0.5 .. 2.05
     mixer.ChannelSetAttributes(h, static_cast<int>(rate * speed), 30 + 2 * i, -100 + 6 * i);
@@ -83,7 +84,8 @@ double MixCost(int format, const char* extension) {
 }
 
 double DecodeMinuteOfOgg() {
-  const std::string path = WriteTone("minute.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, Rate, 60, 440);
+  const std::string path =
+      WriteTone("minute.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, Rate, 60, 440);
   const auto start = std::chrono::steady_clock::now();
   int error = 0;
   auto decoder = CDecoder::OpenFile(Utf8ToWide(path), &error);

@@ -27,8 +27,7 @@ CAudioLibrary::Handle CAudioLibrary::StreamCreateFile(const std::wstring& path,
 }
 
 CAudioLibrary::Handle CAudioLibrary::StreamCreateMemory(SharedBytes data, std::uint64_t offset,
-                                                        std::uint64_t length,
-                                                        std::uint32_t flags) {
+                                                        std::uint64_t length, std::uint32_t flags) {
   return m_Backend ? m_Backend->StreamCreateMemory(std::move(data), offset, length, flags) : 0;
 }
 

@@ -282,8 +282,6 @@ float CAudioManager::GetLength(const std::wstring& id) const {
   return WithType(id, 0.0f, [&](const CSoundType& type) { return type.GetLength(); });
 }
 
-
-
 int CAudioManager::GetEffectiveVolume(const std::wstring& group, float volume) const {
   std::lock_guard<std::recursive_mutex> lock(m_Lock);
   auto it = m_GroupVolumes.find(group);

@@ -160,8 +160,8 @@ void CAudioManager::CSound::SetChannelAttributes() {
   if (!HoldsChannel()) return;
   const int frequency = misc::NumberCast<int>(static_cast<float>(m_BaseFrequency) * m_Speed);
   const int pan = misc::NumberCast<int>(m_Balance / 2.0f * 200.0f);
-  Manager().GetLibrary().ChannelSetAttributes(
-      m_Channel, frequency, Manager().GetEffectiveVolume(m_Group, m_Volume), pan);
+  Manager().GetLibrary().ChannelSetAttributes(m_Channel, frequency,
+                                              Manager().GetEffectiveVolume(m_Group, m_Volume), pan);
 }
 
 void CAudioManager::CSound::PauseFades(bool pause) {

@@ -20,7 +20,8 @@ platform::audio::SharedBytes ReadFile(const std::wstring& path) {
   auto bytes = std::make_shared<std::vector<unsigned char>>();
   unsigned char chunk[65536];
   ssize_t got;
-  while ((got = ::read(fd, chunk, sizeof chunk)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
+  while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
+    bytes->insert(bytes->end(), chunk, chunk + got);
   ::close(fd);
   if (got < 0) return nullptr;
   return bytes;
@@ -75,7 +76,8 @@ void CAudioManager::CSoundType::AfterLoad() {
 
 void CAudioManager::CSoundType::ReportFailure(const std::wstring& path) {
   Manager().GetLibrary().ErrorGetCode();
-  std::fprintf(stderr, "Cannot create sound from file \"%s\"\n", platform::WideToUtf8(path).c_str());
+  std::fprintf(stderr, "Cannot create sound from file \"%s\"\n",
+               platform::WideToUtf8(path).c_str());
   core::GetLog().LogFormat(core::Error, L"Cannot create sound from file \"%s\"", path);
 }
 

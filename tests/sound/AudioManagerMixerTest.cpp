@@ -82,7 +82,8 @@ TEST_F(AudioManagerMixerTest, CorruptFileIsNotRegistered) {
   fputs("OggS but nothing more", f);
   fclose(f);
   for (int maxConcurrent : {1, 3}) {
-    EXPECT_FALSE(m_Manager->LoadSound(L"bad", L"g", platform::Utf8ToWide(bad), maxConcurrent, false));
+    EXPECT_FALSE(
+        m_Manager->LoadSound(L"bad", L"g", platform::Utf8ToWide(bad), maxConcurrent, false));
     EXPECT_FALSE(m_Manager->IsSound(L"bad"));
   }
   EXPECT_EQ(m_Manager->Play(L"bad", -2, -2, -2, -2, -2), 0u);

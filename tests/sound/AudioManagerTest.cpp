@@ -1,5 +1,3 @@
-#include "sound/AudioManager.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,9 +6,10 @@
 #include <iterator>
 #include <thread>
 
+#include "FakeAudioBackend.h"
 #include "core/TimeManager.h"
 #include "platform/Text.h"
-#include "FakeAudioBackend.h"
+#include "sound/AudioManager.h"
 
 namespace tarn::sound::test {
 namespace {

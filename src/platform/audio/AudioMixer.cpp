@@ -44,9 +44,11 @@ bool CAudioMixer::Init(int, std::uint32_t freq, std::uint32_t) {
   if (m_Output) return Fail(ErrorIllegalParam);
   m_OutputRate = freq >= MinOutputRate && freq <= MaxOutputRate ? freq : DefaultRate;
   if (m_Kind == OutputKind::Manual) return true;
-  if (m_Kind == OutputKind::Auto && !NullOutputForced()) m_Output = OpenDeviceOutput(*this, m_OutputRate);
+  if (m_Kind == OutputKind::Auto && !NullOutputForced())
+    m_Output = OpenDeviceOutput(*this, m_OutputRate);
   if (!m_Output) {
-    if (m_Kind == OutputKind::Auto) core::GetLog().LogString(core::Info, "Audio: playing without sound output");
+    if (m_Kind == OutputKind::Auto)
+      core::GetLog().LogString(core::Info, "Audio: playing without sound output");
     m_Output = OpenNullOutput(*this, m_OutputRate);
   }
   return true;

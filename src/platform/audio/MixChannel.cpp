@@ -77,7 +77,8 @@ void CMixChannel::Refill() {
   m_BufferStart += first;
   bool rewound = false;
   while (m_Frames < BufferFrames && !m_AtEnd) {
-    std::size_t got = m_Decoder->ReadStereo(m_Buffer.data() + m_Frames * 2, BufferFrames - m_Frames);
+    std::size_t got =
+        m_Decoder->ReadStereo(m_Buffer.data() + m_Frames * 2, BufferFrames - m_Frames);
     m_Frames += got;
     if (got > 0) {
       rewound = false;

@@ -52,11 +52,11 @@ class CMixChannel {
   float m_GainLeft = 0.0f;
   float m_GainRight = 0.0f;
 
-  std::vector<float> m_Buffer;     // decoded stereo frames
-  std::size_t m_Frames = 0;        // valid frames in m_Buffer
-  std::uint64_t m_Cursor = 0;      // read position in m_Buffer, 32.32 fixed point
-  std::uint64_t m_BufferStart = 0; // frames decoded before m_Buffer[0] since the last rewind
-  bool m_AtEnd = false;            // the decoder is exhausted; a silent frame closes the buffer
+  std::vector<float> m_Buffer;      // decoded stereo frames
+  std::size_t m_Frames = 0;         // valid frames in m_Buffer
+  std::uint64_t m_Cursor = 0;       // read position in m_Buffer, 32.32 fixed point
+  std::uint64_t m_BufferStart = 0;  // frames decoded before m_Buffer[0] since the last rewind
+  bool m_AtEnd = false;             // the decoder is exhausted; a silent frame closes the buffer
 };
 
 }  // namespace tarn::platform::audio

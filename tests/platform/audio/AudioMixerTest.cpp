@@ -1,5 +1,3 @@
-#include "platform/audio/AudioMixer.h"
-
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "platform/Text.h"
+#include "platform/audio/AudioMixer.h"
 
 namespace tarn::platform::audio {
 namespace {
@@ -102,8 +101,7 @@ TEST_F(AudioMixerTest, DecodesEachFormatWithAgreeingLengthsAndEndsOnTime) {
 }
 
 TEST_F(AudioMixerTest, Mp3DecodesWhenTheEncoderIsAvailable) {
-  std::wstring path =
-      Write("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, Rate, Rate);
+  std::wstring path = Write("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, Rate, Rate);
   if (path.empty()) GTEST_SKIP() << "no MPEG encoder in this libsndfile";
   Handle h = m_Mixer.StreamCreateFile(path, 0);
   ASSERT_NE(h, 0u);
