@@ -229,6 +229,7 @@ TEST_F(AudioManagerTest, RepeatsRestartAtTheSameRate) {
   Step(16);
   Play(L"a", 1);
   EXPECT_EQ(Stream(h).flags, 0u);
+  EXPECT_EQ(Stream(h).frequency, 22050);  // the shared stream starts from the data's rate
 }
 
 TEST_F(AudioManagerTest, EntryWithoutSpeedPlaysAtTheDataRate) {

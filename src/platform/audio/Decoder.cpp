@@ -56,9 +56,9 @@ std::unique_ptr<CDecoder> CDecoder::OpenFile(const std::wstring& path, int* erro
     return nullptr;
   }
   SF_INFO info{};
+  // The decoder owns the descriptor from here on, and closes it also when it fails.
   SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file) {
-    ::close(fd);  // sf_open_fd leaves the descriptor open when it fails
     *error = ErrorFileFormat;
     return nullptr;
   }

@@ -248,12 +248,8 @@ TEST_F(AudioMixerTest, BadFilesAndHandlesFailCleanly) {
   EXPECT_EQ(m_Mixer.ChannelGetLength(first), 0u);
 }
 
-TEST_F(AudioMixerTest, NullOutputPlaysInRealTime) {
-  setenv("TARN_AUDIO_OUTPUT", "null", 1);
-  CAudioMixer mixer(OutputKind::Auto);
-  ASSERT_TRUE(mixer.Init(1, Rate, 0));
-  EXPECT_FALSE(mixer.HasDevice());
-  std::wstring path = Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, Rate, Rate / 5);
+// Plays a fifth of a second through mixer and answers how long that took.
+std::chrono::steady_clock::duration PlayToTheEnd(CAudioMixer& mixer, const std::wstring& path) {
   Handle h = mixer.StreamCreateFile(path, 0);
   auto start = std::chrono::steady_clock::now();
   mixer.ChannelPlay(h, true);
@@ -261,9 +257,28 @@ TEST_F(AudioMixerTest, NullOutputPlaysInRealTime) {
          std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(mixer.ChannelIsActive(h), ActiveStopped);
-  EXPECT_GE(elapsed, std::chrono::milliseconds(190));
+  return std::chrono::steady_clock::now() - start;
+}
+
+TEST_F(AudioMixerTest, NullOutputPlaysInRealTime) {
+  setenv("TARN_AUDIO_OUTPUT", "null", 1);
+  CAudioMixer mixer(OutputKind::Auto);
+  ASSERT_TRUE(mixer.Init(1, Rate, 0));
+  EXPECT_FALSE(mixer.HasDevice());
+  std::wstring path = Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, Rate, Rate / 5);
+  EXPECT_GE(PlayToTheEnd(mixer, path), std::chrono::milliseconds(190));
+}
+
+TEST_F(AudioMixerTest, DeviceOutputPullsTheMix) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // SDL's silent driver: never a real device
+  unsetenv("TARN_AUDIO_OUTPUT");
+  CAudioMixer mixer(OutputKind::Auto);
+  ASSERT_TRUE(mixer.Init(1, Rate, 0));
+  EXPECT_TRUE(mixer.HasDevice());
+  std::wstring path = Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, Rate, Rate / 5);
+  EXPECT_GE(PlayToTheEnd(mixer, path), std::chrono::milliseconds(150));
+  EXPECT_TRUE(mixer.Free());
 }
 
 }  // namespace
