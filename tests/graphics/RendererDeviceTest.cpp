@@ -280,3 +280,84 @@ TEST_F(RendererDeviceTest, WaitingForTheDeviceEndsAtShutdown) {
 
 }  // namespace
 }  // namespace tarn::graphics
+
+namespace tarn::graphics {
+namespace {
+
+TEST_F(RendererDeviceTest, ModeListAndModeChanges) {
+  platform::video::SetHeadlessDisplayModes(
+      {{1024, 768, 32, 60}, {1024, 768, 16, 60}, {600, 800, 32, 60}});
+  Start(800, 600);
+  platform::video::SetHeadlessDisplayModes({});
+  const CRenderer::ResolutionsT modes = renderer->GetAvailableResolutions();
+  ASSERT_EQ(modes.size(), 2u);
+  EXPECT_EQ(modes[0], (CRenderer::Resolution{1024, 768, true}));
+  EXPECT_EQ(modes[1], (CRenderer::Resolution{1024, 768, false}));
+
+  IDirectDraw7* directDraw = renderer->GetDirectDraw();
+  const int restored = host.restored;
+  const int invalidated = host.invalidated;
+  EXPECT_TRUE(renderer->InitWindow(false, true, 800, 600));  // unchanged: nothing happens
+  EXPECT_EQ(renderer->GetDirectDraw(), directDraw);
+  EXPECT_EQ(host.invalidated, invalidated);
+  // A windowed size change keeps DirectDraw and does not reload the surfaces.
+  host.width = 640;
+  host.height = 480;
+  EXPECT_TRUE(renderer->InitWindow(false, true, 640, 480));
+  EXPECT_EQ(renderer->GetDirectDraw(), directDraw);
+  EXPECT_EQ(host.restored, restored);
+  EXPECT_EQ(renderer->GetWidth(), 640);
+  // Full screen re-creates everything and presents by flipping.
+  EXPECT_TRUE(renderer->InitWindow(true, true, 640, 480));
+  EXPECT_EQ(host.restored, restored + 1);
+  EXPECT_EQ(host.invalidated, invalidated + 1);
+  EXPECT_TRUE(renderer->IsFullscreen());
+  const Frame f = Draw([&] { renderer->RenderFilledPoly4(Quad(0, 0, 1024, 768), Color()); });
+  ASSERT_EQ(f.width, 640u);
+  EXPECT_EQ(At(f, 320, 240), 0xFFFFFFFFu);
+  EXPECT_EQ(At(f, 0, 0), 0xFFFFFFFFu);  // 640 x 480 has the source's aspect: no bars
+  EXPECT_FLOAT_EQ(renderer->GetScale().X, 0.625f);
+  EXPECT_EQ(renderer->GetActiveRect(), misc::FloatRect(0, 0, 640, 480));
+}
+
+TEST_F(RendererDeviceTest, MipLevelsAreUploadedHalvedAndAveraged) {
+  Start(1024, 768);
+  // Columns alternate black and white: every reduced level is mid grey.
+  CSurface* s = MakeSurface(64, 64, PF_A8R8G8B8,
+                            [](int x, int) { return x % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu; },
+                            CSurface::FlagMipmaps);
+  platform::video::DDSCAPS2 caps;
+  caps.dwCaps = platform::video::DDSCAPS_TEXTURE | platform::video::DDSCAPS_MIPMAP;
+  IDirectDrawSurface7* level = nullptr;
+  ASSERT_EQ(s->GetDDSurface()->GetAttachedSurface(&caps, &level), 0);
+  std::vector<DWORD> sizes;
+  while (level != nullptr) {
+    DDSURFACEDESC2 desc;
+    ASSERT_EQ(level->Lock(nullptr, &desc, platform::video::DDLOCK_WAIT, nullptr), 0);
+    sizes.push_back(desc.dwWidth);
+    EXPECT_EQ(*static_cast<uint32_t*>(desc.lpSurface), 0xFF7F7F7Fu);
+    level->Unlock(nullptr);
+    IDirectDrawSurface7* next = nullptr;
+    level->GetAttachedSurface(&caps, &next);
+    level->Release();
+    level = next;
+  }
+  EXPECT_EQ(sizes, (std::vector<DWORD>{32, 16, 8}));
+}
+
+TEST_F(RendererDeviceTest, OnDemandSurfacesReloadWhenFetched) {
+  Start(1024, 768);
+  host.restoreSurface = [&](CSurface& s) { renderer->CreateSurface(s, true); };
+  CSurface s(8, 8, PF_A8R8G8B8, CSurface::FlagOnDemand);
+  EXPECT_FALSE(s.IsValid());
+  EXPECT_NE(s.GetDDSurface(), nullptr);
+  s.Unload();
+  EXPECT_EQ(s.GetFlags(), CSurface::FlagOnDemand | CSurface::FlagUnloaded);
+  EXPECT_FALSE(s.IsValid());
+  s.CreateBuffer();  // fetches the surface again
+  EXPECT_TRUE(s.IsValid());
+  EXPECT_EQ(s.GetFlags(), CSurface::FlagOnDemand);
+}
+
+}  // namespace
+}  // namespace tarn::graphics
