@@ -9,6 +9,9 @@
 
 #include "core/InternedString.h"
 #include "core/SettingsRefCountedConstString.h"
+#include "graphics/Color.h"
+#include "misc/Rect.h"
+#include "misc/Vector.h"
 
 namespace tarn::core {
 
@@ -83,6 +86,16 @@ class CSettingsGroup {
   // True exactly for the text "true".
   bool GetBool(std::wstring_view name) const;
   void ReadBool(std::wstring_view name, bool& target) const;
+  // Scanned as "%i %i %i %i" (X, Y, Width, Height); fields that do not scan stay 0.
+  misc::Rect<int> GetIntRect(std::wstring_view name) const;
+  // Scanned as "%i %i"; fields that do not scan stay 0.
+  misc::Vector<int> GetIntVector(std::wstring_view name) const;
+  // Scanned as "%f %f"; fields that do not scan stay 0.
+  misc::Vector<float> GetFloatVector(std::wstring_view name) const;
+  void ReadFloatVector(std::wstring_view name, misc::Vector<float>& target) const;
+  // Through graphics::ParseColor: "" is all zero, "#a r g b", or the packed decimal word.
+  graphics::Color GetColor(std::wstring_view name) const;
+  void ReadColor(std::wstring_view name, graphics::Color& target) const;
 
  protected:
   // Moves every child, with its name, to the end of target's children.

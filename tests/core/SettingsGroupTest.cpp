@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <boost/lexical_cast.hpp>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,35 @@ TEST(SettingsGroupValues, TypedReads) {
   g.ReadString(L"empty", s);
   g.GetValueIfExists(L"twelve", n);
   EXPECT_EQ(std::tie(i, f, b, s, n), std::make_tuple(-7, 2.5f, true, std::wstring(), std::string("12")));
+}
+
+TEST(SettingsGroupValues, ScannedReads) {
+  CSettingsGroup g;
+  g.AddValue(L"two", L"3 4");
+  g.AddValue(L"rect", L" -1 0x10 010 +7 99");
+  g.AddValue(L"huge", L"99999999999 -99999999999");
+  g.AddValue(L"half", L"1.5 x");
+  g.AddValue(L"vec", L"-2.25\t1e2");
+  g.AddValue(L"black", L"-16777216");
+  g.AddValue(L"hash", L"#128 1 2");
+  using misc::Rect;
+  using misc::Vector;
+  const auto rect = [](const Rect<int>& r) { return std::make_tuple(r.X, r.Y, r.Width, r.Height); };
+  EXPECT_EQ(rect(g.GetIntRect(L"two")), std::make_tuple(3, 4, 0, 0));
+  EXPECT_EQ(rect(g.GetIntRect(L"rect")), std::make_tuple(-1, 16, 8, 7));
+  EXPECT_EQ(rect(g.GetIntRect(L"missing")), std::make_tuple(0, 0, 0, 0));
+  EXPECT_EQ(g.GetIntVector(L"huge"), (Vector<int>(INT_MAX, INT_MIN)));
+  EXPECT_EQ(g.GetFloatVector(L"half"), (Vector<float>(1.5f, 0.0f)));
+  EXPECT_EQ(g.GetFloatVector(L"vec"), (Vector<float>(-2.25f, 100.0f)));
+  Vector<float> keep(9, 9);
+  g.ReadFloatVector(L"missing", keep);
+  EXPECT_EQ(keep, (Vector<float>(9, 9)));
+  EXPECT_EQ(g.GetColor(L"black"), graphics::Color(255, 0, 0, 0));
+  EXPECT_EQ(g.GetColor(L"hash"), graphics::Color(128, 1, 2, 255));
+  EXPECT_EQ(g.GetColor(L"missing"), graphics::Color(0, 0, 0, 0));
+  graphics::Color color(1, 2, 3);
+  g.ReadColor(L"missing", color);
+  EXPECT_EQ(color, graphics::Color(1, 2, 3));
 }
 
 class SettingsFileTest : public ::testing::Test {
