@@ -84,6 +84,8 @@ T LexicalValue(const std::wstring& text) {
 
 CSettingsGroup::CSettingsGroup(std::wstring_view id) : m_Id(id) {}
 
+CSettingsGroup::CSettingsGroup(CInternedString id) : m_Id(id) {}
+
 CSettingsGroup::~CSettingsGroup() {
   for (const SettingsGroupPtrT& child : m_Children) {
     if (child->m_Parent == this) child->m_Parent = nullptr;
@@ -208,8 +210,12 @@ const CSettingsGroup& CSettingsGroup::GetChildByAttribute(std::wstring_view id, 
 }
 
 void CSettingsGroup::AddValue(std::wstring_view name, std::wstring_view text) {
-  m_Values.push_back({CInternedString(name), static_cast<std::uint32_t>(name.size()),
-                      CSettingsRefCountedConstString(text)});
+  AddValue(CInternedString(name), CSettingsRefCountedConstString(text));
+}
+
+void CSettingsGroup::AddValue(CInternedString name, const CSettingsRefCountedConstString& text) {
+  if (m_Values.empty()) m_Values.reserve(4);  // most elements have a few attributes
+  m_Values.push_back({name, static_cast<std::uint32_t>(name.GetText().size()), text});
 }
 
 const CSettingsGroup::Value* CSettingsGroup::FindValue(std::wstring_view name) const {

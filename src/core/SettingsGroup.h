@@ -21,6 +21,9 @@ using SettingsGroupPtrT = std::shared_ptr<CSettingsGroup>;
 class CSettingsGroup {
  public:
   explicit CSettingsGroup(std::wstring_view id = std::wstring_view());
+  explicit CSettingsGroup(const std::wstring& id) : CSettingsGroup(std::wstring_view(id)) {}
+  explicit CSettingsGroup(const wchar_t* id) : CSettingsGroup(std::wstring_view(id ? id : L"")) {}
+  explicit CSettingsGroup(CInternedString id);
   CSettingsGroup(const CSettingsGroup&) = delete;
   CSettingsGroup& operator=(const CSettingsGroup&) = delete;
   virtual ~CSettingsGroup();
@@ -58,6 +61,7 @@ class CSettingsGroup {
 
   // Appends a value; an existing value of the same name stays and is found first.
   void AddValue(std::wstring_view name, std::wstring_view text);
+  void AddValue(CInternedString name, const CSettingsRefCountedConstString& text);
   bool IsValue(std::wstring_view name) const;
   // The text of the first value of that name, or an empty text.
   const std::wstring& GetValue(std::wstring_view name) const;

@@ -1,6 +1,8 @@
 #include "core/SettingsRefCountedConstString.h"
 
 #include <array>
+#include <atomic>
+#include <vector>
 #include <mutex>
 #include <unordered_map>
 
@@ -11,7 +13,10 @@ namespace tarn::core {
 struct SettingsStringRecord {
   explicit SettingsStringRecord(std::wstring_view value) : text(value) {}
   const std::wstring text;
-  int count = 0;
+  // Moves between 0 and 1 only under the pool lock; copies and releases that keep it
+  // at 1 or above change it without the lock.
+  std::atomic<int> count{0};
+  bool unreferencedListed = false;  // guarded by the pool lock
 };
 
 namespace {
@@ -40,27 +45,33 @@ class Pool {
       set.emplace(record->text, record);
       m_Total += Size(*record);
     }
-    AcquireLocked(record);
+    if (record->count.load(std::memory_order_relaxed) == 0) m_Live += Size(*record);
+    record->count.fetch_add(1, std::memory_order_relaxed);
     return record;
   }
 
-  void Acquire(SettingsStringRecord* record) {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    AcquireLocked(record);
-  }
+  // record is held by the caller's source string, so its count stays above 0.
+  static void AcquireHeld(SettingsStringRecord* record) { record->count.fetch_add(1, std::memory_order_relaxed); }
 
   void Release(SettingsStringRecord* record) {
+    int count = record->count.load(std::memory_order_relaxed);
+    while (count > 1) {
+      if (record->count.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel)) return;
+    }
+    // The last reference (or a race with one): sizes and the collection test change
+    // only under the lock.
     std::lock_guard<std::mutex> guard(m_Lock);
-    if (--record->count == 0) m_Live -= Size(*record);
+    if (record->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      m_Live -= Size(*record);
+      if (!record->unreferencedListed) {
+        record->unreferencedListed = true;
+        m_Unreferenced.push_back(record);
+      }
+    }
     // In 64 bits, so a pool of more than 42 million characters cannot wrap the product.
     if (m_Total > kCollectAbove && std::uint64_t{m_Total - m_Live} * 100u / m_Total > kGarbagePercent) {
       Collect();
     }
-  }
-
-  int UseCount(const SettingsStringRecord* record) {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    return record->count;
   }
 
   CSettingsRefCountedConstString::PoolSize Sizes() {
@@ -69,29 +80,24 @@ class Pool {
   }
 
  private:
-  void AcquireLocked(SettingsStringRecord* record) {
-    if (record->count++ == 0) m_Live += Size(*record);
-  }
-
+  // Every record with a count of 0 is on the unreferenced list, so collecting visits
+  // only those instead of the whole pool.
   void Collect() {
     GetLog().LogFormat(Trace, L"CSettingsRefCountedConstString strings gc start. bytes: %u", m_Total);
-    for (auto& set : m_Sets) {
-      for (auto it = set.begin(); it != set.end();) {
-        SettingsStringRecord* record = it->second;
-        if (record->count != 0) {
-          ++it;
-          continue;
-        }
-        m_Total -= Size(*record);
-        it = set.erase(it);
-        delete record;
-      }
+    for (SettingsStringRecord* record : m_Unreferenced) {
+      record->unreferencedListed = false;
+      if (record->count.load(std::memory_order_relaxed) != 0) continue;  // revived since
+      m_Total -= Size(*record);
+      m_Sets[std::min(record->text.size(), kLongSet)].erase(record->text);
+      delete record;
     }
+    m_Unreferenced.clear();
     GetLog().LogFormat(Trace, L"CSettingsRefCountedConstString strings gc end. bytes: %u", m_Total);
   }
 
   std::mutex m_Lock;
   std::array<std::unordered_map<std::wstring_view, SettingsStringRecord*>, kLongSet + 1> m_Sets;
+  std::vector<SettingsStringRecord*> m_Unreferenced;
   std::uint32_t m_Total = 0;
   std::uint32_t m_Live = 0;
 };
@@ -112,14 +118,14 @@ CSettingsRefCountedConstString::CSettingsRefCountedConstString(std::wstring_view
 
 CSettingsRefCountedConstString::CSettingsRefCountedConstString(const CSettingsRefCountedConstString& other)
     : m_Record(other.m_Record) {
-  GetPool().Acquire(m_Record);
+  Pool::AcquireHeld(m_Record);
 }
 
 CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(
     const CSettingsRefCountedConstString& other) {
   // Acquiring first keeps the record alive when both refer to it.
   SettingsStringRecord* old = m_Record;
-  GetPool().Acquire(other.m_Record);
+  Pool::AcquireHeld(other.m_Record);
   m_Record = other.m_Record;
   GetPool().Release(old);
   return *this;
@@ -136,7 +142,7 @@ CSettingsRefCountedConstString::~CSettingsRefCountedConstString() { GetPool().Re
 
 const std::wstring& CSettingsRefCountedConstString::GetText() const { return m_Record->text; }
 
-int CSettingsRefCountedConstString::GetUseCount() const { return GetPool().UseCount(m_Record); }
+int CSettingsRefCountedConstString::GetUseCount() const { return m_Record->count.load(); }
 
 CSettingsRefCountedConstString::PoolSize CSettingsRefCountedConstString::GetPoolSize() {
   return GetPool().Sizes();
