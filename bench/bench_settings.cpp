@@ -37,13 +37,27 @@ std::string MakeDocument(std::size_t targetBytes) {
   return xml + "</properties>\n";
 }
 
-template <class Parse>
-double BestSeconds(int rounds, Parse parse) {
-  double best = 1e9;
+struct Timing {
+  double parse = 1e9;  // best time to build the tree
+  double total = 1e9;  // best time to build and destroy it
+};
+
+// Make builds a tree into a holder and reports success; destroying the holder
+// destroys the tree.
+template <class Holder, class Parse>
+Timing Measure(int rounds, Parse parse, bool& ok) {
+  Timing best;
   for (int i = 0; i < rounds; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    parse();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    double parsed;
+    {
+      Holder holder;
+      ok = parse(holder) && ok;
+      parsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best.parse = std::min(best.parse, parsed);
+    best.total = std::min(best.total, total);
   }
   return best;
 }
@@ -55,22 +69,20 @@ int main() {
   const double megabytes = static_cast<double>(xml.size()) / (1024.0 * 1024.0);
   bool ok = true;
 
-  const double ours = BestSeconds(7, [&] {
-    tarn::core::CSettings tree;
-    ok = tree.ParseXml(xml.data(), xml.size()) && ok;
-  });
-  const double tiny = BestSeconds(7, [&] {
-    TiXmlDocument document;
-    document.Parse(xml.c_str());
-    ok = !document.Error() && ok;
-  });
+  const Timing ours = Measure<tarn::core::CSettings>(
+      7, [&](tarn::core::CSettings& tree) { return tree.ParseXml(xml.data(), xml.size()); }, ok);
+  const Timing tiny = Measure<TiXmlDocument>(
+      7, [&](TiXmlDocument& document) { return document.Parse(xml.c_str()), !document.Error(); }, ok);
   if (!ok) {
     std::fprintf(stderr, "a parser rejected the generated document\n");
     return 1;
   }
   std::printf("document %.2f MB\n", megabytes);
-  std::printf("figure settings_reader %.1f MB/s\n", megabytes / ours);
-  std::printf("figure tinyxml_reader %.1f MB/s\n", megabytes / tiny);
-  std::printf("ratio settings_reader %.3f\n", ours / tiny);
+  std::printf("figure settings_reader %.1f MB/s\n", megabytes / ours.parse);
+  std::printf("figure tinyxml_reader %.1f MB/s\n", megabytes / tiny.parse);
+  std::printf("ratio settings_reader %.3f\n", ours.parse / tiny.parse);
+  std::printf("figure settings_reader_with_teardown %.1f MB/s\n", megabytes / ours.total);
+  std::printf("figure tinyxml_reader_with_teardown %.1f MB/s\n", megabytes / tiny.total);
+  std::printf("ratio settings_reader_with_teardown %.3f\n", ours.total / tiny.total);
   return 0;
 }

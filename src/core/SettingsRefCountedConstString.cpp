@@ -4,15 +4,16 @@
 #include <atomic>
 #include <vector>
 #include <mutex>
-#include <unordered_map>
+#include <functional>
 
 #include "core/SubSystemLogClient.h"
 
 namespace tarn::core {
 
 struct SettingsStringRecord {
-  explicit SettingsStringRecord(std::wstring_view value) : text(value) {}
+  SettingsStringRecord(std::wstring_view value, std::size_t textHash) : text(value), hash(textHash) {}
   const std::wstring text;
+  const std::size_t hash;
   // Moves between 0 and 1 only under the pool lock; copies and releases that keep it
   // at 1 or above change it without the lock.
   std::atomic<int> count{0};
@@ -29,20 +30,76 @@ std::uint32_t Size(const SettingsStringRecord& record) {
   return static_cast<std::uint32_t>(record.text.size() + 1);
 }
 
+// Open addressing over record pointers: a lookup takes a view of the text and its
+// hash, so finding a text never builds a string, and inserting allocates no node.
+class CRecordSet {
+ public:
+  SettingsStringRecord* Find(std::wstring_view text, std::size_t hash) const {
+    if (m_Slots.empty()) return nullptr;
+    for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+      SettingsStringRecord* record = m_Slots[i];
+      if (!record) return nullptr;
+      if (record != Tombstone() && record->hash == hash && std::wstring_view(record->text) == text) return record;
+    }
+  }
+
+  void Insert(SettingsStringRecord* record) {
+    if ((m_Used + 1) * 4 > m_Slots.size() * 3) Grow();
+    std::size_t i = record->hash & Mask();
+    while (m_Slots[i] && m_Slots[i] != Tombstone()) i = (i + 1) & Mask();
+    if (!m_Slots[i]) ++m_Used;
+    m_Slots[i] = record;
+  }
+
+  void Erase(const SettingsStringRecord* record) {
+    for (std::size_t i = record->hash & Mask();; i = (i + 1) & Mask()) {
+      if (m_Slots[i] == record) {
+        m_Slots[i] = Tombstone();
+        return;
+      }
+      if (!m_Slots[i]) return;
+    }
+  }
+
+ private:
+  // Marks a slot whose record was removed, so probing goes on past it.
+  static SettingsStringRecord* Tombstone() {
+    static SettingsStringRecord tombstone(std::wstring_view(), 0);
+    return &tombstone;
+  }
+  std::size_t Mask() const { return m_Slots.size() - 1; }
+
+  // Doubles the table (or only drops the tombstones when they are what fills it).
+  void Grow() {
+    std::vector<SettingsStringRecord*> old;
+    old.swap(m_Slots);
+    std::size_t live = 0;
+    for (SettingsStringRecord* record : old) live += record && record != Tombstone();
+    std::size_t size = 16;
+    while ((live + 1) * 2 > size) size *= 2;
+    m_Slots.assign(size, nullptr);
+    m_Used = 0;
+    for (SettingsStringRecord* record : old) {
+      if (record && record != Tombstone()) Insert(record);
+    }
+  }
+
+  std::vector<SettingsStringRecord*> m_Slots;  // a power of two in size
+  std::size_t m_Used = 0;                      // slots holding a record or a tombstone
+};
+
 // One set per text length up to 15 and one for every longer text, so the short and
 // very frequent texts are hashed and compared only against texts of their own length.
 class Pool {
  public:
   SettingsStringRecord* Acquire(std::wstring_view text) {
+    const std::size_t hash = std::hash<std::wstring_view>()(text);
     std::lock_guard<std::mutex> guard(m_Lock);
-    auto& set = m_Sets[std::min(text.size(), kLongSet)];
-    auto found = set.find(text);
-    SettingsStringRecord* record;
-    if (found != set.end()) {
-      record = found->second;
-    } else {
-      record = new SettingsStringRecord(text);
-      set.emplace(record->text, record);
+    CRecordSet& set = m_Sets[std::min(text.size(), kLongSet)];
+    SettingsStringRecord* record = set.Find(text, hash);
+    if (!record) {
+      record = new SettingsStringRecord(text, hash);
+      set.Insert(record);
       m_Total += Size(*record);
     }
     if (record->count.load(std::memory_order_relaxed) == 0) m_Live += Size(*record);
@@ -88,7 +145,7 @@ class Pool {
       record->unreferencedListed = false;
       if (record->count.load(std::memory_order_relaxed) != 0) continue;  // revived since
       m_Total -= Size(*record);
-      m_Sets[std::min(record->text.size(), kLongSet)].erase(record->text);
+      m_Sets[std::min(record->text.size(), kLongSet)].Erase(record);
       delete record;
     }
     m_Unreferenced.clear();
@@ -96,7 +153,7 @@ class Pool {
   }
 
   std::mutex m_Lock;
-  std::array<std::unordered_map<std::wstring_view, SettingsStringRecord*>, kLongSet + 1> m_Sets;
+  std::array<CRecordSet, kLongSet + 1> m_Sets;
   std::vector<SettingsStringRecord*> m_Unreferenced;
   std::uint32_t m_Total = 0;
   std::uint32_t m_Live = 0;
