@@ -90,6 +90,12 @@ class CSettingsGroup {
   // True exactly for the text "true".
   bool GetBool(std::wstring_view name) const;
   void ReadBool(std::wstring_view name, bool& target) const;
+  // Typed value reads by type: GetValue<bool> (name) is GetBool, and
+  // GetValue (name, bool&) is ReadBool.
+  template <class T>
+  T GetValue(std::wstring_view name) const;
+  template <class T>
+  void GetValue(std::wstring_view name, T& target) const;
   // Scanned as "%i %i %i %i" (X, Y, Width, Height); fields that do not scan stay 0.
   misc::Rect<int> GetIntRect(std::wstring_view name) const;
   // Scanned as "%i %i"; fields that do not scan stay 0.
@@ -127,5 +133,14 @@ class CSettingsGroup {
   std::vector<NamedChild> m_Named;
   std::vector<Value> m_Values;
 };
+
+template <>
+inline bool CSettingsGroup::GetValue<bool>(std::wstring_view name) const {
+  return GetBool(name);
+}
+template <>
+inline void CSettingsGroup::GetValue<bool>(std::wstring_view name, bool& target) const {
+  ReadBool(name, target);
+}
 
 }  // namespace tarn::core

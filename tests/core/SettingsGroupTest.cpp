@@ -116,6 +116,8 @@ TEST(SettingsGroupValues, TypedReads) {
   EXPECT_FLOAT_EQ(g.GetFloat(L"f"), 2.5f);
   EXPECT_FALSE(g.GetBool(L"True"));
   EXPECT_TRUE(g.GetBool(L"true"));
+  EXPECT_TRUE(g.GetValue<bool>(L"true"));
+  EXPECT_FALSE(g.GetValue<bool>(L"missing"));
   EXPECT_EQ(g.GetNarrowString(L"e"), "\xC3\xA9");
 
   int i = 5;
@@ -133,7 +135,7 @@ TEST(SettingsGroupValues, TypedReads) {
   EXPECT_EQ(std::tie(i, u, f, b, s, n), std::make_tuple(5, 5u, 5.0f, false, std::wstring(L"keep"), std::string("keep")));
   g.ReadInt(L"neg", i);
   g.ReadFloat(L"f", f);
-  g.ReadBool(L"true", b);
+  g.GetValue(L"true", b);
   g.ReadString(L"empty", s);
   g.GetValueIfExists(L"twelve", n);
   EXPECT_EQ(std::tie(i, f, b, s, n), std::make_tuple(-7, 2.5f, true, std::wstring(), std::string("12")));
