@@ -32,36 +32,44 @@ std::uint32_t Size(const SettingsStringRecord& record) {
 
 // Open addressing over record pointers: a lookup takes a view of the text and its
 // hash, so finding a text never builds a string, and inserting allocates no node.
+// Slots keep the hash beside the pointer, so probing touches no record but a match.
 class CRecordSet {
  public:
   SettingsStringRecord* Find(std::wstring_view text, std::size_t hash) const {
     if (m_Slots.empty()) return nullptr;
     for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
-      SettingsStringRecord* record = m_Slots[i];
-      if (!record) return nullptr;
-      if (record != Tombstone() && record->hash == hash && std::wstring_view(record->text) == text) return record;
+      const Slot& slot = m_Slots[i];
+      if (!slot.record) return nullptr;
+      if (slot.hash == hash && slot.record != Tombstone() && std::wstring_view(slot.record->text) == text) {
+        return slot.record;
+      }
     }
   }
 
   void Insert(SettingsStringRecord* record) {
-    if ((m_Used + 1) * 4 > m_Slots.size() * 3) Grow();
+    if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
     std::size_t i = record->hash & Mask();
-    while (m_Slots[i] && m_Slots[i] != Tombstone()) i = (i + 1) & Mask();
-    if (!m_Slots[i]) ++m_Used;
-    m_Slots[i] = record;
+    while (m_Slots[i].record && m_Slots[i].record != Tombstone()) i = (i + 1) & Mask();
+    if (!m_Slots[i].record) ++m_Used;
+    m_Slots[i] = {record->hash, record};
   }
 
   void Erase(const SettingsStringRecord* record) {
     for (std::size_t i = record->hash & Mask();; i = (i + 1) & Mask()) {
-      if (m_Slots[i] == record) {
-        m_Slots[i] = Tombstone();
+      if (m_Slots[i].record == record) {
+        m_Slots[i].record = Tombstone();
         return;
       }
-      if (!m_Slots[i]) return;
+      if (!m_Slots[i].record) return;
     }
   }
 
  private:
+  struct Slot {
+    std::size_t hash = 0;
+    SettingsStringRecord* record = nullptr;
+  };
+
   // Marks a slot whose record was removed, so probing goes on past it.
   static SettingsStringRecord* Tombstone() {
     static SettingsStringRecord tombstone(std::wstring_view(), 0);
@@ -69,23 +77,23 @@ class CRecordSet {
   }
   std::size_t Mask() const { return m_Slots.size() - 1; }
 
-  // Doubles the table (or only drops the tombstones when they are what fills it).
+  // Rebuilds without tombstones, at most a quarter full.
   void Grow() {
-    std::vector<SettingsStringRecord*> old;
+    std::vector<Slot> old;
     old.swap(m_Slots);
     std::size_t live = 0;
-    for (SettingsStringRecord* record : old) live += record && record != Tombstone();
+    for (const Slot& slot : old) live += slot.record && slot.record != Tombstone();
     std::size_t size = 16;
-    while ((live + 1) * 2 > size) size *= 2;
-    m_Slots.assign(size, nullptr);
+    while ((live + 1) * 4 > size) size *= 2;
+    m_Slots.assign(size, Slot());
     m_Used = 0;
-    for (SettingsStringRecord* record : old) {
-      if (record && record != Tombstone()) Insert(record);
+    for (const Slot& slot : old) {
+      if (slot.record && slot.record != Tombstone()) Insert(slot.record);
     }
   }
 
-  std::vector<SettingsStringRecord*> m_Slots;  // a power of two in size
-  std::size_t m_Used = 0;                      // slots holding a record or a tombstone
+  std::vector<Slot> m_Slots;  // a power of two in size
+  std::size_t m_Used = 0;     // slots holding a record or a tombstone
 };
 
 // One set per text length up to 15 and one for every longer text, so the short and
