@@ -1,5 +1,3 @@
-#include "core/SettingsGroup.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <fstream>
 
 #include "core/Settings.h"
+#include "core/SettingsGroup.h"
 
 namespace tarn::core {
 namespace {
@@ -66,7 +65,8 @@ TEST_F(SettingsGroupTest, ValuesAndSiblings) {
   EXPECT_FALSE(m_Image->IsValue(L"i"));
 
   std::wstring order;
-  for (const CSettingsGroup* g = m_Resources->GetFirstChildRef(); g; g = g->GetNextSiblingRef()) order += g->GetId() + L",";
+  for (const CSettingsGroup* g = m_Resources->GetFirstChildRef(); g; g = g->GetNextSiblingRef())
+    order += g->GetId() + L",";
   EXPECT_EQ(order, L"image,image,font,,");  // a group without id has no next sibling
   EXPECT_EQ(&m_Font->GetNextSibling().GetNextSibling(), &CSettingsGroup::GetEmptyGroup());
 }
@@ -103,8 +103,14 @@ TEST_F(SettingsGroupTest, CopyToReplacesValuesAndAppendsChildren) {
 
 TEST(SettingsGroupValues, TypedReads) {
   CSettingsGroup g;
-  for (auto [name, text] : {std::pair{L"empty", L""}, {L"twelve", L"12"}, {L"neg", L"-7"}, {L"bad", L"12px"},
-                            {L"True", L"True"}, {L"true", L"true"}, {L"f", L"2.5"}, {L"e", L"\u00e9"}}) {
+  for (auto [name, text] : {std::pair{L"empty", L""},
+                            {L"twelve", L"12"},
+                            {L"neg", L"-7"},
+                            {L"bad", L"12px"},
+                            {L"True", L"True"},
+                            {L"true", L"true"},
+                            {L"f", L"2.5"},
+                            {L"e", L"\u00e9"}}) {
     g.AddValue(name, text);
   }
   EXPECT_EQ(g.GetInt(L"empty"), 0);
@@ -132,7 +138,8 @@ TEST(SettingsGroupValues, TypedReads) {
   g.ReadBool(L"missing", b);
   g.ReadString(L"missing", s);
   g.GetValueIfExists(L"missing", n);
-  EXPECT_EQ(std::tie(i, u, f, b, s, n), std::make_tuple(5, 5u, 5.0f, false, std::wstring(L"keep"), std::string("keep")));
+  EXPECT_EQ(std::tie(i, u, f, b, s, n),
+            std::make_tuple(5, 5u, 5.0f, false, std::wstring(L"keep"), std::string("keep")));
   g.ReadInt(L"neg", i);
   g.ReadFloat(L"f", f);
   g.GetValue(L"true", b);
