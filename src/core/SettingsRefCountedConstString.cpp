@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 #include <mutex>
+#include <utility>
 #include <functional>
 
 #include "core/SubSystemLogClient.h"
@@ -183,31 +184,45 @@ CSettingsRefCountedConstString::CSettingsRefCountedConstString(std::wstring_view
 
 CSettingsRefCountedConstString::CSettingsRefCountedConstString(const CSettingsRefCountedConstString& other)
     : m_Record(other.m_Record) {
-  Pool::AcquireHeld(m_Record);
+  if (m_Record) Pool::AcquireHeld(m_Record);
 }
+
+CSettingsRefCountedConstString::CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept
+    : m_Record(std::exchange(other.m_Record, nullptr)) {}
 
 CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(
     const CSettingsRefCountedConstString& other) {
   // Acquiring first keeps the record alive when both refer to it.
   SettingsStringRecord* old = m_Record;
-  Pool::AcquireHeld(other.m_Record);
+  if (other.m_Record) Pool::AcquireHeld(other.m_Record);
   m_Record = other.m_Record;
-  GetPool().Release(old);
+  if (old) GetPool().Release(old);
+  return *this;
+}
+
+CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(
+    CSettingsRefCountedConstString&& other) noexcept {
+  std::swap(m_Record, other.m_Record);
   return *this;
 }
 
 CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(std::wstring_view text) {
   SettingsStringRecord* old = m_Record;
   m_Record = GetPool().Acquire(text);
-  GetPool().Release(old);
+  if (old) GetPool().Release(old);
   return *this;
 }
 
-CSettingsRefCountedConstString::~CSettingsRefCountedConstString() { GetPool().Release(m_Record); }
+CSettingsRefCountedConstString::~CSettingsRefCountedConstString() {
+  if (m_Record) GetPool().Release(m_Record);
+}
 
-const std::wstring& CSettingsRefCountedConstString::GetText() const { return m_Record->text; }
+const std::wstring& CSettingsRefCountedConstString::GetText() const {
+  static const std::wstring* empty = new std::wstring;
+  return m_Record ? m_Record->text : *empty;
+}
 
-int CSettingsRefCountedConstString::GetUseCount() const { return m_Record->count.load(); }
+int CSettingsRefCountedConstString::GetUseCount() const { return m_Record ? m_Record->count.load() : 0; }
 
 CSettingsRefCountedConstString::PoolSize CSettingsRefCountedConstString::GetPoolSize() {
   return GetPool().Sizes();

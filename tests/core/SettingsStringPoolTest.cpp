@@ -25,6 +25,11 @@ TEST(SettingsStringPool, EqualTextsShareOneRecord) {
   EXPECT_EQ(b.GetUseCount(), 1);
   EXPECT_EQ(Pooled::GetPoolSize().live, before.live);
 
+  Pooled moved(std::move(b));
+  EXPECT_EQ(b.GetText(), L"");
+  EXPECT_EQ(moved.GetUseCount(), 1) << "moving takes the reference over";
+  b = std::move(moved);
+
   b = b;  // self-assignment never frees the record in between
   EXPECT_EQ(b.GetText(), L"shared text");
   b = L"other";
