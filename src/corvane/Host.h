@@ -49,6 +49,10 @@ class CHost {
   void PushTemporary(void* object, impl::GenericClass* cls);
   void PopTemporaries(std::size_t depth);
 
+ protected:
+  // For a host that closes its state before it is destroyed.
+  void DetachState() { m_State = nullptr; }
+
  private:
   void SetGlobals();
 
