@@ -10,6 +10,7 @@
 #include "FakeHost.h"
 #include "RecordingDevice.h"
 #include "graphics/Renderer.h"
+#include "graphics/SceneLock.h"
 #include "graphics/Surface.h"
 #include "platform/video/VideoSystem.h"
 
@@ -217,6 +218,7 @@ TEST_F(RendererDeviceTest, LostDeviceSkipsFramesUntilItReturnsThenRebuildsOnce) 
   platform::video::SimulateDeviceLoss(static_cast<HRESULT>(0x887601C2u));
   EXPECT_FALSE(renderer->BeginScene());
   EXPECT_FALSE(renderer->BeginScene());
+  EXPECT_EQ(GetSceneLock().HeldByCaller(), 0);  // a failed scene start leaves the lock
   // While lost, the main thread never waits for a surface.
   CSurface s(8, 8, PF_A8R8G8B8, 0);
   EXPECT_FALSE(renderer->CreateSurface(s, true));
@@ -261,7 +263,7 @@ TEST_F(RendererDeviceTest, LoaderThreadWaitsForTheRebuiltDevice) {
   EXPECT_EQ(created.load(), 20);
 }
 
-TEST_F(RendererDeviceTest, WaitingForTheDeviceEndsAtShutdown) {
+TEST_F(RendererDeviceTest, WaitingForTheDeviceEndsAtShutdownAndNeverUnderANestedLock) {
   Start(1024, 768);
   platform::video::SimulateDeviceLoss(static_cast<HRESULT>(0x887601C2u));
   std::atomic<bool> result{true};
@@ -273,8 +275,16 @@ TEST_F(RendererDeviceTest, WaitingForTheDeviceEndsAtShutdown) {
   host.shuttingDown = true;
   loader.join();
   EXPECT_FALSE(result.load());
-  CSurface s(8, 8, PF_A8R8G8B8, 0);
+  // A loader that already holds the scene lock would keep it while sleeping: it never waits.
   host.shuttingDown = false;
+  std::thread holder([&] {
+    std::lock_guard<CSceneLock> lock(GetSceneLock());
+    CSurface s(8, 8, PF_A8R8G8B8, 0);
+    result = renderer->CreateSurface(s, true);
+  });
+  holder.join();
+  EXPECT_FALSE(result.load());
+  CSurface s(8, 8, PF_A8R8G8B8, 0);
   EXPECT_FALSE(renderer->CreateSurface(s, false));
 }
 
