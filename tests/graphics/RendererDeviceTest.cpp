@@ -142,17 +142,15 @@ TEST_F(RendererDeviceTest, ClippingCutsExactly) {
 
 TEST_F(RendererDeviceTest, MipmapsOnlyForSquarePowerOfTwoSurfacesOf32OrMore) {
   Start(1024, 768);
-  const struct {
-    int w, h, mips;
-  } cases[] = {{64, 64, 4}, {48, 48, 0}, {64, 32, 0}, {16, 16, 0}};
+  const struct { int w, h, mips; } cases[] = {{64, 64, 4}, {48, 48, 0}, {64, 32, 0}, {16, 16, 0}};
   for (const auto& c : cases) {
     CSurface s(c.w, c.h, PF_A8R8G8B8, CSurface::FlagMipmaps);
     ASSERT_TRUE(renderer->CreateSurface(s, false));
     EXPECT_EQ(s.GetMipCount(), c.mips) << c.w << "x" << c.h;
   }
   // A mipmapped texture selects linear mip filtering on a device that offers it.
-  CSurface* mipped = MakeSurface(64, 64, PF_A8R8G8B8, [](int, int) { return 0xFF808080u; },
-                                 CSurface::FlagMipmaps);
+  CSurface* mipped = MakeSurface(
+      64, 64, PF_A8R8G8B8, [](int, int) { return 0xFF808080u; }, CSurface::FlagMipmaps);
   DDSURFACEDESC2 desc;
   mipped->GetDDSurface()->GetSurfaceDesc(&desc);
   EXPECT_NE(desc.dwMipMapCount, 0u);
@@ -172,8 +170,10 @@ TEST_F(RendererDeviceTest, UploadAndReadBackThroughPaddedSurfaces) {
   const struct {
     int format;
     uint32_t in, out;
-  } cases[] = {{PF_R5G6B5, 0xFFFFFFFF, 0xFFF8FCF8}, {PF_A1R5G5B5, 0x01102030, 0xFF102030},
-               {PF_A4R4G4B4, 0x01102030, 0x00102030}, {PF_A8R8G8B8, 0x80123456, 0x80123456},
+  } cases[] = {{PF_R5G6B5, 0xFFFFFFFF, 0xFFF8FCF8},
+               {PF_A1R5G5B5, 0x01102030, 0xFF102030},
+               {PF_A4R4G4B4, 0x01102030, 0x00102030},
+               {PF_A8R8G8B8, 0x80123456, 0x80123456},
                {PF_X8R8G8B8, 0x00ABCDEF, 0x00ABCDEF}};
   for (const auto& c : cases) {
     CSurface* s = MakeSurface(5, 3, c.format, [&](int, int) { return c.in; });
@@ -333,9 +333,9 @@ TEST_F(RendererDeviceTest, ModeListAndModeChanges) {
 TEST_F(RendererDeviceTest, MipLevelsAreUploadedHalvedAndAveraged) {
   Start(1024, 768);
   // Columns alternate black and white: every reduced level is mid grey.
-  CSurface* s = MakeSurface(64, 64, PF_A8R8G8B8,
-                            [](int x, int) { return x % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu; },
-                            CSurface::FlagMipmaps);
+  CSurface* s = MakeSurface(
+      64, 64, PF_A8R8G8B8, [](int x, int) { return x % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu; },
+      CSurface::FlagMipmaps);
   platform::video::DDSCAPS2 caps;
   caps.dwCaps = platform::video::DDSCAPS_TEXTURE | platform::video::DDSCAPS_MIPMAP;
   IDirectDrawSurface7* level = nullptr;
