@@ -88,6 +88,7 @@ class CRenderer {
   int GetWidth() const { return m_Width; }
   int GetHeight() const { return m_Height; }
   ResolutionsT GetAvailableResolutions() const { return m_Resolutions; }
+  void GetAvailableResolutions(ResolutionsT& out) const { out = m_Resolutions; }
   bool IsDeviceLost() const { return m_DeviceLost; }
   bool BeginScene();
   bool EndScene();
