@@ -147,6 +147,8 @@ int IndexBody(CHost& host, lua_State* L) {
   Found found{};
   const MethodSet* set = nullptr;
   if (FindMethodIn(host, holder->cls, holder->object, key, found, set)) {
+    PushHolderEnvironment(L, 1);
+    lua_pushvalue(L, 2);
     lua_pushvalue(L, 1);
     lua_pushlightuserdata(L, const_cast<MethodSet*>(set));
     if (found.cls == holder->cls) {
@@ -156,6 +158,11 @@ int IndexBody(CHost& host, lua_State* L) {
       lua_pushlightuserdata(L, found.object);
       lua_pushcclosure(L, &BaseMethodProxy, 4);
     }
+    // Each object keeps its method closures, so a second look-up costs no allocation.
+    lua_pushvalue(L, -1);
+    lua_insert(L, -4);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
     return 1;
   }
   GenericMember* member = nullptr;
@@ -218,7 +225,11 @@ int OperatorBody(CHost& host, lua_State* L) {
   return DispatchMethod(host, L, *holder->cls, holder, holder, name, set->overloads);
 }
 
-int IndexFunction(lua_State* L) { return Guarded(L, &IndexBody); }
+int IndexFunction(lua_State* L) {
+  // Fast path: a method closure this object already made.
+  if (lua_type(L, 2) == LUA_TSTRING && ToHolder(L, 1) && FindCachedMethod(L, 1, 2)) return 1;
+  return Guarded(L, &IndexBody);
+}
 int NewIndexFunction(lua_State* L) { return Guarded(L, &NewIndexBody); }
 int OperatorFunction(lua_State* L) { return Guarded(L, &OperatorBody); }
 
@@ -391,7 +402,7 @@ int ConstructorCall(lua_State* L) {
 int GlobalFunctionDispatcher(lua_State* L) {
   return Guarded(L, [](CHost& host, lua_State* L) {
     const char* name = lua_tostring(L, lua_upvalueindex(1));
-    const std::vector<Callable*>* overloads = host.FindFunctions(name ? name : "");
+    auto* overloads = static_cast<const std::vector<Callable*>*>(lua_touserdata(L, lua_upvalueindex(2)));
     if (!overloads) {
       host.Error("LuaGlobalFunctionDispatcher: panic - can't find GenericFunction %s!\n", name ? name : "");
       return 0;

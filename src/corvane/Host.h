@@ -15,6 +15,8 @@ namespace corvane {
 
 class LuaNamespace;
 
+// The host does not own the state. Close the state first: closing collects the scripts'
+// objects, whose finalisers still need the host's classes.
 class CHost {
  public:
   explicit CHost(lua_State* L);
