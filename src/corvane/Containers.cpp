@@ -9,7 +9,7 @@ int KeepAlivePolicy::AfterCall(CHost&, lua_State* L, ObjectHolder*, bool, int re
   if (source < 0 && source > LUA_REGISTRYINDEX) source = lua_gettop(L) + source + 1;
   PushHolderEnvironment(L, -1);
   lua_pushvalue(L, source);
-  lua_rawseti(L, -2, 1);
+  lua_rawseti(L, -2, 2);
   lua_pop(L, 1);
   return results;
 }

@@ -53,11 +53,11 @@ void EncodeOne(std::string& out, char32_t c) {
 
 char g_EnvironmentMarker;
 
+// Our environment tables hold the marker at index 1 (index 2 keeps a parent alive).
 bool IsOwnEnvironment(lua_State* L, int index) {
   if (!lua_istable(L, index)) return false;
-  lua_pushlightuserdata(L, &g_EnvironmentMarker);
-  lua_rawget(L, index < 0 ? index - 1 : index);
-  bool own = lua_toboolean(L, -1) != 0;
+  lua_rawgeti(L, index, 1);
+  bool own = lua_touserdata(L, -1) == &g_EnvironmentMarker;
   lua_pop(L, 1);
   return own;
 }
@@ -277,17 +277,23 @@ void PushHolderEnvironment(lua_State* L, int holderIndex) {
   lua_getfenv(L, holderIndex);
   if (IsOwnEnvironment(L, -1)) return;
   lua_pop(L, 1);
-  lua_createtable(L, 1, 1);
+  lua_createtable(L, 2, 1);
   lua_pushlightuserdata(L, &g_EnvironmentMarker);
-  lua_pushboolean(L, 1);
-  lua_rawset(L, -3);
+  lua_rawseti(L, -2, 1);
   lua_pushvalue(L, -1);
   lua_setfenv(L, holderIndex);
 }
 
 bool FindCachedMethod(lua_State* L, int holderIndex, int keyIndex) {
   lua_getfenv(L, holderIndex);
-  if (!IsOwnEnvironment(L, -1)) {
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return false;
+  }
+  lua_rawgeti(L, -1, 1);
+  bool own = lua_touserdata(L, -1) == &g_EnvironmentMarker;
+  lua_pop(L, 1);
+  if (!own) {
     lua_pop(L, 1);
     return false;
   }
@@ -315,7 +321,7 @@ int PushMemberObject(CHost& host, lua_State* L, const TypeKey& key, void* member
   // The member lives inside its parent: the holder's environment keeps the parent alive.
   PushHolderEnvironment(L, -1);
   lua_pushvalue(L, parentIndex);
-  lua_rawseti(L, -2, 1);
+  lua_rawseti(L, -2, 2);
   lua_pop(L, 1);
   return 1;
 }

@@ -71,8 +71,9 @@ inline int RateNumber(lua_State* L, int index) {
   return type == LUA_TNUMBER ? kCostExact : type == LUA_TBOOLEAN ? kCostSecond : kCostImpossible;
 }
 inline double ToNumber(lua_State* L, int index) {
-  return lua_type(L, index) == LUA_TBOOLEAN ? (lua_toboolean(L, index) ? 1.0 : 0.0)
-                                            : lua_tonumber(L, index);
+  double value = lua_tonumber(L, index);  // 0 for a boolean
+  if (value == 0 && lua_type(L, index) == LUA_TBOOLEAN) value = lua_toboolean(L, index) ? 1.0 : 0.0;
+  return value;
 }
 
 template <class T>

@@ -73,7 +73,8 @@ const char* Cause(const Choice& choice) {
 }
 
 int MethodProxyBody(CHost& host, lua_State* L, bool throughBase) {
-  ObjectHolder* origin = ToHolder(L, lua_upvalueindex(1));
+  // Upvalue 1 is the holder the closure was made for.
+  auto* origin = static_cast<ObjectHolder*>(lua_touserdata(L, lua_upvalueindex(1)));
   auto* set = static_cast<const MethodSet*>(lua_touserdata(L, lua_upvalueindex(2)));
   if (!origin || !set) {
     host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n",
@@ -226,8 +227,9 @@ int OperatorBody(CHost& host, lua_State* L) {
 }
 
 int IndexFunction(lua_State* L) {
-  // Fast path: a method closure this object already made.
-  if (lua_type(L, 2) == LUA_TSTRING && ToHolder(L, 1) && FindCachedMethod(L, 1, 2)) return 1;
+  // Fast path: a method closure this object already made (only holders have marked
+  // environments).
+  if (FindCachedMethod(L, 1, 2)) return 1;
   return Guarded(L, &IndexBody);
 }
 int NewIndexFunction(lua_State* L) { return Guarded(L, &NewIndexBody); }
@@ -327,8 +329,7 @@ int RunOverload(CHost& host, lua_State* L, Callable& callable, int first, Object
   }
 }
 
-int DispatchFunction(CHost& host, lua_State* L, const std::string& fullName,
-                     const std::vector<Callable*>& overloads) {
+int DispatchFunction(CHost& host, lua_State* L, const std::vector<Callable*>& overloads) {
   Choice choice;
   Choose(host, L, overloads, 1, nullptr, kFunctionCandidates, choice);
   if (choice.best < kCostImpossible && choice.count == 1) {
@@ -338,7 +339,7 @@ int DispatchFunction(CHost& host, lua_State* L, const std::string& fullName,
   std::string parameters;
   DescribeArgs(host, L, 1, parameters);
   host.Error("Can't match function to call %s, candidates are:\n%sParameters are:\n%sCaused by: %s.\n",
-             fullName.c_str(), candidates.c_str(), parameters.c_str(), Cause(choice));
+             overloads.front()->GetFullName().c_str(), candidates.c_str(), parameters.c_str(), Cause(choice));
   return 0;
 }
 
@@ -401,13 +402,13 @@ int ConstructorCall(lua_State* L) {
 
 int GlobalFunctionDispatcher(lua_State* L) {
   return Guarded(L, [](CHost& host, lua_State* L) {
-    const char* name = lua_tostring(L, lua_upvalueindex(1));
     auto* overloads = static_cast<const std::vector<Callable*>*>(lua_touserdata(L, lua_upvalueindex(2)));
-    if (!overloads) {
+    if (!overloads || overloads->empty()) {
+      const char* name = lua_tostring(L, lua_upvalueindex(1));
       host.Error("LuaGlobalFunctionDispatcher: panic - can't find GenericFunction %s!\n", name ? name : "");
       return 0;
     }
-    return DispatchFunction(host, L, name, *overloads);
+    return DispatchFunction(host, L, *overloads);
   });
 }
 
