@@ -50,6 +50,11 @@ int PushObject(CHost& host, lua_State* L, const TypeKey& key, void* object, bool
                bool isConst, bool byValue);
 // A new holder of a class with its metatable applied; the caller fills in the object.
 ObjectHolder* NewHolder(CHost& host, lua_State* L, GenericClass* cls);
+// Pushes the holder's own environment table (keep-alive references and cached method
+// closures), creating it on first use.
+void PushHolderEnvironment(lua_State* L, int holderIndex);
+// Pushes the cached method closure for the key and returns true, or pushes nothing.
+bool FindCachedMethod(lua_State* L, int holderIndex, int keyIndex);
 // A text for a string-like parameter: Lua strings, or a holder of the registered class.
 int RateText(CHost& host, lua_State* L, int index, const TypeKey& key, bool implicitAllowed);
 
@@ -66,8 +71,9 @@ inline int RateNumber(lua_State* L, int index) {
   return type == LUA_TNUMBER ? kCostExact : type == LUA_TBOOLEAN ? kCostSecond : kCostImpossible;
 }
 inline double ToNumber(lua_State* L, int index) {
-  return lua_type(L, index) == LUA_TBOOLEAN ? (lua_toboolean(L, index) ? 1.0 : 0.0)
-                                            : lua_tonumber(L, index);
+  double value = lua_tonumber(L, index);  // 0 for a boolean
+  if (value == 0 && lua_type(L, index) == LUA_TBOOLEAN) value = lua_toboolean(L, index) ? 1.0 : 0.0;
+  return value;
 }
 
 template <class T>

@@ -72,21 +72,30 @@ const char* Cause(const Choice& choice) {
   return choice.best >= kCostImpossible ? "no one can be used" : "ambiguity";
 }
 
+// A borrowed object returned by a method (a pointer or reference into the method's
+// object, or its "this") keeps the method's object alive while the result lives.
+int KeepObjectAlive(lua_State* L, int results) {
+  if (results != 1) return results;
+  ObjectHolder* result = ToHolder(L, -1);
+  if (!result || result->owned || result->counted) return results;
+  PushHolderEnvironment(L, -1);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_rawseti(L, -2, 2);
+  lua_pop(L, 1);
+  return results;
+}
+
 int MethodProxyBody(CHost& host, lua_State* L, bool throughBase) {
-  ObjectHolder* origin = ToHolder(L, lua_upvalueindex(1));
+  // Upvalue 1 is the holder the closure was made for.
+  auto* origin = static_cast<ObjectHolder*>(lua_touserdata(L, lua_upvalueindex(1)));
   auto* set = static_cast<const MethodSet*>(lua_touserdata(L, lua_upvalueindex(2)));
-  if (!origin || !set) {
-    host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n",
-               set ? set->name.c_str() : "");
-    return 0;
-  }
   if (!throughBase) {
-    return DispatchMethod(host, L, *origin->cls, origin, origin, set->name, set->overloads);
+    return KeepObjectAlive(L, DispatchMethod(host, L, *origin->cls, origin, origin, set->name, set->overloads));
   }
   ObjectHolder local{lua_touserdata(L, lua_upvalueindex(4)),
                      static_cast<GenericClass*>(lua_touserdata(L, lua_upvalueindex(3))), 0,
                      origin->isConst, 0, kHolderMagic};
-  return DispatchMethod(host, L, *local.cls, &local, origin, set->name, set->overloads);
+  return KeepObjectAlive(L, DispatchMethod(host, L, *local.cls, &local, origin, set->name, set->overloads));
 }
 
 int OwnMethodProxy(lua_State* L) {
@@ -147,6 +156,8 @@ int IndexBody(CHost& host, lua_State* L) {
   Found found{};
   const MethodSet* set = nullptr;
   if (FindMethodIn(host, holder->cls, holder->object, key, found, set)) {
+    PushHolderEnvironment(L, 1);
+    lua_pushvalue(L, 2);
     lua_pushvalue(L, 1);
     lua_pushlightuserdata(L, const_cast<MethodSet*>(set));
     if (found.cls == holder->cls) {
@@ -156,6 +167,11 @@ int IndexBody(CHost& host, lua_State* L) {
       lua_pushlightuserdata(L, found.object);
       lua_pushcclosure(L, &BaseMethodProxy, 4);
     }
+    // Each object keeps its method closures, so a second look-up costs no allocation.
+    lua_pushvalue(L, -1);
+    lua_insert(L, -4);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
     return 1;
   }
   GenericMember* member = nullptr;
@@ -218,7 +234,12 @@ int OperatorBody(CHost& host, lua_State* L) {
   return DispatchMethod(host, L, *holder->cls, holder, holder, name, set->overloads);
 }
 
-int IndexFunction(lua_State* L) { return Guarded(L, &IndexBody); }
+int IndexFunction(lua_State* L) {
+  // Fast path: a method closure this object already made (only holders have marked
+  // environments).
+  if (FindCachedMethod(L, 1, 2)) return 1;
+  return Guarded(L, &IndexBody);
+}
 int NewIndexFunction(lua_State* L) { return Guarded(L, &NewIndexBody); }
 int OperatorFunction(lua_State* L) { return Guarded(L, &OperatorBody); }
 
@@ -316,8 +337,7 @@ int RunOverload(CHost& host, lua_State* L, Callable& callable, int first, Object
   }
 }
 
-int DispatchFunction(CHost& host, lua_State* L, const std::string& fullName,
-                     const std::vector<Callable*>& overloads) {
+int DispatchFunction(CHost& host, lua_State* L, const std::vector<Callable*>& overloads) {
   Choice choice;
   Choose(host, L, overloads, 1, nullptr, kFunctionCandidates, choice);
   if (choice.best < kCostImpossible && choice.count == 1) {
@@ -327,7 +347,7 @@ int DispatchFunction(CHost& host, lua_State* L, const std::string& fullName,
   std::string parameters;
   DescribeArgs(host, L, 1, parameters);
   host.Error("Can't match function to call %s, candidates are:\n%sParameters are:\n%sCaused by: %s.\n",
-             fullName.c_str(), candidates.c_str(), parameters.c_str(), Cause(choice));
+             overloads.front()->GetFullName().c_str(), candidates.c_str(), parameters.c_str(), Cause(choice));
   return 0;
 }
 
@@ -390,13 +410,13 @@ int ConstructorCall(lua_State* L) {
 
 int GlobalFunctionDispatcher(lua_State* L) {
   return Guarded(L, [](CHost& host, lua_State* L) {
-    const char* name = lua_tostring(L, lua_upvalueindex(1));
-    const std::vector<Callable*>* overloads = host.FindFunctions(name ? name : "");
-    if (!overloads) {
+    auto* overloads = static_cast<const std::vector<Callable*>*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (!overloads || overloads->empty()) {
+      const char* name = lua_tostring(L, lua_upvalueindex(1));
       host.Error("LuaGlobalFunctionDispatcher: panic - can't find GenericFunction %s!\n", name ? name : "");
       return 0;
     }
-    return DispatchFunction(host, L, name, *overloads);
+    return DispatchFunction(host, L, *overloads);
   });
 }
 

@@ -23,8 +23,7 @@ class ExtractFailure : public std::runtime_error {
 int RunOverload(CHost& host, lua_State* L, Callable& callable, int first, ObjectHolder* self,
                 ObjectHolder* origin);
 
-int DispatchFunction(CHost& host, lua_State* L, const std::string& fullName,
-                     const std::vector<Callable*>& overloads);
+int DispatchFunction(CHost& host, lua_State* L, const std::vector<Callable*>& overloads);
 int DispatchMethod(CHost& host, lua_State* L, GenericClass& cls, ObjectHolder* self,
                    ObjectHolder* origin, const std::string& name,
                    const std::vector<Callable*>& overloads);

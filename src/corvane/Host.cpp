@@ -17,6 +17,10 @@ void SetHostGlobals(CHost& host, lua_State* L);
 namespace {
 
 char g_HostKey;
+// The host of the state seen last: a look-up in the registry on every call costs more
+// than the rest of a small call.
+lua_State* g_CachedState = nullptr;
+CHost* g_CachedHost = nullptr;
 const char* const kTag = "__CORVANE_LUANAMESPACEDESCRIPTIONTAG";
 
 // Walks the dotted name from the globals table, creating missing tables, and leaves the
@@ -63,14 +67,13 @@ void CopyConstants(CHost& host, lua_State* L, impl::GenericClass& cls, int depth
 CHost::CHost(lua_State* L) : m_State(L) { SetGlobals(); }
 
 CHost::~CHost() {
+  if (g_CachedHost == this) {
+    g_CachedState = nullptr;
+    g_CachedHost = nullptr;
+  }
   PopTemporaries(0);
   for (auto& entry : m_Functions) {
     for (auto* function : entry.second) delete function;
-  }
-  if (m_State && GetHost(m_State) == this) {
-    lua_pushlightuserdata(m_State, &g_HostKey);
-    lua_pushnil(m_State);
-    lua_rawset(m_State, LUA_REGISTRYINDEX);
   }
 }
 
@@ -84,6 +87,8 @@ void CHost::Error(const char* format, ...) {
 }
 
 void CHost::SetGlobals() {
+  g_CachedState = nullptr;
+  g_CachedHost = nullptr;
   impl::SetHostGlobals(*this, m_State);
   lua_pushlightuserdata(m_State, &g_HostKey);
   lua_pushlightuserdata(m_State, this);
@@ -94,10 +99,15 @@ void CHost::SetGlobals() {
 }
 
 CHost* GetHost(lua_State* L) {
+  if (L == g_CachedState) return g_CachedHost;
   lua_pushlightuserdata(L, &g_HostKey);
   lua_rawget(L, LUA_REGISTRYINDEX);
   auto* host = static_cast<CHost*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
+  if (host) {
+    g_CachedState = L;
+    g_CachedHost = host;
+  }
   return host;
 }
 
@@ -158,7 +168,8 @@ void CHost::RegisterFunction(impl::Callable* function) {
   std::string name = PushEnclosingTable(L, function->GetFullName());
   lua_pushstring(L, name.c_str());
   lua_pushstring(L, function->GetFullName().c_str());
-  lua_pushcclosure(L, &impl::GlobalFunctionDispatcher, 1);
+  lua_pushlightuserdata(L, &overloads);
+  lua_pushcclosure(L, &impl::GlobalFunctionDispatcher, 2);
   lua_rawset(L, -3);
   lua_settop(L, top);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The binding host of one Lua state: the registries of bound classes and functions,
 // the stack of implicit temporaries and the error report.
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +14,8 @@ namespace corvane {
 
 class LuaNamespace;
 
+// The host does not own the state. Close the state first: closing collects the scripts'
+// objects, whose finalisers still need the host's classes.
 class CHost {
  public:
   explicit CHost(lua_State* L);
@@ -59,7 +60,7 @@ class CHost {
   std::map<std::string, impl::GenericClass*> m_ClassesByType;
   std::map<std::string, impl::GenericClass*, std::less<>> m_ClassesByName;
   std::map<std::string, std::vector<impl::Callable*>, std::less<>> m_Functions;
-  std::deque<impl::ImplicitCreatedHolder*> m_Temporaries;
+  std::vector<impl::ImplicitCreatedHolder*> m_Temporaries;
   lua_State* m_State;
   std::vector<impl::GenericClass*> m_ByIndex;
   std::vector<std::unique_ptr<impl::GenericClass>> m_OwnedClasses;  // replaced ones too
