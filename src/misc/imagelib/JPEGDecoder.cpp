@@ -14,6 +14,17 @@ namespace {
 
 constexpr std::size_t kInputBufferSize = 4096;
 
+// Where the library can write B, G, R and an opaque alpha byte, which on a little-endian
+// machine is the word 0xAARRGGBB, the scanlines go straight into the picture; otherwise the
+// library gives R, G, B and each pixel is converted.
+#if defined(JCS_ALPHA_EXTENSIONS) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr J_COLOR_SPACE kOutputSpace = JCS_EXT_BGRA;
+constexpr int kOutputComponents = 4;
+#else
+constexpr J_COLOR_SPACE kOutputSpace = JCS_RGB;
+constexpr int kOutputComponents = 3;
+#endif
+
 // Everything the library's error exit may jump over lives here, in plain memory. The
 // functions that call setjmp hold no object with a destructor, so no longjmp ever skips one.
 struct JpegState {
@@ -72,7 +83,7 @@ void JpegDestroy(JpegState* state) {
   state->created = false;
 }
 
-// Reads the header and fixes the output: RGB, three components, 8 bits.
+// Reads the header and fixes the output colour space (RGB for every input, greyscale too).
 bool JpegStart(JpegState* state) {
   state->info.err = jpeg_std_error(&state->error);
   state->error.error_exit = JpegErrorExit;
@@ -89,9 +100,9 @@ bool JpegStart(JpegState* state) {
   state->source.next_input_byte = nullptr;
   state->info.src = &state->source;
   jpeg_read_header(&state->info, TRUE);
-  state->info.out_color_space = JCS_RGB;
+  state->info.out_color_space = kOutputSpace;
   jpeg_calc_output_dimensions(&state->info);
-  return state->info.output_components == 3;
+  return state->info.output_components == kOutputComponents;
 }
 
 bool JpegReadPixels(JpegState* state, std::uint32_t* pixels) {
@@ -99,10 +110,17 @@ bool JpegReadPixels(JpegState* state, std::uint32_t* pixels) {
   j_decompress_ptr info = &state->info;
   jpeg_start_decompress(info);
   const JDIMENSION width = info->output_width;
-  JSAMPARRAY line = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
-                                               width * info->output_components, 1);
+  JSAMPARRAY line = nullptr;
+  if (kOutputComponents == 3)
+    line = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                      width * 3, 1);
   while (info->output_scanline < info->output_height) {
     std::uint32_t* out = pixels + static_cast<std::size_t>(info->output_scanline) * width;
+    if (kOutputComponents == 4) {
+      JSAMPROW row = reinterpret_cast<JSAMPROW>(out);
+      if (jpeg_read_scanlines(info, &row, 1) != 1) return false;
+      continue;
+    }
     if (jpeg_read_scanlines(info, line, 1) != 1) return false;
     const JSAMPLE* in = line[0];
     for (JDIMENSION x = 0; x < width; ++x, in += 3)
