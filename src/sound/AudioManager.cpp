@@ -1,6 +1,7 @@
 #include "sound/AudioManager.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/Timer.h"
 #include "misc/Format.h"

@@ -8,7 +8,6 @@
 // are only attached to the timer tree on the thread that made the manager: a type
 // registered from another thread gets its timer at the next Update.
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>

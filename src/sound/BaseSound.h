@@ -35,7 +35,6 @@ class CAudioManager::CBaseSound {
   float GetVolume() const { return m_Volume; }
   float GetBalance() const { return m_Balance; }
   float GetSpeed() const { return m_Speed; }
-  int GetBaseFrequency() const { return m_BaseFrequency; }
   const std::wstring& GetGroup() const { return m_Group; }
   void SetGroup(const std::wstring& group) { m_Group = group; }
 

@@ -40,11 +40,9 @@ class CAudioManager::CSoundType : public CAudioManager::CBaseSound {
   void SetMaxConcurrent(int maxConcurrent) { m_MaxConcurrent = maxConcurrent; }
   float GetConcurrentSoundPlayDelay() const { return m_MinDelay; }
   void SetConcurrentSoundPlayDelay(float milliseconds) { m_MinDelay = milliseconds; }
-  int GetPlayingCount() const { return m_PlayingCount; }
 
   // Gives the type its own timer under parent; until then its clock stands at 0.
   void AttachTimer(core::CTimer* parent);
-  bool HasTimer() const { return m_Timer.Get() != nullptr; }
 
  private:
   bool LoadFromMemory(const std::wstring& path);

@@ -38,7 +38,6 @@ class CAudioMixer final : public IAudioBackend {
   void Render(float* out, std::size_t frames);
   // True while the mix reaches an audio device.
   bool HasDevice() const;
-  std::uint32_t GetOutputRate() const { return m_OutputRate; }
 
   bool Init(int device, std::uint32_t freq, std::uint32_t flags) override;
   bool Stop() override;
