@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include "core/FpsLimiter.h"
+#include "core/ResourceManager.h"
 #include "core/ScreenMode.h"
 #include "core/SystemIntegration.h"
 #include "core/SystemUtils.h"
@@ -53,13 +54,13 @@ class CApplicationGraphicsHost : public graphics::IGraphicsHost {
     platform::ShowMessageBox(text, caption, 0);
   }
   void InvalidateSurfaces() override {
-    if (IResourceManager* resources = m_Application.GetResourceManager()) resources->InvalidateSurfaces();
+    if (CResourceManager* resources = m_Application.GetResourceManager()) resources->InvalidateSurfaces();
   }
   void RestoreLostSurfaces() override {
-    if (IResourceManager* resources = m_Application.GetResourceManager()) resources->RestoreLostSurfaces();
+    if (CResourceManager* resources = m_Application.GetResourceManager()) resources->RestoreLostSurfaces();
   }
   void RestoreSurface(graphics::CSurface& surface) override {
-    if (IResourceManager* resources = m_Application.GetResourceManager()) resources->RestoreSurface(surface);
+    if (CResourceManager* resources = m_Application.GetResourceManager()) resources->RestoreSurface(surface);
   }
 
  private:
@@ -114,6 +115,7 @@ CApplication::~CApplication() {
   CApplication::Deinit();
   m_SingleInstance.reset();
   m_AudioManager.reset();
+  if (m_ResourceManager) m_ResourceManager->SetRenderer(nullptr);
   m_Renderer.reset();
   if (graphics::GetGraphicsHost() == m_GraphicsHost.get()) graphics::SetGraphicsHost(nullptr);
   m_ResourceManager.reset();
@@ -179,10 +181,12 @@ void CApplication::MakeAppDataFolder() {
 }
 
 void CApplication::CreateManagers() {
-  m_ResourceManager = CreateResourceManager();
+  m_ResourceManager = std::make_unique<CResourceManager>();
+  SetResourceManager(m_ResourceManager.get());
   m_GraphicsHost = std::make_unique<CApplicationGraphicsHost>(*this);
   graphics::SetGraphicsHost(m_GraphicsHost.get());
   m_Renderer = std::make_unique<graphics::CRenderer>(*m_GraphicsHost);
+  m_ResourceManager->SetRenderer(m_Renderer.get());
   m_AudioManager = std::make_unique<sound::CAudioManager>(m_TimeManager.AttachTimer(L"AudioManager", nullptr));
 }
 
@@ -303,7 +307,7 @@ void CApplication::LoadGroupRecursive(const CSettingsGroup& group) {
     if (!WaitWhileLoadPaused()) return;
     if (child->GetFirstChildRef() != nullptr) LoadGroupRecursive(*child);
     if (!WaitWhileLoadPaused()) return;
-    if (m_ResourceManager) m_ResourceManager->LoadResource(*child);
+    LoadResourceEntry(*child);
   }
 }
 

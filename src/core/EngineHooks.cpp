@@ -3,9 +3,9 @@
 namespace tarn::core {
 namespace {
 
-ResourceManagerFactoryT& ResourceManagerFactory() {
-  static ResourceManagerFactoryT factory;
-  return factory;
+ResourceLoaderT& ResourceLoader() {
+  static ResourceLoaderT loader;
+  return loader;
 }
 
 std::function<void()>& WidgetTypeRegistrar() {
@@ -25,10 +25,10 @@ std::unique_ptr<ICursorManager>& CursorManager() {
 
 }  // namespace
 
-void SetResourceManagerFactory(ResourceManagerFactoryT factory) { ResourceManagerFactory() = std::move(factory); }
+void SetResourceLoader(ResourceLoaderT loader) { ResourceLoader() = std::move(loader); }
 
-std::unique_ptr<IResourceManager> CreateResourceManager() {
-  return ResourceManagerFactory() ? ResourceManagerFactory()() : nullptr;
+void LoadResourceEntry(const CSettingsGroup& entry) {
+  if (ResourceLoader()) ResourceLoader()(entry);
 }
 
 void SetWidgetTypeRegistrar(std::function<void()> registrar) { WidgetTypeRegistrar() = std::move(registrar); }

@@ -25,9 +25,9 @@ using namespace tarn::platform;
 namespace fs = std::filesystem;
 
 // A resource manager whose loads wait until the test lets them finish.
-class CGatedResources : public IResourceManager {
+class CGatedResources {
  public:
-  void LoadResource(const CSettingsGroup& group) override {
+  void LoadResource(const CSettingsGroup& group) {
     std::unique_lock<std::mutex> lock(m_Lock);
     m_Loaded.push_back(group.GetValue(L"id"));
     m_Changed.notify_all();
@@ -82,12 +82,12 @@ class ApplicationTest : public ::testing::Test {
     setenv("TARN_LOG_STDERR", "1", 1);
     fs::current_path(m_Folder);
     SetWindowSystem(std::make_unique<CWindowSystem>());
-    SetResourceManagerFactory(nullptr);
+    SetResourceLoader(nullptr);
   }
   void TearDown() override {
     app.reset();
     SetMoviePauser(nullptr);
-    SetResourceManagerFactory(nullptr);
+    SetResourceLoader(nullptr);
     SetWindowSystem(nullptr);
     fs::current_path(m_Previous);
     fs::remove_all(m_Folder);
@@ -261,8 +261,8 @@ TEST_F(ApplicationTest, ActivityAndLoadingPause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing::internal::CaptureStderr();
-    auto* resources = new CGatedResources();
-    SetResourceManagerFactory([resources] { return std::unique_ptr<IResourceManager>(resources); });
+    auto resources = std::make_shared<CGatedResources>();
+    SetResourceLoader([resources](const CSettingsGroup& entry) { resources->LoadResource(entry); });
     integration = std::make_unique<CStandaloneApplication>(false, false);
     Start();
     app->GetSettings().LoadXml(L"resources.xml");
@@ -301,8 +301,8 @@ TEST_F(ApplicationTest, ActivityAndLoadingPause) {
 
 TEST_F(ApplicationTest, ShutdownDuringALoadKeepsTheShutdownState) {
   WriteFile("resources.xml", "<Resources><image id=\"a\"/><image id=\"b\"/></Resources>");
-  auto* resources = new CGatedResources();
-  SetResourceManagerFactory([resources] { return std::unique_ptr<IResourceManager>(resources); });
+  auto resources = std::make_shared<CGatedResources>();
+  SetResourceLoader([resources](const CSettingsGroup& entry) { resources->LoadResource(entry); });
   testing::internal::CaptureStderr();
   Start();
   app->GetSettings().LoadXml(L"resources.xml");
@@ -323,9 +323,9 @@ TEST_F(ApplicationTest, LoadGroupsVisitsSoundsResourcesFontsChildrenFirst) {
   WriteFile("a.xml", "<Fonts><font id=\"f\"/></Fonts>");
   WriteFile("b.xml", "<Resources><group id=\"g\"><image id=\"i\"/></group></Resources>");
   WriteFile("c.xml", "<Sounds><sound id=\"s\"/></Sounds>");
-  auto* resources = new CGatedResources();
+  auto resources = std::make_shared<CGatedResources>();
   resources->Open();
-  SetResourceManagerFactory([resources] { return std::unique_ptr<IResourceManager>(resources); });
+  SetResourceLoader([resources](const CSettingsGroup& entry) { resources->LoadResource(entry); });
   testing::internal::CaptureStderr();
   Start();
   for (const wchar_t* file : {L"a.xml", L"b.xml", L"c.xml"}) app->GetSettings().LoadXml(file);
