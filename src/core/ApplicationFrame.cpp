@@ -54,7 +54,7 @@ void CApplication::DrawLetterbox(graphics::CRenderer& renderer) {
   const misc::Rect<float> active = renderer.GetActiveRect();
   const misc::Vector<float> offset(active.X, active.Y);
   for (const misc::Rect<float>& bar : LetterboxBars(offset, renderer.GetSourceResolution(), renderer.GetScale())) {
-    renderer.RenderFilledPoly4(misc::Poly4FromRect(bar), graphics::Color(0, 0, 0, 255));
+    renderer.RenderFilledPoly4(misc::Poly4FromRect(bar), graphics::Color(0xFF000000u));
   }
 }
 

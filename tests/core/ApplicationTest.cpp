@@ -16,6 +16,8 @@
 #include "core/ScreenMode.h"
 #include "core/StandaloneApplication.h"
 #include "graphics/Renderer.h"
+#include "misc/Poly.h"
+#include "platform/video/VideoSystem.h"
 #include "platform/window/WindowSystem.h"
 
 namespace tarn::core {
@@ -417,6 +419,41 @@ TEST_F(ApplicationTest, CancelledScreenModeChangeCreatesNoWindowAndResumesTime) 
   app->GetTimeManager().Update();
   EXPECT_GT(timer->GetTime(), before);
   testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+}  // namespace tarn::core
+
+namespace tarn::core {
+namespace {
+
+TEST_F(ApplicationTest, WiderWindowGetsBlackBarsBesideTheGameArea) {
+  struct CPainting : CTestApplication {
+    // Paints well past the game area, so only the bars can make the sides black.
+    void Draw(graphics::CRenderer& renderer) override {
+      renderer.RenderFilledPoly4(misc::Poly4FromRect(misc::Rect<float>(-600.0f, -600.0f, 2400.0f, 2000.0f)),
+                                 graphics::Color(255, 255, 255, 255));
+    }
+  };
+  testing::internal::CaptureStderr();
+  app.reset(new CPainting());
+  app->SetSystemIntegration(integration.get());
+  ASSERT_TRUE(app->Init());
+  app->GetRenderer()->SetSourceResolution(1024, 768);
+  ASSERT_TRUE(app->ChangeScreenMode(false, true, 1280, 768));
+  app->RenderFrame();
+  testing::internal::GetCapturedStderr();
+  const platform::video::Frame frame = platform::video::LastPresentedFrame();
+  ASSERT_EQ(frame.width, 1280u);
+  ASSERT_EQ(frame.height, 768u);
+  const auto pixel = [&](int x, int y) { return frame.pixels[static_cast<std::size_t>(y) * frame.width + x] & 0xFFFFFFu; };
+  EXPECT_EQ(pixel(5, 384), 0u);
+  EXPECT_EQ(pixel(127, 10), 0u);
+  EXPECT_EQ(pixel(129, 10), 0xFFFFFFu);
+  EXPECT_EQ(pixel(640, 384), 0xFFFFFFu);
+  EXPECT_EQ(pixel(1151, 700), 0xFFFFFFu);
+  EXPECT_EQ(pixel(1153, 700), 0u);
+  EXPECT_EQ(pixel(1279, 767), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+// Runs the built game program headless from a copy of the sample game folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/video/VideoSystem.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path BuildFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+class GameProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Folder = fs::temp_directory_path() / ("tarn-game-" + std::to_string(getpid()));
+    fs::create_directories(m_Folder / "game" / "properties");
+    fs::create_directories(m_Folder / "runtime");
+    fs::create_directories(m_Folder / "data");
+    const fs::path sample = fs::path(TARN_TEST_DATA).parent_path().parent_path().parent_path() / "sample";
+    fs::copy_file(BuildFolder() / "game", m_Folder / "game" / "game");
+    fs::copy_file(sample / "game.xml", m_Folder / "game" / "game.xml");
+    fs::copy_file(sample / "properties" / "strings.xml", m_Folder / "game" / "properties" / "strings.xml");
+  }
+  void TearDown() override { fs::remove_all(m_Folder); }
+
+  // Runs the program from another folder; its standard error goes to "log.txt".
+  int Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), (m_Folder / "game" / "game").string());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables{"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
+                                       "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
+                                       "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, (m_Folder / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Log() {
+    std::ifstream file(m_Folder / "log.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  fs::path m_Folder;
+};
+
+TEST_F(GameProgramTest, RunsHeadlessForSomeFramesAndShutsDownCleanly) {
+  const fs::path shot = m_Folder / "shot.png";
+  ASSERT_EQ(Run({"--headless", "--frames", "3", "--screenshot", shot.string()}), 0) << Log();
+  const std::string log = Log();
+  std::size_t at = 0;
+  for (const char* line : {"CSettings::LoadXml loading game.xml", "Initing...", "Init finished...",
+                           "Changing screen mode...", "Screen mode changed.", "Shutting down...",
+                           "Shutdown complete"}) {
+    const std::size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " missing or out of order in:\n" << log;
+    at = found;
+  }
+  tarn::platform::video::Frame frame;
+  ASSERT_TRUE(tarn::platform::video::LoadPng(shot.string(), frame));
+  EXPECT_EQ(frame.width, 1024u);
+  EXPECT_EQ(frame.height, 768u);
+  // The data folder of the sample's company and product, whose names come from the string table.
+  EXPECT_TRUE(fs::is_directory(m_Folder / "data" / "Tarn Sample Studio" / "Tarn Sample Game"));
+}
+
+TEST_F(GameProgramTest, RefusesUnknownArguments) {
+  EXPECT_NE(Run({"--frames", "x"}), 0);
+  EXPECT_NE(Log().find("usage"), std::string::npos);
+}
+
+}  // namespace
