@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include "core/Application.h"
 #include "core/StandaloneApplication.h"
 #include "graphics/Renderer.h"
@@ -87,10 +89,17 @@ class CSampleApplication : public core::CApplication {
   bool Update() override {
     const bool result = CApplication::Update();
     if (m_Options.frames > 0 && ++m_Frames > m_Options.frames && !IsQuitRequested()) {
-      if (!m_Options.screenshot.empty() && !SaveScreenshot(m_Options.screenshot)) m_Failed = true;
+      TakeScreenshot();
       Shutdown();
     }
     return result;
+  }
+
+  // Once, when a screenshot was asked for.
+  void TakeScreenshot() {
+    if (m_Options.screenshot.empty() || m_ScreenshotTaken) return;
+    m_ScreenshotTaken = true;
+    if (!SaveScreenshot(m_Options.screenshot)) m_Failed = true;
   }
 
   bool Failed() const { return m_Failed; }
@@ -98,6 +107,7 @@ class CSampleApplication : public core::CApplication {
  private:
   const Options& m_Options;
   long m_Frames = 0;
+  bool m_ScreenshotTaken = false;
   bool m_Failed = false;
 };
 
@@ -116,6 +126,8 @@ int RunGame(const Options& options) {
     platform::SetMessageBoxWindowShown(!options.headless);
     application->StartLoading();
     application->Run();
+    // A window closed before the frame count was reached still leaves its last picture.
+    application->TakeScreenshot();
   }
   application->Deinit();
   ok = ok && !application->Failed();
@@ -150,5 +162,7 @@ int main(int argc, char** argv) {
   }
   const int result = RunGame(options);
   platform::SetWindowSystem(nullptr);
+  // Ends what SDL keeps for the whole process (its connections to the desktop's services).
+  SDL_Quit();
   return result;
 }

@@ -36,15 +36,18 @@ class GameProgramTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(m_Folder); }
 
-  // Runs the program from another folder; its standard error goes to "log.txt".
-  int Run(std::vector<std::string> arguments) {
+  // Runs the game from another folder; its standard error goes to "log.txt".
+  int Run(std::vector<std::string> arguments, std::vector<std::string> variables = {}) {
     arguments.insert(arguments.begin(), (m_Folder / "game" / "game").string());
+    return Spawn(arguments, variables);
+  }
+  int Spawn(std::vector<std::string> arguments, std::vector<std::string> variables) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::vector<std::string> variables{"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
+    variables.insert(variables.end(), {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
                                        "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
-                                       "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+                                       "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"});
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -93,6 +96,36 @@ TEST_F(GameProgramTest, RunsHeadlessForSomeFramesAndShutsDownCleanly) {
 TEST_F(GameProgramTest, RefusesUnknownArguments) {
   EXPECT_NE(Run({"--frames", "x"}), 0);
   EXPECT_NE(Log().find("usage"), std::string::npos);
+}
+
+TEST_F(GameProgramTest, RunsInAWindowUntilTheWindowSystemClosesIt) {
+  const fs::path closer = BuildFolder() / "tools" / "closewindow" / "closewindow";
+  if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists(closer)) GTEST_SKIP() << "no xvfb-run or closewindow";
+  const fs::path shot = m_Folder / "shot.png";
+  // The game starts, draws for a moment, and its window is closed as a window manager would.
+  const std::string script =
+      "\"$1\" --screenshot \"$2\" & game=$!; sleep 1; "
+      "\"$3\" \"Tarn Sample Game 1.0\" 20 || { kill $game; exit 90; }; wait $game";
+  // The X and D-Bus client libraries keep allocations for the life of the process.
+  const int status = Spawn({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", script,
+                            "sh", (m_Folder / "game" / "game").string(), shot.string(), closer.string()},
+                           {"ASAN_OPTIONS=detect_leaks=0"});
+  const std::string log = Log();
+  ASSERT_EQ(status, 0) << log;
+  std::size_t at = 0;
+  for (const char* line : {"Initing...", "Screen mode changed.", "Shutting down...", "Shutdown complete"}) {
+    const std::size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " missing or out of order in:\n" << log;
+    at = found;
+  }
+  tarn::platform::video::Frame frame;
+  ASSERT_TRUE(tarn::platform::video::LoadPng(shot.string(), frame));
+  ASSERT_EQ(frame.width, 1024u);
+  ASSERT_EQ(frame.height, 768u);
+  // Nothing of the sample game draws yet: the whole frame is the black clear colour.
+  for (const std::uint32_t pixel : {frame.pixels.front(), frame.pixels[frame.pixels.size() / 2], frame.pixels.back()}) {
+    EXPECT_EQ(pixel & 0xFFFFFFu, 0u);
+  }
 }
 
 }  // namespace
