@@ -458,3 +458,160 @@ TEST_F(ApplicationTest, WiderWindowGetsBlackBarsBesideTheGameArea) {
 
 }  // namespace
 }  // namespace tarn::core
+
+namespace tarn::core {
+namespace {
+
+struct CRecordingGui : IGuiManager {
+  void SetViewport(const misc::Rect<float>& active, const misc::Vector<float>& scale) override {
+    viewports.push_back(active);
+  }
+  void ResizeMainWindow(float width, float height) override { sizes.push_back({width, height}); }
+  void HandleMessage(HWND, UINT message, WPARAM, LPARAM) override { messages.push_back(message); }
+  std::vector<misc::Rect<float>> viewports;
+  std::vector<misc::Vector<float>> sizes;
+  std::vector<UINT> messages;
+};
+
+struct CCountingCursor : ICursorManager {
+  void Apply() override { ++applied; }
+  int applied = 0;
+};
+
+TEST_F(ApplicationTest, ScreenModeChangesBetweenWindowAndFullScreen) {
+  platform::video::SetHeadlessDisplayModes({{1024, 768, 16, 60}, {800, 600, 32, 60}, {1280, 1024, 32, 60}});
+  testing::internal::CaptureStderr();
+  app = std::make_unique<CTestApplication>();
+  app->SetSystemIntegration(integration.get());
+  ASSERT_TRUE(app->Init());
+  auto* gui = new CRecordingGui();
+  app->SetGuiManager(std::unique_ptr<IGuiManager>(gui));
+  graphics::CRenderer& renderer = *app->GetRenderer();
+  renderer.SetSourceResolution(1024, 768);
+  CWindowSystem& windows = GetWindowSystem();
+
+  EXPECT_TRUE(app->ChangeScreenMode(false, true, 1024, 768));
+  const HWND window = integration->GetWindowHandle();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(renderer.GetWidth(), 1024);
+  EXPECT_FALSE(app->ChangeScreenMode(false, true, 1024, 768)) << "the same mode again changes nothing";
+
+  const struct {
+    unsigned width, height;
+    bool bpp32;
+    int expectedWidth, expectedHeight;
+    bool expected32;
+  } fullscreen[] = {
+      {1024, 768, true, 1024, 768, false},     // only listed in 16 bits
+      {1600, 1200, false, 1280, 1024, true},   // not listed: the last mode
+      {800, 600, true, 800, 600, true},
+      {0, 0, false, 1280, 1024, true},         // the desktop (1920x1080) is not listed either
+  };
+  for (const auto& c : fullscreen) {
+    SCOPED_TRACE(c.width);
+    EXPECT_TRUE(app->ChangeScreenMode(true, c.bpp32, c.width, c.height));
+    EXPECT_TRUE(renderer.IsFullscreen());
+    EXPECT_EQ(renderer.GetWidth(), c.expectedWidth);
+    EXPECT_EQ(renderer.GetHeight(), c.expectedHeight);
+    EXPECT_EQ(renderer.Is32BPP(), c.expected32);
+    const WindowState state = *windows.GetWindowState(window);
+    EXPECT_EQ(state.style, WS_POPUP | WS_VISIBLE);
+    EXPECT_TRUE(state.topmost);
+    EXPECT_EQ(state.width, c.expectedWidth);
+  }
+  EXPECT_TRUE(app->ChangeScreenMode(false, true, 1280, 768));
+  EXPECT_FALSE(renderer.IsFullscreen());
+  EXPECT_FALSE(windows.GetWindowState(window)->topmost);
+  // The GUI learns the game area, here with bars of 128 pixels at the sides.
+  ASSERT_FALSE(gui->viewports.empty());
+  EXPECT_EQ(gui->viewports.back(), misc::Rect<float>(128.0f, 0.0f, 1024.0f, 768.0f));
+  platform::video::SetHeadlessDisplayModes({});
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(ApplicationTest, CursorIsClippedToTheGameAreaAndAppliedOverTheClientArea) {
+  testing::internal::CaptureStderr();
+  app = std::make_unique<CTestApplication>();
+  app->SetSystemIntegration(integration.get());
+  ASSERT_TRUE(app->Init());
+  auto* cursor = new CCountingCursor();
+  SetCursorManager(std::unique_ptr<ICursorManager>(cursor));
+  app->GetRenderer()->SetSourceResolution(1024, 768);
+  ASSERT_TRUE(app->ChangeScreenMode(false, true, 1280, 768));
+  CWindowSystem& windows = GetWindowSystem();
+  const HWND window = integration->GetWindowHandle();
+
+  app->SetCursorClip(true, misc::Rect<int>(0, 0, 1024, 768));
+  POINT topLeft{128, 0};
+  POINT bottomRight{1152, 768};
+  windows.ClientToScreen(window, topLeft);
+  windows.ClientToScreen(window, bottomRight);
+  ASSERT_TRUE(windows.GetCursorClip());
+  EXPECT_EQ(windows.GetCursorClip()->left, topLeft.x);
+  EXPECT_EQ(windows.GetCursorClip()->top, topLeft.y);
+  EXPECT_EQ(windows.GetCursorClip()->right, bottomRight.x);
+  EXPECT_EQ(windows.GetCursorClip()->bottom, bottomRight.y);
+  // Losing the foreground releases the clip; coming back applies it again.
+  Send(WM_ACTIVATEAPP, 0);
+  EXPECT_FALSE(windows.GetCursorClip());
+  Send(WM_ACTIVATEAPP, 1);
+  EXPECT_TRUE(windows.GetCursorClip());
+  app->SetCursorClip(false, misc::Rect<int>());
+  EXPECT_FALSE(windows.GetCursorClip());
+
+  windows.SetCursorPos(topLeft.x + 10, topLeft.y + 10);
+  app->ProcessFrame();
+  EXPECT_EQ(cursor->applied, 1);
+  windows.SetCursorPos(bottomRight.x + 200, bottomRight.y);
+  app->ProcessFrame();
+  EXPECT_EQ(cursor->applied, 1);
+  SetCursorManager(nullptr);
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(ApplicationTest, InactiveLoadedProgramDoesNotUpdateAndMessagesReachTheGuiOnlyWhileActive) {
+  testing::internal::CaptureStderr();
+  Start();
+  auto* gui = new CRecordingGui();
+  app->SetGuiManager(std::unique_ptr<IGuiManager>(gui));
+  app->ProcessFrame();
+  EXPECT_EQ(app->frames, 1);
+  Send(WM_MOUSEMOVE);
+  Send(WM_ACTIVATEAPP, 0);
+  Send(WM_MOUSEMOVE);
+  app->ProcessFrame();
+  EXPECT_EQ(app->frames, 1);
+  EXPECT_EQ(gui->messages, (std::vector<UINT>{WM_MOUSEMOVE}));
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(ApplicationTest, ResizableWindowFollowsItsFrameWithoutBars) {
+  integration = std::make_unique<CStandaloneApplication>(true, false);
+  testing::internal::CaptureStderr();
+  app = std::make_unique<CTestApplication>();
+  app->SetSystemIntegration(integration.get());
+  ASSERT_TRUE(app->Init());
+  auto* gui = new CRecordingGui();
+  app->SetGuiManager(std::unique_ptr<IGuiManager>(gui));
+  graphics::CRenderer& renderer = *app->GetRenderer();
+  renderer.SetSourceResolution(1024, 768);
+  ASSERT_TRUE(app->ChangeScreenMode(false, true, 1024, 768));
+  const HWND window = integration->GetWindowHandle();
+  const RECT outer = CWindowSystem::AdjustWindowRect(RECT{0, 0, 900, 500}, integration->GetWindowStyle(false));
+  GetWindowSystem().SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                                 SWP_NOMOVE);
+  EXPECT_EQ(Send(WM_SIZE, SIZE_RESTORED, MakeLParam(900, 500)), 0);
+  EXPECT_EQ(renderer.GetWidth(), 900);
+  EXPECT_EQ(renderer.GetSourceResolution(), misc::Vector<int>(900, 500));
+  EXPECT_EQ(renderer.GetOffset(), misc::Vector<float>(0.0f, 0.0f));
+  ASSERT_EQ(gui->sizes.size(), 1u);
+  EXPECT_EQ(gui->sizes[0], misc::Vector<float>(900.0f, 500.0f));
+  // A fixed layout leaves size changes alone.
+  CStandaloneApplication fixed(true, true);
+  EXPECT_EQ(fixed.WindowProc(window, WM_SIZE, 0, 0), 0);
+  EXPECT_EQ(gui->sizes.size(), 1u);
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+}  // namespace tarn::core
