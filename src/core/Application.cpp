@@ -113,7 +113,11 @@ CApplication::CApplication(bool pinToOneProcessor) : m_GuiManager(std::make_uniq
 
 CApplication::~CApplication() {
   CApplication::Deinit();
-  m_SingleInstance.reset();
+  if (m_SingleInstance) {
+    // The window system outlives the application: it must stop asking the lock for wake-ups.
+    platform::GetWindowSystem().SetWakeSource(nullptr, 0);
+    m_SingleInstance.reset();
+  }
   m_AudioManager.reset();
   if (m_ResourceManager) m_ResourceManager->SetRenderer(nullptr);
   m_Renderer.reset();
@@ -251,6 +255,7 @@ bool CApplication::ExchangeState(State expected, State desired) {
 }
 
 void CApplication::StartLoading() {
+  if (m_Loader.joinable() && m_LoaderFinished) m_Loader.join();
   if (m_Loader.joinable() || GetState() == StateShuttingDown) return;
   m_LoaderFinished = false;
   m_Loader = std::thread([this] {

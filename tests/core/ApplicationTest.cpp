@@ -361,6 +361,9 @@ TEST_F(ApplicationTest, MainWindowPlacementAndRestyling) {
   EXPECT_EQ(state.width, 1280);
   ASSERT_TRUE(integration->CreateMainWindow(false, true, 800, 600));
   EXPECT_FALSE(windows.GetWindowState(window)->topmost);
+  EXPECT_FALSE(integration->CreateMainWindow(false, true, 0, 600));
+  EXPECT_FALSE(integration->CreateMainWindow(false, true, 4000000000u, 600));
+  EXPECT_EQ(windows.GetWindowState(window)->width, 806);
   EXPECT_EQ(CStandaloneApplication(true, false).GetWindowStyle(false), 0x90CF0000u);
 }
 
