@@ -93,9 +93,12 @@ TEST_F(GameProgramTest, RunsHeadlessForSomeFramesAndShutsDownCleanly) {
   EXPECT_TRUE(fs::is_directory(m_Folder / "data" / "Tarn Sample Studio" / "Tarn Sample Game"));
 }
 
-TEST_F(GameProgramTest, RefusesUnknownArguments) {
+TEST_F(GameProgramTest, RefusesUnknownArgumentsAndAWindowWithoutDisplay) {
   EXPECT_NE(Run({"--frames", "x"}), 0);
   EXPECT_NE(Log().find("usage"), std::string::npos);
+  // The environment of the spawned program names no display.
+  EXPECT_NE(Run({"--frames", "1"}), 0);
+  EXPECT_NE(Log().find("--headless --frames N --screenshot F.png"), std::string::npos) << Log();
 }
 
 TEST_F(GameProgramTest, RunsInAWindowUntilTheWindowSystemClosesIt) {
