@@ -22,6 +22,7 @@ namespace {
 using graphics::CAnimatedTexture;
 using graphics::CSurface;
 using graphics::CTexture;
+using graphics::IDirectDrawSurface7;
 
 // The picture of (width, height, seed): pixel i is 0xFF000000 | seed << 16 | i.
 std::vector<std::uint32_t> Picture(int width, int height, int seed) {
@@ -247,6 +248,37 @@ TEST_F(ResourceManagerTest, TextureCopyDuplicatesEachSurfaceOnce) {
   EXPECT_FALSE(m_Manager->CreateTextureCopy(source, untouched));
   EXPECT_EQ(untouched.EnumFrames(), 0);
   EXPECT_EQ(a->GetUseCount(), 2);
+}
+
+// Threads that ask for the same unloaded surface at once all get the one device surface
+// that the first restore made; none replaces it under another's feet.
+TEST_F(ResourceManagerTest, ConcurrentFirstUsesRestoreOnce) {
+  for (int round = 0; round < 10; ++round) {
+    CSurface* a = m_Manager->GetSurface(Full(L"pics\\a.png"));
+    a->Unload();
+    std::atomic<int> ready{0};
+    std::vector<IDirectDrawSurface7*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      threads.emplace_back([&, i] {
+        ++ready;
+        while (ready < static_cast<int>(seen.size())) std::this_thread::yield();
+        seen[i] = a->GetDDSurface();
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (IDirectDrawSurface7* surface : seen) EXPECT_EQ(surface, a->PeekDDSurface());
+    EXPECT_EQ(DevicePixels(*a), Picture(8, 4, 1));
+  }
+  // A thread whose request comes after another's restore finished finds nothing to do.
+  CSurface* a = m_Manager->GetSurface(Full(L"pics\\a.png"));
+  a->CreateBuffer();
+  std::fill(a->GetBuffer(), a->GetBuffer() + 32, 0xFF00FF00u);
+  a->CommitBits();
+  a->DropBuffer();
+  m_Manager->RestoreSurface(*a);
+  EXPECT_EQ(DevicePixels(*a), std::vector<std::uint32_t>(32, 0xFF00FF00u));
 }
 
 // The loader thread loads pictures while the main thread draws frames and loads surfaces
