@@ -1,6 +1,5 @@
 #include "core/ResourceManager.h"
 
-#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -21,7 +20,10 @@ using graphics::CSurface;
 using TableLockT = std::lock_guard<std::recursive_mutex>;
 using SceneLockT = std::lock_guard<graphics::CSceneLock>;
 
-constexpr int kFormatArgb = 3;
+constexpr int kFormatArgb = CSurface::PF_A8R8G8B8;
+constexpr int FlagMipmaps = CSurface::FlagMipmaps;
+constexpr int FlagOnDemand = CSurface::FlagOnDemand;
+constexpr int FlagUnloaded = CSurface::FlagUnloaded;
 std::atomic<CResourceManager*> g_ResourceManager{nullptr};
 
 // Every element of the tree below group, children before their element, in document order.
@@ -182,10 +184,6 @@ std::wstring CResourceManager::GetSurfacePath(const CSurface* surface) {
   return {};
 }
 
-std::wstring CResourceManager::FindPath(const CSurface& surface) {
-  return GetSurfacePath(&surface);
-}
-
 void CResourceManager::RemoveSurface(const std::wstring& path) {
   TableLockT lock(m_TableLock);
   m_Surfaces.erase(path);
@@ -314,7 +312,7 @@ void CResourceManager::RestoreSurface(CSurface& surface) {
   if (surface.PeekDDSurface()) return;
   RestoreDeviceSide(surface);
   if (surface.GetBuffer()) return;
-  const std::wstring path = FindPath(surface);
+  const std::wstring path = GetSurfacePath(&surface);
   if (path.empty()) return;
   if (ReloadPixels(surface, path)) GetLog().LogFormat(Trace, L"Restoring surface \"%s\"", path);
 }

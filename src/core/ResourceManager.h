@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "graphics/Font.h"
 #include "graphics/Texture.h"
@@ -29,10 +30,6 @@ class CSettingsGroup;
 
 class CResourceManager {
  public:
-  static constexpr int FlagMipmaps = 1;
-  static constexpr int FlagOnDemand = 2;
-  static constexpr int FlagUnloaded = 4;
-
   // Mounts "out_img_files\images.pak" and reads "surfaces.dat" from the current directory:
   // every listed picture becomes an unloaded load-on-demand surface of its size.
   CResourceManager();
@@ -87,7 +84,6 @@ class CResourceManager {
  private:
   graphics::CSurface* NewPoolSurface(int width, int height, int format, int flags);
   void AddTableSurface(const std::wstring& path, int width, int height);
-  std::wstring FindPath(const graphics::CSurface& surface);
   void RestoreDeviceSide(graphics::CSurface& surface);
   bool CopyPixels(graphics::CSurface& surface, const misc::imagelib::ImageData& image,
                   const std::wstring& path);

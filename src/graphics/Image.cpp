@@ -1,7 +1,9 @@
 #include "graphics/Image.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
 
 #include "core/ResourceManager.h"
