@@ -75,7 +75,7 @@ Color ParseColor(std::wstring_view text) {
   wchar_t* end = nullptr;
   const long long packed = std::wcstoll(terminated.c_str(), &end, 10);
   if (end == terminated.c_str())
-    misc::GetLog().LogFormat(core::Warning, L"ParseColor: \"%s\" is not a colour", terminated);
+    GetLog().LogFormat(core::Warning, L"ParseColor: \"%s\" is not a colour", terminated);
   return Color(static_cast<std::uint32_t>(packed));
 }
 

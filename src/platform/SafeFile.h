@@ -3,7 +3,8 @@
 // a temporary file in the same folder, every write and the close are checked, the data
 // is synced, and only then is the temporary file renamed over the target. On failure the
 // old file stays as it was and the temporary file is removed. The temporary file is
-// close-on-exec and takes the target's permission bits when the target exists.
+// close-on-exec and takes the target's permission bits when the target exists. A
+// symbolic link standing at the target is replaced by the new file.
 #include <cstddef>
 #include <string>
 #include <string_view>

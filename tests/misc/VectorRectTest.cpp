@@ -38,6 +38,13 @@ TEST(Vector, IntDivisionNeverTraps) {
   EXPECT_EQ(IntVector(INT_MAX, 0) + IntVector(1, 0), IntVector(INT_MIN, 0));
 }
 
+TEST(Vector, ParsesSettingsText) {
+  EXPECT_EQ(ParseFloatVector(L"1.5 -2"), FloatVector(1.5f, -2));
+  EXPECT_EQ(ParseFloatVector(L"  3"), FloatVector(3, 0));
+  EXPECT_EQ(ParseFloatVector(L""), FloatVector(0, 0));
+  EXPECT_EQ(ParseFloatVector(L"x 4"), FloatVector(0, 0));
+}
+
 TEST(Rect, ContainsIntersectsAndUnion) {
   const IntRect r(0, 0, 10, 10);
   EXPECT_TRUE(r.IsContains(9, 9));
