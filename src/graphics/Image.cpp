@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "core/Application.h"
 #include "core/ResourceManager.h"
 #include "core/SettingsGroup.h"
 #include "core/TimeManager.h"
@@ -49,8 +50,9 @@ CImage::CImage(CAnimatedTexture* texture) : m_Texture(texture) { Init(); }
 CImage::CImage(const std::wstring& textureId) : m_Texture(FindTexture(textureId)) { Init(); }
 
 void CImage::AttachTimer() {
-  if (core::CTimeManager* manager = g_TimeManager)
-    m_Timer.Reset(manager->AttachTimer(std::wstring(), nullptr));
+  core::CTimeManager* manager = g_TimeManager;
+  if (!manager && core::g_Application) manager = &core::g_Application->GetTimeManager();
+  if (manager) m_Timer.Reset(manager->AttachTimer(std::wstring(), nullptr));
 }
 
 void CImage::Init() {

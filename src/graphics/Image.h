@@ -26,7 +26,8 @@ class CImage {
   static constexpr int FlagBoxImage = 1;  // drawn as a 3 x 3 box
   static constexpr int FlagIntDest = 2;   // destination truncated to whole pixels
 
-  // The time manager that the timers of animated images run under; set by the application.
+  // The time manager that the timers of animated images run under instead of the
+  // application's (null: the application's).
   static void SetTimeManager(core::CTimeManager* manager);
 
   explicit CImage(CAnimatedTexture* texture = nullptr);

@@ -250,6 +250,42 @@ TEST_F(ResourceManagerTest, TextureCopyDuplicatesEachSurfaceOnce) {
   EXPECT_EQ(a->GetUseCount(), 2);
 }
 
+TEST_F(ResourceManagerTest, ResourceListsMakeOneFrameTextures) {
+  EXPECT_EQ(GetResourceManager(), m_Manager.get());
+  CSettingsGroup list(L"Resources");
+  auto group = std::make_shared<CSettingsGroup>(L"group");
+  group->AddValue(L"flags", L"mipmaps load_on_demand");
+  auto add = [](CSettingsGroup& parent, const wchar_t* kind, const wchar_t* id,
+                const wchar_t* file) {
+    auto entry = std::make_shared<CSettingsGroup>(kind);
+    if (id) entry->AddValue(L"id", id);
+    if (file) entry->AddValue(L"file", file);
+    parent.AddChild(entry);
+  };
+  add(*group, L"image", L"loose", L"pics\\loose.png");
+  add(list, L"image", L"b", L"pics\\b.png");
+  add(list, L"image", L"b", L"pics\\a.png");
+  add(list, L"image", nullptr, L"pics\\a.png");
+  add(list, L"image", L"missing", L"pics\\missing.png");
+  add(list, L"font", L"f", nullptr);
+  add(list, L"sound", L"s", nullptr);
+  add(list, L"other", L"o", nullptr);
+  list.AddChild(group);
+  m_Manager->LoadResources(list);
+  EXPECT_EQ(m_Manager->GetLoadedCount(), 6);
+  m_Manager->ResetLoadedCount();
+  EXPECT_EQ(m_Manager->GetLoadedCount(), 0);
+  const CAnimatedTexture* b = m_Manager->GetTexture(L"b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetFrames()[0].texture.GetSurface(0),
+            m_Manager->GetSurface(Full(L"pics\\b.png")));
+  EXPECT_EQ(b->GetWidth() * 100 + b->GetHeight(), 606);
+  const CAnimatedTexture* loose = m_Manager->GetTexture(L"loose");
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->GetFrames()[0].texture.GetSurface(0)->GetFlags(), 7);
+  EXPECT_EQ(m_Manager->GetTexture(L"missing"), nullptr);
+}
+
 // Threads that ask for the same unloaded surface at once all get the one device surface
 // that the first restore made; none replaces it under another's feet.
 TEST_F(ResourceManagerTest, ConcurrentFirstUsesRestoreOnce) {

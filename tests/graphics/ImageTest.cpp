@@ -25,7 +25,6 @@ class ImageTest : public testing::Test {
  protected:
   void SetUp() override {
     CImage::SetTimeManager(&timeManager);
-    core::SetResourceManager(&resources);
     renderer = std::make_unique<CRenderer>(host);
     renderer->GetBatch().SetDevice(&device);
     renderer->GetBatch().Reset();
@@ -46,7 +45,6 @@ class ImageTest : public testing::Test {
   }
   void TearDown() override {
     renderer->GetBatch().SetDevice(nullptr);
-    core::SetResourceManager(nullptr);
     CImage::SetTimeManager(nullptr);
   }
   // The bounding box of everything drawn since the last call.
