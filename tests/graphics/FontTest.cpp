@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "LogCapture.h"
 #include "SyntheticFont.h"
 
 namespace tarn::graphics {
@@ -50,7 +51,6 @@ TEST(FontTest, BuildBindsGlyphsToTheContainingPart) {
 }
 
 TEST(FontTest, BuildFailsAndLogsWithoutTextureOrContainingPart) {
-  setenv("TARN_LOG_STDERR", "1", 1);
   test::SyntheticFont noTexture;
   noTexture.font.Texture = nullptr;
   testing::internal::CaptureStderr();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "SyntheticFont.h"
 #include "graphics/Renderer.h"
@@ -127,7 +128,6 @@ TEST_F(TextRenderTest, HitTest) {
 }
 
 TEST_F(TextRenderTest, InvalidFlagsAndText) {
-  setenv("TARN_LOG_STDERR", "1", 1);
   misc::Vector<int> size;
   IntRect out;
   testing::internal::CaptureStderr();
