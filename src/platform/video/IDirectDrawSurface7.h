@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/video/VideoTypes.h"
@@ -47,9 +48,10 @@ class IDirectDrawSurface7 {
   HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** out);
   // Primary surface of a flip chain: presents the back buffer.
   HRESULT Flip(IDirectDrawSurface7* override, DWORD flags);
-  // Onto the primary surface: presents the source (the destination rectangle is in
-  // screen coordinates, the window's position is taken off). Between other surfaces
-  // of one format: copies, stretching with the nearest pixel.
+  // Onto the primary surface: presents the source rectangle, which fills the client
+  // area of the clipper's window (the destination rectangle is not needed for that).
+  // Between other surfaces: copies, converting formats and stretching with the
+  // nearest pixel.
   HRESULT Blt(RECT* dest, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, void* fx);
   HRESULT SetClipper(IDirectDrawClipper* clipper);
   // DDERR_SURFACELOST once the device that made the surface was lost or released.
@@ -78,7 +80,8 @@ class IDirectDrawSurface7 {
   TexelView View();
   std::uint8_t* Row(DWORD y) { return pixels_.data() + static_cast<std::size_t>(y) * pitch_; }
   const std::uint8_t* Row(DWORD y) const { return pixels_.data() + static_cast<std::size_t>(y) * pitch_; }
-  // Copies the pixels into `out` as 0xAARRGGBB words (for read-back and screenshots).
+  // Copies the pixels into `out` as 0xAARRGGBB words, alpha 255 for formats without
+  // alpha (for read-back and screenshots).
   void ReadArgb(std::vector<std::uint32_t>& out) const;
   // Marks the pixels changed by drawing (the sampling copy is rebuilt when needed).
   void Touch();
@@ -86,7 +89,7 @@ class IDirectDrawSurface7 {
  private:
   ~IDirectDrawSurface7();
   void Attach(IDirectDrawSurface7* surface);
-  HRESULT Present(const IDirectDrawSurface7& source, const RECT* sourceRect, const RECT* dest);
+  HRESULT Present(const IDirectDrawSurface7& source, const RECT* sourceRect);
   friend class IDirectDraw7;
 
   std::shared_ptr<DisplayState> display_;
@@ -105,6 +108,7 @@ class IDirectDrawSurface7 {
   std::mutex lockMutex_;
   std::condition_variable unlocked_;
   bool locked_ = false;
+  std::thread::id lockOwner_;
   bool lockedForWrite_ = false;
 
   std::vector<std::uint32_t> argb_;  // converted copy of 16-bit pixels
