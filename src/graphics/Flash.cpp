@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "core/SubSystemLogClient.h"
+#include "core/ResourceManager.h"
 #include "graphics/Surface.h"
-#include "graphics/SurfaceFactory.h"
+#include "graphics/Texture.h"
 #include "platform/Text.h"
 #include "sound/AudioManager.h"
 
@@ -52,35 +53,6 @@ class CFlash::CFlashSink : public IFlashEvents, public std::enable_shared_from_t
   CFlash* m_Owner;
 };
 
-// The drawing texture: one part showing the whole movie surface.
-class CFlash::CMovieTexture : public ITextureParts {
- public:
-  explicit CMovieTexture(CSurface& surface) : m_Surface(surface) {
-    m_Part.width = surface.GetWidth();
-    m_Part.height = surface.GetHeight();
-    m_Part.uRight = 1.0f;
-    m_Part.vBottom = 1.0f;
-    m_Part.surface = &surface;
-    surface.AddUse();
-  }
-  ~CMovieTexture() override { m_Surface.RemoveUse(); }
-
-  int GetPartCount() const override { return 1; }
-  const TexturePart* GetPart(int index) const override { return index == 0 ? &m_Part : nullptr; }
-  misc::Rect<int> GetRect() const override { return {0, 0, m_Part.width, m_Part.height}; }
-
-  void Paint(IFlashPlayer& player) {
-    if (!m_Surface.GetBuffer()) m_Surface.CreateBuffer();
-    if (!m_Surface.GetBuffer()) return;
-    player.Draw(m_Surface.GetBuffer(), m_Part.width, m_Part.height);
-    m_Surface.CommitBits();
-  }
-
- private:
-  CSurface& m_Surface;
-  TexturePart m_Part;
-};
-
 CFlash::CFlash(const std::wstring& path, int width, int height, const std::wstring& soundName) {
   g_Live.push_back(this);
   IFlashBackend& backend = GetFlashBackend();
@@ -118,11 +90,11 @@ bool CFlash::LoadMovie(const std::wstring& path, int width, int height,
   m_SoundName = soundName;
   Play();
   m_Texture.reset();
-  ISurfaceFactory* factory = GetSurfaceFactory();
-  CSurface* surface = (factory && width > 0 && height > 0)
-                          ? factory->CreateSurface(width, height, CSurface::PF_A8R8G8B8, false)
+  core::CResourceManager* resources = core::GetResourceManager();
+  CSurface* surface = (resources && width > 0 && height > 0)
+                          ? resources->CreateSurface(width, height, CSurface::PF_A8R8G8B8, false)
                           : nullptr;
-  if (surface) m_Texture = std::make_unique<CMovieTexture>(*surface);
+  if (surface) m_Texture = std::make_unique<CTexture>(surface);
   m_Player->SetObjectRects(width, height);
   return true;
 }
@@ -187,9 +159,19 @@ std::wstring CFlash::GetVariable(const std::wstring& name) const {
   return m_Player ? m_Player->GetVariable(name) : std::wstring();
 }
 
-const ITextureParts* CFlash::GetDrawingTexture(bool redraw) {
-  if (redraw && m_Texture && m_Player) m_Texture->Paint(*m_Player);
+CTexture* CFlash::GetDrawingTexture(bool redraw) {
+  if (redraw && m_Texture && m_Player) Paint();
   return m_Texture.get();
+}
+
+// Paints the current frame over the surface's pixels, which are not cleared first.
+void CFlash::Paint() {
+  CSurface* surface = m_Texture->GetSurface(0);
+  if (!surface) return;
+  if (!surface->GetBuffer()) surface->CreateBuffer();
+  if (!surface->GetBuffer()) return;
+  m_Player->Draw(surface->GetBuffer(), surface->GetWidth(), surface->GetHeight());
+  surface->CommitBits();
 }
 
 void CFlash::SetFSCommandCallback(lua::CLua* host, const std::string& function) {

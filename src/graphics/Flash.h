@@ -6,7 +6,6 @@
 #include <string>
 
 #include "graphics/FlashBackend.h"
-#include "graphics/TextureParts.h"
 #include "lua/Lua.h"
 #include "misc/Vector.h"
 
@@ -15,6 +14,8 @@ class CAudioManager;
 }
 
 namespace tarn::graphics {
+
+class CTexture;
 
 class CFlash {
  public:
@@ -34,7 +35,7 @@ class CFlash {
   void SetVariable(const std::wstring& name, const std::wstring& value);
   std::wstring GetVariable(const std::wstring& name) const;
   // The movie's texture (null before a movie was loaded), repainted first when asked.
-  const ITextureParts* GetDrawingTexture(bool redraw);
+  CTexture* GetDrawingTexture(bool redraw);
   void CheckFinished();
   // Later movie commands call that Lua function of the host while the host lives.
   void SetFSCommandCallback(lua::CLua* host, const std::string& function);
@@ -47,9 +48,9 @@ class CFlash {
 
  private:
   class CFlashSink;
-  class CMovieTexture;
 
   void Pause();
+  void Paint();
   void Resume();
   void OnFSCommand(const std::string& command, const std::string& arguments);
 
@@ -59,7 +60,7 @@ class CFlash {
   int m_Width = 0;
   int m_Height = 0;
   int m_PauseCount = 0;
-  std::unique_ptr<CMovieTexture> m_Texture;
+  std::unique_ptr<CTexture> m_Texture;
   std::wstring m_SoundName;
   unsigned m_SoundInstance = static_cast<unsigned>(-1);
   lua::CLuaRef m_CallbackHost;

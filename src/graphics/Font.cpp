@@ -1,8 +1,8 @@
 #include "graphics/Font.h"
 
 #include "core/SubSystemLogClient.h"
-#include "graphics/AnimatedPicture.h"
 #include "graphics/Surface.h"
+#include "graphics/Texture.h"
 #include "misc/NumberCast.h"
 
 namespace tarn::graphics {
@@ -37,7 +37,8 @@ void Bind(CFont::CharInfo& glyph, const TexturePart& part) {
 }  // namespace
 
 bool CFont::BuildCharTable() {
-  const ITextureParts* picture = Texture ? Texture->GetFrame(0) : nullptr;
+  const ITextureParts* picture =
+      (Texture && !Texture->GetFrames().empty()) ? &Texture->GetFrames()[0].texture : nullptr;
   if (!picture) {
     GetLog().LogFormat(30, L"Font '%s' has no texture", Name);
     return false;

@@ -10,8 +10,8 @@
 
 namespace tarn::graphics {
 
+class CAnimatedTexture;
 class CSurface;
-class IAnimatedPicture;
 
 class CFont {
  public:
@@ -63,7 +63,7 @@ class CFont {
   int Baseline = 0;
   Paddings Padding;
   graphics::Color Color;
-  const IAnimatedPicture* Texture = nullptr;  // not owned; frame 0 holds the glyphs
+  const CAnimatedTexture* Texture = nullptr;  // not owned; frame 0 holds the glyphs
 };
 
 }  // namespace tarn::graphics

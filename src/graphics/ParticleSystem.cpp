@@ -6,14 +6,14 @@
 #include <cwchar>
 #include <exception>
 
+#include "core/ResourceManager.h"
 #include "core/Settings.h"
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "core/Timer.h"
-#include "graphics/AnimatedPicture.h"
 #include "graphics/Color.h"
 #include "graphics/Renderer.h"
-#include "graphics/TextureLookup.h"
+#include "graphics/Texture.h"
 #include "misc/NumberCast.h"
 
 namespace tarn::graphics {
@@ -185,11 +185,13 @@ void CParticleSystem::ResizeStore(int size) {
 }
 
 bool CParticleSystem::SetTexture(const std::wstring& id) {
-  const IAnimatedPicture* texture = FindTexture(id);
-  const ITextureParts* frame = texture ? texture->GetFrame(0) : nullptr;
-  if (!frame) return false;
+  core::CResourceManager* resources = core::GetResourceManager();
+  const CAnimatedTexture* texture = resources ? resources->GetTexture(id) : nullptr;
+  if (!texture) return false;
   m_Texture = texture;
-  m_FrameRect = misc::Rect<float>(frame->GetRect());
+  m_FrameRect = texture->GetFrames().empty()
+                    ? misc::Rect<float>()
+                    : misc::Rect<float>(texture->GetFrames()[0].texture.GetRect());
   m_TextureId = core::CInternedString(id);
   return true;
 }
@@ -364,7 +366,7 @@ int CParticleSystem::EmissionCount(float dt) {
 void CParticleSystem::Emit(float dt) {
   if (!(m_Flags & IsFollowMovement)) SetMovementAngle(0.0f);
   const int count = EmissionCount(dt);
-  const float animTime = m_Texture ? m_Texture->GetAnimTime() : 0.0f;
+  const float animTime = m_Texture ? m_Texture->AnimTime : 0.0f;
   float animOffset = 0.0f;
   if (animTime > 0.001f) {
     const core::CTimer* timer = m_Timer.Get();
@@ -473,7 +475,7 @@ void CParticleSystem::Birth(Particle& p, float age, float share, float animOffse
   p.rotation = misc::MatrixRotation(p.angle);
   p.matrixAngle = p.angle;
 
-  const float animTime = m_Texture ? m_Texture->GetAnimTime() : 0.0f;
+  const float animTime = m_Texture ? m_Texture->AnimTime : 0.0f;
   p.animationOffset = (m_Flags & IsRandomAnimPhase) ? random.Draw() * animTime : animOffset;
   p.scale = m_ParticleScale;
 }
@@ -497,7 +499,7 @@ void CParticleSystem::Render(CRenderer& renderer) const {
     CRenderer::CStateGuard particle(renderer);
     renderer.ApplyMatrix(misc::MatrixTranslation(-p.position.X, -p.position.Y) * p.rotation *
                          misc::MatrixTranslation(p.position.X, p.position.Y));
-    renderer.RenderTexture(m_Texture->GetFrameAtTime(time + p.animationOffset), destination,
+    renderer.RenderTexture(m_Texture->GetTexture(time + p.animationOffset), destination,
                            source, color);
   }
   if (m_Flags & IsShowEmiter) {

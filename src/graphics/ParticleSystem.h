@@ -20,8 +20,8 @@ class CTimer;
 
 namespace tarn::graphics {
 
+class CAnimatedTexture;
 class CRenderer;
-class IAnimatedPicture;
 
 // The generator shared by every particle system: state 7, times 16807 per draw, never
 // reseeded. A draw is ((state >> 16) & 0x7FFF) / 32767.
@@ -152,7 +152,7 @@ class CParticleSystem {
   int m_LiveCount = 0;
   core::CTimerWrapper m_Timer;
   misc::Rect<float> m_FrameRect;
-  const IAnimatedPicture* m_Texture = nullptr;
+  const CAnimatedTexture* m_Texture = nullptr;
   misc::Vector<float> m_Pos;
   float m_Direction = 0.0f;
   float m_Spread = 0.0f;

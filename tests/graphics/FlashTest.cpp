@@ -7,26 +7,16 @@
 #include <memory>
 #include <vector>
 
+#include "../core/HeadlessResources.h"
 #include "LogCapture.h"
 #include "graphics/Flash.h"
 #include "graphics/ScriptedFlashBackend.h"
 #include "graphics/Surface.h"
-#include "graphics/SurfaceFactory.h"
+#include "graphics/Texture.h"
 #include "lua/Lua.h"
 
 namespace tarn::graphics {
 namespace {
-
-class PoolFactory : public ISurfaceFactory {
- public:
-  bool refuse = false;
-  std::vector<std::unique_ptr<CSurface>> pool;
-  CSurface* CreateSurface(int width, int height, int format, bool) override {
-    if (refuse) return nullptr;
-    pool.push_back(std::make_unique<CSurface>(width, height, format, 0));
-    return pool.back().get();
-  }
-};
 
 ScriptedMovie::Event Command(std::vector<FlashArg> arguments,
                              long id = IFlashEvents::DispidFSCommand) {
@@ -37,18 +27,16 @@ class FlashTest : public testing::Test {
  protected:
   void SetUp() override {
     SetFlashBackend(&backend);
-    SetSurfaceFactory(&factory);
     ScriptedMovie movie;
     movie.frames = 5;
     backend.AddMovie(L"intro.swf", movie);
   }
   void TearDown() override {
     SetFlashBackend(nullptr);
-    SetSurfaceFactory(nullptr);
   }
 
   CScriptedFlashBackend backend;
-  PoolFactory factory;
+  core::test::HeadlessResources resources;
 };
 
 TEST_F(FlashTest, StatesAndNestedPauses) {
@@ -91,7 +79,7 @@ TEST_F(FlashTest, HostsShareOneModule) {
 
 TEST_F(FlashTest, DrawingTexture) {
   CFlash flash(L"intro.swf", 16, 8, L"");
-  const ITextureParts* texture = flash.GetDrawingTexture(false);
+  const CTexture* texture = flash.GetDrawingTexture(false);
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->GetRect(), misc::Rect<int>(0, 0, 16, 8));
   CSurface* surface = texture->GetPart(0)->surface;
@@ -108,7 +96,7 @@ TEST_F(FlashTest, DrawingTexture) {
   EXPECT_TRUE(flash.LoadMovie(L"intro.swf", 0, 8, L""));
   EXPECT_EQ(flash.GetDrawingTexture(true), nullptr);
   EXPECT_EQ(surface->GetUseCount(), 0);
-  factory.refuse = true;
+  resources.manager->SetRenderer(nullptr);
   EXPECT_TRUE(flash.LoadMovie(L"intro.swf", 16, 8, L""));
   EXPECT_EQ(flash.GetDrawingTexture(true), nullptr);
 }

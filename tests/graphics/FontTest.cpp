@@ -29,8 +29,8 @@ TEST(FontTest, StringWidthLeavesOutTheKerningOfTheLastPair) {
 TEST(FontTest, BuildBindsGlyphsToTheContainingPart) {
   test::SyntheticFont f(L"ab", 10);
   // A second part shows surface (100, 8) at picture (64, 0).
-  f.picture.frames[0].parts[0].width = 64;
-  f.picture.frames[0].AddPart(&f.surface, 100, 8, 64, 32, 64, 0);
+  f.SetParts({CTexture::Part(&f.surface, 0, 0, 64, 64, {0, 0}),
+              CTexture::Part(&f.surface, 100, 8, 64, 32, {64, 0})});
   f.font.Glyphs[L'b'].Rect = misc::Rect<int>(70, 2, 10, 20);
   f.font.Glyphs[L' '].Width = 99;  // replaced by the built-in space
   f.font.SpaceWidth = 7;
@@ -59,8 +59,8 @@ TEST(FontTest, BuildFailsAndLogsWithoutTextureOrContainingPart) {
             std::string::npos);
 
   test::SyntheticFont straddling(L"ab", 10);
-  straddling.picture.frames[0].parts[0].width = 15;
-  straddling.picture.frames[0].AddPart(&straddling.surface, 15, 0, 100, 64, 15, 0);
+  straddling.SetParts({CTexture::Part(&straddling.surface, 0, 0, 15, 64, {0, 0}),
+                       CTexture::Part(&straddling.surface, 15, 0, 100, 64, {15, 0})});
   testing::internal::CaptureStderr();
   EXPECT_FALSE(straddling.Build());
   EXPECT_NE(testing::internal::GetCapturedStderr().find(
@@ -68,9 +68,13 @@ TEST(FontTest, BuildFailsAndLogsWithoutTextureOrContainingPart) {
             std::string::npos);
   EXPECT_EQ(straddling.font.Glyphs[L'a'].Surface, &straddling.surface);
 
+  test::SyntheticFont noFrame;
+  noFrame.texture.GetFrames().clear();
+  EXPECT_NE(test::CaptureLog([&] { EXPECT_FALSE(noFrame.Build()); }).find("has no texture"),
+            std::string::npos);
   test::SyntheticFont noParts;
-  noParts.picture.frames[0].parts.clear();
-  EXPECT_FALSE(noParts.Build());
+  noParts.SetParts({});
+  EXPECT_EQ(test::CaptureLog([&] { EXPECT_FALSE(noParts.Build()); }), "");
 }
 
 }  // namespace

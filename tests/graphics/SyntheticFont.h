@@ -1,41 +1,29 @@
 #pragma once
 // Fonts for tests: glyph cells laid side by side on one 256 x 64 surface, shown as frame 0 of
-// a still picture.
+// a still texture.
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "FakeHost.h"
-#include "graphics/AnimatedPicture.h"
 #include "graphics/Font.h"
 #include "graphics/Surface.h"
+#include "graphics/Texture.h"
 
 namespace tarn::graphics::test {
 
-class FakePicture : public IAnimatedPicture {
- public:
-  std::vector<FakeTexture> frames;
-  float animTime = 0.0f;
-  const ITextureParts* GetFrame(int index) const override {
-    return index >= 0 && index < static_cast<int>(frames.size()) ? &frames[size_t(index)] : nullptr;
-  }
-  float GetAnimTime() const override { return animTime; }
-  const ITextureParts* GetFrameAtTime(float) const override { return GetFrame(0); }
-};
-
 struct SyntheticFont {
   CSurface surface{256, 64, PF_A8R8G8B8, 0};
-  FakePicture picture;
+  CAnimatedTexture texture;
   CFont font;
 
   // Every letter of letters advances width pixels; the space advances space pixels.
   explicit SyntheticFont(const std::wstring& letters = L"abcdefgh", int width = 10, int space = 5) {
-    picture.frames.resize(1);
-    picture.frames[0].AddPart(&surface, 0, 0, 256, 64, 0, 0);
+    SetParts({CTexture::Part(&surface, 0, 0, 256, 64, {0, 0})});
     font.Name = L"synthetic";
     font.PixHeight = 20;
     font.SpaceWidth = space;
-    font.Texture = &picture;
+    font.Texture = &texture;
     int x = 0;
     for (wchar_t c : letters) {
       CFont::CharInfo& g = font.Glyphs[static_cast<std::uint16_t>(c)];
@@ -43,6 +31,11 @@ struct SyntheticFont {
       g.Rect = misc::Rect<int>(x, 0, width, 20);
       x += width;
     }
+  }
+  // Frame 0 becomes a picture of these parts.
+  void SetParts(const std::vector<CTexture::Part>& parts) {
+    texture.GetFrames().clear();
+    texture.GetFrames().push_back({CTexture::FromParts(parts), 0.0f});
   }
   bool Build() { return font.BuildCharTable(); }
 };

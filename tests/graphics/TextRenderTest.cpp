@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "LogCapture.h"
+#include "FakeHost.h"
 #include "RecordingDevice.h"
 #include "SyntheticFont.h"
 #include "graphics/Renderer.h"
