@@ -106,9 +106,10 @@ TEST_F(RasterTest, TrianglesSharingEdgesCoverEveryPixelExactlyOnce) {
   }
 }
 
-TEST_F(RasterTest, PrimitiveTypesCoverTheSameSquare) {
+TEST_F(RasterTest, PrimitiveTypesCoverTheSameRectangle) {
+  // The list takes the device's whole-rectangle path, strip and fan the triangle path.
   const std::uint32_t c = 0xFF00FF00;
-  const StdVertex a = V(1, 1, c), b = V(5, 1, c), d = V(1, 5, c), e = V(5, 5, c);
+  const StdVertex a = V(1.3f, 0.6f, c), b = V(5.5f, 0.6f, c), d = V(1.3f, 4.5f, c), e = V(5.5f, 4.5f, c);
   struct Case {
     DWORD type;
     std::vector<StdVertex> vertices;
@@ -122,7 +123,7 @@ TEST_F(RasterTest, PrimitiveTypesCoverTheSameSquare) {
     ASSERT_EQ(Draw(k.vertices, k.type), D3D_OK);
     for (int y = 0; y < 7; ++y) {
       for (int x = 0; x < 7; ++x) {
-        const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
+        const bool inside = x >= 1.3 && x < 5.5 && y >= 0.6 && y < 4.5;
         EXPECT_EQ(At(x, y), inside ? c : 0xFF000000u) << "type " << k.type << " at " << x << "," << y;
       }
     }
