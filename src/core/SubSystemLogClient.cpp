@@ -13,12 +13,14 @@ void CSubSystemLogClient::LogString(int level, const std::wstring& text) { LogSt
 void CSubSystemLogClient::LogString(int level, const std::string& text) { LogString(level, text.c_str()); }
 
 void CSubSystemLogClient::LogString(int level, const char* text) {
-  LogString(level, platform::Utf8ToWide(text ? text : "").c_str());
+  if (IsListening()) LogString(level, platform::Utf8ToWide(text ? text : "").c_str());
 }
 
 void CSubSystemLogClient::LogString(int level, const wchar_t* text) {
   if (m_Client) m_Client->Write(m_Name.c_str(), level, text ? text : L"");
 }
+
+bool CSubSystemLogClient::IsListening() const { return m_Client && m_Client->IsListening(); }
 
 }  // namespace tarn::core
 

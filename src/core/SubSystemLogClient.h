@@ -15,19 +15,25 @@ class CSubSystemLogClient {
 
   const std::wstring& GetName() const { return m_Name; }
 
+  // Narrow text is UTF-8; text stops at its first NUL.
   void LogString(int level, const std::wstring& text);
   void LogString(int level, const std::string& text);
   void LogString(int level, const wchar_t* text);
   void LogString(int level, const char* text);
 
+  // printf-style lines (Windows semantics, see misc/Format.h); not even formatted while
+  // the line would go nowhere.
   template <class... Args>
   void LogFormat(int level, const wchar_t* format, const Args&... args) {
-    LogString(level, misc::FormatW(format, args...));
+    if (IsListening()) LogString(level, misc::FormatW(format ? format : L"", args...));
   }
   template <class... Args>
   void LogFormat(int level, const char* format, const Args&... args) {
-    LogString(level, misc::Format(format, args...));
+    if (IsListening()) LogString(level, misc::Format(format ? format : "", args...));
   }
+
+  // Whether a line goes anywhere (a logging service listens or lines are mirrored).
+  bool IsListening() const;
 
  private:
   std::wstring m_Name;

@@ -12,7 +12,7 @@ namespace {
 using Kind = FormatArg::Kind;
 
 // One parsed conversion: flags, width, precision and the conversion letter.
-struct Spec {
+struct Directive {
   std::string flags;
   int width = -1;
   int precision = -1;
@@ -62,12 +62,12 @@ double AsDouble(const FormatArg& a) {
   }
 }
 
-std::string PrintfNumber(const Spec& spec, const FormatArg& arg) {
-  std::string format = "%" + spec.flags;
-  if (spec.width >= 0) format += std::to_string(spec.width);
-  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
+std::string PrintfNumber(const Directive& directive, const FormatArg& arg) {
+  std::string format = "%" + directive.flags;
+  if (directive.width >= 0) format += std::to_string(directive.width);
+  if (directive.precision >= 0) format += "." + std::to_string(directive.precision);
   char buffer[512];
-  const char c = spec.conversion;
+  const char c = directive.conversion;
   if (c == 'd' || c == 'i') {
     std::snprintf(buffer, sizeof buffer, (format + "lld").c_str(), static_cast<long long>(AsSigned(arg)));
   } else if (c == 'u' || c == 'x' || c == 'X' || c == 'o') {
@@ -89,10 +89,10 @@ std::string PrintfNumber(const Spec& spec, const FormatArg& arg) {
 }
 
 template <class CharT>
-std::basic_string<CharT> Pad(std::basic_string<CharT> text, const Spec& spec) {
-  if (spec.width > static_cast<int>(text.size())) {
-    const std::size_t fill = static_cast<std::size_t>(spec.width) - text.size();
-    if (spec.flags.find('-') != std::string::npos)
+std::basic_string<CharT> Pad(std::basic_string<CharT> text, const Directive& directive) {
+  if (directive.width > static_cast<int>(text.size())) {
+    const std::size_t fill = static_cast<std::size_t>(directive.width) - text.size();
+    if (directive.flags.find('-') != std::string::npos)
       text.append(fill, CharT(' '));
     else
       text.insert(0, fill, CharT(' '));
@@ -105,31 +105,31 @@ std::basic_string<CharT> ArgumentText(const FormatArg& arg) {
   switch (arg.kind) {
     case Kind::Narrow: return Text<CharT>::FromNarrow(arg.narrow);
     case Kind::Wide: return Text<CharT>::FromWide(arg.wide);
-    case Kind::Float: return Widen<CharT>(PrintfNumber(Spec{"", -1, -1, 0, 'g'}, arg));
+    case Kind::Float: return Widen<CharT>(PrintfNumber(Directive{"", -1, -1, 0, 'g'}, arg));
     case Kind::Unsigned: return Widen<CharT>(std::to_string(arg.u));
-    case Kind::Pointer: return Widen<CharT>(PrintfNumber(Spec{"", -1, -1, 0, 'p'}, arg));
+    case Kind::Pointer: return Widen<CharT>(PrintfNumber(Directive{"", -1, -1, 0, 'p'}, arg));
     default: return Widen<CharT>(std::to_string(arg.i));
   }
 }
 
 template <class CharT>
-std::basic_string<CharT> Convert(const Spec& spec, const FormatArg& arg) {
-  const char c = spec.conversion;
+std::basic_string<CharT> Convert(const Directive& directive, const FormatArg& arg) {
+  const char c = directive.conversion;
   std::basic_string<CharT> text;
   if (c == 's' || c == 'S') {
     text = ArgumentText<CharT>(arg);
-    if (spec.precision >= 0 && static_cast<int>(text.size()) > spec.precision) text.resize(spec.precision);
-    return Pad(std::move(text), spec);
+    if (directive.precision >= 0 && static_cast<int>(text.size()) > directive.precision) text.resize(directive.precision);
+    return Pad(std::move(text), directive);
   }
   if (c == 'c' || c == 'C') {
-    if (arg.kind == Kind::Narrow || arg.kind == Kind::Wide) return Pad(ArgumentText<CharT>(arg), spec);
+    if (arg.kind == Kind::Narrow || arg.kind == Kind::Wide) return Pad(ArgumentText<CharT>(arg), directive);
     const auto code = static_cast<std::uint32_t>(AsSigned(arg));
     text = sizeof(CharT) == 1 ? Text<CharT>::FromWide(std::wstring(1, static_cast<wchar_t>(code)))
                               : std::basic_string<CharT>(1, static_cast<CharT>(code));
-    return Pad(std::move(text), spec);
+    return Pad(std::move(text), directive);
   }
-  if (arg.kind == Kind::Narrow || arg.kind == Kind::Wide) return Pad(ArgumentText<CharT>(arg), spec);
-  return Widen<CharT>(PrintfNumber(spec, arg));
+  if (arg.kind == Kind::Narrow || arg.kind == Kind::Wide) return Pad(ArgumentText<CharT>(arg), directive);
+  return Widen<CharT>(PrintfNumber(directive, arg));
 }
 
 template <class CharT>
@@ -157,7 +157,7 @@ std::basic_string<CharT> FormatImpl(std::basic_string_view<CharT> format, const 
       ++i;
       continue;
     }
-    Spec spec;
+    Directive directive;
     bool missing = false;
     auto takeInt = [&]() -> int {
       if (next >= args.size()) return missing = true, 0;
@@ -166,27 +166,27 @@ std::basic_string<CharT> FormatImpl(std::basic_string_view<CharT> format, const 
     };
     while (i < format.size() && std::string_view("-+ #0").find(static_cast<char>(format[i])) != std::string_view::npos &&
            format[i] < 0x80)
-      spec.flags += static_cast<char>(format[i++]);
+      directive.flags += static_cast<char>(format[i++]);
     if (i < format.size() && format[i] == CharT('*')) {
       ++i;
-      spec.width = takeInt();
-      if (spec.width < 0) spec.flags += '-', spec.width = -spec.width;
+      directive.width = takeInt();
+      if (directive.width < 0) directive.flags += '-', directive.width = -directive.width;
     } else if (i < format.size() && format[i] >= CharT('0') && format[i] <= CharT('9')) {
-      spec.width = ReadNumber(format, i);
+      directive.width = ReadNumber(format, i);
     }
     if (i < format.size() && format[i] == CharT('.')) {
       ++i;
       if (i < format.size() && format[i] == CharT('*')) {
         ++i;
-        spec.precision = takeInt();
+        directive.precision = takeInt();
       } else {
-        spec.precision = ReadNumber(format, i);
+        directive.precision = ReadNumber(format, i);
       }
     }
     while (i < format.size() && std::string_view("hlLqjztwI0123456789").find(static_cast<char>(format[i])) !=
                                     std::string_view::npos && format[i] < 0x80) {
       if (format[i] == CharT('h') || format[i] == CharT('l') || format[i] == CharT('w'))
-        spec.lengthHint = format[i] == CharT('h') ? 'h' : 'l';
+        directive.lengthHint = format[i] == CharT('h') ? 'h' : 'l';
       ++i;
     }
     if (i >= format.size()) {
@@ -200,8 +200,8 @@ std::basic_string<CharT> FormatImpl(std::basic_string_view<CharT> format, const 
       out.append(format.substr(start, i - start));  // unknown, %n, or no argument left
       continue;
     }
-    spec.conversion = static_cast<char>(conversion);
-    out += Convert<CharT>(spec, args[next++]);
+    directive.conversion = static_cast<char>(conversion);
+    out += Convert<CharT>(directive, args[next++]);
   }
   return out;
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The frame pacer: a thread that sets an auto-reset event once per period, so the main
+// loop runs at most one update per tick. Ticks missed while a frame works collapse
+// into one, so a slow frame is followed by at most one immediate frame.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/Event.h"
+
+namespace tarn::core {
+
+class CFpsLimiter {
+ public:
+  CFpsLimiter() = default;
+  ~CFpsLimiter() { Stop(); }
+  CFpsLimiter(const CFpsLimiter&) = delete;
+  CFpsLimiter& operator=(const CFpsLimiter&) = delete;
+
+  // The process-wide pacer.
+  static CFpsLimiter& Instance();
+
+  // Period := 1000 / fps ms; a period of 0 (fps 0 or above 1000) stops pacing and
+  // joins the thread.
+  void SetFps(unsigned fps);
+  void Stop() { SetFps(0); }
+  // Waits for the next tick; returns at once while pacing is off.
+  void WaitFrame();
+  unsigned GetPeriod() const { return m_Period.load(); }
+  bool IsRunning() const { return m_Thread.joinable(); }
+
+ private:
+  void Run();
+
+  std::atomic<unsigned> m_Period{0};
+  std::unique_ptr<platform::CAutoResetEvent> m_Tick;
+  std::thread m_Thread;
+  // Lets a stop wake the thread at once instead of after its sleep.
+  std::mutex m_Mutex;
+  std::condition_variable m_Wake;
+};
+
+}  // namespace tarn::core

@@ -1,0 +1,65 @@
+#pragma once
+// Pooled, reference-counted constant texts for settings values. Equal texts share
+// one record; records nobody refers to are collected once they make up enough of
+// the pool. The pool is locked, so trees may be built and dropped on any thread.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarn::core {
+
+struct SettingsStringRecord;
+
+class CSettingsRefCountedConstString {
+ public:
+  CSettingsRefCountedConstString();
+  explicit CSettingsRefCountedConstString(std::wstring_view text);
+  explicit CSettingsRefCountedConstString(const std::wstring& text)
+      : CSettingsRefCountedConstString(std::wstring_view(text)) {}
+  explicit CSettingsRefCountedConstString(const wchar_t* text)
+      : CSettingsRefCountedConstString(std::wstring_view(text ? text : L"")) {}
+  CSettingsRefCountedConstString(const CSettingsRefCountedConstString& other);
+  // A moved-from string reads as the empty text.
+  CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept;
+  CSettingsRefCountedConstString& operator=(const CSettingsRefCountedConstString& other);
+  CSettingsRefCountedConstString& operator=(CSettingsRefCountedConstString&& other) noexcept;
+  CSettingsRefCountedConstString& operator=(std::wstring_view text);
+  CSettingsRefCountedConstString& operator=(const std::wstring& text) { return *this = std::wstring_view(text); }
+  CSettingsRefCountedConstString& operator=(const wchar_t* text) {
+    return *this = std::wstring_view(text ? text : L"");
+  }
+  ~CSettingsRefCountedConstString();
+
+  const std::wstring& GetText() const;
+  operator const std::wstring&() const { return GetText(); }
+
+  // How many pooled strings refer to this text (for diagnostics and tests).
+  int GetUseCount() const;
+
+  struct PoolSize {
+    std::uint32_t total;  // characters of every record, each counted with its terminator
+    std::uint32_t live;   // the same over the records that are referred to
+  };
+  static PoolSize GetPoolSize();
+
+ private:
+  SettingsStringRecord* m_Record;
+};
+
+bool operator==(const CSettingsRefCountedConstString& a, const CSettingsRefCountedConstString& b);
+bool operator<(const CSettingsRefCountedConstString& a, const CSettingsRefCountedConstString& b);
+inline bool operator!=(const CSettingsRefCountedConstString& a, const CSettingsRefCountedConstString& b) {
+  return !(a == b);
+}
+inline bool operator==(const CSettingsRefCountedConstString& a, std::wstring_view b) {
+  return std::wstring_view(a.GetText()) == b;
+}
+inline bool operator!=(const CSettingsRefCountedConstString& a, std::wstring_view b) { return !(a == b); }
+inline bool operator<(const CSettingsRefCountedConstString& a, std::wstring_view b) {
+  return std::wstring_view(a.GetText()) < b;
+}
+inline bool operator<(std::wstring_view a, const CSettingsRefCountedConstString& b) {
+  return a < std::wstring_view(b.GetText());
+}
+
+}  // namespace tarn::core

@@ -1,0 +1,215 @@
+#include "core/SettingsXmlReader.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace tarn::core {
+namespace {
+
+constexpr std::array<bool, 256> MakeNameTable() {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
+  table['_'] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kNameChar = MakeNameTable();
+
+bool IsNameChar(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
+
+// Length of the UTF-8 sequence that lead byte c announces.
+std::size_t SequenceLength(unsigned char c) {
+  if (c >= 0xC2 && c <= 0xDF) return 2;
+  if (c >= 0xE0 && c <= 0xEF) return 3;
+  if (c >= 0xF0 && c <= 0xF4) return 4;
+  return 1;
+}
+
+const char* Find(const char* from, const char* end, char c) {
+  return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+}
+
+const char* FindText(const char* from, const char* end, std::string_view text) {
+  std::string_view rest(from, static_cast<std::size_t>(end - from));
+  const std::size_t at = rest.find(text);
+  return at == std::string_view::npos ? nullptr : from + at;
+}
+
+// A hexadecimal digit as the dialect reads it: digits by value, anything else as
+// its code minus 55 (so only upper-case letters give 10 to 15).
+unsigned HexValue(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return c >= '0' && c <= '9' ? code - '0' : code - 55u;
+}
+
+struct Entity {
+  std::string_view text;
+  char value;
+};
+constexpr Entity kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+constexpr std::size_t kCharReferenceLength = 6;  // "&#x" two digits ";"
+
+// Decodes the entities of a value into out. An "&" too near the end for any
+// reference is copied as it stands.
+void DecodeValue(std::string_view value, std::string& out) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < value.size()) {
+    if (value[i] != '&') {
+      out.push_back(value[i++]);
+      continue;
+    }
+    const std::string_view rest = value.substr(i);
+    bool matched = false;
+    for (const Entity& entity : kEntities) {
+      if (rest.compare(0, entity.text.size(), entity.text) == 0) {
+        out.push_back(entity.value);
+        i += entity.text.size();
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+    if (rest.size() >= kCharReferenceLength) {
+      out.push_back(static_cast<char>((16u * HexValue(rest[3]) + HexValue(rest[4])) & 0xFFu));
+      i += kCharReferenceLength;
+    } else {
+      out.push_back(value[i++]);
+    }
+  }
+}
+
+class Reader {
+ public:
+  Reader(const char* data, std::size_t length, void* context, SettingsXmlElementCallback onElement,
+         SettingsXmlAttributeCallback onAttribute)
+      : m_Pos(data), m_End(data + length), m_Context(context), m_OnElement(onElement), m_OnAttribute(onAttribute) {}
+
+  int Run() {
+    if (!ReadDeclaration()) return 0;
+    for (;;) {
+      m_Pos = Find(m_Pos, m_End, '<');
+      if (!m_Pos) return 1;
+      if (++m_Pos == m_End) return 0;
+      Step step = *m_Pos == '/' ? ReadEndTag() : StartsWith("!--") ? SkipComment() : ReadElement();
+      if (step != Step::Continue) return step == Step::Done ? 1 : 0;
+    }
+  }
+
+ private:
+  enum class Step { Continue, Done, Reject };
+
+  bool ReadDeclaration() {
+    const char* close = Find(m_Pos, m_End, '>');
+    if (!close) return false;
+    const std::string_view declaration(m_Pos, static_cast<std::size_t>(close + 1 - m_Pos));
+    if (declaration.find("xml") == std::string_view::npos) return false;
+    m_Utf8 = declaration.find("utf-8") != std::string_view::npos ||
+             declaration.find("UTF-8") != std::string_view::npos;
+    m_Pos = close + 1;
+    return true;
+  }
+
+  bool StartsWith(std::string_view text) const {
+    return static_cast<std::size_t>(m_End - m_Pos) >= text.size() && std::memcmp(m_Pos, text.data(), text.size()) == 0;
+  }
+
+  // The end tag's name is not compared: it closes whatever element is open.
+  Step ReadEndTag() {
+    const char* close = Find(m_Pos, m_End, '>');
+    if (!close) return Step::Reject;
+    if (m_Depth > 0) --m_Depth;
+    m_Pos = close + 1;
+    return Step::Continue;
+  }
+
+  Step SkipComment() {
+    const char* close = FindText(m_Pos + 3, m_End, "-->");
+    if (!close) return Step::Reject;
+    m_Pos = close + 3;
+    return Step::Continue;
+  }
+
+  Step ReadElement() {
+    if (m_Depth >= kSettingsXmlMaxDepth) return Step::Reject;
+    while (m_Pos < m_End && *m_Pos == ' ') ++m_Pos;
+    while (m_Pos < m_End && !IsNameChar(*m_Pos)) ++m_Pos;
+    const char* name = m_Pos;
+    while (m_Pos < m_End && IsNameChar(*m_Pos)) ++m_Pos;
+    if (m_Pos == m_End) return Step::Reject;
+    SettingsXmlElement& entry = m_Stack[static_cast<std::size_t>(m_Depth)];
+    entry.name = name;
+    entry.nameLength = static_cast<std::size_t>(m_Pos - name);
+    entry.group = nullptr;
+    entry.objectName.clear();
+    if (!m_OnElement(m_Context, m_Stack.data(), m_Depth)) return Step::Reject;
+    for (;;) {
+      while (m_Pos < m_End && !IsNameChar(*m_Pos) && *m_Pos != '/' && *m_Pos != '>') ++m_Pos;
+      if (m_Pos == m_End) return Step::Reject;
+      if (*m_Pos == '/' || *m_Pos == '>') break;
+      if (!ReadAttribute()) return Step::Reject;
+    }
+    if (*m_Pos == '>') {
+      ++m_Depth;
+      ++m_Pos;
+      return Step::Continue;
+    }
+    if (m_Pos + 1 == m_End) return Step::Reject;
+    if (m_Pos[1] != '>') return Step::Done;
+    m_Pos += 2;
+    return Step::Continue;
+  }
+
+  bool ReadAttribute() {
+    const char* name = m_Pos;
+    while (m_Pos < m_End && IsNameChar(*m_Pos)) ++m_Pos;
+    const auto nameLength = static_cast<std::size_t>(m_Pos - name);
+    while (m_Pos < m_End && *m_Pos != '"' && *m_Pos != '\'') ++m_Pos;
+    if (m_Pos == m_End) return false;
+    const char* value = ++m_Pos;
+    if (!SkipValue()) return false;
+    std::string_view text(value, static_cast<std::size_t>(m_Pos - value));
+    ++m_Pos;  // the closing quote
+    if (text.find('&') != std::string_view::npos) {
+      DecodeValue(text, m_Decoded);
+      text = m_Decoded;
+    }
+    return m_OnAttribute(m_Context, m_Stack.data(), m_Depth, name, nameLength, text.data(), text.size(), m_Utf8);
+  }
+
+  // Moves to the closing quote of a value. In UTF-8 mode whole sequences are
+  // stepped over, so no byte inside a character is taken for a quote.
+  bool SkipValue() {
+    while (m_Pos < m_End) {
+      const auto c = static_cast<unsigned char>(*m_Pos);
+      if (c == '"' || c == '\'') return true;
+      const std::size_t step = m_Utf8 ? SequenceLength(c) : 1;
+      if (static_cast<std::size_t>(m_End - m_Pos) < step) return false;
+      m_Pos += step;
+    }
+    return false;
+  }
+
+  const char* m_Pos;
+  const char* const m_End;
+  void* const m_Context;
+  const SettingsXmlElementCallback m_OnElement;
+  const SettingsXmlAttributeCallback m_OnAttribute;
+  bool m_Utf8 = false;
+  int m_Depth = 0;
+  std::array<SettingsXmlElement, kSettingsXmlMaxDepth> m_Stack;
+  std::string m_Decoded;
+};
+
+}  // namespace
+
+int SettingsXmlParse(const char* data, std::size_t length, void* context, SettingsXmlElementCallback onElement,
+                     SettingsXmlAttributeCallback onAttribute) {
+  if (!data || length == 0) return 0;
+  Reader reader(data, length, context, onElement, onAttribute);
+  return reader.Run();
+}
+
+}  // namespace tarn::core

@@ -1,0 +1,36 @@
+#pragma once
+// The engine's own event-driven reader of the settings XML dialect: one pass over
+// the bytes, reporting each element start and each attribute, ignoring the rest.
+#include <cstddef>
+#include <string>
+
+namespace tarn::core {
+
+class CSettingsGroup;
+
+constexpr int kSettingsXmlMaxDepth = 64;
+
+// One open element. name points into the input.
+struct SettingsXmlElement {
+  const char* name = nullptr;
+  std::size_t nameLength = 0;
+  CSettingsGroup* group = nullptr;  // set by the element callback; null for a named_object
+  std::string objectName;           // the "name" of a named_object, copied
+};
+
+// Called once per element start, after its name is known and before its
+// attributes. Returning false stops the reading with result 0.
+using SettingsXmlElementCallback = bool (*)(void* context, SettingsXmlElement* stack, int depth);
+// Called once per attribute in document order, with the value decoded. The value
+// lives only until the next attribute. Returning false stops the reading with result 0.
+using SettingsXmlAttributeCallback = bool (*)(void* context, SettingsXmlElement* stack, int depth,
+                                              const char* name, std::size_t nameLength, const char* value,
+                                              std::size_t valueLength, bool utf8);
+
+// 0 when the document is rejected: no declaration, input ending inside markup,
+// nesting deeper than kSettingsXmlMaxDepth, or a callback refusing; 1 otherwise.
+// Never reads outside [data, data + length).
+int SettingsXmlParse(const char* data, std::size_t length, void* context, SettingsXmlElementCallback onElement,
+                     SettingsXmlAttributeCallback onAttribute);
+
+}  // namespace tarn::core

@@ -1,0 +1,21 @@
+#include "core/SystemUtils.h"
+
+#include "core/SubSystemLogClient.h"
+#include "platform/Clipboard.h"
+
+namespace tarn::core {
+
+OSVersion GetOSVersion() { return {10, 0}; }
+
+void SetNamedFullAccess(std::wstring_view path, bool inherit) {
+  GetLog().LogFormat(Info, L"SetNamedFullAccess: \"%s\" is not opened to every user",
+                     std::wstring(path));
+}
+
+bool GetClipboardText(std::wstring& out) { return platform::GetClipboardText(out); }
+
+bool SetClipboardText(std::wstring_view text) { return platform::SetClipboardText(text); }
+
+graphics::Color ShowColorDialog(const graphics::Color& color) { return color; }
+
+}  // namespace tarn::core

@@ -1,0 +1,438 @@
+#pragma once
+// Standard containers, pairs, intrusive pointers and generic iterators published as
+// script classes. Container methods keep the standard names ("end" is "_end").
+// Misuse (reading the end, moving past either end, front/back/pop of an empty
+// container, an iterator of another container) raises a Lua error.
+#include <boost/intrusive_ptr.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "corvane/Bind.h"
+#include "corvane/Namespace.h"
+
+namespace corvane::impl {
+
+// Gives a result object a reference to a value that it depends on (its container), so
+// that the value lives as long as the result: the method's own object (source 0) or
+// argument n.
+class KeepAlivePolicy : public GenericMethodPolicy {
+ public:
+  explicit KeepAlivePolicy(int source) : m_Source(source) {}
+  int AfterCall(CHost& host, lua_State* L, ObjectHolder* self, bool isConst, int results) override;
+
+ private:
+  int m_Source;
+};
+
+inline GenericMethodPolicy* KeepAlive(int source = 0) { return new KeepAlivePolicy(source); }
+
+// A vector iterator: the container and an index in the iterator's own direction, so
+// that it stays safe when the vector reallocates.
+template <class E, bool Const, bool Reverse>
+struct VectorIterator {
+  using Container = std::vector<E>;
+  using Value = std::conditional_t<Const, const E, E>;
+  Container* container = nullptr;
+  std::ptrdiff_t position = 0;
+
+  std::ptrdiff_t Size() const { return container ? static_cast<std::ptrdiff_t>(container->size()) : 0; }
+  std::ptrdiff_t Index() const { return Reverse ? Size() - 1 - position : position; }
+  Value& Get() const {
+    if (!container || position < 0 || position >= Size()) RaiseError("iterator: no element at this position");
+    return (*container)[static_cast<std::size_t>(Index())];
+  }
+  VectorIterator Moved(std::ptrdiff_t offset) const {
+    std::ptrdiff_t target = position + offset;
+    if (!container || target < 0 || target > Size()) RaiseError("iterator: moved past the end of its container");
+    return VectorIterator{container, target};
+  }
+  // The position as an index into the vector for erase and insert (forward iterators).
+  std::size_t Checked(const Container& owner, bool allowEnd) const {
+    if (container != &owner || position < 0 || position > Size() - (allowEnd ? 0 : 1)) {
+      RaiseError("iterator: not a valid position of this container");
+    }
+    return static_cast<std::size_t>(position);
+  }
+};
+
+template <class It>
+It IteratorPlus(const It& it, int offset) { return it.Moved(offset); }
+template <class It>
+It IteratorMinus(const It& it, int offset) { return it.Moved(-static_cast<std::ptrdiff_t>(offset)); }
+template <class It>
+bool IteratorEqual(const It& a, const It& b) { return a.container == b.container && a.position == b.position; }
+template <class It>
+bool IteratorLess(const It& a, const It& b) { return a.container == b.container && a.position < b.position; }
+template <class It>
+bool IteratorLessEqual(const It& a, const It& b) { return a.container == b.container && a.position <= b.position; }
+template <class It>
+void IteratorInc(It& it) { it = it.Moved(1); }
+template <class It>
+void IteratorDec(It& it) { it = it.Moved(-1); }
+template <class It>
+typename It::Value& IteratorValue(const It& it) { return it.Get(); }
+template <class It>
+void IteratorSetValue(const It& it, const std::remove_const_t<typename It::Value>& value) {
+  const_cast<std::remove_const_t<typename It::Value>&>(it.Get()) = value;
+}
+
+template <class It, bool Ordered>
+CustomClass<It>* IteratorClass(const std::string& name, bool writable) {
+  auto* cls = new CustomClass<It>(name);
+  cls->template Constructor<const It&>();
+  if (writable) {
+    cls->Property("value", &IteratorValue<It>, &IteratorSetValue<It>);
+  } else {
+    cls->Property("value", &IteratorValue<It>);
+  }
+  cls->Method("inc", &IteratorInc<It>).Method("dec", &IteratorDec<It>);
+  cls->Operator(OperatorEq, &IteratorEqual<It>);
+  if constexpr (Ordered) {
+    cls->Operator(OperatorLt, &IteratorLess<It>).Operator(OperatorLe, &IteratorLessEqual<It>);
+    cls->Operator(OperatorAdd, &IteratorPlus<It>, KeepAlive(1));
+    cls->Operator(OperatorSub, &IteratorMinus<It>, KeepAlive(1));
+  }
+  return cls;
+}
+
+template <class E>
+struct VectorMethods {
+  using V = std::vector<E>;
+  using It = VectorIterator<E, false, false>;
+  using CIt = VectorIterator<E, true, false>;
+  using RIt = VectorIterator<E, false, true>;
+  using CRIt = VectorIterator<E, true, true>;
+
+  static It Begin(V& v) { return It{&v, 0}; }
+  static CIt CBegin(const V& v) { return CIt{const_cast<V*>(&v), 0}; }
+  static It End(V& v) { return It{&v, static_cast<std::ptrdiff_t>(v.size())}; }
+  static CIt CEnd(const V& v) { return CIt{const_cast<V*>(&v), static_cast<std::ptrdiff_t>(v.size())}; }
+  static RIt RBegin(V& v) { return RIt{&v, 0}; }
+  static CRIt CRBegin(const V& v) { return CRIt{const_cast<V*>(&v), 0}; }
+  static RIt REnd(V& v) { return RIt{&v, static_cast<std::ptrdiff_t>(v.size())}; }
+  static CRIt CREnd(const V& v) { return CRIt{const_cast<V*>(&v), static_cast<std::ptrdiff_t>(v.size())}; }
+  static void Clear(V& v) { v.clear(); }
+  static bool Empty(const V& v) { return v.empty(); }
+  static unsigned Size(const V& v) { return static_cast<unsigned>(v.size()); }
+  static unsigned MaxSize(const V& v) { return static_cast<unsigned>(std::min<std::size_t>(v.max_size(), 0xFFFFFFFFu)); }
+  static unsigned Capacity(const V& v) { return static_cast<unsigned>(v.capacity()); }
+  static void Reserve(V& v, unsigned n) { v.reserve(n); }
+  static void Resize(V& v, unsigned n) { v.resize(n); }
+  static void Swap(V& v, V& other) { v.swap(other); }
+  static It Erase(V& v, const It& at) {
+    std::size_t i = at.Checked(v, false);
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+    return It{&v, static_cast<std::ptrdiff_t>(i)};
+  }
+  static It EraseConst(V& v, const CIt& at) { return Erase(v, It{at.container, at.position}); }
+  static It EraseRange(V& v, const It& first, const It& last) {
+    std::size_t a = first.Checked(v, true), b = last.Checked(v, true);
+    if (a > b) RaiseError("iterator: the range ends before it begins");
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b));
+    return It{&v, static_cast<std::ptrdiff_t>(a)};
+  }
+  static It Insert(V& v, const It& at, const E& value) {
+    std::size_t i = at.Checked(v, true);
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), value);
+    return It{&v, static_cast<std::ptrdiff_t>(i)};
+  }
+  static void InsertCount(V& v, const It& at, unsigned n, const E& value) {
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(at.Checked(v, true)), n, value);
+  }
+  template <class Source>
+  static void InsertRange(V& v, const It& at, const Source& first, const Source& last) {
+    std::vector<E> copy = Range(first, last);
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(at.Checked(v, true)), copy.begin(), copy.end());
+  }
+  template <class Source>
+  static std::vector<E> Range(const Source& first, const Source& last) {
+    if (first.container != last.container || !first.container || first.position > last.position ||
+        last.position > first.Size()) {
+      RaiseError("iterator: not a valid range");
+    }
+    std::vector<E> copy;
+    for (Source it = first; it.position != last.position; it.position++) copy.push_back(it.Get());
+    return copy;
+  }
+  static void AssignCount(V& v, unsigned n, const E& value) { v.assign(n, value); }
+  static void AssignCopy(V& v, const V& other) { v = other; }
+  template <class Source>
+  static void AssignRange(V& v, const Source& first, const Source& last) { v = Range(first, last); }
+  static E& At(V& v, unsigned i) {
+    if (i >= v.size()) RaiseError("vector: at - index out of range");
+    return v[i];
+  }
+  static const E& CAt(const V& v, unsigned i) { return At(const_cast<V&>(v), i); }
+  static E& Front(V& v) {
+    if (v.empty()) RaiseError("vector: front of an empty container");
+    return v.front();
+  }
+  static const E& CFront(const V& v) { return Front(const_cast<V&>(v)); }
+  static E& Back(V& v) {
+    if (v.empty()) RaiseError("vector: back of an empty container");
+    return v.back();
+  }
+  static const E& CBack(const V& v) { return Back(const_cast<V&>(v)); }
+  static void PopBack(V& v) {
+    if (v.empty()) RaiseError("vector: pop_back of an empty container");
+    v.pop_back();
+  }
+  static void PushBack(V& v, const E& value) { v.push_back(value); }
+};
+
+// The vector binding: the container class and, in its scope, its four iterator classes.
+// The caller adds the result to its namespace with AddNamespace.
+template <class E>
+LuaNamespace* BindVector(const std::string& name) {
+  using M = VectorMethods<E>;
+  auto* iterators = MakeNamespace(name);
+  iterators->AddClass(IteratorClass<typename M::It, true>("iterator", true));
+  iterators->AddClass(IteratorClass<typename M::CIt, true>("const_iterator", false));
+  iterators->AddClass(IteratorClass<typename M::RIt, true>("reverse_iterator", true));
+  iterators->AddClass(IteratorClass<typename M::CRIt, true>("const_reverse_iterator", false));
+
+  auto* cls = new CustomClass<std::vector<E>>(name);
+  cls->template Constructor<>()
+      .template Constructor<const std::vector<E>&>()
+      .template Constructor<unsigned>(nullptr, true)
+      .template Constructor<unsigned, const E&>();
+  cls->Method("begin", &M::Begin, KeepAlive()).Method("begin", &M::CBegin, KeepAlive());
+  cls->Method("_end", &M::End, KeepAlive()).Method("_end", &M::CEnd, KeepAlive());
+  cls->Method("rbegin", &M::RBegin, KeepAlive()).Method("rbegin", &M::CRBegin, KeepAlive());
+  cls->Method("rend", &M::REnd, KeepAlive()).Method("rend", &M::CREnd, KeepAlive());
+  cls->Method("clear", &M::Clear).Method("empty", &M::Empty).Method("size", &M::Size);
+  cls->Method("max_size", &M::MaxSize).Method("capacity", &M::Capacity).Method("reserve", &M::Reserve);
+  cls->Method("resize", &M::Resize).Method("swap", &M::Swap);
+  cls->Method("erase", &M::Erase, KeepAlive()).Method("erase", &M::EraseConst, KeepAlive());
+  cls->Method("erase", &M::EraseRange, KeepAlive());
+  cls->Method("insert", &M::Insert, KeepAlive()).Method("insert", &M::InsertCount);
+  cls->Method("insert", &M::template InsertRange<typename M::It>);
+  cls->Method("insert", &M::template InsertRange<typename M::CIt>);
+  cls->Method("assign", &M::AssignCount).Method("assign", &M::AssignCopy);
+  cls->Method("assign", &M::template AssignRange<typename M::It>);
+  cls->Method("assign", &M::template AssignRange<typename M::CIt>);
+  cls->Method("at", &M::At, KeepAlive()).Method("at", &M::CAt, KeepAlive());
+  cls->Method("front", &M::Front, KeepAlive()).Method("front", &M::CFront, KeepAlive());
+  cls->Method("back", &M::Back, KeepAlive()).Method("back", &M::CBack, KeepAlive());
+  cls->Method("pop_back", &M::PopBack).Method("push_back", &M::PushBack);
+
+  auto* result = MakeNamespace();
+  result->AddClass(cls);
+  result->AddNamespace(iterators);
+  return result;
+}
+
+// A list iterator: the container and a standard iterator (forward or reverse).
+template <class E, bool Const, bool Reverse>
+struct ListIterator {
+  using Container = std::list<E>;
+  using Base = std::conditional_t<Reverse, typename Container::reverse_iterator, typename Container::iterator>;
+  using Value = std::conditional_t<Const, const E, E>;
+  Container* container = nullptr;
+  Base position{};
+
+  Base First() const {
+    if constexpr (Reverse) return container->rbegin(); else return container->begin();
+  }
+  Base Last() const {
+    if constexpr (Reverse) return container->rend(); else return container->end();
+  }
+  Value& Get() const {
+    if (!container || position == Last()) RaiseError("iterator: no element at this position");
+    return *position;
+  }
+  ListIterator Moved(std::ptrdiff_t offset) const {
+    ListIterator result = *this;
+    if (!container) RaiseError("iterator: moved past the end of its container");
+    for (; offset > 0; --offset) {
+      if (result.position == Last()) RaiseError("iterator: moved past the end of its container");
+      ++result.position;
+    }
+    for (; offset < 0; ++offset) {
+      if (result.position == First()) RaiseError("iterator: moved past the end of its container");
+      --result.position;
+    }
+    return result;
+  }
+};
+
+template <class E>
+struct ListMethods {
+  using L = std::list<E>;
+  using It = ListIterator<E, false, false>;
+  using CIt = ListIterator<E, true, false>;
+  using RIt = ListIterator<E, false, true>;
+  using CRIt = ListIterator<E, true, true>;
+
+  static It Begin(L& l) { return It{&l, l.begin()}; }
+  static CIt CBegin(const L& l) { return CIt{const_cast<L*>(&l), const_cast<L&>(l).begin()}; }
+  static It End(L& l) { return It{&l, l.end()}; }
+  static CIt CEnd(const L& l) { return CIt{const_cast<L*>(&l), const_cast<L&>(l).end()}; }
+  static RIt RBegin(L& l) { return RIt{&l, l.rbegin()}; }
+  static CRIt CRBegin(const L& l) { return CRIt{const_cast<L*>(&l), const_cast<L&>(l).rbegin()}; }
+  static RIt REnd(L& l) { return RIt{&l, l.rend()}; }
+  static CRIt CREnd(const L& l) { return CRIt{const_cast<L*>(&l), const_cast<L&>(l).rend()}; }
+  static void Clear(L& l) { l.clear(); }
+  static bool Empty(const L& l) { return l.empty(); }
+  static unsigned Size(const L& l) { return static_cast<unsigned>(l.size()); }
+  static unsigned MaxSize(const L& l) { return static_cast<unsigned>(std::min<std::size_t>(l.max_size(), 0xFFFFFFFFu)); }
+  static void Resize(L& l, unsigned n) { l.resize(n); }
+  static void ResizeValue(L& l, unsigned n, const E& value) { l.resize(n, value); }
+  static void Swap(L& l, L& other) { l.swap(other); }
+  template <class Source>
+  static typename L::iterator Position(L& l, const Source& at) {
+    if (at.container != &l) RaiseError("iterator: not a valid position of this container");
+    return typename L::iterator(at.position);
+  }
+  static It Erase(L& l, const It& at) {
+    if (at.container != &l || at.position == l.end()) RaiseError("iterator: not a valid position of this container");
+    return It{&l, l.erase(at.position)};
+  }
+  static It EraseConst(L& l, const CIt& at) { return Erase(l, It{at.container, at.position}); }
+  static It EraseRange(L& l, const It& first, const It& last) {
+    return It{&l, l.erase(Position(l, first), Position(l, last))};
+  }
+  static It Insert(L& l, const It& at, const E& value) { return It{&l, l.insert(Position(l, at), value)}; }
+  static void InsertCount(L& l, const It& at, unsigned n, const E& value) { l.insert(Position(l, at), n, value); }
+  static std::list<E> Range(const It& first, const It& last) {
+    if (first.container != last.container || !first.container) RaiseError("iterator: not a valid range");
+    std::list<E> copy;
+    for (It it = first; it.position != last.position; it = it.Moved(1)) copy.push_back(it.Get());
+    return copy;
+  }
+  static void InsertRange(L& l, const It& at, const It& first, const It& last) {
+    std::list<E> copy = Range(first, last);
+    l.splice(Position(l, at), copy);
+  }
+  static void AssignCount(L& l, unsigned n, const E& value) { l.assign(n, value); }
+  static void AssignCopy(L& l, const L& other) { l = other; }
+  static void AssignRange(L& l, const It& first, const It& last) { l = Range(first, last); }
+  static E& Front(L& l) {
+    if (l.empty()) RaiseError("list: front of an empty container");
+    return l.front();
+  }
+  static const E& CFront(const L& l) { return Front(const_cast<L&>(l)); }
+  static E& Back(L& l) {
+    if (l.empty()) RaiseError("list: back of an empty container");
+    return l.back();
+  }
+  static const E& CBack(const L& l) { return Back(const_cast<L&>(l)); }
+  static void PopBack(L& l) {
+    if (l.empty()) RaiseError("list: pop_back of an empty container");
+    l.pop_back();
+  }
+  static void PopFront(L& l) {
+    if (l.empty()) RaiseError("list: pop_front of an empty container");
+    l.pop_front();
+  }
+  static void PushBack(L& l, const E& value) { l.push_back(value); }
+  static void PushFront(L& l, const E& value) { l.push_front(value); }
+  static void Merge(L& l, L& other) {
+    if (&l != &other) l.merge(other);
+  }
+  static void Remove(L& l, const E& value) { l.remove(value); }
+  static void Reverse(L& l) { l.reverse(); }
+};
+
+template <class E>
+LuaNamespace* BindList(const std::string& name) {
+  using M = ListMethods<E>;
+  auto* iterators = MakeNamespace(name);
+  iterators->AddClass(IteratorClass<typename M::It, false>("iterator", true));
+  iterators->AddClass(IteratorClass<typename M::CIt, false>("const_iterator", false));
+  iterators->AddClass(IteratorClass<typename M::RIt, false>("reverse_iterator", true));
+  iterators->AddClass(IteratorClass<typename M::CRIt, false>("const_reverse_iterator", false));
+
+  auto* cls = new CustomClass<std::list<E>>(name);
+  cls->template Constructor<>()
+      .template Constructor<const std::list<E>&>()
+      .template Constructor<unsigned>(nullptr, true)
+      .template Constructor<unsigned, const E&>();
+  cls->Method("begin", &M::Begin, KeepAlive()).Method("begin", &M::CBegin, KeepAlive());
+  cls->Method("_end", &M::End, KeepAlive()).Method("_end", &M::CEnd, KeepAlive());
+  cls->Method("rbegin", &M::RBegin, KeepAlive()).Method("rbegin", &M::CRBegin, KeepAlive());
+  cls->Method("rend", &M::REnd, KeepAlive()).Method("rend", &M::CREnd, KeepAlive());
+  cls->Method("clear", &M::Clear).Method("empty", &M::Empty).Method("size", &M::Size);
+  cls->Method("max_size", &M::MaxSize).Method("swap", &M::Swap);
+  cls->Method("resize", &M::Resize).Method("resize", &M::ResizeValue);
+  cls->Method("erase", &M::Erase, KeepAlive()).Method("erase", &M::EraseConst, KeepAlive());
+  cls->Method("erase", &M::EraseRange, KeepAlive());
+  cls->Method("insert", &M::Insert, KeepAlive()).Method("insert", &M::InsertCount);
+  cls->Method("insert", &M::InsertRange);
+  cls->Method("assign", &M::AssignCount).Method("assign", &M::AssignCopy).Method("assign", &M::AssignRange);
+  cls->Method("front", &M::Front, KeepAlive()).Method("front", &M::CFront, KeepAlive());
+  cls->Method("back", &M::Back, KeepAlive()).Method("back", &M::CBack, KeepAlive());
+  cls->Method("pop_back", &M::PopBack).Method("pop_front", &M::PopFront);
+  cls->Method("push_back", &M::PushBack).Method("push_front", &M::PushFront);
+  cls->Method("merge", &M::Merge).Method("remove", &M::Remove).Method("reverse", &M::Reverse);
+
+  auto* result = MakeNamespace();
+  result->AddClass(cls);
+  result->AddNamespace(iterators);
+  return result;
+}
+
+// A pair with the read/write members "first" and "second".
+template <class A, class B>
+GenericClass* BindPair(const std::string& name) {
+  auto* cls = new CustomClass<std::pair<A, B>>(name);
+  cls->template Constructor<>().template Constructor<const A&, const B&>();
+  cls->Member("first", &std::pair<A, B>::first).Member("second", &std::pair<A, B>::second);
+  return cls;
+}
+
+// A generic engine iterator (IsEnd, Get, Next); Get and Next at the end raise an error.
+template <class It>
+struct GenericIteratorMethods {
+  using Value = std::remove_reference_t<decltype(std::declval<It&>().Get())>;
+  static void Next(It& it) {
+    if (it.IsEnd()) RaiseError("iterator: Next at the end");
+    it.Next();
+  }
+  static Value& Get(It& it) {
+    if (it.IsEnd()) RaiseError("iterator: Get at the end");
+    return it.Get();
+  }
+  static const Value& CGet(const It& it) {
+    if (it.IsEnd()) RaiseError("iterator: Get at the end");
+    return it.Get();
+  }
+  static bool IsEnd(const It& it) { return it.IsEnd(); }
+};
+
+template <class It>
+GenericClass* BindGenericIterator(const std::string& name) {
+  using M = GenericIteratorMethods<It>;
+  auto* cls = new CustomClass<It>(name);
+  cls->Method("Next", &M::Next).Method("IsEnd", &M::IsEnd);
+  cls->Method("Get", &M::CGet).Method("Get", &M::Get);
+  return cls;
+}
+
+// An intrusive pointer: built from a raw object it takes the object over; indexing it
+// continues to the held object.
+template <class E>
+struct IntrusivePtrMethods {
+  using P = boost::intrusive_ptr<E>;
+  static E* Get(const P& p) { return p.get(); }
+  static E* Held(P* p) { return p->get(); }
+  static void Swap(P& p, P& other) { p.swap(other); }
+};
+
+template <class E>
+GenericClass* BindIntrusivePtr(const std::string& name) {
+  using M = IntrusivePtrMethods<E>;
+  auto* cls = new CustomClass<boost::intrusive_ptr<E>>(name);
+  cls->template Constructor<>().template Constructor<E*>(MakeAdoptPolicy(1));
+  cls->Method("get", &M::Get).Method("swap", &M::Swap);
+  cls->UpCast(&M::Held);
+  return cls;
+}
+
+}  // namespace corvane::impl

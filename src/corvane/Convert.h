@@ -1,0 +1,367 @@
+#pragma once
+// Conversions between Lua values and native parameters and results: the per-parameter
+// cost, the extraction once an overload is chosen, the description for error texts, and
+// the pushing of results.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+
+#include "corvane/Host.h"
+#include "corvane/Types.h"
+
+namespace corvane::impl {
+
+// Text conversions between Lua's narrow (UTF-8) strings and wide strings.
+std::wstring NarrowToWide(const char* text, std::size_t length);
+std::string WideToNarrow(const wchar_t* text, std::size_t length);
+
+// A Lua number as an integer type: NaN and infinities give 0; unsigned types take the
+// truncated value modulo 2^32; signed types saturate.
+std::uint32_t NumberToUnsigned32(double value);
+std::int64_t NumberToSigned64(double value);
+template <class I>
+I NumberToInteger(double value) {
+  if constexpr (std::is_unsigned_v<I>) {
+    return static_cast<I>(NumberToUnsigned32(value));
+  } else {
+    std::int64_t v = NumberToSigned64(value);
+    if (v < static_cast<std::int64_t>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
+    if (v > static_cast<std::int64_t>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
+    return static_cast<I>(v);
+  }
+}
+bool NumberToBool(double value);
+
+// Object parameters (non-template work).
+int RateObject(CHost& host, lua_State* L, int index, const TypeKey& key, bool needMutable,
+               bool implicitAllowed);
+// The object converted to the key's type, or an implicit temporary; throws on failure.
+void* ExtractObject(CHost& host, lua_State* L, int index, const TypeKey& key, bool needMutable);
+void DescribeClass(CHost& host, std::string& out, const TypeKey& key, bool isConst,
+                   const char* suffix);
+// "* lua type: ..." lines for the values from index first to the top.
+void DescribeArgs(CHost& host, lua_State* L, int first, std::string& out);
+
+// Pushes a new holder for the object; reports and pushes nothing when the class is not
+// registered. Returns the number of values pushed.
+int PushObject(CHost& host, lua_State* L, const TypeKey& key, void* object, bool owned,
+               bool isConst, bool byValue);
+// A new holder of a class with its metatable applied; the caller fills in the object.
+ObjectHolder* NewHolder(CHost& host, lua_State* L, GenericClass* cls);
+// Pushes the holder's own environment table (keep-alive references and cached method
+// closures), creating it on first use.
+void PushHolderEnvironment(lua_State* L, int holderIndex);
+// Pushes the cached method closure for the key and returns true, or pushes nothing.
+bool FindCachedMethod(lua_State* L, int holderIndex, int keyIndex);
+// A text for a string-like parameter: Lua strings, or a holder of the registered class.
+int RateText(CHost& host, lua_State* L, int index, const TypeKey& key, bool implicitAllowed);
+
+template <class T>
+using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
+
+template <class T>
+constexpr bool kIsInteger = (std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                             !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t>) ||
+                            std::is_enum_v<T>;
+
+inline int RateNumber(lua_State* L, int index) {
+  int type = lua_type(L, index);
+  return type == LUA_TNUMBER ? kCostExact : type == LUA_TBOOLEAN ? kCostSecond : kCostImpossible;
+}
+inline double ToNumber(lua_State* L, int index) {
+  double value = lua_tonumber(L, index);  // 0 for a boolean
+  if (value == 0 && lua_type(L, index) == LUA_TBOOLEAN) value = lua_toboolean(L, index) ? 1.0 : 0.0;
+  return value;
+}
+
+template <class T>
+const char* NumberTypeName() {
+  if constexpr (std::is_floating_point_v<T>) return std::is_same_v<T, float> ? "float" : "double";
+  else if constexpr (std::is_enum_v<T>) return "int";
+  else if constexpr (std::is_unsigned_v<T>) return "unsigned";
+  else return "int";
+}
+
+// Param<P>: Rate, Extract (into Storage), Get (as P), Describe.
+template <class P, class Enable = void>
+struct Param;
+
+template <>
+struct Param<bool> {
+  using Storage = bool;
+  static int Rate(CHost&, lua_State* L, int i, bool) {
+    int type = lua_type(L, i);
+    return type == LUA_TBOOLEAN ? kCostExact : type == LUA_TNUMBER ? kCostSecond : kCostImpossible;
+  }
+  static bool Extract(CHost&, lua_State* L, int i) {
+    return lua_type(L, i) == LUA_TBOOLEAN ? lua_toboolean(L, i) != 0 : NumberToBool(lua_tonumber(L, i));
+  }
+  static bool Get(bool v) { return v; }
+  static void Describe(CHost&, std::string& out) { out += "bool"; }
+};
+
+template <class P>
+struct Param<P, std::enable_if_t<kIsInteger<Bare<P>> && !std::is_pointer_v<Bare<P>> &&
+                                 (!std::is_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>)>> {
+  using T = Bare<P>;
+  using Storage = T;
+  static int Rate(CHost&, lua_State* L, int i, bool) { return RateNumber(L, i); }
+  static T Extract(CHost&, lua_State* L, int i) {
+    if constexpr (std::is_enum_v<T>) {
+      return static_cast<T>(NumberToInteger<std::underlying_type_t<T>>(ToNumber(L, i)));
+    } else {
+      return NumberToInteger<T>(ToNumber(L, i));
+    }
+  }
+  static const T& Get(const T& v) { return v; }
+  static void Describe(CHost&, std::string& out) {
+    out += NumberTypeName<T>();
+    if (std::is_reference_v<P>) out += "&";
+  }
+};
+
+template <class P>
+struct Param<P, std::enable_if_t<std::is_floating_point_v<Bare<P>> &&
+                                 (!std::is_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>)>> {
+  using T = Bare<P>;
+  using Storage = T;
+  static int Rate(CHost&, lua_State* L, int i, bool) { return RateNumber(L, i); }
+  static T Extract(CHost&, lua_State* L, int i) { return static_cast<T>(ToNumber(L, i)); }
+  static const T& Get(const T& v) { return v; }
+  static void Describe(CHost&, std::string& out) {
+    out += NumberTypeName<T>();
+    if (std::is_reference_v<P>) out += "&";
+  }
+};
+
+// One character: a string of exactly one character (one UTF-8 sequence for wchar_t).
+int RateCharacter(lua_State* L, int i, bool wide);
+wchar_t ExtractCharacter(lua_State* L, int i, bool wide);
+
+template <class P>
+struct Param<P, std::enable_if_t<(std::is_same_v<Bare<P>, char> || std::is_same_v<Bare<P>, wchar_t>) &&
+                                 (!std::is_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>)>> {
+  using T = Bare<P>;
+  static constexpr bool kWide = std::is_same_v<T, wchar_t>;
+  using Storage = T;
+  static int Rate(CHost&, lua_State* L, int i, bool) { return RateCharacter(L, i, kWide); }
+  static T Extract(CHost&, lua_State* L, int i) { return static_cast<T>(ExtractCharacter(L, i, kWide)); }
+  static const T& Get(const T& v) { return v; }
+  static void Describe(CHost&, std::string& out) { out += kWide ? "wchar_t" : "char"; }
+};
+
+template <>
+struct Param<const char*> {
+  using Storage = const char*;
+  static int Rate(CHost&, lua_State* L, int i, bool) {
+    int type = lua_type(L, i);
+    return type == LUA_TSTRING || type == LUA_TNIL ? kCostExact : kCostImpossible;
+  }
+  static const char* Extract(CHost&, lua_State* L, int i) {
+    return lua_type(L, i) == LUA_TNIL ? nullptr : lua_tostring(L, i);
+  }
+  static const char* Get(const char* v) { return v; }
+  static void Describe(CHost&, std::string& out) { out += "const char*"; }
+};
+
+struct WideTextStorage {
+  std::wstring text;
+  bool isNull;
+};
+
+template <>
+struct Param<const wchar_t*> {
+  using Storage = WideTextStorage;
+  static int Rate(CHost&, lua_State* L, int i, bool) {
+    int type = lua_type(L, i);
+    return type == LUA_TSTRING || type == LUA_TNIL ? kCostSecond : kCostImpossible;
+  }
+  static Storage Extract(CHost&, lua_State* L, int i) {
+    if (lua_type(L, i) == LUA_TNIL) return {std::wstring(), true};
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, i, &length);
+    return {NarrowToWide(text, length), false};
+  }
+  static const wchar_t* Get(const Storage& v) { return v.isNull ? nullptr : v.text.c_str(); }
+  static void Describe(CHost&, std::string& out) { out += "const wchar_t*"; }
+};
+
+// Narrow and wide standard strings by value or const reference: a Lua string builds a
+// temporary (cost 3, as an implicit construction); a holder of the registered string
+// class is taken as an object.
+template <class S>
+struct TextStorage {
+  S text;
+  const S* object;
+};
+
+template <class S>
+struct TextParam {
+  using Storage = TextStorage<S>;
+  static int Rate(CHost& host, lua_State* L, int i, bool implicitAllowed) {
+    return RateText(host, L, i, KeyOf<S>(), implicitAllowed);
+  }
+  static Storage Extract(CHost& host, lua_State* L, int i) {
+    if (lua_type(L, i) == LUA_TSTRING) {
+      std::size_t length = 0;
+      const char* text = lua_tolstring(L, i, &length);
+      if constexpr (std::is_same_v<S, std::string>) {
+        return {std::string(text, length), nullptr};
+      } else {
+        return {NarrowToWide(text, length), nullptr};
+      }
+    }
+    return {S(), static_cast<const S*>(ExtractObject(host, L, i, KeyOf<S>(), false))};
+  }
+  static const S& Get(const Storage& v) { return v.object ? *v.object : v.text; }
+  static void Describe(CHost& host, std::string& out) { DescribeClass(host, out, KeyOf<S>(), true, "&"); }
+};
+
+template <class P>
+struct Param<P, std::enable_if_t<(std::is_same_v<Bare<P>, std::string> || std::is_same_v<Bare<P>, std::wstring>) &&
+                                 (!std::is_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>)>>
+    : TextParam<Bare<P>> {};
+
+template <class T>
+constexpr bool kIsBasic = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+
+// Objects of registered classes: by value, reference or pointer.
+template <class T, bool Mutable>
+struct ObjectParamBase {
+  static int Rate(CHost& host, lua_State* L, int i, bool implicitAllowed) {
+    return RateObject(host, L, i, KeyOf<T>(), Mutable, implicitAllowed);
+  }
+  static void* ExtractPointer(CHost& host, lua_State* L, int i) {
+    return ExtractObject(host, L, i, KeyOf<T>(), Mutable);
+  }
+};
+
+template <class P>
+struct Param<P, std::enable_if_t<std::is_class_v<Bare<P>> &&
+                                 !(std::is_same_v<Bare<P>, std::string> || std::is_same_v<Bare<P>, std::wstring>)>>
+    : ObjectParamBase<Bare<P>, std::is_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>> {
+  using T = Bare<P>;
+  static constexpr bool kMutable = std::is_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
+  using Storage = T*;
+  static T* Extract(CHost& host, lua_State* L, int i) {
+    return static_cast<T*>(ObjectParamBase<T, kMutable>::ExtractPointer(host, L, i));
+  }
+  static T& Get(T* v) { return *v; }
+  static void Describe(CHost& host, std::string& out) {
+    DescribeClass(host, out, KeyOf<T>(), !kMutable, std::is_reference_v<P> ? "&" : "");
+  }
+};
+
+// Strings passed by non-const reference are plain objects of the registered class.
+template <class P>
+struct Param<P, std::enable_if_t<(std::is_same_v<Bare<P>, std::string> || std::is_same_v<Bare<P>, std::wstring>) &&
+                                 std::is_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>>>
+    : ObjectParamBase<Bare<P>, true> {
+  using T = Bare<P>;
+  using Storage = T*;
+  static T* Extract(CHost& host, lua_State* L, int i) {
+    return static_cast<T*>(ObjectParamBase<T, true>::ExtractPointer(host, L, i));
+  }
+  static T& Get(T* v) { return *v; }
+  static void Describe(CHost& host, std::string& out) { DescribeClass(host, out, KeyOf<T>(), false, "&"); }
+};
+
+template <class P>
+struct Param<P*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<P>, char> &&
+                                  !std::is_same_v<std::remove_cv_t<P>, wchar_t> && !std::is_pointer_v<P>>>
+    : ObjectParamBase<std::remove_cv_t<P>, !std::is_const_v<P>> {
+  using T = std::remove_cv_t<P>;
+  using Storage = P*;
+  static P* Extract(CHost& host, lua_State* L, int i) {
+    return static_cast<P*>(ObjectParamBase<T, !std::is_const_v<P>>::ExtractPointer(host, L, i));
+  }
+  static P* Get(P* v) { return v; }
+  static void Describe(CHost& host, std::string& out) {
+    DescribeClass(host, out, KeyOf<T>(), std::is_const_v<P>, "*");
+  }
+};
+
+template <class P>
+struct Param<P* const> : Param<P*> {};
+
+// Pushing results and arguments.
+void PushText(CHost& host, lua_State* L, const std::string& text);
+void PushText(CHost& host, lua_State* L, const std::wstring& text);
+void PushCharacter(lua_State* L, wchar_t c, bool wide);
+
+template <class T>
+int PushCopy(CHost& host, lua_State* L, const T& value, bool isConst);
+
+// Pushes one value of type R (as a result or an argument); returns the count pushed.
+template <class R>
+int PushValue(CHost& host, lua_State* L, R&& value) {
+  using T = Bare<R>;
+  if constexpr (std::is_same_v<T, bool>) {
+    lua_pushboolean(L, value);
+    return 1;
+  } else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, wchar_t>) {
+    PushCharacter(L, static_cast<wchar_t>(value), std::is_same_v<T, wchar_t>);
+    return 1;
+  } else if constexpr (kIsBasic<T>) {
+    lua_pushnumber(L, static_cast<lua_Number>(value));
+    return 1;
+  } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+    if (value) lua_pushstring(L, value); else lua_pushnil(L);
+    return 1;
+  } else if constexpr (std::is_same_v<T, const wchar_t*> || std::is_same_v<T, wchar_t*>) {
+    if (value) PushText(host, L, std::wstring(value)); else lua_pushnil(L);
+    return 1;
+  } else if constexpr (std::is_pointer_v<T>) {
+    using O = std::remove_pointer_t<T>;
+    if (!value) {
+      lua_pushnil(L);
+      return 1;
+    }
+    return PushObject(host, L, KeyOf<std::remove_cv_t<O>>(),
+                      const_cast<std::remove_cv_t<O>*>(value), false, std::is_const_v<O>, false);
+  } else if constexpr (std::is_lvalue_reference_v<R>) {
+    using O = std::remove_reference_t<R>;
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::wstring>) {
+      if (!host.FindClass<T>()) {
+        PushText(host, L, value);
+        return 1;
+      }
+    }
+    return PushObject(host, L, KeyOf<T>(), const_cast<T*>(&value), false, std::is_const_v<O>, false);
+  } else {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::wstring>) {
+      if (!host.FindClass<T>()) {
+        PushText(host, L, value);
+        return 1;
+      }
+    }
+    return PushCopy<T>(host, L, value, false);
+  }
+}
+
+template <class T>
+void DeleteObject(void* object) {
+  delete static_cast<T*>(object);
+}
+
+template <class T>
+int PushCopy(CHost& host, lua_State* L, const T& value, bool isConst) {
+  GenericClass* cls = host.FindClass<T>();
+  if (!cls) {
+    return PushObject(host, L, KeyOf<T>(), nullptr, true, isConst, true);  // reports
+  }
+  ObjectHolder* holder = NewHolder(host, L, cls);
+  if (!holder) return 0;
+  holder->object = new T(value);
+  holder->owned = 1;
+  holder->isConst = isConst;
+  if (cls->IsCounted()) {
+    cls->AddRef(holder->object);
+    holder->counted = 1;
+  }
+  return 1;
+}
+
+}  // namespace corvane::impl

@@ -1,0 +1,87 @@
+#pragma once
+// The binding host of one Lua state: the registries of bound classes and functions,
+// the stack of implicit temporaries and the error report.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corvane/GenericClass.h"
+#include "corvane/Types.h"
+
+namespace corvane {
+
+class LuaNamespace;
+
+// The host does not own the state. Close the state first: closing collects the scripts'
+// objects, whose finalisers still need the host's classes.
+class CHost {
+ public:
+  explicit CHost(lua_State* L);
+  virtual ~CHost();
+  CHost(const CHost&) = delete;
+  CHost& operator=(const CHost&) = delete;
+
+  // Reports an error. This host raises it as a Lua error (valid only inside a call from
+  // Lua); a host may override it to show the text and let the operation go on.
+  virtual void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  void RegisterNamespace(LuaNamespace* ns);
+  void RegisterClass(impl::GenericClass* cls);
+  void RegisterFunction(impl::Callable* function);
+  void RegisterConstant(impl::GenericConstant* constant);
+
+  impl::GenericClass* FindClassByType(const std::type_info& type) const;
+  impl::GenericClass* FindClassByName(std::string_view fullName) const;
+  impl::GenericClass* FindClass(const impl::TypeKey& key) const {
+    return key.index < static_cast<int>(m_ByIndex.size()) ? m_ByIndex[key.index] : nullptr;
+  }
+  template <class T>
+  impl::GenericClass* FindClass() const {
+    return FindClass(impl::KeyOf<T>());
+  }
+  const std::vector<impl::Callable*>* FindFunctions(std::string_view fullName) const;
+
+  lua_State* GetLuaState() const { return m_State; }
+
+  // Implicit temporaries live until the call that made them returns.
+  std::size_t TemporariesDepth() const { return m_Temporaries.size(); }
+  void PushTemporary(void* object, impl::GenericClass* cls);
+  void PopTemporaries(std::size_t depth);
+
+ protected:
+  // For a host that closes its state before it is destroyed.
+  void DetachState() { m_State = nullptr; }
+
+ private:
+  void SetGlobals();
+
+  std::map<std::string, impl::GenericClass*> m_ClassesByType;
+  std::map<std::string, impl::GenericClass*, std::less<>> m_ClassesByName;
+  std::map<std::string, std::vector<impl::Callable*>, std::less<>> m_Functions;
+  std::vector<impl::ImplicitCreatedHolder*> m_Temporaries;
+  lua_State* m_State;
+  std::vector<impl::GenericClass*> m_ByIndex;
+  std::vector<std::unique_ptr<impl::GenericClass>> m_OwnedClasses;  // replaced ones too
+};
+
+// The host of a Lua state (null when the state has none).
+CHost* GetHost(lua_State* L);
+
+namespace impl {
+// Closes the scope of implicit temporaries opened at construction.
+class TemporariesScope {
+ public:
+  explicit TemporariesScope(CHost& host) : m_Host(host), m_Depth(host.TemporariesDepth()) {}
+  ~TemporariesScope() { m_Host.PopTemporaries(m_Depth); }
+  TemporariesScope(const TemporariesScope&) = delete;
+  TemporariesScope& operator=(const TemporariesScope&) = delete;
+
+ private:
+  CHost& m_Host;
+  std::size_t m_Depth;
+};
+}  // namespace impl
+
+}  // namespace corvane

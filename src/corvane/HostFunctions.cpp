@@ -1,0 +1,159 @@
+// The global functions that every binding host sets in its Lua state.
+#include <string>
+
+#include "corvane/Convert.h"
+#include "corvane/Dispatch.h"
+#include "corvane/Host.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+namespace corvane::impl {
+
+namespace {
+
+const char* const kTag = "__CORVANE_LUANAMESPACEDESCRIPTIONTAG";
+
+int ConstBody(CHost&, lua_State* L) {
+  int count = lua_gettop(L);
+  if (count == 0) {
+    lua_pushnil(L);
+    return 1;
+  }
+  if (ObjectHolder* holder = ToHolder(L, 1)) {
+    holder->isConst = count < 2 ? 1 : lua_toboolean(L, 2) ? 1 : 0;
+  }
+  lua_settop(L, 1);
+  return 1;
+}
+
+enum class TypeText { Script, Extended, Rtti };
+
+int TypeBody(lua_State* L, TypeText kind) {
+  int count = lua_gettop(L);
+  if (count == 0) {
+    lua_pushliteral(L, "nil");
+    return 1;
+  }
+  int type = lua_type(L, count);
+  if (type == LUA_TLIGHTUSERDATA) {
+    lua_pushliteral(L, "raw pointer");
+    return 1;
+  }
+  ObjectHolder* holder = ToHolder(L, count);
+  if (!holder) {
+    lua_pushstring(L, lua_typename(L, type));
+    return 1;
+  }
+  std::string text = kind == TypeText::Rtti ? holder->cls->GetRttiName() : holder->cls->GetFullName();
+  if (kind == TypeText::Extended) {
+    if (holder->isConst) text += " const";
+    if (holder->owned) text += " owned";
+  }
+  lua_pushlstring(L, text.data(), text.size());
+  return 1;
+}
+
+// The target class name: a string or number, or the tag of a class table.
+bool TargetName(lua_State* L, std::string& name) {
+  int type = lua_type(L, 2);
+  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    name = lua_tostring(L, 2);
+    return true;
+  }
+  if (type == LUA_TTABLE) {
+    lua_pushstring(L, kTag);
+    lua_rawget(L, 2);
+    bool found = lua_type(L, -1) == LUA_TSTRING;
+    if (found) name = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return found;
+  }
+  return false;
+}
+
+int PushCastResult(CHost& host, lua_State* L, GenericClass* target, void* object, bool isConst, bool counted) {
+  if (!object) {
+    lua_pushnil(L);
+    return 1;
+  }
+  ObjectHolder* holder = NewHolder(host, L, target);
+  if (!holder) return 0;
+  holder->object = object;
+  holder->isConst = isConst;
+  if (counted && target->IsCounted()) {
+    target->AddRef(object);
+    holder->counted = 1;
+  }
+  return 1;
+}
+
+int CastBody(CHost& host, lua_State* L) {
+  ObjectHolder* source = lua_gettop(L) >= 2 ? ToHolder(L, 1) : nullptr;
+  if (!source) {
+    host.Error("LuaCast: missings parameters");
+    return 0;
+  }
+  std::string name;
+  if (!TargetName(L, name)) {
+    host.Error("LuaCast: can't retreive target type name");
+    return 0;
+  }
+  GenericClass* target = host.FindClassByName(name);
+  if (!target) {
+    host.Error("LuaCast: can't target generic class for %s", name.c_str());
+    return 0;
+  }
+  void* object = source->cls->SafeCast(host, source->object, target);
+  return PushCastResult(host, L, target, object, source->isConst, true);
+}
+
+int CastUnsafeBody(CHost& host, lua_State* L) {
+  ObjectHolder* source = lua_gettop(L) >= 2 ? ToHolder(L, 1) : nullptr;
+  bool raw = lua_gettop(L) >= 2 && lua_type(L, 1) == LUA_TLIGHTUSERDATA;
+  if (!source && !raw) {
+    host.Error("LuaCastUnsafe: missings parameters");
+    return 0;
+  }
+  std::string name;
+  if (!TargetName(L, name)) {
+    host.Error("LuaCastUnsafe: can't retreive target type name");
+    return 0;
+  }
+  GenericClass* target = host.FindClassByName(name);
+  if (!target) {
+    lua_pushnil(L);
+    return 1;
+  }
+  void* object = raw ? lua_touserdata(L, 1) : source->object;
+  return PushCastResult(host, L, target, object, source && source->isConst, false);
+}
+
+int GetRttiType(lua_State* L) {
+  return Guarded(L, [](CHost&, lua_State* L) { return TypeBody(L, TypeText::Rtti); });
+}
+int GetType(lua_State* L) {
+  return Guarded(L, [](CHost&, lua_State* L) { return TypeBody(L, TypeText::Script); });
+}
+int GetTypeEx(lua_State* L) {
+  return Guarded(L, [](CHost&, lua_State* L) { return TypeBody(L, TypeText::Extended); });
+}
+int CastUnsafe(lua_State* L) { return Guarded(L, &CastUnsafeBody); }
+int Const(lua_State* L) { return Guarded(L, &ConstBody); }
+int Cast(lua_State* L) { return Guarded(L, &CastBody); }
+
+}  // namespace
+
+void SetHostGlobals(CHost&, lua_State* L) {
+  static const luaL_Reg kFunctions[] = {
+      {"__get_rtti_type", &GetRttiType}, {"__get_type", &GetType}, {"__get_typeex", &GetTypeEx},
+      {"__cast_unsafe", &CastUnsafe},    {"__const", &Const},      {"__cast", &Cast}};
+  for (const luaL_Reg& entry : kFunctions) {
+    lua_pushstring(L, entry.name);
+    lua_pushcfunction(L, entry.func);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+  }
+}
+
+}  // namespace corvane::impl

@@ -1,0 +1,82 @@
+#include "graphics/Color.h"
+
+#include <cmath>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+#include "core/SubSystemLogClient.h"
+#include "misc/NumberCast.h"
+
+namespace tarn::graphics {
+
+namespace {
+
+int ClampChannel(std::int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int>(v)); }
+
+template <class F>
+void ForEachChannel(Color& c, const Color& o, F combine) {
+  c.Red = ClampChannel(combine(c.Red, o.Red));
+  c.Green = ClampChannel(combine(c.Green, o.Green));
+  c.Blue = ClampChannel(combine(c.Blue, o.Blue));
+  c.Alpha = ClampChannel(combine(c.Alpha, o.Alpha));
+}
+
+// One integer as "%i" reads it (sign, then 0x hex, 0 octal or decimal), kept to its low
+// 32 bits. Advances pos past it; false when no number starts there.
+bool ScanInt(const std::wstring& text, std::size_t& pos, int& out) {
+  const wchar_t* start = text.c_str() + pos;
+  wchar_t* end = nullptr;
+  const long long value = std::wcstoll(start, &end, 0);
+  if (end == start) return false;
+  out = static_cast<int>(static_cast<std::uint32_t>(value));
+  pos += static_cast<std::size_t>(end - start);
+  return true;
+}
+
+}  // namespace
+
+void Color::Clamp() { ForEachChannel(*this, *this, [](std::int64_t v, std::int64_t) { return v; }); }
+
+Color& Color::operator*=(const Color& o) {
+  ForEachChannel(*this, o, [](std::int64_t a, std::int64_t b) {
+    return misc::NumberCast<std::int64_t>(static_cast<double>(a * b) / 255.0);
+  });
+  return *this;
+}
+
+Color& Color::operator*=(float factor) {
+  ForEachChannel(*this, *this, [factor](std::int64_t a, std::int64_t) {
+    return misc::NumberCast<std::int64_t>(static_cast<float>(a) * factor);
+  });
+  return *this;
+}
+
+Color& Color::operator+=(const Color& o) {
+  ForEachChannel(*this, o, [](std::int64_t a, std::int64_t b) { return a + b; });
+  return *this;
+}
+
+Color& Color::operator-=(const Color& o) {
+  ForEachChannel(*this, o, [](std::int64_t a, std::int64_t b) { return a - b; });
+  return *this;
+}
+
+Color ParseColor(std::wstring_view text) {
+  if (text.empty()) return Color(0, 0, 0, 0);
+  const std::wstring terminated(text);
+  if (terminated[0] == L'#') {
+    int channels[4] = {255, 255, 255, 255};
+    std::size_t pos = 1;
+    for (int& channel : channels)
+      if (!ScanInt(terminated, pos, channel)) break;
+    return Color(channels[0], channels[1], channels[2], channels[3]);
+  }
+  wchar_t* end = nullptr;
+  const long long packed = std::wcstoll(terminated.c_str(), &end, 10);
+  if (end == terminated.c_str())
+    GetLog().LogFormat(core::Warning, L"ParseColor: \"%s\" is not a colour", terminated);
+  return Color(static_cast<std::uint32_t>(packed));
+}
+
+}  // namespace tarn::graphics

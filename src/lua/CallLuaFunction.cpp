@@ -1,0 +1,107 @@
+#include "lua/CallLuaFunction.h"
+
+#include <cstring>
+#include <exception>
+
+namespace tarn::lua {
+
+namespace {
+
+struct CallContext {
+  corvane::CHost* host;
+  const char* name;
+  detail::PushArgsFn push;
+  const void* args;
+  int count;
+  int results;
+  bool found;
+};
+
+// Pushes the arguments; a C++ exception becomes an error message on the stack (false),
+// so that no C++ object is alive when the caller raises it.
+bool PushArgumentsCaught(lua_State* L, CallContext& context) {
+  try {
+    context.push(*context.host, L, context.args);
+    return true;
+  } catch (const std::exception& e) {
+    lua_pushstring(L, e.what());
+  } catch (...) {
+    lua_pushliteral(L, "CallLuaFunction: unknown native exception");
+  }
+  return false;
+}
+
+int ProtectedBody(lua_State* L) {
+  auto* context = static_cast<CallContext*>(lua_touserdata(L, 1));
+  lua_pop(L, 1);
+  if (!PushGlobalByPath(L, context->name)) {
+    context->found = false;
+    return 0;
+  }
+  context->found = true;
+  if (!PushArgumentsCaught(L, *context)) return lua_error(L);
+  lua_call(L, context->count, context->results);
+  return context->results;
+}
+
+}  // namespace
+
+bool PushGlobalByPath(lua_State* L, const char* name) {
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  const char* rest = name;
+  for (const char* dot = std::strchr(rest, '.'); dot; dot = std::strchr(rest, '.')) {
+    char part[256];
+    std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(dot - rest), sizeof(part) - 1);
+    std::memcpy(part, rest, length);
+    part[length] = '\0';
+    lua_getfield(L, -1, part);
+    lua_remove(L, -2);
+    int type = lua_type(L, -1);
+    if (type != LUA_TTABLE && type != LUA_TUSERDATA) {
+      lua_pop(L, 1);
+      return false;
+    }
+    rest = dot + 1;
+  }
+  lua_getfield(L, -1, rest);
+  lua_remove(L, -2);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    return false;
+  }
+  return true;
+}
+
+namespace detail {
+
+bool ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push, const void* args, int count,
+                   int results) {
+  lua_State* L = host.GetLuaState();
+  int top = lua_gettop(L);
+  CallContext context{&host, name, push, args, count, results, false};
+  lua_pushcfunction(L, &ProtectedBody);
+  lua_pushlightuserdata(L, &context);
+  int status = lua_pcall(L, 1, LUA_MULTRET, 0);
+  if (status != 0) {
+    std::string text = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER
+                           ? std::string(lua_tostring(L, -1))
+                           : std::string("(error object is not a string)");
+    lua_settop(L, top);
+    host.Error("%s", text.c_str());
+    return false;
+  }
+  if (!context.found) {
+    lua_settop(L, top);
+    host.Error("CallLuaFunction: error - can't find function %s.", name);
+    return false;
+  }
+  lua_settop(L, top + results);
+  return true;
+}
+
+void ReportUnconvertible(corvane::CHost& host) {
+  host.Error("CallLuaFunction: return value can't be converted to desired type.");
+}
+
+}  // namespace detail
+}  // namespace tarn::lua

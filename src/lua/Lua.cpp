@@ -1,0 +1,137 @@
+#include "lua/Lua.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "core/LogLevel.h"
+#include "core/SubSystemLogClient.h"
+#include "misc/FileWatcher.h"
+#include "platform/MessageBox.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lfs.h>
+#include <lualib.h>
+}
+
+namespace tarn::lua {
+
+namespace {
+
+constexpr unsigned kWatchInterval = 1000;
+
+// Every live host with a non-empty id, in creation order per id.
+std::unordered_map<std::wstring, std::vector<CLua*>>& Registry() {
+  static std::unordered_map<std::wstring, std::vector<CLua*>> registry;
+  return registry;
+}
+
+CLua::ErrorObserver& Observer() {
+  static CLua::ErrorObserver observer;
+  return observer;
+}
+
+}  // namespace
+
+CLua::CLua(const std::wstring& id, bool watchFiles)
+    : CLua(id, watchFiles ? std::make_shared<misc::CFileWatcher>(true, kWatchInterval)
+                          : std::shared_ptr<misc::CFileWatcher>()) {}
+
+CLua::CLua(const std::wstring& id, std::shared_ptr<misc::CFileWatcher> watcher)
+    : corvane::CHost(luaL_newstate()), m_Id(id), m_Watcher(std::move(watcher)),
+      m_Self(std::make_shared<CLua*>(this)) {
+  m_State = GetLuaState();
+  Open();
+  if (!m_Id.empty()) Registry()[m_Id].push_back(this);
+}
+
+void CLua::Open() {
+  luaL_openlibs(m_State);
+  // The library opener leaves its table on the stack; a call drops it.
+  lua_pushcfunction(m_State, &luaopen_lfs);
+  if (lua_pcall(m_State, 0, 0, 0) != 0) lua_pop(m_State, 1);
+  lua_settop(m_State, 0);
+}
+
+CLua::~CLua() {
+  *m_Self = nullptr;
+  if (!m_Id.empty()) {
+    auto it = Registry().find(m_Id);
+    if (it != Registry().end()) {
+      it->second.erase(std::remove(it->second.begin(), it->second.end(), this), it->second.end());
+      if (it->second.empty()) Registry().erase(it);
+    }
+  }
+  // Collecting the scripts' objects runs finalisers that still need the class registry.
+  lua_close(m_State);
+  m_State = nullptr;
+  DetachState();
+  m_Watcher.reset();
+}
+
+CLua* CLua::GetLua(const std::wstring& id) {
+  auto it = Registry().find(id);
+  return it == Registry().end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+void CLua::LoadScript(const std::wstring& path) {
+  int top = lua_gettop(m_State);
+  std::string osPath = platform::ToOsPath(path);
+  if (luaL_loadfile(m_State, osPath.c_str()) != 0 || lua_pcall(m_State, 0, LUA_MULTRET, 0) != 0) {
+    ReportError();
+  }
+  lua_settop(m_State, top);
+  if (m_Watcher) m_Watcher->WatchFile(path, 0);
+}
+
+bool CLua::Run(const std::string& text) {
+  int top = lua_gettop(m_State);
+  bool ok = luaL_loadbuffer(m_State, text.data(), text.size(), text.c_str()) == 0 &&
+            lua_pcall(m_State, 0, LUA_MULTRET, 0) == 0;
+  if (!ok) ReportError();
+  lua_settop(m_State, top);
+  return ok;
+}
+
+bool CLua::Run(const std::wstring& text) { return Run(platform::WideToUtf8(text)); }
+
+void CLua::CheckFileChanges() {
+  if (!m_Watcher || !m_Watcher->IsFilesChanged()) return;
+  std::vector<std::wstring> files = m_Watcher->GetChangedFiles();
+  for (const std::wstring& file : files) LoadScript(file);
+  m_Watcher->ResetChanges();
+}
+
+void CLua::Error(const char* format, ...) {
+  static char buffer[65536];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  std::string text(buffer);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  GetLog().LogString(core::LogLevel::Error, text);
+  platform::ShowMessageBox(text, "Lua Error!", platform::MB_OK);
+  if (Observer()) Observer()(text);
+}
+
+void CLua::ReportError() {
+  int type = lua_type(m_State, -1);
+  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    std::string text = lua_tostring(m_State, -1);
+    lua_pop(m_State, 1);
+    Error("%s", text.c_str());
+  } else {
+    if (type != LUA_TNONE) lua_pop(m_State, 1);
+    Error("%s", "(error object is not a string)");
+  }
+}
+
+void CLua::SetErrorObserver(ErrorObserver observer) { Observer() = std::move(observer); }
+
+}  // namespace tarn::lua

@@ -1,0 +1,80 @@
+#pragma once
+// The engine's script host: one Lua state with the standard libraries and LuaFileSystem,
+// the binding host that publishes native classes into it, script loading, error
+// reporting, reloading of changed scripts, and a process-wide registry by id.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "corvane/Host.h"
+#include "lua/CallLuaFunction.h"
+
+namespace tarn::misc {
+class CFileWatcher;
+}
+
+namespace tarn::lua {
+
+class CLua;
+
+// A liveness handle: reads null once its host is destroyed. Whatever remembers a host
+// holds one of these rather than a raw pointer.
+class CLuaRef {
+ public:
+  CLuaRef() = default;
+  CLua* Get() const { return m_Cell ? *m_Cell : nullptr; }
+  explicit operator bool() const { return Get() != nullptr; }
+
+ private:
+  friend class CLua;
+  explicit CLuaRef(std::shared_ptr<CLua*> cell) : m_Cell(std::move(cell)) {}
+  std::shared_ptr<CLua*> m_Cell;
+};
+
+class CLua : public corvane::CHost {
+ public:
+  CLua(const std::wstring& id, bool watchFiles);
+  // With a watcher of the caller's choice (tests step its clock by hand).
+  CLua(const std::wstring& id, std::shared_ptr<misc::CFileWatcher> watcher);
+  ~CLua() override;
+
+  // The live host registered under the id (the earliest of several), or null.
+  static CLua* GetLua(const std::wstring& id);
+
+  void LoadScript(const std::wstring& path);
+  bool Run(const std::string& text);
+  bool Run(const std::wstring& text);
+  void CheckFileChanges();
+  const std::wstring& GetId() const { return m_Id; }
+  lua_State* GetState() const { return m_State; }
+  CLuaRef GetRef() const { return CLuaRef(m_Self); }
+
+  // Shows and logs an error text ("Lua Error!") and returns; never raises.
+  void Error(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+  // Reports the error value on the stack top and pops it.
+  virtual void ReportError();
+
+  // Calls a global Lua function by dotted name (see CallLuaFunction).
+  template <class R = void, class... A>
+  R CallLuaFunction(const char* name, const A&... args) {
+    return lua::CallLuaFunction<R>(*this, name, args...);
+  }
+  template <class R = void, class... A>
+  CallResult<R> TryCallLuaFunction(const char* name, const A&... args) {
+    return lua::TryCallLuaFunction<R>(*this, name, args...);
+  }
+
+  // Called with every reported error text after it was shown (for tools and tests).
+  using ErrorObserver = std::function<void(const std::string& text)>;
+  static void SetErrorObserver(ErrorObserver observer);
+
+ private:
+  void Open();
+
+  lua_State* m_State = nullptr;
+  std::wstring m_Id;
+  std::shared_ptr<misc::CFileWatcher> m_Watcher;
+  std::shared_ptr<CLua*> m_Self;
+};
+
+}  // namespace tarn::lua

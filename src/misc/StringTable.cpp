@@ -1,0 +1,164 @@
+#include "misc/StringTable.h"
+
+#include <tinyxml.h>
+
+#include <cctype>
+#include <climits>
+#include <fstream>
+#include <iterator>
+
+#include "core/SubSystemLogClient.h"
+#include "misc/Format.h"
+#include "misc/LocalString.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace tarn::misc {
+namespace {
+
+constexpr unsigned kPollInterval = 10000;
+
+// Adds a decimal digit to a number unless that would overflow an int.
+bool AppendDecimalDigit(int& number, int digit) {
+  if (number > (INT_MAX - digit) / 10) return false;
+  number = number * 10 + digit;
+  return true;
+}
+
+// atoi, except that a digit that would overflow ends the number.
+int ParseInt(const char* text) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  int magnitude = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (!AppendDecimalDigit(magnitude, *text - '0')) break;
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+// Line ends become "\n", as when the XML library reads a file itself.
+std::string NormalizeLineEnds(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      out += bytes[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+bool ReadFile(const std::wstring& path, std::string& bytes) {
+  std::ifstream in(platform::ToOsPath(path), std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+CStringTable::CStringTable(const platform::IClock& clock)
+    : m_Watcher(false, kPollInterval, clock, CFileWatcher::kThreadPeriod) {
+  // Texts keep their blanks and line breaks exactly as written.
+  TiXmlBase::SetCondenseWhiteSpace(false);
+}
+
+CStringTable& CStringTable::Instance() {
+  static CStringTable table;
+  return table;
+}
+
+bool CStringTable::Load(const std::wstring& path) {
+  std::string bytes;
+  if (!ReadFile(path, bytes)) {
+    GetLog().LogFormat(core::Error, L"Cannot read strings file \"%s\"", path);
+    return false;
+  }
+  TiXmlDocument document;
+  document.Parse(NormalizeLineEnds(bytes).c_str());
+  const TiXmlElement* root = document.RootElement();
+  if (document.Error() || !root) {
+    GetLog().LogFormat(core::Error, L"Cannot parse strings file \"%s\": %S", path,
+                       document.ErrorDesc());
+    return false;
+  }
+  std::unordered_map<int, std::wstring> table;
+  for (const TiXmlElement* entry = root->FirstChildElement("string"); entry;
+       entry = entry->NextSiblingElement("string")) {
+    const char* id = entry->Attribute("id");
+    const TiXmlNode* first = entry->FirstChild();
+    const TiXmlText* text = first ? first->ToText() : nullptr;
+    if (id && text) table[ParseInt(id)] = platform::Utf8ToWide(text->Value());
+  }
+  m_Table = std::move(table);
+  return true;
+}
+
+void CStringTable::SetFileName(const std::wstring& path) {
+  m_Watcher.ClearWatches(true);
+  m_FileName = path;
+  if (Load(path)) m_Watcher.WatchFile(path, 0);
+  ResolveLocalStrings();
+}
+
+void CStringTable::CheckChanges() {
+  if (!m_Watcher.IsFilesChanged()) return;
+  m_Watcher.ResetChanges();
+  if (Load(m_FileName)) m_Watcher.WatchFile(m_FileName, 0);
+  ResolveLocalStrings();
+}
+
+void CStringTable::ResolveLocalStrings() {
+  for (CLocalString* text : m_LocalStrings) text->Resolve();
+}
+
+std::wstring CStringTable::GetString(int id) const {
+  const auto found = m_Table.find(id);
+  if (found != m_Table.end()) return found->second;
+  return FormatW(L"String \"$%i\" has not found!", id);
+}
+
+void CStringTable::AppendEntry(std::wstring& out, int id) const {
+  const auto found = m_Table.find(id);
+  if (found != m_Table.end()) out += found->second;
+}
+
+std::wstring CStringTable::FormatByStringsID(const std::wstring& text) const {
+  std::wstring out;
+  out.reserve(text.size());
+  bool inReference = false;
+  int id = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const wchar_t c = text[i];
+    if (inReference) {
+      if (c >= L'0' && c <= L'9' && AppendDecimalDigit(id, c - L'0')) {
+        ++i;
+        continue;
+      }
+      // The character after the digits is processed again outside the reference.
+      AppendEntry(out, id);
+      inReference = false;
+      continue;
+    }
+    if (c == L'$' && i + 1 < text.size() && text[i + 1] == L'$') {
+      out += L'$';
+      i += 2;
+      continue;
+    }
+    if (c == L'$') {
+      inReference = true;
+      id = 0;
+    } else {
+      out += c;
+    }
+    ++i;
+  }
+  if (inReference) AppendEntry(out, id);
+  return out;
+}
+
+}  // namespace tarn::misc

@@ -1,0 +1,51 @@
+#pragma once
+// The numbered, localised texts of the program, read from one XML strings file. Other
+// texts refer to an entry with "$" and its decimal id; "$$" stands for one "$".
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "misc/FileWatcher.h"
+#include "platform/Clock.h"
+
+namespace tarn::misc {
+
+class CLocalString;
+
+class CStringTable {
+ public:
+  // The clock drives the polling of the strings file.
+  explicit CStringTable(const platform::IClock& clock = platform::SteadyClock());
+  CStringTable(const CStringTable&) = delete;
+  CStringTable& operator=(const CStringTable&) = delete;
+
+  // The process-wide table, made on first use; local strings follow its reloads.
+  static CStringTable& Instance();
+
+  // Loads the file, watches it, and resolves every live local string again.
+  void SetFileName(const std::wstring& path);
+  // Reloads the file when the watcher saw it change.
+  void CheckChanges();
+  // Reads the file; on failure the table keeps its entries.
+  bool Load(const std::wstring& path);
+
+  // The entry, or a "has not found" text naming the id.
+  std::wstring GetString(int id) const;
+  // The text with every reference replaced by its entry; references to missing
+  // entries vanish.
+  std::wstring FormatByStringsID(const std::wstring& text) const;
+
+ private:
+  friend class CLocalString;
+  void Register(CLocalString* text) { m_LocalStrings.insert(text); }
+  void Unregister(CLocalString* text) { m_LocalStrings.erase(text); }
+  void ResolveLocalStrings();
+  void AppendEntry(std::wstring& out, int id) const;
+
+  std::unordered_map<int, std::wstring> m_Table;
+  std::wstring m_FileName;
+  std::unordered_set<CLocalString*> m_LocalStrings;
+  CFileWatcher m_Watcher;
+};
+
+}  // namespace tarn::misc

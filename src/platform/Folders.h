@@ -1,0 +1,17 @@
+#pragma once
+// The well-known folders of the user's session.
+#include <string>
+
+namespace tarn::platform {
+
+// The application data folder: $XDG_DATA_HOME, else ~/.local/share (relative values
+// are ignored, as the XDG rules say); empty when no home folder is known.
+std::wstring GetAppDataFolder();
+
+// The "common application data" folder; on this platform the same as GetAppDataFolder.
+std::wstring GetCommonAppDataFolder();
+
+// The folder for sockets and lock files of the session: $XDG_RUNTIME_DIR, else /tmp.
+std::wstring GetRuntimeFolder();
+
+}  // namespace tarn::platform

@@ -1,0 +1,59 @@
+#include "platform/MessageBox.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/Text.h"
+
+namespace tarn::platform {
+namespace {
+
+std::atomic<bool> g_WindowShown{false};
+
+bool ForcedToStderr() {
+  const char* value = std::getenv("TARN_MESSAGE_BOX_STDERR");
+  return value && std::strcmp(value, "1") == 0;
+}
+
+Uint32 DialogFlags(unsigned long style) {
+  switch (style & MB_ICONMASK) {
+    case MB_ICONERROR:
+      return SDL_MESSAGEBOX_ERROR;
+    case MB_ICONWARNING:
+      return SDL_MESSAGEBOX_WARNING;
+    default:
+      return SDL_MESSAGEBOX_INFORMATION;
+  }
+}
+
+void WriteToStderr(const std::string& text, const std::string& caption) {
+  const std::string line = "[" + caption + "] " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+void SetMessageBoxWindowShown(bool shown) { g_WindowShown.store(shown); }
+
+bool IsMessageBoxWindowShown() { return g_WindowShown.load(); }
+
+int ShowMessageBox(std::string_view text, std::string_view caption, unsigned long style) {
+  const std::string textZ(text), captionZ(caption);
+  if (!IsMessageBoxWindowShown() || ForcedToStderr() ||
+      SDL_ShowSimpleMessageBox(DialogFlags(style), captionZ.c_str(), textZ.c_str(), nullptr) != 0) {
+    WriteToStderr(textZ, captionZ);
+  }
+  return IDOK;
+}
+
+int ShowMessageBox(std::wstring_view text, std::wstring_view caption, unsigned long style) {
+  return ShowMessageBox(WideToUtf8(text), WideToUtf8(caption), style);
+}
+
+}  // namespace tarn::platform

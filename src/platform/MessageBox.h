@@ -1,0 +1,28 @@
+#pragma once
+// Message boxes: a real dialog while the program shows a window, otherwise a line on
+// standard error, so a headless run or a test never waits for a click.
+#include <string_view>
+
+namespace tarn::platform {
+
+// Style bits as engine code and scripts pass them; only the icon is honoured.
+constexpr unsigned long MB_OK = 0x00;
+constexpr unsigned long MB_ICONERROR = 0x10;
+constexpr unsigned long MB_ICONQUESTION = 0x20;
+constexpr unsigned long MB_ICONWARNING = 0x30;
+constexpr unsigned long MB_ICONINFORMATION = 0x40;
+constexpr unsigned long MB_ICONMASK = 0xF0;
+
+// The button the box reports; a box here has only OK.
+constexpr int IDOK = 1;
+
+// Set by the window layer while a window is on screen. TARN_MESSAGE_BOX_STDERR=1 in the
+// environment keeps every box on standard error even then (for runs under a virtual display).
+void SetMessageBoxWindowShown(bool shown);
+bool IsMessageBoxWindowShown();
+
+// Shows the box and returns IDOK once it is closed (at once when it went to standard error).
+int ShowMessageBox(std::wstring_view text, std::wstring_view caption, unsigned long style);
+int ShowMessageBox(std::string_view text, std::string_view caption, unsigned long style);
+
+}  // namespace tarn::platform

@@ -1,0 +1,99 @@
+#include "platform/SafeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/Path.h"
+
+namespace tarn::platform {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A fresh name beside the target that no other writer in this or another process uses.
+std::string TempNameFor(const std::string& path, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + name + ".tmp" + std::to_string(getpid()) + "-" +
+         std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt);
+}
+
+void SyncFolder(const std::string& path) {
+  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+SafeFile::SafeFile(std::string osPath) : m_Path(std::move(osPath)) {
+  struct stat target {};
+  const bool exists = stat(m_Path.c_str(), &target) == 0;
+  for (unsigned attempt = 0; attempt < 100 && m_Fd < 0; ++attempt) {
+    m_TempPath = TempNameFor(m_Path, attempt);
+    m_Fd = open(m_TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_Fd < 0 && errno != EEXIST) break;
+  }
+  if (m_Fd >= 0 && exists) fchmod(m_Fd, target.st_mode & 07777);
+}
+
+SafeFile::~SafeFile() { Discard(); }
+
+bool SafeFile::Write(const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (m_Fd >= 0 && size > 0) {
+    const ssize_t written = write(m_Fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      Discard();
+      return false;
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return m_Fd >= 0;
+}
+
+bool SafeFile::Commit() {
+  if (m_Fd < 0) return false;
+  const bool synced = fsync(m_Fd) == 0;
+  const bool closed = close(m_Fd) == 0;
+  m_Fd = -1;
+  if (!synced || !closed || rename(m_TempPath.c_str(), m_Path.c_str()) != 0) {
+    unlink(m_TempPath.c_str());
+    return false;
+  }
+  SyncFolder(m_Path);
+  return true;
+}
+
+void SafeFile::Discard() {
+  if (m_Fd < 0) return;
+  close(m_Fd);
+  unlink(m_TempPath.c_str());
+  m_Fd = -1;
+}
+
+bool WriteOsFileSafely(const std::string& osPath, std::string_view bytes) {
+  SafeFile file(osPath);
+  return file.Write(bytes) && file.Commit();
+}
+
+bool WriteFileSafely(std::wstring_view path, std::string_view bytes) {
+  return WriteOsFileSafely(ToOsPath(path), bytes);
+}
+
+}  // namespace tarn::platform

@@ -1,0 +1,145 @@
+#include "core/SettingsXmlReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Settings.h"
+#include "platform/Text.h"
+
+namespace tarn::core {
+namespace {
+
+// The tree as compact text: id{name=value,...}[children], named children as name:id.
+std::string Dump(const CSettingsGroup& group) {
+  std::string out = platform::WideToUtf8(group.GetId()) + "{";
+  for (unsigned i = 0; i < group.EnumAttributes(); ++i) {
+    const std::wstring& name = group.GetAttribute(i);
+    out += (i ? "," : "") + platform::WideToUtf8(name) + "=" + platform::WideToUtf8(group.GetValue(name));
+  }
+  out += "}";
+  if (const CSettingsGroup* child = group.GetFirstChildRef()) {
+    out += "[";
+    for (; child; child = child->GetNextSiblingRef()) out += Dump(*child);
+    out += "]";
+  }
+  return out;
+}
+
+std::string DumpChildren(const CSettingsGroup& root) {
+  std::string out;
+  for (const CSettingsGroup* child = root.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
+    out += Dump(*child);
+  }
+  return out;
+}
+
+bool Parse(CSettings& tree, const std::string& text) { return tree.ParseXml(text.data(), text.size()); }
+
+const char kUtf8[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const char kAnsi[] = "<?xml version=\"1.0\"?>\n";
+
+struct ReadCase {
+  const char* what;
+  std::string document;
+  std::string tree;
+};
+
+TEST(SettingsXmlReader, ReadsTheDialect) {
+  const std::string u = kUtf8, a = kAnsi;
+  const ReadCase cases[] = {
+      {"entities", u + "<a v=\"x&lt;&gt;&amp;&quot;&apos;y\" w='b&amp;c'/>", "a{v=x<>&\"'y,w=b&c}"},
+      {"character references", u + "<a lf=\"1&#x0A;2\" us='&#x1F;' z=\"&#x41;\"/>", "a{lf=1\n2,us=\x1F,z=A}"},
+      {"ampersand near the end", u + "<a v=\"x&\" w=\"&#x4\" y=\"&q\"/>", "a{v=x&,w=&#x4,y=&q}"},
+      {"either quote ends a value", u + "<a v='it\"/><b w=\"x'/>", "a{v=it}b{w=x}"},
+      {"nesting and text", u + "<a>text<b x=\"1\"/><c y=\"2\">more</c></a>", "a{}[b{x=1}c{y=2}]"},
+      {"end tag names are not compared", u + "<a><b></zzz><c/></a>", "a{}[b{}c{}]"},
+      {"comments", u + "<!-- <x a=\"1\"/> --><a><!--<b/>--></a>", "a{}"},
+      {"self-closing with and without blank", u + "<a><b p=\"1\" q=\"2\" /><c/></a>", "a{}[b{p=1,q=2}c{}]"},
+      {"duplicate names: both kept, the first found", u + "<a k=\"1\" k=\"2\"/>", "a{k=1,k=1}"},
+      {"UTF-8 values", u + "<a v=\"\xC3\xA9\xE2\x82\xAC\"/>", "a{v=\xC3\xA9\xE2\x82\xAC}"},
+      // A quote byte inside a sequence is part of the character in UTF-8 mode only.
+      {"UTF-8 sequence hides a quote", u + "<a v=\"\xC3\"\" w=\"1\"/>", "a{v=\xEF\xBF\xBD\",w=1}"},
+      {"ANSI stops at the quote", a + "<a v=\"\xC3\"\" w=\"1\"/>", "a{v=\xEF\xBF\xBD,w=1}"},
+      {"lower-case declaration", "<?xml encoding='utf-8'?><a v=\"\xC3\"\"/>", "a{v=\xEF\xBF\xBD\"}"},
+      {"stray end tag", u + "</x><a/></y><b/>", "a{}b{}"},
+      {"declaration only", u, ""},
+      {"slash not closing ends reading", u + "<a/><b / ><c/>", "a{}b{}"},
+  };
+  for (const ReadCase& c : cases) {
+    CSettings tree;
+    EXPECT_TRUE(Parse(tree, c.document)) << c.what;
+    EXPECT_EQ(DumpChildren(tree), c.tree) << c.what;
+  }
+}
+
+TEST(SettingsXmlReader, NamedObjectsRegisterTheirChildren) {
+  CSettings tree;
+  ASSERT_TRUE(Parse(tree, std::string(kUtf8) +
+                              "<Resources><named_object name=\"item\"><image id=\"i\"/></named_object>"
+                              "<NAMED_Object NAME='other'><font/></NAMED_Object>"
+                              "<named_object><sound/></named_object></Resources>"));
+  const CSettingsGroup& resources = tree.GetChild(L"Resources");
+  EXPECT_EQ(Dump(resources), "Resources{}[image{id=i}font{}sound{}]");
+  EXPECT_EQ(resources.GetNamedChild(L"item").GetValue(L"id"), L"i");
+  EXPECT_EQ(resources.GetNamedChild(L"other").GetId(), L"font");
+  EXPECT_EQ(resources.GetNamedChildRef(L""), nullptr);
+}
+
+TEST(SettingsXmlReader, RejectsWhatItCannotRead) {
+  const std::string u = kUtf8;
+  std::string deep = u, deeper = u;
+  for (int i = 0; i < 64; ++i) deep += "<e>";
+  for (int i = 0; i < 65; ++i) deeper += "<e>";
+  const std::pair<const char*, std::string> cases[] = {
+      {"no tag end", "<?xml version"},
+      {"no xml in declaration", "<?XML?><a/>"},
+      {"ends after <", u + "<a/><"},
+      {"ends in an element name", u + "<abc"},
+      {"ends in attributes", u + "<a x=\"1\" "},
+      {"ends in a value", u + "<a x=\"1"},
+      {"ends before the value", u + "<a x="},
+      {"ends after a slash", u + "<a/"},
+      {"ends in an end tag", u + "<a></a"},
+      {"ends in a comment", u + "<!-- x -"},
+      {"sequence runs past the end", u + "<a x=\"\xE2\x82"},
+      {"too deep", deeper},
+      {"named_object at the top", u + "<named_object name=\"n\"><a/></named_object>"},
+      {"named_object in named_object", u + "<a><named_object><named_object/></named_object></a>"},
+  };
+  for (const auto& [what, document] : cases) {
+    CSettings tree;
+    tree.AddChild(std::make_shared<CSettingsGroup>(L"old"));
+    EXPECT_FALSE(Parse(tree, document)) << what;
+    EXPECT_EQ(DumpChildren(tree), "old{}") << what << ": a failed load changes nothing";
+  }
+  CSettings tree;
+  EXPECT_TRUE(Parse(tree, deep)) << "64 open elements are allowed";
+}
+
+// Every prefix, copied into a block of exactly its size, so the sanitizers see any
+// read past the end.
+TEST(SettingsXmlReader, NeverReadsPastAnyPrefix) {
+  const std::string document = std::string(kUtf8) +
+                               "<!-- c --><root a=\"1&amp;2&#x0A;\" b='\xE2\x82\xAC'>\n"
+                               " <Named_Object name=\"n\"><leaf x=\"&lt;\" /></Named_Object>\n"
+                               " <next/></root>";
+  for (std::size_t length = 0; length <= document.size(); ++length) {
+    std::unique_ptr<char[]> block(new char[length]);
+    std::memcpy(block.get(), document.data(), length);
+    CSettings tree;
+    const bool parsed = tree.ParseXml(block.get(), length);
+    if (!parsed) {
+      EXPECT_EQ(tree.EnumChildren(), 0u) << length;
+    }
+  }
+  CSettings tree;
+  ASSERT_TRUE(Parse(tree, document));
+  EXPECT_EQ(DumpChildren(tree), "root{a=1&2\n,b=\xE2\x82\xAC}[leaf{x=<}next{}]");
+}
+
+}  // namespace
+}  // namespace tarn::core

@@ -1,0 +1,126 @@
+// Containers, iterators, pairs, intrusive pointers and generic iterators in scripts.
+#include "corvane/Containers.h"
+
+#include <vector>
+
+#include "Fixture.h"
+#include "misc/GenericIterator.h"
+#include "misc/RefCountedObj.h"
+
+namespace corvane::test {
+namespace {
+
+struct Node : tarn::misc::CRefCountedObj {
+  Node() { ++alive; }
+  ~Node() override { --alive; }
+  int Value() const { return 5; }
+  static int alive;
+};
+int Node::alive = 0;
+
+std::vector<int> g_Numbers{1, 2, 3};
+tarn::misc::CGenericIterator<std::vector<int>> Numbers() {
+  return tarn::misc::CGenericIterator<std::vector<int>>(&g_Numbers);
+}
+
+class ContainersTest : public LuaFixture {
+ protected:
+  void SetUp() override {
+    auto* ns = MakeNamespace("c");
+    ns->AddNamespace(impl::BindVector<int>("IntsT"));
+    ns->AddNamespace(impl::BindList<int>("IntListT"));
+    ns->AddClass(impl::BindPair<int, std::string>("PairT"));
+    ns->AddClass(&(new impl::CustomClass<Node>("Node"))->Constructor<>().Method("Value", &Node::Value));
+    ns->AddClass(impl::BindIntrusivePtr<Node>("NodePtrT"));
+    ns->AddClass(impl::BindGenericIterator<tarn::misc::CGenericIterator<std::vector<int>>>("NumbersIteratorT"));
+    ns->AddFunction(MakeFunction("Numbers", &Numbers));
+    host->RegisterNamespace(ns);
+  }
+};
+
+TEST_F(ContainersTest, VectorWalksAndEdits) {
+  EXPECT_EQ(Run(R"(
+    local v = c.IntsT()
+    for i = 1, 4 do v.push_back(i * 10) end
+    local it, steps = v.begin(), 0
+    while not (it == v._end()) do steps = steps + 1 it.inc() end
+    assert(steps == 4 and v.size() == 4)
+    assert(v.at(2) == 30 and v.front() == 10 and v.back() == 40)
+    local r = v.rbegin() assert(r.value == 40) r.inc() assert(r.value == 30)
+    local b = v.begin() + 2 assert(b.value == 30 and (b - 1).value == 20)
+    assert(v.begin() < b and b <= b)
+    b.value = 33 assert(v.at(2) == 33)
+    v.erase(v.begin()) assert(v.front() == 20 and v.size() == 3)
+    v.insert(v.begin(), 5) assert(v.front() == 5)
+    local copy = c.IntsT(v) copy.pop_back() assert(copy.size() == 3 and v.size() == 4)
+    local filled = c.IntsT(3, 7) assert(filled.size() == 3 and filled.back() == 7)
+  )"), "");
+  EXPECT_TRUE(host->errors.empty()) << LastError();
+}
+
+TEST_F(ContainersTest, MisuseRaisesLuaErrors) {
+  const char* cases[] = {
+      "c.IntsT().front()",         "c.IntsT().back()",          "c.IntsT().pop_back()",
+      "c.IntsT()._end().value",    "c.IntsT().begin().dec()",   "c.IntsT()._end().inc()",
+      "c.IntsT().begin() + 1",     "c.IntsT().at(0)",           "c.IntListT().front()",
+      "c.IntListT().pop_front()",  "c.IntListT()._end().value", "c.IntListT().begin().dec()",
+      "c.Numbers()  local n = c.Numbers() n.Next() n.Next() n.Next() n.Get()",
+  };
+  for (const char* code : cases) {
+    EXPECT_NE(Run(std::string("local _ = ") + code), "") << code;
+  }
+  // Writing through a const iterator is refused and changes nothing.
+  EXPECT_EQ(Run("v = c.IntsT(1, 4) it = __const(v).begin() it.value = 9 assert(v.front() == 4)"), "");
+  EXPECT_EQ(LastError(), "FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n");
+}
+
+TEST_F(ContainersTest, IteratorsStaySafeAcrossGrowthAndCollection) {
+  EXPECT_EQ(Run(R"(
+    local v = c.IntsT() v.push_back(1)
+    local it = v.begin()
+    for i = 1, 1000 do v.push_back(i) end
+    assert(it.value == 1)
+    v.clear()
+    assert(not pcall(function() return it.value end))
+    local kept = c.IntsT(2, 6).begin()
+    collectgarbage() collectgarbage()
+    assert(kept.value == 6)
+  )"), "");
+}
+
+TEST_F(ContainersTest, ListPairAndGenericIterator) {
+  EXPECT_EQ(Run(R"(
+    local l = c.IntListT()
+    l.push_back(2) l.push_front(1) l.push_back(3)
+    local sum, it = 0, l.begin()
+    while not (it == l._end()) do sum = sum + it.value it.inc() end
+    assert(sum == 6 and l.size() == 3)
+    l.reverse() assert(l.front() == 3) l.remove(2) assert(l.size() == 2)
+    local p = c.PairT(4, 'four') p.first = 5 assert(p.first == 5 and p.second == 'four')
+    local n, total = c.Numbers(), 0
+    while not n.IsEnd() do total = total + n.Get() n.Next() end
+    assert(total == 6)
+  )"), "");
+  EXPECT_TRUE(host->errors.empty()) << LastError();
+}
+
+TEST_F(ContainersTest, IntrusivePointerTakesTheObjectOver) {
+  EXPECT_EQ(Run(R"(
+    local node = c.Node()
+    assert(__get_typeex(node) == 'c.Node owned')
+    ptr = c.NodePtrT(node)
+    assert(__get_typeex(node) == 'c.Node')
+    assert(ptr.Value() == 5 and ptr.get().Value() == 5)
+    local empty = c.NodePtrT() assert(empty.get() == nil)
+    empty.swap(ptr) assert(ptr.get() == nil and empty.get() ~= nil)
+    ptr = empty
+  )"), "");
+  Collect();
+  EXPECT_EQ(Node::alive, 1);
+  Run("ptr = nil");
+  Collect();
+  EXPECT_EQ(Node::alive, 0);
+}
+
+}  // namespace
+}  // namespace corvane::test

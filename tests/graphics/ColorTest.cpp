@@ -1,0 +1,55 @@
+#include "graphics/Color.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace tarn::graphics {
+
+TEST(Color, ConstructsAndPacks) {
+  EXPECT_EQ(Color(), Color(255, 255, 255, 255));
+  EXPECT_EQ(Color(1, 2, 3).Alpha, 255);
+  EXPECT_EQ(Color(0xFF000000u), Color(255, 0, 0, 0));
+  EXPECT_EQ(Color(0x80FF0000u), Color(128, 255, 0, 0));
+  EXPECT_EQ(Color(4, 1, 2, 3).ToARGB(), 0x04010203u);
+  // Out-of-range channels spill into their neighbours without overflow.
+  EXPECT_EQ(Color(-1, 256, 0, 0).ToARGB(), 0xFF000000u | 0x01000000u);
+  EXPECT_EQ(Color(0, 0, 0, 0x1FF).ToARGB(), 0x1FFu);
+}
+
+TEST(Color, OperatorsClamp) {
+  EXPECT_EQ(Color(255, 250, 10, 0) + Color(10, 10, 10, 10), Color(255, 255, 20, 10));
+  EXPECT_EQ(Color(5, 5, 5, 5) - Color(0, 10, 0, 0), Color(5, 0, 5, 5));
+  EXPECT_EQ(Color(255, 255, 255, 255) * Color(25, 200, 100, 50), Color(25, 200, 100, 50));
+  EXPECT_EQ(Color(128, 128, 128, 128) * Color(128, 0, 0, 0), Color(64, 0, 0, 0));
+  EXPECT_EQ(Color(255, 200, 100, 50) * 0.5f, Color(127, 100, 50, 25));
+  Color c(INT_MAX, INT_MIN, INT_MAX, 1);
+  c += Color(INT_MAX, INT_MIN, 0, 0);
+  EXPECT_EQ(c, Color(255, 0, 255, 1));
+  EXPECT_EQ(Color(INT_MAX, INT_MAX, INT_MIN, 1) * Color(INT_MAX, INT_MAX, INT_MAX, 1),
+            Color(255, 255, 0, 0));
+  EXPECT_EQ(Color(1, 1, 1, 1) * 1e30f, Color(255, 255, 255, 255));
+  Color wild(-4, 300, 7, 1000);
+  wild.Clamp();
+  EXPECT_EQ(wild, Color(0, 255, 7, 255));
+}
+
+TEST(Color, ParsesSettingsText) {
+  const struct {
+    const wchar_t* text;
+    Color expected;
+  } cases[] = {
+      {L"", Color(0, 0, 0, 0)},
+      {L"#128 255 0 16", Color(128, 255, 0, 16)},
+      {L"#0x80 0xff 010 1", Color(128, 255, 8, 1)},  // %i reads hex and octal
+      {L"#100 20", Color(100, 20, 255, 255)},         // missing channels stay 255
+      {L"-16777216", Color(255, 0, 0, 0)},
+      {L"4278190080", Color(255, 0, 0, 0)},
+      {L"-1", Color(255, 255, 255, 255)},
+      {L"16711680", Color(0, 255, 0, 0)},
+      {L"red", Color(0, 0, 0, 0)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseColor(c.text), c.expected) << c.text;
+}
+
+}  // namespace tarn::graphics

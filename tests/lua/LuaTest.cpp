@@ -1,0 +1,234 @@
+// The script host: registry by id, running and loading scripts, error reports, reloads,
+// and calling script functions from native code.
+#include "lua/Lua.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "corvane/Corvane.h"
+#include "misc/FileWatcher.h"
+#include "platform/Clock.h"
+
+namespace tarn::lua {
+namespace {
+namespace fs = std::filesystem;
+
+struct Point {
+  Point() = default;
+  Point(float px, float py) : x(px), y(py) {}
+  float x = 0, y = 0;
+};
+struct Unregistered {};
+
+class LuaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CLua::SetErrorObserver([this](const std::string& text) { errors.push_back(text); });
+    dir = fs::temp_directory_path() / ("tarn_lua_" + std::to_string(getpid()) + "_" +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    CLua::SetErrorObserver(nullptr);
+    fs::remove_all(dir);
+  }
+  std::wstring Write(const char* name, const std::string& text, long stamp = 0) {
+    fs::path path = dir / name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    const timespec times[2] = {{1000000 + stamp, 0}, {1000000 + stamp, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    return path.wstring();
+  }
+  static double Number(CLua& lua, const char* global) {
+    lua_getglobal(lua.GetState(), global);
+    double value = lua_tonumber(lua.GetState(), -1);
+    lua_pop(lua.GetState(), 1);
+    return value;
+  }
+
+  std::vector<std::string> errors;
+  fs::path dir;
+};
+
+TEST_F(LuaTest, RegistryFindsTheEarliestLiveHostOfAnId) {
+  CLua anonymous(L"", false);
+  EXPECT_EQ(CLua::GetLua(L""), nullptr);
+  EXPECT_EQ(CLua::GetLua(L"nobody"), nullptr);
+  auto first = std::make_unique<CLua>(L"level", false);
+  auto second = std::make_unique<CLua>(L"level", false);
+  EXPECT_EQ(CLua::GetLua(L"level"), first.get());
+  CLuaRef ref = first->GetRef();
+  EXPECT_EQ(ref.Get(), first.get());
+  first.reset();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(CLua::GetLua(L"level"), second.get()) << "the other live host takes over";
+  second.reset();
+  EXPECT_EQ(CLua::GetLua(L"level"), nullptr);
+}
+
+TEST_F(LuaTest, StateHasStandardLibrariesAndFileSystem) {
+  CLua lua(L"", false);
+  EXPECT_EQ(lua_gettop(lua.GetState()), 0);
+  EXPECT_TRUE(lua.Run("assert(type(lfs.currentdir) == 'function' and string and io and os and debug)"));
+  EXPECT_TRUE(lua.Run(L"assert(__cast and __const and ___CORVANE_HOST_PTR)"));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(LuaTest, ErrorsAreReportedLiterallyAndTheStateStaysUsable) {
+  CLua lua(L"", false);
+  EXPECT_FALSE(lua.Run("x = = 1"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("unexpected symbol near '='"), std::string::npos) << errors[0];
+  EXPECT_FALSE(lua.Run("error('100%s %n %d', 0)"));
+  EXPECT_EQ(errors.back(), "100%s %n %d");
+  EXPECT_FALSE(lua.Run("error({})"));
+  EXPECT_EQ(errors.back(), "(error object is not a string)");
+  EXPECT_TRUE(lua.Run("y = 2"));
+  EXPECT_EQ(Number(lua, "y"), 2);
+  EXPECT_EQ(lua_gettop(lua.GetState()), 0);
+}
+
+TEST_F(LuaTest, LoadScriptKeepsTheStackOfTheRunningScript) {
+  CLua lua(L"", false);
+  auto* ns = corvane::MakeNamespace("");
+  ns->AddClass(&(new corvane::impl::CustomClass<CLua>("CLua"))
+                    ->Method("Run", static_cast<bool (CLua::*)(const std::string&)>(&CLua::Run))
+                    .Method("LoadScript", &CLua::LoadScript));
+  ns->AddConstant(corvane::MakeConstant("host", &lua));
+  lua.RegisterNamespace(ns);
+  std::wstring inner = Write("inner.lua", "count = (count or 0) + 1 return 1, 2, 3");
+  std::wstring outer = Write("outer.lua", "local a = 'kept' host.LoadScript(" + fs::path(inner).string().insert(0, "'") +
+                                              "') assert(host.Run('return 4, 5')) assert(a == 'kept') return 9");
+  for (int i = 0; i < 3; ++i) lua.LoadScript(outer);
+  EXPECT_EQ(lua_gettop(lua.GetState()), 0);
+  EXPECT_EQ(Number(lua, "count"), 3);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  lua.LoadScript((dir / "missing.lua").wstring());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("missing.lua"), std::string::npos);
+}
+
+TEST_F(LuaTest, ChangedScriptsAreLoadedAgain) {
+  platform::CManualClock clock(5000);
+  auto watcher = std::make_shared<misc::CFileWatcher>(false, 1000, clock, std::chrono::milliseconds(1000));
+  CLua lua(L"", watcher);
+  std::wstring script = Write("main.lua", "loads = (loads or 0) + 1");
+  lua.LoadScript(script);
+  lua.CheckFileChanges();
+  EXPECT_EQ(Number(lua, "loads"), 1);
+  Write("main.lua", "loads = loads + 10", 1);
+  clock.Advance(1001);
+  lua.CheckFileChanges();
+  EXPECT_EQ(Number(lua, "loads"), 11);
+  lua.CheckFileChanges();
+  EXPECT_EQ(Number(lua, "loads"), 11);
+}
+
+class CallTest : public LuaTest {
+ protected:
+  void SetUp() override {
+    LuaTest::SetUp();
+    lua = std::make_unique<CLua>(L"", false);
+    auto* ns = corvane::MakeNamespace("");
+    ns->AddClass(&(new corvane::impl::CustomClass<Point>("Point"))
+                      ->Constructor<>()
+                      .Constructor<float, float>()
+                      .Member("x", &Point::x)
+                      .Member("y", &Point::y));
+    lua->RegisterNamespace(ns);
+    ASSERT_TRUE(lua->Run(R"(
+      t = { inner = { f = function(a) return a end } }
+      function echo(...) return ... end
+      function count(...) return select('#', ...) end
+      function types(...) local r = {} for i = 1, select('#', ...) do r[i] = type((select(i, ...))) end return table.concat(r, ',') end
+      function fail(text) error(text, 0) end
+      function failobj() error({}) end
+      function half() return 0.5 end
+      function point() return Point(1, 2) end
+      notfunction = 5
+      bare = newproxy()
+      raising = setmetatable({}, { __index = function() error('index raised', 0) end })
+    )"));
+  }
+  int Top() const { return lua_gettop(lua->GetState()); }
+  std::unique_ptr<CLua> lua;
+};
+
+TEST_F(CallTest, FailuresReportTheirTextAndLeaveTheStack) {
+  struct Row {
+    const char* name;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"missing", "CallLuaFunction: error - can't find function missing."},
+      {"t.nothing.f", "CallLuaFunction: error - can't find function t.nothing.f."},
+      {"notfunction.f", "CallLuaFunction: error - can't find function notfunction.f."},
+      {"raising.f", "index raised"},
+      {"bare.f", "attempt to index"},
+      {"notfunction", "attempt to call a number value"},
+      {"fail", "%s%n"},
+      {"failobj", "(error object is not a string)"},
+  };
+  lua_pushinteger(lua->GetState(), 42);  // something of the caller's on the stack
+  for (const Row& row : rows) {
+    errors.clear();
+    CallResult<int> result = lua->TryCallLuaFunction<int>(row.name, std::string("%s%n"));
+    EXPECT_FALSE(result.succeeded) << row.name;
+    EXPECT_EQ(result.value, 0);
+    ASSERT_EQ(errors.size(), 1u) << row.name;
+    EXPECT_NE(errors[0].find(row.text), std::string::npos) << row.name << ": " << errors[0];
+    EXPECT_EQ(Top(), 1) << row.name;
+  }
+  EXPECT_EQ(lua_tointeger(lua->GetState(), 1), 42);
+}
+
+TEST_F(CallTest, ResultsConvertOrGiveTheDefault) {
+  EXPECT_FALSE(lua->CallLuaFunction<bool>("half"));
+  EXPECT_TRUE(lua->CallLuaFunction<bool>("echo", 2));
+  EXPECT_EQ(lua->CallLuaFunction<int>("echo", true), 1);
+  EXPECT_EQ(lua->CallLuaFunction<int>("echo", -2.7), -2);
+  EXPECT_EQ(lua->CallLuaFunction<std::string>("echo", 12), "12");
+  EXPECT_EQ(lua->CallLuaFunction<std::string>("t.inner.f", "text"), "text");
+  Point p = lua->CallLuaFunction<Point>("point");
+  EXPECT_EQ(p.x, 1);
+  EXPECT_EQ(p.y, 2);
+  EXPECT_TRUE(errors.empty());
+
+  CallResult<bool> answer = lua->TryCallLuaFunction<bool>("echo", false);
+  EXPECT_TRUE(answer.succeeded);
+  EXPECT_FALSE(answer.value);
+  CallResult<bool> text = lua->TryCallLuaFunction<bool>("echo", "x");
+  EXPECT_FALSE(text.succeeded);
+  EXPECT_EQ(errors.back(), "CallLuaFunction: return value can't be converted to desired type.");
+  EXPECT_EQ(Top(), 0);
+}
+
+TEST_F(CallTest, ArgumentsArePushedByKind) {
+  Point point(3, 4);
+  const Point* constPoint = &point;
+  Unregistered unregistered;
+  EXPECT_EQ(lua->CallLuaFunction<std::string>("types", true, 1, 2.5, 'c', L'\u00e9', "n", L"w", std::wstring(L"s")),
+            "boolean,number,number,string,string,string,string,string");
+  EXPECT_EQ(lua->CallLuaFunction<std::string>("types", &point, constPoint, point, static_cast<Point*>(nullptr)),
+            "userdata,userdata,userdata,nil");
+  EXPECT_EQ(lua->CallLuaFunction<std::string>("echo", L'\u00e9'), "\xc3\xa9");
+  EXPECT_EQ(lua->CallLuaFunction<std::string>("echo", L"\u00e9t\u00e9"), "\xc3\xa9t\xc3\xa9");
+  // An object of a class that is not registered is reported and passed as nil.
+  EXPECT_EQ(lua->CallLuaFunction<std::string>("types", &unregistered, 1), "nil,number");
+  EXPECT_NE(errors.back().find("CreateCustomLuaVariable<ByPtr> can't find GenericClass for"), std::string::npos);
+  ASSERT_TRUE(lua->Run("function setx(p, v) p.x = v end function isconst(p) return __get_typeex(p) end"));
+  lua->CallLuaFunction("setx", &point, 7);
+  EXPECT_EQ(point.x, 7);
+  EXPECT_EQ(lua->CallLuaFunction<std::string>("isconst", constPoint), "Point const");
+  EXPECT_EQ(lua->CallLuaFunction<std::string>("isconst", point), "Point owned");
+  EXPECT_EQ(lua->CallLuaFunction<int>("count", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), 10);
+  EXPECT_EQ(Top(), 0);
+}
+
+}  // namespace
+}  // namespace tarn::lua

@@ -1,0 +1,133 @@
+#include "misc/StringTable.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "misc/LocalString.h"
+#include "platform/Clock.h"
+
+namespace tarn::misc {
+namespace fs = std::filesystem;
+
+class StringTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Old = fs::current_path();
+    m_Dir = fs::temp_directory_path() / ("tarn_strings_" + std::to_string(getpid()));
+    fs::create_directories(m_Dir / "properties");
+    fs::current_path(m_Dir);
+  }
+  void TearDown() override {
+    fs::current_path(m_Old);
+    fs::remove_all(m_Dir);
+  }
+  // Writes properties/strings.xml with the given entries; the size changes with the
+  // text, so the watcher sees every rewrite.
+  static void WriteStrings(const std::string& entries) {
+    std::ofstream("properties/strings.xml", std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<strings>\r\n" << entries << "</strings>\r\n";
+  }
+
+  fs::path m_Old, m_Dir;
+};
+
+TEST_F(StringTableTest, LoadsEntriesExactlyAsWritten) {
+  WriteStrings(
+      "<string id=\"1\">  two  words\r\nnext line </string>\r\n"
+      "<string id=\"2\">Gr\xC3\xBC\xC3\x9F" "e &amp; &lt;x&gt;</string>\r\n"
+      "<string id=\"3\">first</string><string id=\" 3\">second</string>\r\n"
+      "<string id=\"4\"></string><string id=\"4\"><b/>tail</string>\r\n"
+      "<string>no id</string><other id=\"5\">other</other>\r\n"
+      "<string id=\"12abc\">twelve</string><string id=\"-6\">minus</string>\r\n"
+      "<string id=\"99999999999\">big</string>\r\n");
+  CStringTable table;
+  ASSERT_TRUE(table.Load(L"Properties\\Strings.xml"));
+  EXPECT_EQ(table.GetString(1), L"  two  words\nnext line ");
+  EXPECT_EQ(table.GetString(2), L"Gr\u00FC\u00DFe & <x>");
+  EXPECT_EQ(table.GetString(3), L"second");
+  EXPECT_EQ(table.GetString(4), L"String \"$4\" has not found!");
+  EXPECT_EQ(table.GetString(5), L"String \"$5\" has not found!");
+  EXPECT_EQ(table.GetString(12), L"twelve");
+  EXPECT_EQ(table.GetString(-6), L"minus");
+  EXPECT_EQ(table.GetString(999999999), L"big");
+}
+
+TEST_F(StringTableTest, ABadFileKeepsTheTable) {
+  WriteStrings("<string id=\"1\">kept</string>");
+  CStringTable table;
+  ASSERT_TRUE(table.Load(L"properties/strings.xml"));
+  std::ofstream("broken.xml") << "<strings><string id=\"1\">lost</strings>";
+  std::ofstream("empty.xml") << "<?xml version=\"1.0\"?>";
+  for (const wchar_t* path : {L"broken.xml", L"empty.xml", L"missing.xml"}) {
+    EXPECT_FALSE(table.Load(path)) << path;
+    EXPECT_EQ(table.GetString(1), L"kept") << path;
+  }
+}
+
+TEST_F(StringTableTest, ReferencesAreReplacedInOnePass) {
+  WriteStrings(
+      "<string id=\"0\">Zero</string><string id=\"5\">Hello</string>"
+      "<string id=\"2147483647\">Max</string>");
+  CStringTable table;
+  ASSERT_TRUE(table.Load(L"properties/strings.xml"));
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"$5!", L"Hello!"},
+      {L"$5$5", L"HelloHello"},
+      {L"$$5", L"$5"},
+      {L"$$$5", L"$Hello"},
+      {L"$55", L""},
+      {L"end$", L"endZero"},
+      {L"$x", L"Zerox"},
+      {L"", L""},
+      {L"$2147483647", L"Max"},
+      {L"$21474836470", L"Max0"},      // the digit that would overflow ends the id
+      {L"$99999999999 ", L"99 "},       // id 999999999 is missing
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(table.FormatByStringsID(text), expected) << text;
+}
+
+TEST_F(StringTableTest, LocalStringsFollowReloads) {
+  WriteStrings("<string id=\"1\">old</string>");
+  CStringTable& table = CStringTable::Instance();
+  table.SetFileName(L"properties\\strings.xml");
+  CLocalString text(L"[$1]");
+  CLocalString copy(text);
+  CLocalString later;
+  later = L"$1";
+  EXPECT_STREQ(text.c_str(), L"[old]");
+  EXPECT_FALSE(text.IsReResolved());
+  EXPECT_TRUE(later == L"$1");
+  EXPECT_TRUE(copy == text);
+
+  WriteStrings("<string id=\"1\">brand new</string>");
+  table.SetFileName(L"properties\\strings.xml");
+  for (const CLocalString* s : {&text, &copy}) {
+    EXPECT_STREQ(s->c_str(), L"[brand new]");
+    EXPECT_TRUE(s->IsReResolved());
+  }
+  EXPECT_EQ(later.GetResolved(), L"brand new");
+  EXPECT_EQ(text.GetSource(), L"[$1]");
+}
+
+TEST_F(StringTableTest, CheckChangesReloadsAChangedFileAfterThePollInterval) {
+  WriteStrings("<string id=\"1\">old</string>");
+  platform::CManualClock clock;
+  CStringTable table(clock);
+  table.SetFileName(L"properties/strings.xml");
+  WriteStrings("<string id=\"1\">newer</string>");
+  table.CheckChanges();
+  EXPECT_EQ(table.GetString(1), L"old");
+  clock.Advance(10001.0);
+  table.CheckChanges();
+  EXPECT_EQ(table.GetString(1), L"newer");
+
+  // A broken rewrite is seen but keeps the entries.
+  std::ofstream("properties/strings.xml", std::ios::trunc) << "<strings><string id=\"1\">";
+  table.CheckChanges();
+  EXPECT_EQ(table.GetString(1), L"newer");
+}
+
+}  // namespace tarn::misc
