@@ -34,10 +34,22 @@ inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
   return (x + (x >> 8)) >> 8;
 }
 
+// Per channel p * c / 255, rounded.
+#ifdef __SSE2__
+inline std::uint32_t Modulate(std::uint32_t p, std::uint32_t c) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i x = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero),
+                              _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero));
+  x = _mm_add_epi16(x, _mm_set1_epi16(128));
+  x = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(x, zero)));
+}
+#else
 inline std::uint32_t Modulate(std::uint32_t p, std::uint32_t c) {
   return Mul255(p >> 24, c >> 24) << 24 | Mul255((p >> 16) & 0xFF, (c >> 16) & 0xFF) << 16 |
          Mul255((p >> 8) & 0xFF, (c >> 8) & 0xFF) << 8 | Mul255(p & 0xFF, c & 0xFF);
 }
+#endif
 
 // Two channels at a time: each 16-bit lane of x holds a product of two bytes.
 inline std::uint32_t Div255Lanes(std::uint32_t x) {
@@ -211,6 +223,62 @@ struct Span {
   DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO;
 };
 
+// One row of texels onto one row of the target, modulated by a flat colour (unless
+// white) and blended; the same numbers as the per-pixel helpers, four pixels at a time.
+template <ColorMode C, BlendMode B>
+void CopyRow(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask, std::uint32_t flat) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(flat)), zero);
+  const __m128i fill = _mm_set1_epi32(static_cast<int>(orMask));
+  auto divide = [&half](__m128i x) {  // (x + 128) / 255 rounded, per 16-bit lane
+    x = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  auto alphas = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); };
+  for (; i + 4 <= count; i += 4) {
+    const __m128i texels = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), fill);
+    if (B != BlendMode::Replace &&
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(texels, 24), zero)) == 0xFFFF) {
+      continue;  // four transparent texels leave the target as it is
+    }
+    __m128i lo = _mm_unpacklo_epi8(texels, zero), hi = _mm_unpackhi_epi8(texels, zero);
+    if (C == ColorMode::Flat) {
+      lo = divide(_mm_mullo_epi16(lo, colour));
+      hi = divide(_mm_mullo_epi16(hi, colour));
+    }
+    __m128i* out = reinterpret_cast<__m128i*>(d + i);
+    if (B == BlendMode::Replace) {
+      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+      continue;
+    }
+    const __m128i target = _mm_loadu_si128(out);
+    const __m128i alo = alphas(lo), ahi = alphas(hi);
+    if (B == BlendMode::Normal) {
+      const __m128i dlo = _mm_unpacklo_epi8(target, zero), dhi = _mm_unpackhi_epi8(target, zero);
+      lo = divide(_mm_add_epi16(_mm_mullo_epi16(lo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(full, alo))));
+      hi = divide(_mm_add_epi16(_mm_mullo_epi16(hi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(full, ahi))));
+      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    } else {
+      lo = divide(_mm_mullo_epi16(lo, alo));
+      hi = divide(_mm_mullo_epi16(hi, ahi));
+      _mm_storeu_si128(out, _mm_adds_epu8(_mm_packus_epi16(lo, hi), target));
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    std::uint32_t src = from[i] | orMask;
+    if (B != BlendMode::Replace && (src >> 24) == 0) continue;
+    if (C == ColorMode::Flat) src = Modulate(src, flat);
+    if (B == BlendMode::Replace) d[i] = src;
+    if (B == BlendMode::Normal) d[i] = BlendNormal(src, d[i]);
+    if (B == BlendMode::Additive) d[i] = BlendAdditive(src, d[i]);
+  }
+}
+
 // True when every texel the span reads lies inside the texture, so no addressing is needed.
 template <TexMode T>
 bool SpanInside(const Span& sp) {
@@ -249,12 +317,16 @@ void FillSpan(Span& sp) {
   const std::int64_t ds = sp.ds, dt = sp.dt;
   bool inside = true;
   if constexpr (T != TexMode::None) inside = SpanInside<T>(sp);
-  if constexpr (T == TexMode::Point && C == ColorMode::White && B == BlendMode::Replace) {
-    // A texture drawn 1:1 onto whole pixels: a plain copy of the row.
-    if (inside && ds == 0x10000 && dt == 0 && tex.orMask == 0) {
+  if constexpr (T == TexMode::Point && C != ColorMode::Gouraud && B != BlendMode::Generic) {
+    // A texture drawn 1:1 onto whole pixels: a row of texels goes straight onto the row.
+    if (inside && ds == 0x10000 && dt == 0) {
       const std::uint32_t* from = tex.texels + static_cast<std::ptrdiff_t>((sp.t + 0x8000) >> 16) * tex.stride +
                                   static_cast<std::ptrdiff_t>((sp.s + 0x8000) >> 16);
-      std::memcpy(d, from, static_cast<std::size_t>(count) * 4);
+      if (C == ColorMode::White && B == BlendMode::Replace && tex.orMask == 0) {
+        std::memcpy(d, from, static_cast<std::size_t>(count) * 4);
+      } else {
+        CopyRow<C, B>(d, from, count, tex.orMask, flat);
+      }
       return;
     }
   }
@@ -963,7 +1035,15 @@ class TriangleDrawer {
       CoverClipped(tri, p_.width, p_.height, span);
       return;
     }
+    const int bytes = BytesPerPixel(p_.targetFormat);
     for (std::int64_t y = rect_.top; y <= rect_.bottom; ++y) {
+      if (y < rect_.bottom) {
+        // The next row of the target is fetched while this one is drawn.
+        const std::uint8_t* next = p_.target->Row(static_cast<DWORD>(y + 1));
+        for (std::int64_t x = rect_.left * bytes; x <= rect_.right * bytes; x += 64) {
+          __builtin_prefetch(next + x, 1);
+        }
+      }
       span(static_cast<int>(y), static_cast<int>(rect_.left), static_cast<int>(rect_.right));
     }
   }
