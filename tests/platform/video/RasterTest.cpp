@@ -1,4 +1,5 @@
 // Golden pixels of the software device on small targets.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -71,6 +72,50 @@ TEST_F(RasterTest, BlendingGivesTheExpectedNumbers) {
     ASSERT_EQ(Draw(Quad(0, 0, 4, 4, c.src)), D3D_OK);
     EXPECT_EQ(At(1, 2), c.expected) << c.name;
     Restart();
+  }
+}
+
+// The rounding every blend uses: x / 255 to the nearest.
+std::uint32_t Div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+std::uint32_t Channel(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+
+TEST_F(RasterTest, TexturedBlendingModulatesThenBlendsEveryPixel) {
+  // Rows of odd length (whole groups of four and a rest) with alphas from 0 to 255.
+  std::vector<std::uint32_t> texels(9 * 3);
+  for (std::size_t i = 0; i < texels.size(); ++i) {
+    texels[i] = static_cast<std::uint32_t>((i * 37) % 256) << 24 | static_cast<std::uint32_t>(i * 0x0B1D07u & 0xFFFFFF);
+  }
+  texels[0] |= 0xFF000000;
+  texels[1] &= 0x00FFFFFF;
+  const std::uint32_t background = 0xFF405060;
+  for (std::uint32_t colour : {0xFFFFFFFFu, 0xC080FF40u}) {
+    for (DWORD destBlend : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}) {
+      MakeTarget(11, 4, background);
+      IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 9, 3, texels);
+      device_->SetTexture(0, texture);
+      device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, destBlend);
+      ASSERT_EQ(Draw(Quad(1, 1, 9, 3, colour)), D3D_OK);
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 9; ++x) {
+          const std::uint32_t t = texels[y * 9 + x];
+          std::uint32_t expected = 0xFF000000;
+          const std::uint32_t a = Div255(Channel(t, 24) * Channel(colour, 24));
+          for (int shift : {0, 8, 16}) {
+            const std::uint32_t src = Div255(Channel(t, shift) * Channel(colour, shift));
+            const std::uint32_t dst = Channel(background, shift);
+            const std::uint32_t out = destBlend == D3DBLEND_ONE ? std::min(255u, Div255(src * a) + dst)
+                                                                : Div255(src * a + dst * (255 - a));
+            expected |= out << shift;
+          }
+          ASSERT_EQ(At(x + 1, y + 1), expected) << "colour " << std::hex << colour << " blend " << destBlend
+                                                 << " at " << x << "," << y;
+        }
+      }
+      device_->SetTexture(0, nullptr);
+      texture->Release();
+      Restart();
+    }
   }
 }
 
