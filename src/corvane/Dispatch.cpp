@@ -72,22 +72,30 @@ const char* Cause(const Choice& choice) {
   return choice.best >= kCostImpossible ? "no one can be used" : "ambiguity";
 }
 
+// A borrowed object returned by a method (a pointer or reference into the method's
+// object, or its "this") keeps the method's object alive while the result lives.
+int KeepObjectAlive(lua_State* L, int results) {
+  if (results != 1) return results;
+  ObjectHolder* result = ToHolder(L, -1);
+  if (!result || result->owned || result->counted) return results;
+  PushHolderEnvironment(L, -1);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_rawseti(L, -2, 2);
+  lua_pop(L, 1);
+  return results;
+}
+
 int MethodProxyBody(CHost& host, lua_State* L, bool throughBase) {
   // Upvalue 1 is the holder the closure was made for.
   auto* origin = static_cast<ObjectHolder*>(lua_touserdata(L, lua_upvalueindex(1)));
   auto* set = static_cast<const MethodSet*>(lua_touserdata(L, lua_upvalueindex(2)));
-  if (!origin || !set) {
-    host.Error("GenericClass::LuaMethodCallProxieFunction: panic - can't find GenericMethod %s!\n",
-               set ? set->name.c_str() : "");
-    return 0;
-  }
   if (!throughBase) {
-    return DispatchMethod(host, L, *origin->cls, origin, origin, set->name, set->overloads);
+    return KeepObjectAlive(L, DispatchMethod(host, L, *origin->cls, origin, origin, set->name, set->overloads));
   }
   ObjectHolder local{lua_touserdata(L, lua_upvalueindex(4)),
                      static_cast<GenericClass*>(lua_touserdata(L, lua_upvalueindex(3))), 0,
                      origin->isConst, 0, kHolderMagic};
-  return DispatchMethod(host, L, *local.cls, &local, origin, set->name, set->overloads);
+  return KeepObjectAlive(L, DispatchMethod(host, L, *local.cls, &local, origin, set->name, set->overloads));
 }
 
 int OwnMethodProxy(lua_State* L) {

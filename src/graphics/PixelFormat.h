@@ -28,8 +28,7 @@ uint32_t UnpackPixel16(int format, uint16_t pixel);
 void UploadPixels(int format, void* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch,
                   int width, int height);
 // Reads a locked surface back into ARGB rows of width words.
-void ReadPixels(int format, const void* src, size_t srcPitch, uint32_t* dst, int width,
-                int height);
+void ReadPixels(int format, const void* src, size_t srcPitch, uint32_t* dst, int width, int height);
 
 // One reduced mip level: its pixels, tightly packed, and its side.
 struct MipLevel {

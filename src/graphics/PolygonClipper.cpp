@@ -5,8 +5,8 @@
 namespace tarn::graphics {
 
 int Orientation(const ClipPoint& a, const ClipPoint& b, const ClipPoint& c) {
-  const double k = static_cast<double>(b.X - a.X) * (c.Y - a.Y) -
-                   static_cast<double>(c.X - a.X) * (b.Y - a.Y);
+  const double k =
+      static_cast<double>(b.X - a.X) * (c.Y - a.Y) - static_cast<double>(c.X - a.X) * (b.Y - a.Y);
   const float rounded = static_cast<float>(k);
   return rounded > 0.0f ? 1 : (rounded < 0.0f ? -1 : 0);
 }
@@ -20,7 +20,8 @@ ClipLine LineThrough(const ClipPoint& a, const ClipPoint& b) {
 }
 
 bool IsInside(const ClipLine& line, const ClipPoint& p) {
-  const double value = static_cast<double>(line.a) * p.X + static_cast<double>(line.b) * p.Y + line.c;
+  const double value =
+      static_cast<double>(line.a) * p.X + static_cast<double>(line.b) * p.Y + line.c;
   return static_cast<float>(value) > -0.5f;
 }
 

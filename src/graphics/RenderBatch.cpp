@@ -18,10 +18,10 @@ constexpr unsigned kPrimitiveStep[7] = {0, 1, 2, 1, 3, 1, 1};
 constexpr unsigned kPrimitiveMin[7] = {0, 1, 2, 2, 3, 3, 3};
 
 // The only stage states ever sent to the device.
-constexpr DWORD kAppliedStates[] = {
-    D3DTSS_COLOROP,  D3DTSS_COLORARG1,     D3DTSS_COLORARG2, D3DTSS_ALPHAOP,
-    D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2,    D3DTSS_TEXCOORDINDEX, D3DTSS_ADDRESSU,
-    D3DTSS_ADDRESSV, D3DTSS_MAGFILTER,     D3DTSS_MINFILTER, D3DTSS_MIPFILTER};
+constexpr DWORD kAppliedStates[] = {D3DTSS_COLOROP,       D3DTSS_COLORARG1, D3DTSS_COLORARG2,
+                                    D3DTSS_ALPHAOP,       D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2,
+                                    D3DTSS_TEXCOORDINDEX, D3DTSS_ADDRESSU,  D3DTSS_ADDRESSV,
+                                    D3DTSS_MAGFILTER,     D3DTSS_MINFILTER, D3DTSS_MIPFILTER};
 
 bool ValidType(uint32_t type) { return type >= 1 && type <= 6; }
 
@@ -59,13 +59,17 @@ bool CRenderBatch::SetDevice(IDirect3DDevice7* device) {
     return true;
   }
   m_Device->GetCaps(&m_Caps);
-  const std::pair<DWORD, DWORD> fixed[] = {
-      {D3DRENDERSTATE_ALPHABLENDENABLE, 1},   {D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA},
-      {D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRENDERSTATE_LIGHTING, 0},
-      {D3DRENDERSTATE_SPECULARENABLE, 0},     {D3DRENDERSTATE_ZWRITEENABLE, 0},
-      {D3DRENDERSTATE_ZENABLE, 0},            {D3DRENDERSTATE_CULLMODE, D3DCULL_NONE},
-      {D3DRENDERSTATE_CLIPPING, 0},           {D3DRENDERSTATE_TEXTUREPERSPECTIVE, 0},
-      {D3DRENDERSTATE_DITHERENABLE, 0}};
+  const std::pair<DWORD, DWORD> fixed[] = {{D3DRENDERSTATE_ALPHABLENDENABLE, 1},
+                                           {D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA},
+                                           {D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                                           {D3DRENDERSTATE_LIGHTING, 0},
+                                           {D3DRENDERSTATE_SPECULARENABLE, 0},
+                                           {D3DRENDERSTATE_ZWRITEENABLE, 0},
+                                           {D3DRENDERSTATE_ZENABLE, 0},
+                                           {D3DRENDERSTATE_CULLMODE, D3DCULL_NONE},
+                                           {D3DRENDERSTATE_CLIPPING, 0},
+                                           {D3DRENDERSTATE_TEXTUREPERSPECTIVE, 0},
+                                           {D3DRENDERSTATE_DITHERENABLE, 0}};
   for (const auto& [state, value] : fixed) {
     m_Device->SetRenderState(state, value);
   }
@@ -110,7 +114,8 @@ void CRenderBatch::SetTexture(int stage, IDirectDrawSurface7* surface) {
     return;
   }
   uint32_t mipFilter = D3DTFP_NONE;
-  if (surface != nullptr && (m_Caps.dpcTriCaps.dwTextureFilterCaps & D3DPTFILTERCAPS_LINEARMIPLINEAR)) {
+  if (surface != nullptr &&
+      (m_Caps.dpcTriCaps.dwTextureFilterCaps & D3DPTFILTERCAPS_LINEARMIPLINEAR)) {
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof desc;
     if (surface->GetSurfaceDesc(&desc) >= 0 && desc.dwMipMapCount != 0) {

@@ -115,7 +115,8 @@ bool CRenderer::InitDDrawLocked(bool keepDirectDraw) {
   ReleaseDDrawLocked(keep);
   UpdateWindowInfo();
   m_DeviceLost = true;
-  if (!keep && CheckResult(DirectDrawCreateEx(&m_DirectDraw), L"DirectDrawCreateEx", core::Critical)) {
+  if (!keep &&
+      CheckResult(DirectDrawCreateEx(&m_DirectDraw), L"DirectDrawCreateEx", core::Critical)) {
     return false;
   }
   HWND window = m_Host.GetMainWindow();
@@ -124,10 +125,10 @@ bool CRenderer::InitDDrawLocked(bool keepDirectDraw) {
                   core::Critical)) {
     return false;
   }
-  if (m_Fullscreen &&
-      CheckResult(m_DirectDraw->SetDisplayMode(static_cast<DWORD>(m_Width), static_cast<DWORD>(m_Height),
-                                               m_Bpp32 ? 32 : 16, 0, 0),
-                  L"SetDisplayMode", core::Critical)) {
+  if (m_Fullscreen && CheckResult(m_DirectDraw->SetDisplayMode(static_cast<DWORD>(m_Width),
+                                                               static_cast<DWORD>(m_Height),
+                                                               m_Bpp32 ? 32 : 16, 0, 0),
+                                  L"SetDisplayMode", core::Critical)) {
     return false;
   }
   if (!CreatePrimaryAndBackBuffer(window)) {

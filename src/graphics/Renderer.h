@@ -88,6 +88,7 @@ class CRenderer {
   int GetWidth() const { return m_Width; }
   int GetHeight() const { return m_Height; }
   ResolutionsT GetAvailableResolutions() const { return m_Resolutions; }
+  void GetAvailableResolutions(ResolutionsT& out) const { out = m_Resolutions; }
   bool IsDeviceLost() const { return m_DeviceLost; }
   bool BeginScene();
   bool EndScene();
@@ -122,13 +123,12 @@ class CRenderer {
   void RenderDistortedTexture(const ITextureParts* texture, const misc::Vector<float>& p0,
                               const misc::Vector<float>& p1, const misc::Vector<float>& p2,
                               const misc::Vector<float>& p3, const Color& color);
-  void RenderString(const CFont* font, const std::wstring& text, float x, float y,
-                    int horizontal, int vertical, float ignored, const Color& textColor,
-                    const Color& backColor);
+  void RenderString(const CFont* font, const std::wstring& text, float x, float y, int horizontal,
+                    int vertical, float ignored, const Color& textColor, const Color& backColor);
   void RenderText(const CFont* font, const std::wstring& text, const misc::Rect<int>& rect,
                   int flags, int length, const Color& textColor, const Color& backColor,
-                  const Color& selectedTextColor, const Color& selectionColor,
-                  int selectionStart, int selectionEnd);
+                  const Color& selectedTextColor, const Color& selectionColor, int selectionStart,
+                  int selectionEnd);
   void FlushBatch() { m_Batch->Flush(); }
 
   // The text layout engine that the text operations hand over to (not owned; may be null).
@@ -156,8 +156,8 @@ class CRenderer {
               const std::vector<StandardVertex>& vertices);
   void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                uint32_t diffuse);
-  void DrawTextureRow(const ITextureParts* texture, float& x, float y, float rowHeight,
-                      int sourceY, int sx, int cw, int mw, int nx, float px, const Color& color);
+  void DrawTextureRow(const ITextureParts* texture, float& x, float y, float rowHeight, int sourceY,
+                      int sx, int cw, int mw, int nx, float px, const Color& color);
 
   IGraphicsHost& m_Host;
   std::thread::id m_MainThread;

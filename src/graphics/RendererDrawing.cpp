@@ -165,8 +165,7 @@ void CRenderer::RenderFilledPoly4(const misc::Poly<4>& poly, const Color& color)
   Submit(kTriangleList, nullptr, m_Vertices);
 }
 
-void CRenderer::RenderTexture(const ITextureParts* texture, float x, float y,
-                              const Color& color) {
+void CRenderer::RenderTexture(const ITextureParts* texture, float x, float y, const Color& color) {
   if (texture == nullptr) {
     return;
   }
@@ -243,8 +242,7 @@ void CRenderer::RenderTexture(const ITextureParts* texture, const misc::Rect<flo
 }
 
 void CRenderer::RenderDistortedTexture(const ITextureParts* texture, const misc::Vector<float>& p0,
-                                       const misc::Vector<float>& p1,
-                                       const misc::Vector<float>& p2,
+                                       const misc::Vector<float>& p1, const misc::Vector<float>& p2,
                                        const misc::Vector<float>& p3, const Color& color) {
   if (texture == nullptr || texture->GetPartCount() == 0) {
     return;
@@ -265,9 +263,14 @@ void CRenderer::RenderDistortedTexture(const ITextureParts* texture, const misc:
     return;
   }
   const misc::Vector<float> corners[4] = {p0, p1, p2, p3};
-  const misc::Vector<float> mid =
-      misc::Poly4ConvertToAbsPos(misc::Poly4FromPoints(p0, p1, p2, p3), misc::Vector<float>(0.5f, 0.5f));
-  const StandardVertex centre{mid.X, mid.Y, 0.0f, 1.0f, diffuse, 0,
+  const misc::Vector<float> mid = misc::Poly4ConvertToAbsPos(misc::Poly4FromPoints(p0, p1, p2, p3),
+                                                             misc::Vector<float>(0.5f, 0.5f));
+  const StandardVertex centre{mid.X,
+                              mid.Y,
+                              0.0f,
+                              1.0f,
+                              diffuse,
+                              0,
                               (part->uLeft + part->uRight) / 2.0f,
                               (part->vTop + part->vBottom) / 2.0f};
   const float us[4] = {part->uLeft, part->uRight, part->uRight, part->uLeft};
@@ -278,8 +281,8 @@ void CRenderer::RenderDistortedTexture(const ITextureParts* texture, const misc:
     m_Vertices.push_back(centre);
     m_Vertices.push_back(
         StandardVertex{corners[i].X, corners[i].Y, 0.0f, 1.0f, diffuse, 0, us[i], vs[i]});
-    m_Vertices.push_back(StandardVertex{corners[prev].X, corners[prev].Y, 0.0f, 1.0f, diffuse,
-                                        0, us[prev], vs[prev]});
+    m_Vertices.push_back(StandardVertex{corners[prev].X, corners[prev].Y, 0.0f, 1.0f, diffuse, 0,
+                                        us[prev], vs[prev]});
   }
   TransformAndClip(m_Vertices);
   Submit(kTriangleList, surface, m_Vertices);
@@ -305,8 +308,7 @@ void CRenderer::DrawTextureRow(const ITextureParts* texture, float& x, float y, 
   tile(sx + cw + mw, static_cast<float>(cw));
 }
 
-void CRenderer::RenderTextureBox(const ITextureParts* texture,
-                                 const misc::Rect<float>& destination,
+void CRenderer::RenderTextureBox(const ITextureParts* texture, const misc::Rect<float>& destination,
                                  const misc::Rect<int>& source, const Color& color) {
   const int sw = source.Width;
   const int sh = source.Height;
@@ -328,9 +330,11 @@ void CRenderer::RenderTextureBox(const ITextureParts* texture,
   const float innerW = dw - static_cast<float>(2 * cw);
   const float innerH = dh - static_cast<float>(2 * ch);
   const int nx = misc::NumberCast<int>(innerW) / mw;
-  const float px = (innerW / static_cast<float>(mw) - static_cast<float>(nx)) * static_cast<float>(mw);
+  const float px =
+      (innerW / static_cast<float>(mw) - static_cast<float>(nx)) * static_cast<float>(mw);
   const int ny = misc::NumberCast<int>(innerH) / mh;
-  const float py = (innerH / static_cast<float>(mh) - static_cast<float>(ny)) * static_cast<float>(mh);
+  const float py =
+      (innerH / static_cast<float>(mh) - static_cast<float>(ny)) * static_cast<float>(mh);
   float y = destination.Y;
   const auto row = [&](float height, int sourceY) {
     float x = destination.X;
@@ -373,9 +377,8 @@ void CRenderer::RenderString(const CFont* font, const std::wstring& text, float 
              Color(0, 0, 0, 0), Color(0, 0, 0, 0), -1, -1);
 }
 
-void CRenderer::RenderText(const CFont* font, const std::wstring& text,
-                           const misc::Rect<int>& rect, int flags, int length,
-                           const Color& textColor, const Color& backColor,
+void CRenderer::RenderText(const CFont* font, const std::wstring& text, const misc::Rect<int>& rect,
+                           int flags, int length, const Color& textColor, const Color& backColor,
                            const Color& selectedTextColor, const Color& selectionColor,
                            int selectionStart, int selectionEnd) {
   if (m_TextRender != nullptr) {

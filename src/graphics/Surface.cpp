@@ -115,8 +115,8 @@ void CSurface::CommitBits() {
   for (size_t index = 0; SUCCEEDED(hr) && level != nullptr; ++index) {
     if (index < levels.size()) {
       const MipLevel& mip = levels[index];
-      UploadLevel(level, m_Format, mip.pixels.data(), static_cast<size_t>(mip.size) * 4,
-                  mip.size, mip.size);
+      UploadLevel(level, m_Format, mip.pixels.data(), static_cast<size_t>(mip.size) * 4, mip.size,
+                  mip.size);
     }
     IDirectDrawSurface7* next = nullptr;
     hr = level->GetAttachedSurface(&caps, &next);
@@ -144,7 +144,8 @@ void CSurface::ReadBits() {
   const int width = std::min(m_Width, static_cast<int>(desc.dwWidth));
   const int height = std::min(m_Height, static_cast<int>(desc.dwHeight));
   for (int y = 0; y < height; ++y) {
-    ReadPixels(m_Format, static_cast<const uint8_t*>(desc.lpSurface) + static_cast<size_t>(y) * desc.lPitch,
+    ReadPixels(m_Format,
+               static_cast<const uint8_t*>(desc.lpSurface) + static_cast<size_t>(y) * desc.lPitch,
                static_cast<size_t>(desc.lPitch), m_Buffer.get() + static_cast<size_t>(y) * m_Width,
                width, 1);
   }

@@ -33,6 +33,13 @@ int TakesMutable(Base&) { return 1; }
 int NoArgs() { return 7; }
 template <int N>
 int Same(int) { return N; }
+double AsUnsigned(unsigned v) { return v; }
+double AsByte(unsigned char v) { return v; }
+double AsInt(int v) { return v; }
+double AsShort(short v) { return v; }
+bool AsBool(bool v) { return v; }
+enum Mode { ModeA = 1 };
+double AsMode(Mode m) { return m; }
 
 class DispatchTest : public LuaFixture {
  protected:
@@ -90,6 +97,28 @@ TEST_F(DispatchTest, OverloadTable) {
     }
   }
   EXPECT_EQ(Text::alive, 0) << "the implicit temporary is destroyed when the call returns";
+}
+
+TEST_F(DispatchTest, NumbersBecomeIntegersWithoutUndefinedBehaviour) {
+  auto* ns = MakeNamespace("n");
+  ns->AddFunction(MakeFunction("u", &AsUnsigned)).AddFunction(MakeFunction("byte", &AsByte));
+  ns->AddFunction(MakeFunction("i", &AsInt)).AddFunction(MakeFunction("s", &AsShort));
+  ns->AddFunction(MakeFunction("b", &AsBool)).AddFunction(MakeFunction("mode", &AsMode));
+  host->RegisterNamespace(ns);
+  struct Row {
+    const char* call;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"n.u(-1)", "4294967295"},       {"n.u(4294967301.9)", "5"},   {"n.u(2^70 + 2^33 + 7)", "0"},
+      {"n.u(0/0)", "0"},               {"n.u(math.huge)", "0"},      {"n.u(true)", "1"},
+      {"n.byte(-1)", "255"},           {"n.i(-2.9)", "-2"},          {"n.i(1e20)", "2147483647"},
+      {"n.i(-1e20)", "-2147483648"},   {"n.i(-math.huge)", "0"},     {"n.s(70000)", "32767"},
+      {"n.b(0.5)", "false"},           {"n.b(-1)", "true"},          {"n.b(0/0)", "false"},
+      {"n.mode(1)", "1"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Eval(row.call), row.expected) << row.call;
+  EXPECT_TRUE(host->errors.empty()) << LastError();
 }
 
 TEST_F(DispatchTest, ErrorTextListsCandidatesAndArguments) {

@@ -10,8 +10,16 @@
 namespace corvane::test {
 namespace {
 
+lua_State* g_State = nullptr;
+
 struct Counted {
   Counted() { ++alive; }
+  // Runs the collector while this object is in use by the call.
+  int CollectNow() {
+    lua_gc(g_State, LUA_GCCOLLECT, 0);
+    lua_gc(g_State, LUA_GCCOLLECT, 0);
+    return value + 1;
+  }
   Counted(const Counted&) { ++alive; }
   virtual ~Counted() { --alive; }
   int Get() const { return 1; }
@@ -75,12 +83,14 @@ Widget* Peek() { return g_Parent.get(); }
 class HolderTest : public LuaFixture {
  protected:
   void SetUp() override {
+    g_State = L;
     auto* ns = MakeNamespace("h");
     ns->AddClass(&(new impl::CustomClass<Counted>("Counted"))
                       ->Constructor<>()
                       .Method("Get", &Counted::Get)
                       .Method("Set", &Counted::Set)
                       .Method("Self", &Counted::Self)
+                      .Method("CollectNow", &Counted::CollectNow)
                       .Enum("Flag", 4));
     ns->AddClass(&(new impl::CustomClass<Inner>("Inner"))->Member("n", &Inner::n));
     ns->AddClass(&(new impl::CustomClass<Shape>("Shape"))
@@ -156,6 +166,12 @@ TEST_F(HolderTest, BaseMethodsActOnTheirOwnObject) {
     assert(m(2) == 402)
   )"), "");
   EXPECT_TRUE(host->errors.empty()) << LastError();
+}
+
+TEST_F(HolderTest, TemporaryLivesThroughItsCall) {
+  EXPECT_EQ(Run("assert(h.Counted().CollectNow() == 1) assert(h.Square().CollectNow() == 1)"), "");
+  EXPECT_EQ(Run("assert(h.Counted().Self().CollectNow() == 1)"), "");
+  Collect();
 }
 
 TEST_F(HolderTest, MembersAndProperties) {
@@ -256,6 +272,25 @@ TEST_F(HolderTest, ForeignUserdataIsRefused) {
   EXPECT_EQ(Run("io.stdout:write('')"), "") << "io.stdout is untouched";
   EXPECT_EQ(Run("___CORVANE_HOST_PTR = 5 assert(h.Area(h.Square()) == 4)"), "");
   Collect();
+}
+
+TEST_F(HolderTest, ReplacedClassesOutliveTheirObjects) {
+  EXPECT_EQ(Run("old = h.Counted()"), "");
+  host->RegisterNamespace(&MakeNamespace("h")->AddClass(&(new impl::CustomClass<Counted>("Counted"))->Constructor<>()));
+  EXPECT_EQ(Run("assert(old.Get() == 1) fresh = h.Counted() assert(h.Counted.Flag == 4)"), "");
+  EXPECT_NE(Run("fresh.Get()"), "") ;
+  Run("old = nil fresh = nil");
+  Collect();
+  EXPECT_EQ(Counted::alive, 0);
+  struct Both : Inner, Vec {};
+  host->errors.clear();
+  host->RegisterClass(&(new impl::CustomClass<Both>("Both"))->Inherits<Inner>().Inherits<Vec>());
+  EXPECT_TRUE(host->errors.empty()) << "registered bases resolve";
+  struct Unknown {};
+  struct Lost : Unknown {};
+  host->RegisterClass(&(new impl::CustomClass<Lost>("Lost"))->Inherits<Unknown>());
+  EXPECT_NE(LastError().find("ClassUpCastConvertAdapter::GetTargetGenericClass: panic - can't find generic class for"),
+            std::string::npos);
 }
 
 TEST_F(HolderTest, ReferenceCountedObjectsLiveWhileAnyoneHoldsThem) {

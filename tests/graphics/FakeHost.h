@@ -1,6 +1,8 @@
 #pragma once
 // A graphics host with a fixed client size that records what the renderer asks of it, and
 // a texture made of parts of surfaces that the test owns.
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +37,13 @@ class FakeHost : public IGraphicsHost {
   }
   void InvalidateSurfaces() override { ++invalidated; }
   void RestoreLostSurfaces() override { ++restored; }
-  void RestoreSurface(CSurface&) override {}
+  // Re-creates a load-on-demand surface through this function when set.
+  std::function<void(CSurface&)> restoreSurface;
+  void RestoreSurface(CSurface& surface) override {
+    if (restoreSurface) {
+      restoreSurface(surface);
+    }
+  }
 };
 
 class FakeTexture : public ITextureParts {

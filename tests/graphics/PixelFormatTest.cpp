@@ -1,9 +1,9 @@
-#include "graphics/PixelFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+#include "graphics/PixelFormat.h"
 
 namespace tarn::graphics {
 namespace {
@@ -11,8 +11,8 @@ namespace {
 struct FormatCase {
   int format;
   uint32_t argb;
-  uint32_t stored;     // the device word (16 or 32 bits)
-  uint32_t readBack;   // ARGB after reading the stored word back
+  uint32_t stored;    // the device word (16 or 32 bits)
+  uint32_t readBack;  // ARGB after reading the stored word back
 };
 
 // Upload into a padded surface and read back again, one row of two pixels per case.

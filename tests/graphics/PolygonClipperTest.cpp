@@ -1,9 +1,9 @@
-#include "graphics/PolygonClipper.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "graphics/PolygonClipper.h"
 
 namespace tarn::graphics {
 namespace {
@@ -52,7 +52,8 @@ ClipPolygonT Octagon() {
   ClipPolygonT p;
   for (int i = 0; i < 8; ++i) {
     const double a = i * 3.14159265358979 / 4.0;
-    p.emplace_back(static_cast<float>(50 + 40 * std::cos(a)), static_cast<float>(50 + 40 * std::sin(a)));
+    p.emplace_back(static_cast<float>(50 + 40 * std::cos(a)),
+                   static_cast<float>(50 + 40 * std::sin(a)));
   }
   return p;
 }
@@ -69,9 +70,12 @@ TEST(PolygonClipperTest, ClipsIdenticallyForBothWindings) {
   const ClipCase cases[] = {
       {"inside unchanged", square, {{10, 10}, {90, 10}, {50, 80}}, {{10, 10}, {90, 10}, {50, 80}}},
       {"outside empty", square, {{200, 10}, {290, 10}, {250, 80}}, {}},
-      {"one edge crossed gives a quad", square, {{50, 20}, {150, 20}, {50, 60}},
+      {"one edge crossed gives a quad",
+       square,
+       {{50, 20}, {150, 20}, {50, 60}},
        {{50, 20}, {100, 20}, {100, 40}, {50, 60}}},
-      {"subject larger than clip gives the clip", square,
+      {"subject larger than clip gives the clip",
+       square,
        {{-1000, -1000}, {1000, -1000}, {0, 1000}},
        {{0, 0}, {100, 0}, {100, 100}, {0, 100}}},
   };

@@ -1,5 +1,3 @@
-#include "graphics/RenderBatch.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "RecordingDevice.h"
+#include "graphics/RenderBatch.h"
 
 namespace tarn::graphics {
 namespace {
@@ -59,9 +58,9 @@ TEST_F(RenderBatchTest, SetDeviceSendsTheFixedStateThenEveryStageState) {
   test::RecordingDevice other;
   fresh.SetDevice(&other);
   const Strings renderStates(other.calls.begin(), other.calls.begin() + 11);
-  EXPECT_EQ(renderStates, (Strings{"RS 27=1", "RS 19=5", "RS 20=6", "RS 137=0", "RS 29=0",
-                                   "RS 14=0", "RS 7=0", "RS 22=1", "RS 136=0", "RS 4=0",
-                                   "RS 26=0"}));
+  EXPECT_EQ(renderStates,
+            (Strings{"RS 27=1", "RS 19=5", "RS 20=6", "RS 137=0", "RS 29=0", "RS 14=0", "RS 7=0",
+                     "RS 22=1", "RS 136=0", "RS 4=0", "RS 26=0"}));
   const Strings stage1(other.calls.begin() + 24, other.calls.begin() + 37);
   EXPECT_EQ(stage1, (Strings{"TSS 1.1=1", "TSS 1.2=2", "TSS 1.3=1", "TSS 1.4=1", "TSS 1.5=2",
                              "TSS 1.6=1", "TSS 1.11=0", "TSS 1.13=3", "TSS 1.14=3", "TSS 1.16=2",

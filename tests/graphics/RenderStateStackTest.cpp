@@ -1,6 +1,6 @@
-#include "graphics/RenderStateStack.h"
-
 #include <gtest/gtest.h>
+
+#include "graphics/RenderStateStack.h"
 
 namespace tarn::graphics {
 namespace {

@@ -108,7 +108,7 @@ TEST_F(RendererDrawingTest, ClippedTextureKeepsItsTextureMapping) {
   for (const StandardVertex& p : v) {
     maxX = std::max(maxX, p.x);
     maxU = std::max(maxU, p.u);
-    EXPECT_NEAR(p.u, p.x / 64.0f, 1e-5f);   // u follows x across the picture
+    EXPECT_NEAR(p.u, p.x / 64.0f, 1e-5f);  // u follows x across the picture
     EXPECT_NEAR(p.v, p.y / 64.0f, 1e-5f);
   }
   EXPECT_FLOAT_EQ(maxX, 16.5f);
@@ -135,7 +135,8 @@ TEST_F(RendererDrawingTest, DistortedTextureUnderAnEightCornerClipCoversExactlyT
   double area = 0.0;
   for (size_t t = 0; t < v.size(); t += 3) {
     area += std::fabs((v[t + 1].x - v[t].x) * (v[t + 2].y - v[t].y) -
-                      (v[t + 2].x - v[t].x) * (v[t + 1].y - v[t].y)) / 2.0;
+                      (v[t + 2].x - v[t].x) * (v[t + 1].y - v[t].y)) /
+            2.0;
   }
   EXPECT_NEAR(area, 100.0 * 100.0 - 4 * (30.0 * 30.0 / 2.0), 1.0);
   for (const StandardVertex& p : v) {
@@ -144,13 +145,13 @@ TEST_F(RendererDrawingTest, DistortedTextureUnderAnEightCornerClipCoversExactlyT
   }
   // No parts: nothing; several parts: nothing, with a message at debug levels above 1.
   test::FakeTexture empty;
-  renderer->RenderDistortedTexture(&empty, FloatVector(0, 0), FloatVector(1, 0),
-                                   FloatVector(1, 1), FloatVector(0, 1), Color());
+  renderer->RenderDistortedTexture(&empty, FloatVector(0, 0), FloatVector(1, 0), FloatVector(1, 1),
+                                   FloatVector(0, 1), Color());
   test::FakeTexture two = texture;
   two.AddPart(&surface, 0, 16, 32, 16, 0, 16);
   host.debugLevel = 2;
-  renderer->RenderDistortedTexture(&two, FloatVector(0, 0), FloatVector(1, 0),
-                                   FloatVector(1, 1), FloatVector(0, 1), Color());
+  renderer->RenderDistortedTexture(&two, FloatVector(0, 0), FloatVector(1, 0), FloatVector(1, 1),
+                                   FloatVector(0, 1), Color());
   EXPECT_TRUE(Drawn().empty());
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], L"Error!: Trying to draw distorted multisurface texture!");
@@ -198,9 +199,8 @@ TEST_F(RendererDrawingTest, TextureBoxTilesWithoutScaling) {
 struct RecordingText : ITextRender {
   misc::IntRect rect;
   int flags = -1;
-  void RenderText(CRenderer&, const CFont*, const std::wstring&, const misc::IntRect& r, int f,
-                  int, const Color&, const Color&, const Color&, const Color&, int,
-                  int) override {
+  void RenderText(CRenderer&, const CFont*, const std::wstring&, const misc::IntRect& r, int f, int,
+                  const Color&, const Color&, const Color&, const Color&, int, int) override {
     rect = r;
     flags = f;
   }
@@ -234,7 +234,7 @@ TEST(LetterboxTest, CentresTheGameArea) {
       {0, 0, 1280, 800, 1, 1, 0, 0},
       {1024, 768, 800, 800, 800.0f / 1024.0f, 600.0f / 768.0f, 0.0f, 100.0f},
       {1024, 768, 1025, 769, 1025.0f / 1024.0f, 769.0f / 768.0f, 0, 0},  // within 0.001: stretched
-      {1024, 0, 1280, 800, 1, 1, 0, 0},                      // a zero side: no mapping
+      {1024, 0, 1280, 800, 1, 1, 0, 0},                                  // a zero side: no mapping
       {0, 768, 1280, 800, 1, 1, 0, 0},
       {1024, 768, 0, 0, 1, 1, 0, 0},
       {1024, 768, 1281, 800, 1066.0f / 1024.0f, 800.0f / 768.0f, 107.5f, 0.0f},
