@@ -1,14 +1,21 @@
 // Particle systems: the shared generator, emission rules, motion and the store's limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "FakeHost.h"
+#include "RecordingDevice.h"
+#include "core/ResourceManager.h"
 #include "core/Settings.h"
 #include "core/TimeManager.h"
 #include "core/Timer.h"
 #include "graphics/ParticleSystem.h"
+#include "graphics/Renderer.h"
+#include "graphics/Surface.h"
+#include "graphics/Texture.h"
 
 namespace tarn::graphics {
 namespace {
@@ -180,6 +187,44 @@ TEST_F(ParticleSystemTest, StoreLimitsAndDegenerateLives) {
   EXPECT_EQ(growing->GetEmission(), 0.0f);
   growing->Step(10.0f);
   EXPECT_EQ(growing->GetLifeParticlesCount(), 0);
+}
+
+TEST_F(ParticleSystemTest, DrawsAdditiveQuadsOfTheFrameSizeInClampedColours) {
+  test::FakeHost host;
+  test::RecordingDevice device;
+  CRenderer renderer(host);
+  renderer.GetBatch().SetDevice(&device);
+  renderer.GetBatch().Reset();
+  core::CResourceManager resources;
+  core::SetResourceManager(&resources);
+  CSurface surface(16, 16, PF_A8R8G8B8, 0);
+  platform::video::IDirectDrawSurface7::Spec spec;
+  spec.width = spec.height = 16;
+  surface.SetDDSurface(new IDirectDrawSurface7(nullptr, spec));
+  CAnimatedTexture spark;
+  spark.GetFrames().push_back({CTexture(&surface), 0.0f});
+  resources.AddTexture(L"spark", std::move(spark));
+
+  auto s = Make(Point("flags='" + std::to_string(0x1000 | 0x200) +
+                      "' emission='2' start_speed_max='0' start_speed_min='0' pos='100 50' "
+                      "size='1 1 1' start_color='#255 300 -5 7' mid_color='#255 300 -5 7' "
+                      "end_color='#255 300 -5 7' tex_id='spark'"));
+  s->Step(0.0f);
+  ASSERT_EQ(s->GetLifeParticlesCount(), 2);
+  device.calls.clear();
+  s->Render(renderer);
+  renderer.FlushBatch();
+  const auto& calls = device.calls;
+  const auto draw = std::find(calls.begin(), calls.end(), "DRAW 4 452 12");
+  ASSERT_NE(draw, calls.end());
+  EXPECT_NE(std::find(calls.begin(), draw, "RS 20=2"), draw);  // additive before drawing
+  const StandardVertex& v = device.draws.back()[0];
+  EXPECT_FLOAT_EQ(v.x, 91.5f);
+  EXPECT_FLOAT_EQ(v.y, 41.5f);
+  EXPECT_EQ(v.diffuse, 0xFFFF0007u);
+  EXPECT_EQ(renderer.GetBlendMode(), BlendNormal);  // the state is restored
+  renderer.GetBatch().SetDevice(nullptr);
+  core::SetResourceManager(nullptr);
 }
 
 }  // namespace
