@@ -3,17 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "../core/HeadlessResources.h"
+#include "../sound/FakeAudioBackend.h"
 #include "LogCapture.h"
 #include "graphics/Flash.h"
 #include "graphics/ScriptedFlashBackend.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
+#include "core/TimeManager.h"
 #include "lua/Lua.h"
+#include "platform/Clock.h"
+#include "sound/AudioManager.h"
 
 namespace tarn::graphics {
 namespace {
@@ -65,6 +73,33 @@ TEST_F(FlashTest, StatesAndNestedPauses) {
 
   EXPECT_FALSE(flash.LoadMovie(L"missing.swf", 16, 8, L""));
   EXPECT_EQ(flash.GetState(), CFlash::Stopped);
+}
+
+TEST_F(FlashTest, CompanionSoundFollowsTheMovie) {
+  platform::CManualClock clock;
+  core::CTimeManager time(clock);
+  auto fake = std::make_shared<sound::test::FakeAudio>();
+  sound::CAudioManager audio(time.AttachTimer(L"AudioManager", nullptr),
+                             std::make_unique<sound::test::CFakeAudioBackend>(fake), clock);
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tarn_flash_" + std::to_string(::getpid()) + ".wav");
+  std::ofstream(file) << "RIFF";
+  ASSERT_TRUE(audio.LoadSound(L"music", L"sfx", file.wstring(), 1, false));
+  CFlash::SetAudioManager(&audio);
+  {
+    CFlash flash(L"intro.swf", 4, 4, L"music");
+    ASSERT_NE(fake->last, 0u);
+    sound::test::FakeStream& stream = fake->Stream(fake->last);
+    EXPECT_EQ(stream.state, platform::audio::ActivePlaying);
+    CFlash::PauseAll(true);
+    EXPECT_EQ(stream.state, platform::audio::ActivePaused);
+    CFlash::PauseAll(false);
+    EXPECT_EQ(stream.state, platform::audio::ActivePlaying);
+    flash.Stop();
+    EXPECT_EQ(stream.state, platform::audio::ActiveStopped);
+  }
+  CFlash::SetAudioManager(nullptr);
+  std::filesystem::remove(file);
 }
 
 TEST_F(FlashTest, HostsShareOneModule) {
