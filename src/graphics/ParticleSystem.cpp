@@ -375,7 +375,11 @@ void CParticleSystem::Emit(float dt) {
   for (int i = 0; i < count; ++i) {
     const float share = static_cast<float>(i) / static_cast<float>(count);
     const float age = share * dt;
-    if (age > m_LifeTimeMax) continue;
+    if (age > m_LifeTimeMax) {
+      // With time moving forward the ages only grow along the batch: the rest are skipped too.
+      if (dt >= 0.0f) break;
+      continue;
+    }
     if (m_LiveCount >= m_MaxParticles || m_LiveCount >= static_cast<int>(m_Particles.size()))
       break;
     Birth(m_Particles[static_cast<size_t>(m_LiveCount++)], age, share, animOffset);
