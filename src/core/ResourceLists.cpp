@@ -1,8 +1,10 @@
 #include "core/ResourceLists.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cwchar>
-#include <exception>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -204,12 +206,15 @@ KerningT ReadKerning(const CSettingsGroup& metrics) {
 bool ReadGlyph(const CSettingsGroup& group, const CFont& font, std::uint16_t& code,
                CFont::CharInfo& glyph) {
   const std::wstring& text = group.GetValue(L"Code");
-  try {
-    if (text.size() > 1) throw std::invalid_argument("more than one character");
-    if (!text.empty() && static_cast<std::uint32_t>(text[0]) > 0xFFFF)
-      throw std::invalid_argument("character above U+FFFF");
-    glyph.Width = group.GetInt(L"Width");
-  } catch (const std::exception&) {
+  bool valid = text.size() <= 1 && (text.empty() || static_cast<std::uint32_t>(text[0]) <= 0xFFFF);
+  if (valid) {
+    try {
+      glyph.Width = group.GetInt(L"Width");
+    } catch (const std::exception&) {
+      valid = false;
+    }
+  }
+  if (!valid) {
     GetLog().LogFormat(30, L"Font '%s': character \"%s\" skipped, its Code or Width is not valid",
                        font.Name, text);
     return false;
@@ -217,8 +222,8 @@ bool ReadGlyph(const CSettingsGroup& group, const CFont& font, std::uint16_t& co
   code = text.empty() ? 0 : static_cast<std::uint16_t>(text[0]);
   int corners[4] = {0, 0, 0, 0};
   ScanInts(group.GetValue(L"Rect"), corners, 4);
-  glyph.Rect = misc::Rect<int>(corners[0], corners[1], corners[2] - corners[0],
-                               corners[3] - corners[1] + 1);
+  glyph.Rect = misc::Rect<int>(corners[0], corners[1], std::int64_t{corners[2]} - corners[0],
+                               std::int64_t{corners[3]} - corners[1] + 1);
   return true;
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 // Fonts for tests: glyph cells laid side by side on one 256 x 64 surface, shown as frame 0 of
 // a still texture.
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
