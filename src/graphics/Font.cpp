@@ -21,9 +21,10 @@ const TexturePart* FindContainingPart(const ITextureParts& picture, const misc::
 }
 
 void Bind(CFont::CharInfo& glyph, const TexturePart& part) {
-  glyph.SurfaceRect = misc::Rect<float>(glyph.Rect.X + part.sourceX - part.destination.X,
-                                        glyph.Rect.Y + part.sourceY - part.destination.Y,
-                                        glyph.Rect.Width, glyph.Rect.Height);
+  glyph.SurfaceRect = misc::Rect<float>(
+      static_cast<float>(std::int64_t{glyph.Rect.X} + part.sourceX - part.destination.X),
+      static_cast<float>(std::int64_t{glyph.Rect.Y} + part.sourceY - part.destination.Y),
+      glyph.Rect.Width, glyph.Rect.Height);
   glyph.Surface = part.surface;
   const float width = part.surface ? static_cast<float>(part.surface->GetWidth()) : 0.0f;
   const float height = part.surface ? static_cast<float>(part.surface->GetHeight()) : 0.0f;
