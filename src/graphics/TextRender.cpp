@@ -1,6 +1,7 @@
 #include "graphics/TextRender.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -19,9 +20,19 @@ constexpr int kVerticalBits = 0x100 | 0x200 | 0x400;
 
 bool MoreThanOne(int bits) { return (bits & (bits - 1)) != 0; }
 
+// Pixel positions add font metrics from files: sums saturate instead of overflowing.
+int Add(int a, long long b) {
+  return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
+}
+
+long long Advance(const CFont& font, const CFont::CharInfo& glyph) {
+  return static_cast<long long>(glyph.Width) + font.SymbolGap;
+}
+
 misc::Rect<float> LineBox(const CTextRender::Params& p, int x, int y, float width) {
-  return misc::Rect<float>(static_cast<float>(p.rect->X + x), static_cast<float>(p.rect->Y + y),
-                           width, p.lineHeight);
+  return misc::Rect<float>(static_cast<float>(p.rect->X) + static_cast<float>(x),
+                           static_cast<float>(p.rect->Y) + static_cast<float>(y), width,
+                           p.lineHeight);
 }
 
 }  // namespace
@@ -47,8 +58,9 @@ class CTextRender::WalkModuleNormalRender : public WalkModule {
   bool OnChar(Params& p, const WalkChar& c) override {
     const CFont::CharInfo& g = *c.glyph;
     if (!g.Surface) return true;
-    const float left = static_cast<float>(p.rect->X + c.x - p.font->Padding.Left);
-    const float top = static_cast<float>(p.rect->Y + c.y);
+    const float left = static_cast<float>(p.rect->X) + static_cast<float>(c.x) -
+                       static_cast<float>(p.font->Padding.Left);
+    const float top = static_cast<float>(p.rect->Y) + static_cast<float>(c.y);
     m_Glyphs.AddQuad(g.Surface, p.length,
                      {left, top, left + g.SurfaceRect.Width, top + p.lineHeight},
                      {g.U0, g.V0, g.U1, g.V1}, p.IsSelected(c.index) ? m_Selected : m_Normal);
@@ -78,7 +90,8 @@ class CTextRender::WalkModuleSelectionRender : public WalkModule {
   bool OnLine(Params& p, int, int, int, int) override { return Flush(p); }
   bool OnChar(Params& p, const WalkChar& c) override {
     if (!p.IsSelected(c.index)) return Flush(p);
-    const float right = static_cast<float>(p.rect->X + c.x + c.glyph->Width);
+    const float right = static_cast<float>(p.rect->X) + static_cast<float>(c.x) +
+                        static_cast<float>(c.glyph->Width);
     if (m_Open) {
       m_Run.Width = right - m_Run.X;
     } else {
@@ -108,7 +121,8 @@ class CTextRender::WalkModuleCharPosCalculator : public WalkModule {
     m_Target = target;
   }
   bool OnChar(Params& p, const WalkChar& c) override {
-    *m_Out = misc::Rect<int>(p.rect->X + c.x, p.rect->Y + c.y, c.glyph->Width, p.font->PixHeight);
+    *m_Out = misc::Rect<int>(Add(p.rect->X, c.x), Add(p.rect->Y, c.y), c.glyph->Width,
+                             p.font->PixHeight);
     return c.index < m_Target;
   }
 
@@ -129,7 +143,7 @@ class CTextRender::WalkModuleHitTester : public WalkModule {
     m_Point = point;
   }
   bool OnChar(Params& p, const WalkChar& c) override {
-    const int w = c.glyph->Width;
+    const long long w = c.glyph->Width;
     const float h = p.lineHeight;
     const misc::Vector<int>& pt = *m_Point;
     const bool inBand = pt.Y >= c.y && static_cast<float>(pt.Y) <= static_cast<float>(c.y) + h;
@@ -139,7 +153,7 @@ class CTextRender::WalkModuleHitTester : public WalkModule {
       return false;
     }
     if (m_ExactOnly || !inBand) return true;
-    const int distance = std::abs(pt.X - w / 2 - c.x);
+    const long long distance = std::llabs(pt.X - w / 2 - c.x);
     if (distance < m_BestDistance) {
       m_BestDistance = distance;
       Record(p, c);
@@ -149,12 +163,12 @@ class CTextRender::WalkModuleHitTester : public WalkModule {
 
  private:
   void Record(const Params& p, const WalkChar& c) {
-    *m_LeftHalf = m_Point->X < c.x + c.glyph->Width / 2;
+    *m_LeftHalf = m_Point->X < static_cast<long long>(c.x) + c.glyph->Width / 2;
     *m_UpperHalf = static_cast<float>(c.y) + p.lineHeight / 2 > static_cast<float>(m_Point->Y);
     *m_Index = c.index;
   }
 
-  int m_BestDistance = 1000000;
+  long long m_BestDistance = 1000000;
   bool m_ExactOnly = false;
   bool* m_LeftHalf = nullptr;
   bool* m_UpperHalf = nullptr;
@@ -179,8 +193,9 @@ class CTextRender::WalkModuleUnderlineRender : public WalkModule {
  public:
   void SetRenderer(CRenderer* renderer) { m_Renderer = renderer; }
   bool OnLine(Params& p, int, int y, int x, int width) override {
-    const float left = static_cast<float>(p.rect->X + x);
-    const float at = static_cast<float>(p.rect->Y + y + p.font->Baseline + 4);
+    const float left = static_cast<float>(p.rect->X) + static_cast<float>(x);
+    const float at = static_cast<float>(p.rect->Y) + static_cast<float>(y) +
+                     static_cast<float>(p.font->Baseline) + 4.0f;
     m_Renderer->RenderLine({left, at}, {left + static_cast<float>(width), at}, *p.textColor);
     return true;
   }
@@ -251,7 +266,7 @@ CTextRender::SplitResult CTextRender::SplitLine(int start, int end, int& width,
       return LineEnded;
     }
     if (const CFont::CharInfo* glyph = font.FindGlyph(c)) {
-      width += CFont::KerningAfter(*glyph, previous) + glyph->Width + font.SymbolGap;
+      width = Add(width, CFont::KerningAfter(*glyph, previous) + Advance(font, *glyph));
       if (wordBreak && static_cast<unsigned>(width) >= static_cast<unsigned>(m_Rect.Width)) {
         int at = i;
         while (at > start && !misc::IsWhiteSpace(m_Params.text[at])) --at;
@@ -277,7 +292,7 @@ int CTextRender::MeasureRange(int start, int end) const {
   wchar_t previous = 0;
   for (int i = start; i < end; ++i) {
     if (const CFont::CharInfo* glyph = font.FindGlyph(m_Params.text[i]))
-      width += CFont::KerningAfter(*glyph, previous) + glyph->Width + font.SymbolGap;
+      width = Add(width, CFont::KerningAfter(*glyph, previous) + Advance(font, *glyph));
     previous = m_Params.text[i];
   }
   return width;
@@ -292,10 +307,10 @@ int CTextRender::VerticalOffset(int begin, int end) {
   for (int start = begin; SplitLine(start, end, width, count) == LineEnded; start += count)
     ++lines;
   const CFont& font = *m_Params.font;
-  const long long block = static_cast<long long>(font.PixHeight + font.LineSpacing) * lines;
+  const long long block = (static_cast<long long>(font.PixHeight) + font.LineSpacing) * lines;
   long long offset = m_Rect.Height - block;
   if (flags & TextAlignVCenter) offset /= 2;
-  return offset > 0 ? static_cast<int>(offset) : 0;
+  return offset > 0 ? Add(0, offset) : 0;
 }
 
 bool CTextRender::WalkLine(int line, int y, int start, int count, int x) {
@@ -316,12 +331,12 @@ bool CTextRender::WalkLine(int line, int y, int start, int count, int x) {
           if (!m_Active[m]->OnChar(m_Params, c)) return false;
       }
     } else if (glyph) {
-      x += CFont::KerningAfter(*glyph, previous);
+      x = Add(x, CFont::KerningAfter(*glyph, previous));
       c.x = x;
       c.glyph = glyph;
       for (int m = 0; m < m_ActiveCount; ++m)
         if (!m_Active[m]->OnChar(m_Params, c)) return false;
-      x += glyph->Width + font.SymbolGap;
+      x = Add(x, Advance(font, *glyph));
     }
     previous = ch;
   }
@@ -331,7 +346,8 @@ bool CTextRender::WalkLine(int line, int y, int start, int count, int x) {
 void CTextRender::Walk() {
   const CFont& font = *m_Params.font;
   m_Params.lineHeight =
-      static_cast<float>(font.PixHeight + font.Padding.Top + font.Padding.Bottom);
+      static_cast<float>(font.PixHeight) + static_cast<float>(font.Padding.Top) +
+      static_cast<float>(font.Padding.Bottom);
   auto each = [this](auto&& hook) {
     for (int m = 0; m < m_ActiveCount; ++m)
       if (!hook(*m_Active[m])) return false;
@@ -346,14 +362,14 @@ void CTextRender::Walk() {
       int count = 0;
       SplitLine(start, end, width, count);
       int x = 0;
-      int offset = 0;
-      if (m_Params.flags & TextAlignHCenter) offset = (m_Rect.Width - width) / 2;
-      if (m_Params.flags & TextAlignRight) offset = m_Rect.Width - width;
-      if (offset > 0) x += offset;
+      long long offset = 0;
+      if (m_Params.flags & TextAlignHCenter) offset = (static_cast<long long>(m_Rect.Width) - width) / 2;
+      if (m_Params.flags & TextAlignRight) offset = static_cast<long long>(m_Rect.Width) - width;
+      if (offset > 0) x = Add(x, offset);
       if (!each([&](WalkModule& m) { return m.OnLine(m_Params, line, y, x, width); })) break;
       if (!WalkLine(line, y, start, count, x)) break;
       start += count;
-      y += font.PixHeight + font.LineSpacing;
+      y = Add(y, static_cast<long long>(font.PixHeight) + font.LineSpacing);
     }
   }
   for (int m = 0; m < m_ActiveCount; ++m) m_Active[m]->End(m_Params);

@@ -2,6 +2,7 @@
 // drawing reaches the device.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -146,6 +147,26 @@ TEST_F(TextRenderTest, InvalidFlagsAndText) {
   // Measuring clears the alignment bits before they are checked.
   EXPECT_TRUE(render.CalcTextSize(&f.font, L"ab", {0, 0, 45, 20}, 0x60, 0, size));
   EXPECT_EQ(CharRect(L"ab", 1, 0), CharRect(L"ab", 1, 0x120));
+}
+
+TEST_F(TextRenderTest, ExtremeMetricsSaturate) {
+  f.font.Glyphs[L'a'].Width = INT_MAX;
+  f.font.Glyphs[L'b'].Kerning[L'a'] = INT_MIN;
+  f.font.SymbolGap = INT_MAX;
+  f.font.PixHeight = INT_MAX;
+  f.font.LineSpacing = INT_MAX;
+  misc::Vector<int> size;
+  ASSERT_TRUE(render.CalcTextSize(&f.font, L"aaab\nab", {0, 0, 45, 20}, 0, 0, size));
+  EXPECT_EQ(size.X, INT_MAX);
+  IntRect out;
+  EXPECT_TRUE(render.GetCharRect(&f.font, L"ab\na", {INT_MAX, 0, 45, 20},
+                                 CTextRender::TextAlignRight | CTextRender::TextAlignBottom, 0, 3,
+                                 out));
+  int index = 0;
+  bool left = false;
+  bool upper = false;
+  EXPECT_TRUE(render.HitTest(&f.font, L"aab", {0, 0, 45, 20}, CTextRender::TextWordBreak, 0,
+                             {INT_MIN, 0}, false, index, left, upper));
 }
 
 class TextDrawingTest : public TextRenderTest {
