@@ -268,7 +268,10 @@ TEST_F(ResourceListsTest, FontMadeByTheTool) {
   misc::Vector<int> size;
   ASSERT_TRUE(layout.CalcTextSize(font, L"AV", {0, 0, 500, 100}, 0, 0, size));
   EXPECT_EQ(size.X, a.Width + v.Width + kern);
-  EXPECT_EQ(font->Glyphs.count(0xE9), 1u);  // Latin-1 letters are in the sheet too
+  // XML's special characters and Latin-1 letters come through the property file too.
+  for (wchar_t c : {L'&', L'<', L'>', L'"', L'\'', wchar_t(0xE9)})
+    EXPECT_EQ(font->Glyphs.count(static_cast<std::uint16_t>(c)), 1u) << int(c);
+  EXPECT_EQ(log.find("skipped"), std::string::npos) << log;
 
   // The ink of H ends on the row above the baseline.
   const graphics::CFont::CharInfo& h = font->Glyphs.at(L'H');
