@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "misc/NumberCast.h"
 #include "platform/video/IDirectDrawSurface7.h"
 #include "platform/video/PixelCodec.h"
@@ -30,10 +34,22 @@ inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
   return (x + (x >> 8)) >> 8;
 }
 
+// Per channel p * c / 255, rounded.
+#ifdef __SSE2__
+inline std::uint32_t Modulate(std::uint32_t p, std::uint32_t c) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i x = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero),
+                              _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero));
+  x = _mm_add_epi16(x, _mm_set1_epi16(128));
+  x = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(x, zero)));
+}
+#else
 inline std::uint32_t Modulate(std::uint32_t p, std::uint32_t c) {
   return Mul255(p >> 24, c >> 24) << 24 | Mul255((p >> 16) & 0xFF, (c >> 16) & 0xFF) << 16 |
          Mul255((p >> 8) & 0xFF, (c >> 8) & 0xFF) << 8 | Mul255(p & 0xFF, c & 0xFF);
 }
+#endif
 
 // Two channels at a time: each 16-bit lane of x holds a product of two bytes.
 inline std::uint32_t Div255Lanes(std::uint32_t x) {
@@ -134,6 +150,37 @@ inline std::uint32_t SamplePoint(const Sampler& t, std::int64_t s, std::int64_t 
   return Fetch(t, Address(x, t.width, t.addressU), Address(y, t.height, t.addressV));
 }
 
+// Bilinear weighting of four texels with 8-bit fractions: first down the columns, then
+// across, each step rounding down.
+#ifdef __SSE2__
+inline std::uint32_t Filter(std::uint32_t p00, std::uint32_t p10, std::uint32_t p01, std::uint32_t p11,
+                            std::uint32_t fx, std::uint32_t fy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p00)), zero);
+  const __m128i topPair =
+      _mm_unpacklo_epi64(top, _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p10)), zero));
+  const __m128i bottomPair =
+      _mm_unpacklo_epi64(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p01)), zero),
+                         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p11)), zero));
+  const __m128i column = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(topPair, _mm_set1_epi16(static_cast<short>(256 - fy))),
+                    _mm_mullo_epi16(bottomPair, _mm_set1_epi16(static_cast<short>(fy)))),
+      8);
+  const __m128i weights = _mm_set_epi16(static_cast<short>(fx), static_cast<short>(fx), static_cast<short>(fx),
+                                        static_cast<short>(fx), static_cast<short>(256 - fx),
+                                        static_cast<short>(256 - fx), static_cast<short>(256 - fx),
+                                        static_cast<short>(256 - fx));
+  const __m128i weighted = _mm_mullo_epi16(column, weights);
+  const __m128i sum = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+}
+#else
+inline std::uint32_t Filter(std::uint32_t p00, std::uint32_t p10, std::uint32_t p01, std::uint32_t p11,
+                            std::uint32_t fx, std::uint32_t fy) {
+  return Lerp(Lerp(p00, p01, fy), Lerp(p10, p11, fy), fx);
+}
+#endif
+
 inline std::uint32_t SampleBilinear(const Sampler& t, std::int64_t s, std::int64_t u, bool inside) {
   const std::int64_t x = s >> 16, y = u >> 16;
   const std::uint32_t fx = static_cast<std::uint32_t>(s >> 8) & 0xFF;
@@ -145,15 +192,19 @@ inline std::uint32_t SampleBilinear(const Sampler& t, std::int64_t s, std::int64
     if ((fx | fy) == 0) return Fetch(t, x0, y0);
     x1 = x0 + 1;
     y1 = y0 + 1;
+  } else if (t.addressU == D3DTADDRESS_CLAMP && t.addressV == D3DTADDRESS_CLAMP) {
+    const std::int64_t xMax = t.width - 1, yMax = t.height - 1;
+    x0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, xMax));
+    x1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(x + 1, 0, xMax));
+    y0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, yMax));
+    y1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(y + 1, 0, yMax));
   } else {
     x0 = Address(x, t.width, t.addressU);
     x1 = Address(x + 1, t.width, t.addressU);
     y0 = Address(y, t.height, t.addressV);
     y1 = Address(y + 1, t.height, t.addressV);
   }
-  const std::uint32_t top = Lerp(Fetch(t, x0, y0), Fetch(t, x1, y0), fx);
-  const std::uint32_t bottom = Lerp(Fetch(t, x0, y1), Fetch(t, x1, y1), fx);
-  return Lerp(top, bottom, fy);
+  return Filter(Fetch(t, x0, y0), Fetch(t, x1, y0), Fetch(t, x0, y1), Fetch(t, x1, y1), fx, fy);
 }
 
 inline std::uint32_t Sample(const Sampler& t, bool linear, std::int64_t s, std::int64_t u) {
@@ -171,6 +222,62 @@ struct Span {
   std::int32_t c[4] = {}, dc[4] = {};  // a, r, g, b in 16.16
   DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO;
 };
+
+// One row of texels onto one row of the target, modulated by a flat colour (unless
+// white) and blended; the same numbers as the per-pixel helpers, four pixels at a time.
+template <ColorMode C, BlendMode B>
+void CopyRow(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask, std::uint32_t flat) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(flat)), zero);
+  const __m128i fill = _mm_set1_epi32(static_cast<int>(orMask));
+  auto divide = [&half](__m128i x) {  // (x + 128) / 255 rounded, per 16-bit lane
+    x = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  auto alphas = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); };
+  for (; i + 4 <= count; i += 4) {
+    const __m128i texels = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), fill);
+    if (B != BlendMode::Replace &&
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(texels, 24), zero)) == 0xFFFF) {
+      continue;  // four transparent texels leave the target as it is
+    }
+    __m128i lo = _mm_unpacklo_epi8(texels, zero), hi = _mm_unpackhi_epi8(texels, zero);
+    if (C == ColorMode::Flat) {
+      lo = divide(_mm_mullo_epi16(lo, colour));
+      hi = divide(_mm_mullo_epi16(hi, colour));
+    }
+    __m128i* out = reinterpret_cast<__m128i*>(d + i);
+    if (B == BlendMode::Replace) {
+      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+      continue;
+    }
+    const __m128i target = _mm_loadu_si128(out);
+    const __m128i alo = alphas(lo), ahi = alphas(hi);
+    if (B == BlendMode::Normal) {
+      const __m128i dlo = _mm_unpacklo_epi8(target, zero), dhi = _mm_unpackhi_epi8(target, zero);
+      lo = divide(_mm_add_epi16(_mm_mullo_epi16(lo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(full, alo))));
+      hi = divide(_mm_add_epi16(_mm_mullo_epi16(hi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(full, ahi))));
+      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    } else {
+      lo = divide(_mm_mullo_epi16(lo, alo));
+      hi = divide(_mm_mullo_epi16(hi, ahi));
+      _mm_storeu_si128(out, _mm_adds_epu8(_mm_packus_epi16(lo, hi), target));
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    std::uint32_t src = from[i] | orMask;
+    if (B != BlendMode::Replace && (src >> 24) == 0) continue;
+    if (C == ColorMode::Flat) src = Modulate(src, flat);
+    if (B == BlendMode::Replace) d[i] = src;
+    if (B == BlendMode::Normal) d[i] = BlendNormal(src, d[i]);
+    if (B == BlendMode::Additive) d[i] = BlendAdditive(src, d[i]);
+  }
+}
 
 // True when every texel the span reads lies inside the texture, so no addressing is needed.
 template <TexMode T>
@@ -193,44 +300,71 @@ inline std::uint32_t ClampChannel(std::int32_t v) {
 
 template <TexMode T, ColorMode C, BlendMode B>
 void FillSpan(Span& sp) {
-  std::uint32_t* d = sp.dst;
+  if constexpr (T == TexMode::Bilinear) {
+    // Every sample falls on a texel centre (a texture drawn 1:1 at a whole position):
+    // the filter's weights are all 0, so point sampling gives the same texels.
+    if (((sp.s | sp.t | sp.ds) & 0xFFFF) == 0 && sp.dt == 0) {
+      FillSpan<TexMode::Point, C, B>(sp);
+      return;
+    }
+  }
+  // Everything the loop reads lives in locals: the stores through `d` could otherwise
+  // alias the span's fields and force reloads.
+  std::uint32_t* const d = sp.dst;
+  const int count = sp.count;
+  const Sampler tex = sp.tex;
+  const std::uint32_t flat = sp.flat;
+  const std::int64_t ds = sp.ds, dt = sp.dt;
   bool inside = true;
   if constexpr (T != TexMode::None) inside = SpanInside<T>(sp);
-  if constexpr (T == TexMode::Point && C == ColorMode::White && B == BlendMode::Replace) {
-    // A texture drawn 1:1 onto whole pixels: a plain copy of the row.
-    if (inside && sp.ds == 0x10000 && sp.dt == 0 && sp.tex.orMask == 0) {
-      const std::uint32_t* from = sp.tex.texels +
-                                  static_cast<std::ptrdiff_t>((sp.t + 0x8000) >> 16) * sp.tex.stride +
+  if constexpr (T == TexMode::Point && C != ColorMode::Gouraud && B != BlendMode::Generic) {
+    // A texture drawn 1:1 onto whole pixels: a row of texels goes straight onto the row.
+    if (inside && ds == 0x10000 && dt == 0) {
+      const std::uint32_t* from = tex.texels + static_cast<std::ptrdiff_t>((sp.t + 0x8000) >> 16) * tex.stride +
                                   static_cast<std::ptrdiff_t>((sp.s + 0x8000) >> 16);
-      std::memcpy(d, from, static_cast<std::size_t>(sp.count) * 4);
+      if (C == ColorMode::White && B == BlendMode::Replace && tex.orMask == 0) {
+        std::memcpy(d, from, static_cast<std::size_t>(count) * 4);
+      } else {
+        CopyRow<C, B>(d, from, count, tex.orMask, flat);
+      }
       return;
     }
   }
   if constexpr (T == TexMode::None && C != ColorMode::Gouraud && B == BlendMode::Replace) {
-    std::fill(d, d + sp.count, C == ColorMode::Flat ? sp.flat : 0xFFFFFFFFu);
+    std::fill(d, d + count, C == ColorMode::Flat ? flat : 0xFFFFFFFFu);
     return;
   }
-  std::int64_t s = sp.s, t = sp.t;
-  std::int32_t c[4] = {sp.c[0], sp.c[1], sp.c[2], sp.c[3]};
-  for (int i = 0; i < sp.count; ++i) {
+  const DWORD srcBlend = sp.srcBlend, destBlend = sp.destBlend;
+  std::int64_t s = sp.s - ds, t = sp.t - dt;
+  std::int32_t c[4], dc[4];
+  for (int k = 0; k < 4; ++k) {
+    dc[k] = sp.dc[k];
+    c[k] = sp.c[k] - dc[k];
+  }
+  for (int i = 0; i < count; ++i) {
     std::uint32_t src = 0xFFFFFFFF;
-    if constexpr (T == TexMode::Point) src = SamplePoint(sp.tex, s, t, inside) | sp.tex.orMask;
-    if constexpr (T == TexMode::Bilinear) src = SampleBilinear(sp.tex, s, t, inside) | sp.tex.orMask;
     if constexpr (T != TexMode::None) {
-      s += sp.ds;
-      t += sp.dt;
+      s += ds;
+      t += dt;
     }
-    if constexpr (C == ColorMode::Flat) src = T == TexMode::None ? sp.flat : Modulate(src, sp.flat);
+    if constexpr (C == ColorMode::Gouraud) {
+      for (int k = 0; k < 4; ++k) c[k] += dc[k];
+    }
+    if constexpr (T == TexMode::Point) src = SamplePoint(tex, s, t, inside) | tex.orMask;
+    if constexpr (T == TexMode::Bilinear) src = SampleBilinear(tex, s, t, inside) | tex.orMask;
+    if constexpr (T != TexMode::None && (B == BlendMode::Normal || B == BlendMode::Additive)) {
+      if ((src >> 24) == 0) continue;  // stays transparent whatever the colour
+    }
+    if constexpr (C == ColorMode::Flat) src = T == TexMode::None ? flat : Modulate(src, flat);
     if constexpr (C == ColorMode::Gouraud) {
       const std::uint32_t colour =
           ClampChannel(c[0]) << 24 | ClampChannel(c[1]) << 16 | ClampChannel(c[2]) << 8 | ClampChannel(c[3]);
       src = T == TexMode::None ? colour : Modulate(src, colour);
-      for (int k = 0; k < 4; ++k) c[k] += sp.dc[k];
     }
     if constexpr (B == BlendMode::Replace) d[i] = src;
     if constexpr (B == BlendMode::Normal) d[i] = BlendNormal(src, d[i]);
     if constexpr (B == BlendMode::Additive) d[i] = BlendAdditive(src, d[i]);
-    if constexpr (B == BlendMode::Generic) d[i] = BlendGeneric(src, d[i], sp.srcBlend, sp.destBlend);
+    if constexpr (B == BlendMode::Generic) d[i] = BlendGeneric(src, d[i], srcBlend, destBlend);
   }
 }
 
@@ -272,6 +406,7 @@ struct StageInfo {
   DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
   IDirectDrawSurface7* texture;
   DWORD addressU, addressV, magFilter, minFilter, mipFilter;
+  IDirectDrawSurface7::TexelView topView;  // the texture's top level, read once per call
 };
 
 struct Pipeline {
@@ -341,7 +476,8 @@ Pipeline MakePipeline(IDirectDrawSurface7& target, const Rasterizer::State& stat
     StageInfo& s = p.stage[i];
     s = {ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], ts[D3DTSS_ALPHAOP],
          ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], state.textures[i], ts[D3DTSS_ADDRESSU],
-         ts[D3DTSS_ADDRESSV], ts[D3DTSS_MAGFILTER], ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]};
+         ts[D3DTSS_ADDRESSV], ts[D3DTSS_MAGFILTER], ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER], {}};
+    if (s.texture != nullptr) s.topView = s.texture->View();
   }
   while (p.stages < static_cast<int>(kTextureStageCount) && p.stage[p.stages].colorOp != D3DTOP_DISABLE) ++p.stages;
   if (p.stages <= 1) {
@@ -461,6 +597,29 @@ struct Triangle {
 
 inline std::int64_t ToFixed(double v) { return NumberCast<std::int64_t>(std::floor(v * kFixScale + 0.5)); }
 
+// A plane in integer fixed point about an origin near the visible part of its triangle,
+// so spans start without floating point: 24 fractional bits inside, 16.16 outside.
+struct FixedPlane {
+  std::int64_t base = 0, dx = 0, dy = 0;
+  int xo = 0, yo = 0;
+
+  static FixedPlane Make(const Triangle& tri, const Plane& plane, int xo, int yo) {
+    // Limits keep every product within 64 bits; texel coordinates beyond 2^30 mean nothing.
+    auto fix = [](double v, double limit) {
+      return NumberCast<std::int64_t>(std::floor(std::clamp(v, -limit, limit) * 16777216.0 + 0.5));
+    };
+    FixedPlane f;
+    f.base = fix(tri.At(plane, xo, yo), 1073741824.0);
+    f.dx = fix(plane.dx, 1048576.0);
+    f.dy = fix(plane.dy, 1048576.0);
+    f.xo = xo;
+    f.yo = yo;
+    return f;
+  }
+  std::int64_t At(int x, int y) const { return (base + dx * (x - xo) + dy * (y - yo) + 128) >> 8; }
+  std::int64_t Step() const { return (dx + 128) >> 8; }
+};
+
 // A texture of one stage as one triangle samples it: the mip level and filter chosen
 // for the whole triangle, and the texel-space coordinate planes.
 struct TextureSetup {
@@ -473,12 +632,17 @@ struct TextureSetup {
 TextureSetup SetUpTexture(const StageInfo& stage, const Triangle& tri, const Rasterizer::Vertex* v[3], int index) {
   TextureSetup setup;
   IDirectDrawSurface7* level = stage.texture;
-  const double w0 = level->Width(), h0 = level->Height();
-  const double du1 = (v[1]->u[index] - v[0]->u[index]) * w0, dv1 = (v[1]->v[index] - v[0]->v[index]) * h0;
-  const double du2 = (v[2]->u[index] - v[0]->u[index]) * w0, dv2 = (v[2]->v[index] - v[0]->v[index]) * h0;
-  const double ratio = std::fabs(du1 * dv2 - du2 * dv1) / std::fabs(tri.det);
-  const double lod = ratio > 0 ? 0.5 * std::log2(ratio) : 0.0;
-  if (stage.mipFilter == D3DTFP_POINT || stage.mipFilter == D3DTFP_LINEAR) {
+  const bool mipmapped = stage.mipFilter == D3DTFP_POINT || stage.mipFilter == D3DTFP_LINEAR;
+  double lod = 0;
+  if (mipmapped || stage.minFilter != stage.magFilter) {
+    // Texels per pixel over the triangle: the level of detail.
+    const double w0 = level->Width(), h0 = level->Height();
+    const double du1 = (v[1]->u[index] - v[0]->u[index]) * w0, dv1 = (v[1]->v[index] - v[0]->v[index]) * h0;
+    const double du2 = (v[2]->u[index] - v[0]->u[index]) * w0, dv2 = (v[2]->v[index] - v[0]->v[index]) * h0;
+    const double ratio = std::fabs(du1 * dv2 - du2 * dv1) / std::fabs(tri.det);
+    lod = ratio > 0 ? 0.5 * std::log2(ratio) : 0.0;
+  }
+  if (mipmapped) {
     // The nearest level for the triangle as a whole.
     int wanted = lod > 0 ? static_cast<int>(std::min(std::floor(lod + 0.5), 16.0)) : 0;
     while (wanted-- > 0 && level->Attached() != nullptr && (level->Attached()->Caps() & DDSCAPS_MIPMAP) != 0) {
@@ -486,7 +650,7 @@ TextureSetup SetUpTexture(const StageInfo& stage, const Triangle& tri, const Ras
     }
   }
   setup.linear = (lod > 0 ? stage.minFilter : stage.magFilter) >= D3DTFG_LINEAR;
-  const IDirectDrawSurface7::TexelView view = level->View();
+  const IDirectDrawSurface7::TexelView view = level == stage.texture ? stage.topView : level->View();
   setup.sampler = {view.texels, view.stride, view.width, view.height, view.alphaOr, stage.addressU, stage.addressV};
   setup.opaque = view.opaque;
   const double w = view.width, h = view.height;
@@ -521,42 +685,60 @@ void Cover(const double px[3], const double py[3], int width, int height, SpanFn
     std::swap(X[1], X[2]);
     std::swap(Y[1], Y[2]);
   }
+  // The edge function at pixel (i, j) is dx * (j * S - ay) - dy * (i * S - ax), and the
+  // pixel is inside when it is >= need for all three edges. With m_j = its value at i = 0
+  // less need (stepping by dx * S per row) and B = |dy| * S, an edge with dy > 0 bounds
+  // i <= floor(m_j / B) and one with dy < 0 bounds i >= -floor(m_j / B); a horizontal
+  // edge keeps or drops whole rows (m_j >= 0). The floor is kept as quotient and
+  // remainder, so rows need no division.
   struct Edge {
-    std::int64_t ax, ay, dx, dy, need;
+    int kind;  // 0: horizontal, 1: lower bound, 2: upper bound
+    std::int64_t q, r, dq, dr, divisor;
   } edges[3];
+  const std::int64_t S = 1 << kSubBits;
+  const std::int64_t yMinFixed = std::min({Y[0], Y[1], Y[2]}), yMaxFixed = std::max({Y[0], Y[1], Y[2]});
+  const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(yMinFixed, S), 0);
+  const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(yMaxFixed, S), height - 1);
+  if (rowFirst > rowLast) return;
   for (int i = 0; i < 3; ++i) {
     const int a = (i + 1) % 3, b = (i + 2) % 3;
+    const std::int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    const std::int64_t m = dx * (rowFirst * S - Y[a]) + dy * X[a] - (topLeft ? 0 : 1);
     Edge& e = edges[i];
-    e.ax = X[a];
-    e.ay = Y[a];
-    e.dx = X[b] - X[a];
-    e.dy = Y[b] - Y[a];
-    const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
-    e.need = topLeft ? 0 : 1;
+    if (dy == 0) {
+      e = {0, m, 0, dx * S, 0, 1};
+      continue;
+    }
+    e.kind = dy < 0 ? 1 : 2;
+    e.divisor = (dy < 0 ? -dy : dy) * S;
+    e.q = FloorDiv(m, e.divisor);
+    e.r = m - e.q * e.divisor;
+    e.dq = FloorDiv(dx * S, e.divisor);
+    e.dr = dx * S - e.dq * e.divisor;
   }
-  const std::int64_t yMinFixed = std::min({Y[0], Y[1], Y[2]}), yMaxFixed = std::max({Y[0], Y[1], Y[2]});
-  const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(yMinFixed, 1 << kSubBits), 0);
-  const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(yMaxFixed, 1 << kSubBits), height - 1);
-  const std::int64_t S = 1 << kSubBits;
   for (std::int64_t j = rowFirst; j <= rowLast; ++j) {
-    const std::int64_t pyFixed = j * S;
     std::int64_t lo = 0, hi = width - 1;
-    for (const Edge& e : edges) {
-      // w(i) = dx * (py - ay) - dy * (i * S - ax) >= need
-      const std::int64_t k = e.dx * (pyFixed - e.ay) + e.dy * e.ax;
-      const std::int64_t a = -e.dy * S;
-      if (a == 0) {
-        if (k < e.need) {
-          lo = 1;
-          hi = 0;
-        }
-      } else if (a > 0) {
-        lo = std::max(lo, CeilDiv(e.need - k, a));
+    bool empty = false;
+    for (Edge& e : edges) {
+      if (e.kind == 0) {
+        empty = empty || e.q < 0;
+        e.q += e.dq;
+        continue;
+      }
+      if (e.kind == 1) {
+        lo = std::max(lo, -e.q);
       } else {
-        hi = std::min(hi, FloorDiv(k - e.need, -a));
+        hi = std::min(hi, e.q);
+      }
+      e.q += e.dq;
+      e.r += e.dr;
+      if (e.r >= e.divisor) {
+        e.r -= e.divisor;
+        ++e.q;
       }
     }
-    if (lo <= hi) span(static_cast<int>(j), static_cast<int>(lo), static_cast<int>(hi));
+    if (!empty && lo <= hi) span(static_cast<int>(j), static_cast<int>(lo), static_cast<int>(hi));
   }
 }
 
@@ -658,6 +840,52 @@ class TriangleDrawer {
     return true;
   }
 
+  // Whether v[0..5] are the triangles (tl, tr, bl), (bl, tr, br) of an upright rectangle
+  // whose attributes lie on one plane, all finite.
+  bool IsRectPair(const Rasterizer::Vertex* v) const {
+    const Rasterizer::Vertex &tl = v[0], &tr = v[1], &bl = v[2], &br = v[5];
+    if (std::memcmp(&v[3], &bl, sizeof bl) != 0 || std::memcmp(&v[4], &tr, sizeof tr) != 0) return false;
+    if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
+    if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return false;
+    const int stages = std::max(p_.stages, 1);
+    for (int i = 0; i < stages; ++i) {
+      if (br.u[i] != tr.u[i] + bl.u[i] - tl.u[i] || br.v[i] != tr.v[i] + bl.v[i] - tl.v[i]) return false;
+    }
+    return Finite(tl, stages) && Finite(tr, stages) && Finite(bl, stages) && Finite(br, stages);
+  }
+
+  // Draws such a pair as one rectangle: the two triangles cover exactly the pixels whose
+  // centres lie in the half-open rectangle, so one set-up and whole rows do.
+  void DrawRect(const Rasterizer::Vertex* v) {
+    const Rasterizer::Vertex* corners[3] = {&v[0], &v[1], &v[2]};
+    Triangle tri;
+    for (int i = 0; i < 3; ++i) {
+      tri.x[i] = corners[i]->x;
+      tri.y[i] = corners[i]->y;
+    }
+    tri.det = (tri.x[1] - tri.x[0]) * (tri.y[2] - tri.y[0]);
+    if (tri.det == 0 || !std::isfinite(tri.det)) return;
+    if ((p_.cull == D3DCULL_CW && tri.det > 0) || (p_.cull == D3DCULL_CCW && tri.det < 0)) return;
+    auto snap = [](double value, int size) {
+      return NumberCast<std::int64_t>(std::floor(std::clamp(value, -2.0, size + 2.0) * kSubScale + 0.5));
+    };
+    const std::int64_t x0 = snap(tri.x[0], p_.width), x1 = snap(tri.x[1], p_.width);
+    const std::int64_t y0 = snap(tri.y[0], p_.height), y1 = snap(tri.y[2], p_.height);
+    const std::int64_t S = 1 << kSubBits;
+    rect_.left = std::max<std::int64_t>(CeilDiv(std::min(x0, x1), S), 0);
+    rect_.right = std::min<std::int64_t>(CeilDiv(std::max(x0, x1), S) - 1, p_.width - 1);
+    rect_.top = std::max<std::int64_t>(CeilDiv(std::min(y0, y1), S), 0);
+    rect_.bottom = std::min<std::int64_t>(CeilDiv(std::max(y0, y1), S) - 1, p_.height - 1);
+    if (rect_.left > rect_.right || rect_.top > rect_.bottom) return;
+    rect_.active = true;
+    if (p_.standard) {
+      DrawStandard(tri, corners);
+    } else {
+      DrawGeneric(tri, corners);
+    }
+    rect_.active = false;
+  }
+
  private:
   void SetUpColour(const Triangle& tri, const Rasterizer::Vertex* v[3], std::uint32_t orMask) {
     const std::uint32_t d0 = v[0]->diffuse | orMask, d1 = v[1]->diffuse | orMask, d2 = v[2]->diffuse | orMask;
@@ -672,10 +900,20 @@ class TriangleDrawer {
     }
   }
 
-  void StartColour(const Triangle& tri, double x, double y, std::int64_t c[4], std::int64_t dc[4]) const {
+  // The origin of the fixed-point planes: the triangle's top-left, kept near the target.
+  void SetOrigin(const Triangle& tri) {
+    const double minX = std::min({tri.x[0], tri.x[1], tri.x[2]}), minY = std::min({tri.y[0], tri.y[1], tri.y[2]});
+    xo_ = static_cast<int>(std::clamp(std::floor(minX), -1.0, static_cast<double>(p_.width)));
+    yo_ = static_cast<int>(std::clamp(std::floor(minY), -1.0, static_cast<double>(p_.height)));
+    if (gouraud_) {
+      for (int k = 0; k < 4; ++k) fixedColour_[k] = FixedPlane::Make(tri, colour_[k], xo_, yo_);
+    }
+  }
+
+  void StartColour(int x, int y, std::int64_t c[4], std::int64_t dc[4]) const {
     for (int k = 0; k < 4; ++k) {
-      c[k] = ToFixed(tri.At(colour_[k], x, y));
-      dc[k] = ToFixed(colour_[k].dx);
+      c[k] = fixedColour_[k].At(x, y);
+      dc[k] = fixedColour_[k].Step();
     }
   }
 
@@ -696,6 +934,7 @@ class TriangleDrawer {
 
   void DrawStandard(const Triangle& tri, const Rasterizer::Vertex* v[3]) {
     SetUpColour(tri, v, p_.diffOr);
+    SetOrigin(tri);
     TexMode texMode = TexMode::None;
     TextureSetup tex;
     Span span;
@@ -716,20 +955,23 @@ class TriangleDrawer {
     span.flat = flat_;
     span.srcBlend = p_.srcBlend;
     span.destBlend = p_.destBlend;
+    FixedPlane fs, ft;
     if (texMode != TexMode::None) {
-      span.ds = ToFixed(tex.s.dx);
-      span.dt = ToFixed(tex.t.dx);
+      fs = FixedPlane::Make(tri, tex.s, xo_, yo_);
+      ft = FixedPlane::Make(tri, tex.t, xo_, yo_);
+      span.ds = fs.Step();
+      span.dt = ft.Step();
     }
-    CoverClipped(tri, p_.width, p_.height, [&](int y, int x0, int x1) {
+    ForEachSpan(tri, [&](int y, int x0, int x1) {
       span.count = x1 - x0 + 1;
       span.dst = SpanTarget(y, x0, span.count);
       if (texMode != TexMode::None) {
-        span.s = ToFixed(tri.At(tex.s, x0, y));
-        span.t = ToFixed(tri.At(tex.t, x0, y));
+        span.s = fs.At(x0, y);
+        span.t = ft.At(x0, y);
       }
       if (colorMode == ColorMode::Gouraud) {
         std::int64_t c[4], dc[4];
-        StartColour(tri, x0, y, c, dc);
+        StartColour(x0, y, c, dc);
         for (int k = 0; k < 4; ++k) {
           span.c[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(c[k], -(1 << 30), 1 << 30));
           span.dc[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(dc[k], -(1 << 24), 1 << 24));
@@ -742,30 +984,34 @@ class TriangleDrawer {
 
   void DrawGeneric(const Triangle& tri, const Rasterizer::Vertex* v[3]) {
     SetUpColour(tri, v, 0);
+    SetOrigin(tri);
     TextureSetup tex[kTextureStageCount];
+    FixedPlane fs[kTextureStageCount], ft[kTextureStageCount];
     bool textured[kTextureStageCount] = {};
     for (int i = 0; i < p_.stages; ++i) {
       if (p_.stage[i].texture == nullptr) continue;
       textured[i] = true;
       tex[i] = SetUpTexture(p_.stage[i], tri, v, i);
+      fs[i] = FixedPlane::Make(tri, tex[i].s, xo_, yo_);
+      ft[i] = FixedPlane::Make(tri, tex[i].t, xo_, yo_);
     }
     PixelInputs in;
     in.specular = v[0]->specular;
     in.diffuse = flat_;
-    CoverClipped(tri, p_.width, p_.height, [&](int y, int x0, int x1) {
+    ForEachSpan(tri, [&](int y, int x0, int x1) {
       const int count = x1 - x0 + 1;
       std::uint32_t* dst = SpanTarget(y, x0, count);
       std::int64_t s[kTextureStageCount] = {}, t[kTextureStageCount] = {};
       std::int64_t ds[kTextureStageCount] = {}, dt[kTextureStageCount] = {};
       for (int i = 0; i < p_.stages; ++i) {
         if (!textured[i]) continue;
-        s[i] = ToFixed(tri.At(tex[i].s, x0, y));
-        t[i] = ToFixed(tri.At(tex[i].t, x0, y));
-        ds[i] = ToFixed(tex[i].s.dx);
-        dt[i] = ToFixed(tex[i].t.dx);
+        s[i] = fs[i].At(x0, y);
+        t[i] = ft[i].At(x0, y);
+        ds[i] = fs[i].Step();
+        dt[i] = ft[i].Step();
       }
       std::int64_t c[4] = {}, dc[4] = {};
-      if (gouraud_) StartColour(tri, x0, y, c, dc);
+      if (gouraud_) StartColour(x0, y, c, dc);
       for (int x = 0; x < count; ++x) {
         for (int i = 0; i < p_.stages; ++i) {
           if (!textured[i]) continue;
@@ -783,12 +1029,39 @@ class TriangleDrawer {
     });
   }
 
+  template <class SpanFn>
+  void ForEachSpan(const Triangle& tri, SpanFn&& span) {
+    if (!rect_.active) {
+      CoverClipped(tri, p_.width, p_.height, span);
+      return;
+    }
+    const int bytes = BytesPerPixel(p_.targetFormat);
+    for (std::int64_t y = rect_.top; y <= rect_.bottom; ++y) {
+      if (y < rect_.bottom) {
+        // The next row of the target is fetched while this one is drawn.
+        const std::uint8_t* next = p_.target->Row(static_cast<DWORD>(y + 1));
+        for (std::int64_t x = rect_.left * bytes; x <= rect_.right * bytes; x += 64) {
+          __builtin_prefetch(next + x, 1);
+        }
+      }
+      span(static_cast<int>(y), static_cast<int>(rect_.left), static_cast<int>(rect_.right));
+    }
+  }
+
+  struct RectCover {
+    bool active = false;
+    std::int64_t left = 0, right = 0, top = 0, bottom = 0;  // pixels, inclusive
+  };
+
   const Pipeline& p_;
   std::vector<std::uint32_t>& scratch_;
+  RectCover rect_;
   bool gouraud_ = false;
   bool opaqueDiffuse_ = true;
   std::uint32_t flat_ = 0xFFFFFFFF;
   Plane colour_[4];
+  FixedPlane fixedColour_[4];
+  int xo_ = 0, yo_ = 0;
 };
 
 std::uint32_t LerpColour(std::uint32_t a, std::uint32_t b, double t) {
@@ -947,7 +1220,15 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
       for (DWORD i = 0; i + 1 < count; ++i) ok &= DrawLine(pipeline, v[i], v[i + 1]);
       break;
     case D3DPT_TRIANGLELIST:
-      for (DWORD i = 0; i + 2 < count; i += 3) ok &= triangles.Draw(v[i], v[i + 1], v[i + 2]);
+      for (DWORD i = 0; i + 2 < count;) {
+        if (i + 5 < count && triangles.IsRectPair(&v[i])) {
+          triangles.DrawRect(&v[i]);
+          i += 6;
+        } else {
+          ok &= triangles.Draw(v[i], v[i + 1], v[i + 2]);
+          i += 3;
+        }
+      }
       break;
     case D3DPT_TRIANGLESTRIP:
       // Every second triangle is turned round so that all keep the first one's winding.
@@ -971,7 +1252,7 @@ void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* 
   }
   const PixelFormat format = target.Format();
   const int bytes = BytesPerPixel(format);
-  std::uint8_t encoded[4];
+  std::uint8_t encoded[4] = {};
   EncodePixel(format, color, encoded);
   for (DWORD r = 0; r < count; ++r) {
     const int x1 = std::max(rects[r].x1, 0), y1 = std::max(rects[r].y1, 0);

@@ -1,4 +1,5 @@
 // Golden pixels of the software device on small targets.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,6 +75,50 @@ TEST_F(RasterTest, BlendingGivesTheExpectedNumbers) {
   }
 }
 
+// The rounding every blend uses: x / 255 to the nearest.
+std::uint32_t Div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+std::uint32_t Channel(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+
+TEST_F(RasterTest, TexturedBlendingModulatesThenBlendsEveryPixel) {
+  // Rows of odd length (whole groups of four and a rest) with alphas from 0 to 255.
+  std::vector<std::uint32_t> texels(9 * 3);
+  for (std::size_t i = 0; i < texels.size(); ++i) {
+    texels[i] = static_cast<std::uint32_t>((i * 37) % 256) << 24 | static_cast<std::uint32_t>(i * 0x0B1D07u & 0xFFFFFF);
+  }
+  texels[0] |= 0xFF000000;
+  texels[1] &= 0x00FFFFFF;
+  const std::uint32_t background = 0xFF405060;
+  for (std::uint32_t colour : {0xFFFFFFFFu, 0xC080FF40u}) {
+    for (DWORD destBlend : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}) {
+      MakeTarget(11, 4, background);
+      IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 9, 3, texels);
+      device_->SetTexture(0, texture);
+      device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, destBlend);
+      ASSERT_EQ(Draw(Quad(1, 1, 9, 3, colour)), D3D_OK);
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 9; ++x) {
+          const std::uint32_t t = texels[y * 9 + x];
+          std::uint32_t expected = 0xFF000000;
+          const std::uint32_t a = Div255(Channel(t, 24) * Channel(colour, 24));
+          for (int shift : {0, 8, 16}) {
+            const std::uint32_t src = Div255(Channel(t, shift) * Channel(colour, shift));
+            const std::uint32_t dst = Channel(background, shift);
+            const std::uint32_t out = destBlend == D3DBLEND_ONE ? std::min(255u, Div255(src * a) + dst)
+                                                                : Div255(src * a + dst * (255 - a));
+            expected |= out << shift;
+          }
+          ASSERT_EQ(At(x + 1, y + 1), expected) << "colour " << std::hex << colour << " blend " << destBlend
+                                                 << " at " << x << "," << y;
+        }
+      }
+      device_->SetTexture(0, nullptr);
+      texture->Release();
+      Restart();
+    }
+  }
+}
+
 TEST_F(RasterTest, TrianglesSharingEdgesCoverEveryPixelExactlyOnce) {
   // Additive blending of 1 per triangle counts the coverage of every pixel.
   const std::uint32_t one = 0xFF010101;
@@ -106,9 +151,10 @@ TEST_F(RasterTest, TrianglesSharingEdgesCoverEveryPixelExactlyOnce) {
   }
 }
 
-TEST_F(RasterTest, PrimitiveTypesCoverTheSameSquare) {
+TEST_F(RasterTest, PrimitiveTypesCoverTheSameRectangle) {
+  // The list takes the device's whole-rectangle path, strip and fan the triangle path.
   const std::uint32_t c = 0xFF00FF00;
-  const StdVertex a = V(1, 1, c), b = V(5, 1, c), d = V(1, 5, c), e = V(5, 5, c);
+  const StdVertex a = V(1.3f, 0.6f, c), b = V(5.5f, 0.6f, c), d = V(1.3f, 4.5f, c), e = V(5.5f, 4.5f, c);
   struct Case {
     DWORD type;
     std::vector<StdVertex> vertices;
@@ -122,7 +168,7 @@ TEST_F(RasterTest, PrimitiveTypesCoverTheSameSquare) {
     ASSERT_EQ(Draw(k.vertices, k.type), D3D_OK);
     for (int y = 0; y < 7; ++y) {
       for (int x = 0; x < 7; ++x) {
-        const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
+        const bool inside = x >= 1.3 && x < 5.5 && y >= 0.6 && y < 4.5;
         EXPECT_EQ(At(x, y), inside ? c : 0xFF000000u) << "type " << k.type << " at " << x << "," << y;
       }
     }
