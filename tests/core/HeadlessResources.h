@@ -19,10 +19,8 @@ class HeadlessResources : public graphics::IGraphicsHost {
     renderer = std::make_unique<graphics::CRenderer>(*this);
     renderer->InitWindow(false, true, 64, 64);
     manager->SetRenderer(renderer.get());
-    SetResourceManager(manager.get());
   }
   ~HeadlessResources() override {
-    SetResourceManager(nullptr);
     manager->SetRenderer(nullptr);
     renderer.reset();
     graphics::SetGraphicsHost(nullptr);

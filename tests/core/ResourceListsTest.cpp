@@ -178,7 +178,7 @@ TEST_F(ResourceListsTest, ChildrenFirstDuplicatesAndCounting) {
   EXPECT_EQ(Manager().GetTexture(L"broken"), nullptr);
   EXPECT_FALSE(audio->IsSound(L"nosuch"));
   const graphics::CSurface* lazy = Texture(L"lazy").GetFrames()[0].texture.GetSurface(0);
-  EXPECT_NE(lazy->GetFlags() & CResourceManager::FlagOnDemand, 0);
+  EXPECT_NE(lazy->GetFlags() & graphics::CSurface::FlagOnDemand, 0);
 }
 
 TEST_F(ResourceListsTest, SoundEntries) {

@@ -196,7 +196,6 @@ TEST_F(ParticleSystemTest, DrawsAdditiveQuadsOfTheFrameSizeInClampedColours) {
   renderer.GetBatch().SetDevice(&device);
   renderer.GetBatch().Reset();
   core::CResourceManager resources;
-  core::SetResourceManager(&resources);
   CSurface surface(16, 16, PF_A8R8G8B8, 0);
   platform::video::IDirectDrawSurface7::Spec spec;
   spec.width = spec.height = 16;
@@ -224,7 +223,6 @@ TEST_F(ParticleSystemTest, DrawsAdditiveQuadsOfTheFrameSizeInClampedColours) {
   EXPECT_EQ(v.diffuse, 0xFFFF0007u);
   EXPECT_EQ(renderer.GetBlendMode(), BlendNormal);  // the state is restored
   renderer.GetBatch().SetDevice(nullptr);
-  core::SetResourceManager(nullptr);
 }
 
 }  // namespace
