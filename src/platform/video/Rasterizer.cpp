@@ -279,6 +279,77 @@ void CopyRow(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32
   }
 }
 
+#ifdef __SSE2__
+// A span of bilinear samples, modulated by a flat colour (unless white) and blended,
+// with every channel in a 16-bit lane from the texels to the target: the same numbers
+// as SampleBilinear, Modulate and the blend helpers.
+template <ColorMode C, BlendMode B>
+void BilinearRow(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t, std::int64_t ds,
+                 std::int64_t dt, bool inside, std::uint32_t flat) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i whole = _mm_set1_epi16(256);
+  const __m128i colour = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(flat)), zero);
+  const __m128i fill = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tex.orMask)), zero);
+  const std::int64_t xMax = tex.width - 1, yMax = tex.height - 1;
+  auto divide = [&half](__m128i x) {
+    x = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  auto pair = [&zero](std::uint32_t a, std::uint32_t b) {
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                                _mm_cvtsi32_si128(static_cast<int>(b))),
+                             zero);
+  };
+  for (int i = 0; i < count; ++i, s += ds, t += dt) {
+    const std::int64_t x = s >> 16, y = t >> 16;
+    const int fx = static_cast<int>(s >> 8) & 0xFF, fy = static_cast<int>(t >> 8) & 0xFF;
+    __m128i top, bottom;
+    if (inside) {
+      const std::uint32_t* row = tex.texels + static_cast<std::ptrdiff_t>(y) * tex.stride + x;
+      top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
+      bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + tex.stride)), zero);
+    } else {
+      std::int32_t x0, x1, y0, y1;
+      if (tex.addressU == D3DTADDRESS_CLAMP && tex.addressV == D3DTADDRESS_CLAMP) {
+        x0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, xMax));
+        x1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(x + 1, 0, xMax));
+        y0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, yMax));
+        y1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(y + 1, 0, yMax));
+      } else {
+        x0 = Address(x, tex.width, tex.addressU);
+        x1 = Address(x + 1, tex.width, tex.addressU);
+        y0 = Address(y, tex.height, tex.addressV);
+        y1 = Address(y + 1, tex.height, tex.addressV);
+      }
+      top = pair(Fetch(tex, x0, y0), Fetch(tex, x1, y0));
+      bottom = pair(Fetch(tex, x0, y1), Fetch(tex, x1, y1));
+    }
+    const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i column =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(whole, wy)), _mm_mullo_epi16(bottom, wy)), 8);
+    const __m128i wx = _mm_set1_epi16(static_cast<short>(fx));
+    const __m128i weighted = _mm_mullo_epi16(column, _mm_unpacklo_epi64(_mm_sub_epi16(whole, wx), wx));
+    __m128i px = _mm_or_si128(_mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8), fill);
+    if (B != BlendMode::Replace && _mm_extract_epi16(px, 3) == 0) continue;
+    if (C == ColorMode::Flat) px = divide(_mm_mullo_epi16(px, colour));
+    if (B == BlendMode::Normal) {
+      const __m128i a = _mm_shufflelo_epi16(px, 0xFF);
+      const __m128i target = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d[i])), zero);
+      px = divide(_mm_add_epi16(_mm_mullo_epi16(px, a), _mm_mullo_epi16(target, _mm_sub_epi16(full, a))));
+    } else if (B == BlendMode::Additive) {
+      const __m128i a = _mm_shufflelo_epi16(px, 0xFF);
+      px = _mm_adds_epu8(_mm_packus_epi16(divide(_mm_mullo_epi16(px, a)), zero),
+                         _mm_cvtsi32_si128(static_cast<int>(d[i])));
+      d[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(px));
+      continue;
+    }
+    d[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(px, zero)));
+  }
+}
+#endif
+
 // True when every texel the span reads lies inside the texture, so no addressing is needed.
 template <TexMode T>
 bool SpanInside(const Span& sp) {
@@ -330,6 +401,12 @@ void FillSpan(Span& sp) {
       return;
     }
   }
+#ifdef __SSE2__
+  if constexpr (T == TexMode::Bilinear && C != ColorMode::Gouraud && B != BlendMode::Generic) {
+    BilinearRow<C, B>(d, count, tex, sp.s, sp.t, ds, dt, inside, flat);
+    return;
+  }
+#endif
   if constexpr (T == TexMode::None && C != ColorMode::Gouraud && B == BlendMode::Replace) {
     std::fill(d, d + count, C == ColorMode::Flat ? flat : 0xFFFFFFFFu);
     return;
