@@ -1,6 +1,7 @@
 // Golden pixels of the software device on small targets.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "VideoFixture.h"
@@ -212,6 +213,50 @@ TEST_F(RasterTest, PrimitiveTypesCoverTheSameRectangle) {
     }
     Restart();
   }
+}
+
+TEST_F(RasterTest, VertexFormatsAreReadByTheirBits) {
+  // Each format lays out one triangle covering pixel (1, 1); a texture of one magenta
+  // texel is bound, so formats without coordinates sample it too.
+  struct Case {
+    const char* name;
+    DWORD fvf;
+    std::vector<float> words;  // per vertex, in the format's order
+    std::uint32_t expected;
+  };
+  const float u2 = 0, v2 = 0;
+  auto colour = [](std::uint32_t c) {
+    float f;
+    std::memcpy(&f, &c, 4);
+    return f;
+  };
+  const float blue = colour(0xFF0000FF), half = colour(0x80FFFFFF), zero = colour(0);
+  const std::vector<Case> cases = {
+      {"position and diffuse", D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
+       {0, 0, 0, 1, blue, 4, 0, 0, 1, blue, 0, 4, 0, 1, blue}, 0xFF0000FF},
+      {"untransformed position", D3DFVF_XYZ | D3DFVF_DIFFUSE,
+       {0, 0, 0, blue, 4, 0, 0, blue, 0, 4, 0, blue}, 0xFF0000FF},
+      {"no diffuse is white", D3DFVF_XYZRHW | D3DFVF_TEX1,
+       {0, 0, 0, 1, 0, 0, 4, 0, 0, 1, 0, 0, 0, 4, 0, 1, 0, 0}, 0xFFFF00FF},
+      {"second coordinate set unused", D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2,
+       {0, 0, 0, 1, half, zero, 0, 0, u2, v2, 4, 0, 0, 1, half, zero, 0, 0, u2, v2, 0, 4, 0, 1, half, zero, 0, 0, u2,
+        v2},
+       0xFF800080},
+  };
+  for (const Case& c : cases) {
+    MakeTarget(4, 4);
+    IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 1, 1, {0xFFFF00FF});
+    device_->SetTexture(0, texture);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, c.fvf, c.words.data(), 3, 0), D3D_OK) << c.name;
+    EXPECT_EQ(At(1, 1), c.expected) << c.name;
+    device_->SetTexture(0, nullptr);
+    texture->Release();
+    Restart();
+  }
+  MakeTarget(2, 2);
+  const float nothing[4] = {};
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_DIFFUSE, nothing, 1, 0), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(device_->DrawPrimitive(7, D3DFVF_XYZRHW, nothing, 1, 0), DDERR_INVALIDPARAMS);
 }
 
 TEST_F(RasterTest, LinesAndPointsLightTheirPixels) {
