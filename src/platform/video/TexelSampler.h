@@ -9,6 +9,8 @@
 
 namespace tarn::platform::video::raster {
 
+// One mip level of a texture as 0xAARRGGBB words, with the bits OR'ed into every texel
+// (alpha for formats without it, or channels a stage takes as white) and its addressing.
 struct Sampler {
   const std::uint32_t* texels = nullptr;
   std::int32_t stride = 0;
@@ -19,6 +21,7 @@ struct Sampler {
   DWORD addressV = D3DTADDRESS_CLAMP;
 };
 
+// A texel index of a row or column of n texels for an addressing mode (border counts as clamp).
 inline std::int32_t Address(std::int64_t i, std::int32_t n, DWORD mode) {
   if (mode == D3DTADDRESS_WRAP) {
     std::int64_t r = i % n;
