@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/PolygonClipper.h"
 #include "graphics/Renderer.h"
 
 namespace tarn::graphics {
@@ -37,15 +36,8 @@ class CGlyphBatch {
     std::vector<StandardVertex> vertices;
   };
 
-  void Transform(CRenderer& renderer, std::vector<StandardVertex>& vertices) const;
-  void Clip(const ClipPolygonT& clip, std::vector<StandardVertex>& vertices);
-
   std::array<Slot, SlotCount> m_Slots;
   int m_Used = 0;
-  CPolygonClipper m_Clipper;
-  ClipPolygonT m_Subject;
-  ClipPolygonT m_Result;
-  std::vector<StandardVertex> m_Clipped;
 };
 
 }  // namespace tarn::graphics
