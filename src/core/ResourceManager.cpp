@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/Application.h"
+#include "core/ResourceLists.h"
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
@@ -66,32 +67,15 @@ graphics::CRenderer* CResourceManager::Renderer() const {
 }
 
 void CResourceManager::LoadResources(const CSettingsGroup& group) {
-  VisitTree(group, [this](const CSettingsGroup& element) { LoadResource(element); });
+  core::LoadResources(*this, AudioManager(), group);
 }
 
 void CResourceManager::LoadResource(const CSettingsGroup& element) {
-  const std::wstring id = element.GetString(L"id");
-  const std::wstring& kind = element.GetId();
-  if (id.empty() || (kind != L"image" && kind != L"font" && kind != L"sound")) return;
-  ++m_LoadedCount;
-  if (kind != L"image") return;
-  if (GetTexture(id)) {
-    GetLog().LogFormat(Warning, L"Texture \"%s\" already loaded.", id);
-    return;
-  }
-  const std::wstring file = element.GetString(L"file");
-  if (file.empty()) return;
-  const CSettingsGroup* parent = element.GetParent();
-  const std::wstring flags = parent && parent->GetId() == L"group" ? parent->GetString(L"flags")
-                                                                    : std::wstring();
-  CSurface* surface = LoadSurface(misc::CurrentDirectoryPrefix() + file,
-                                  flags.find(L"mipmaps") != std::wstring::npos,
-                                  flags.find(L"load_on_demand") != std::wstring::npos);
-  if (!surface) return;
-  CAnimatedTexture texture;
-  texture.GetFrames().push_back({graphics::CTexture(surface), 0.0f});
-  texture.SetSize(surface->GetWidth(), surface->GetHeight());
-  AddTexture(id, std::move(texture));
+  core::LoadResource(*this, AudioManager(), element);
+}
+
+sound::CAudioManager* CResourceManager::AudioManager() const {
+  return g_Application ? g_Application->GetAudioManager() : nullptr;
 }
 
 CSurface* CResourceManager::NewPoolSurface(int width, int height, int format, int flags) {

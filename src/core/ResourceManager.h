@@ -21,6 +21,10 @@ class CRenderer;
 class CSurface;
 }  // namespace tarn::graphics
 
+namespace tarn::sound {
+class CAudioManager;
+}
+
 namespace tarn::misc::imagelib {
 struct ImageData;
 }
@@ -92,6 +96,7 @@ class CResourceManager : public IResourceManager {
 
  private:
   graphics::CRenderer* Renderer() const;
+  sound::CAudioManager* AudioManager() const;
   graphics::CSurface* NewPoolSurface(int width, int height, int format, int flags);
   void AddTableSurface(const std::wstring& path, int width, int height);
   void RestoreDeviceSide(graphics::CSurface& surface);
