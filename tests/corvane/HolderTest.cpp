@@ -57,6 +57,10 @@ struct Vec {
   bool operator==(const Vec& o) const { return x == o.x; }
   float x;
 };
+Vec operator-(const Vec& a, const Vec& b) { return Vec(a.x - b.x); }
+Vec operator/(const Vec& a, float f) { return Vec(a.x / f); }
+Vec operator/(float f, const Vec& a) { return Vec(f / a.x); }
+bool operator<(const Vec& a, const Vec& b) { return a.x < b.x; }
 const char* VecText(const Vec&) { return "vec"; }
 
 Counted* g_Global = nullptr;
@@ -113,7 +117,11 @@ class HolderTest : public LuaFixture {
                       .Operator(impl::OperatorMul, &Vec::operator*)
                       .Operator(impl::OperatorUnm, static_cast<Vec (Vec::*)() const>(&Vec::operator-))
                       .Operator(impl::OperatorEq, &Vec::operator==)
-                      .Operator(impl::OperatorToString, &VecText));
+                      .Operator(impl::OperatorToString, &VecText)
+                      .BinaryOperator<impl::OperatorSub>()
+                      .BinaryOperator<impl::OperatorLt, impl::SelfTypeTag>()
+                      .BinaryOperator<impl::OperatorDiv, float>()
+                      .BinaryOperator<impl::OperatorDiv, float, false>());
     ns->AddClass(&(new impl::CustomClass<Widget>("Widget"))->Constructor<>());
     ns->AddFunction(MakeFunction("MakeCounted", &MakeCounted, MakeAdoptPolicy(-1)));
     ns->AddFunction(MakeFunction("MakeLeaked", &MakeCounted));
@@ -216,6 +224,8 @@ TEST_F(HolderTest, OperatorsAndClassTables) {
     local a, b = h.Vec(1), h.Vec(2)
     assert((a + b).x == 3 and (a * 3).x == 3 and (-a).x == -1)
     assert(a + b == h.Vec(3) and tostring(a) == 'vec')
+    assert((b - a).x == 1 and a < b and not (b < a))
+    assert((b / 2).x == 1 and (8 / b).x == 4)
     assert(h.Counted.Make ~= nil and h.Answer == 42)
     assert(h.Inner.__CORVANE_LUANAMESPACEDESCRIPTIONTAG == 'h.Inner')
     assert(not pcall(h.Inner))
