@@ -72,14 +72,14 @@ const char* Cause(const Choice& choice) {
   return choice.best >= kCostImpossible ? "no one can be used" : "ambiguity";
 }
 
-// A borrowed object returned by a method (a pointer or reference into the method's
-// object, or its "this") keeps the method's object alive while the result lives.
-int KeepObjectAlive(lua_State* L, int results) {
+// A borrowed object returned by a method or property (a pointer or reference into the
+// object, or its "this") keeps the object at index source alive while the result lives.
+int KeepObjectAlive(lua_State* L, int results, int source = lua_upvalueindex(1)) {
   if (results != 1) return results;
   ObjectHolder* result = ToHolder(L, -1);
   if (!result || result->owned || result->counted) return results;
   PushHolderEnvironment(L, -1);
-  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, source);
   lua_rawseti(L, -2, 2);
   lua_pop(L, 1);
   return results;
@@ -182,7 +182,7 @@ int IndexBody(CHost& host, lua_State* L) {
       return 1;
     }
     ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, kHolderMagic};
-    return member->Get(host, L, found.cls == holder->cls ? holder : &local, 1);
+    return KeepObjectAlive(L, member->Get(host, L, found.cls == holder->cls ? holder : &local, 1), 1);
   }
   host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", text);
   return 0;
