@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -50,22 +51,6 @@ class CMappedFile {
   std::size_t m_Size = 0;
 };
 
-struct LoadContext {
-  CSettingsGroup* root;
-  std::wstring name;  // conversion buffers, reused for every attribute
-  std::wstring value;
-};
-
-bool EqualsIgnoreCase(const char* text, std::size_t length, std::string_view word) {
-  if (length != word.size()) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
 // UTF-8 (which is also this platform's ANSI code page) to wide, without building a
 // temporary for the usual all-ASCII text.
 void Widen(const char* text, std::size_t length, std::wstring& out) {
@@ -78,6 +63,70 @@ void Widen(const char* text, std::size_t length, std::wstring& out) {
     }
     out[i] = c;
   }
+}
+
+// Names and short values repeat throughout a file. A small direct-mapped table of
+// the ones met last maps their bytes to the pooled text, so a repeat costs a hash
+// and a compare instead of a conversion and a locked pool lookup.
+template <class Pooled>
+class CPooledTextCache {
+ public:
+  static constexpr std::size_t kMaxKey = 24;
+
+  template <class Make>
+  const Pooled& Get(std::string_view bytes, std::wstring& buffer, Make make) {
+    if (bytes.size() > kMaxKey) return m_Miss = make(bytes, buffer);
+    std::uint32_t hash = 2166136261u;
+    for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    Slot& slot = m_Slots[hash % kSlots];
+    if (slot.used && slot.length == bytes.size() && std::memcmp(slot.key, bytes.data(), bytes.size()) == 0) {
+      return slot.value;
+    }
+    slot.value = make(bytes, buffer);
+    slot.used = true;
+    slot.length = bytes.size();
+    std::memcpy(slot.key, bytes.data(), bytes.size());
+    return slot.value;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 509;
+  struct Slot {
+    bool used = false;
+    std::size_t length = 0;
+    char key[kMaxKey];
+    Pooled value;
+  };
+  std::vector<Slot> m_Slots{kSlots};
+  Pooled m_Miss;
+};
+
+CInternedString MakeName(std::string_view bytes, std::wstring& buffer) {
+  Widen(bytes.data(), bytes.size(), buffer);
+  return CInternedString(buffer);
+}
+
+CSettingsRefCountedConstString MakeText(std::string_view bytes, std::wstring& buffer) {
+  Widen(bytes.data(), bytes.size(), buffer);
+  return CSettingsRefCountedConstString(buffer);
+}
+
+struct LoadContext {
+  explicit LoadContext(CSettingsGroup& into) : root(&into) {}
+  CSettingsGroup* root;
+  std::wstring buffer;  // conversion buffer, reused for every name and value
+  CPooledTextCache<CInternedString> names;
+  CPooledTextCache<CSettingsRefCountedConstString> texts;
+};
+
+bool EqualsIgnoreCase(const char* text, std::size_t length, std::string_view word) {
+  if (length != word.size()) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
 }
 
 bool IsNamedObject(const SettingsXmlElement& element) {
@@ -93,8 +142,8 @@ bool OnSettingsElement(void* context, SettingsXmlElement* stack, int depth) {
     element.group = nullptr;
     return depth > 0 && stack[depth - 1].group != nullptr;
   }
-  Widen(element.name, element.nameLength, load.name);
-  auto group = std::make_shared<CSettingsGroup>(load.name);
+  auto group = std::make_shared<CSettingsGroup>(
+      load.names.Get(std::string_view(element.name, element.nameLength), load.buffer, MakeName));
   element.group = group.get();
   if (depth == 0) {
     load.root->AddChild(std::move(group));
@@ -102,8 +151,8 @@ bool OnSettingsElement(void* context, SettingsXmlElement* stack, int depth) {
     stack[depth - 1].group->AddChild(std::move(group));
   } else {
     const std::string& objectName = stack[depth - 1].objectName;
-    Widen(objectName.data(), objectName.size(), load.name);
-    stack[depth - 2].group->AddChild(std::move(group), load.name);
+    Widen(objectName.data(), objectName.size(), load.buffer);
+    stack[depth - 2].group->AddChild(std::move(group), load.buffer);
   }
   return true;
 }
@@ -116,9 +165,8 @@ bool OnSettingsAttribute(void* context, SettingsXmlElement* stack, int depth, co
     if (EqualsIgnoreCase(name, nameLength, "name")) element.objectName.assign(value, valueLength);
     return true;
   }
-  Widen(name, nameLength, load.name);
-  Widen(value, valueLength, load.value);
-  element.group->AddValue(load.name, load.value);
+  const CInternedString& pooledName = load.names.Get(std::string_view(name, nameLength), load.buffer, MakeName);
+  element.group->AddValue(pooledName, load.texts.Get(std::string_view(value, valueLength), load.buffer, MakeText));
   return true;
 }
 
@@ -127,7 +175,7 @@ bool OnSettingsAttribute(void* context, SettingsXmlElement* stack, int depth, co
 bool CSettings::ParseXml(const char* data, std::size_t length) {
   // Parsed into a scratch group first, so a rejected document changes nothing.
   CSettings scratch;
-  LoadContext context{&scratch, {}, {}};
+  LoadContext context(scratch);
   if (!SettingsXmlParse(data, length, &context, OnSettingsElement, OnSettingsAttribute)) return false;
   scratch.MoveChildrenTo(*this);
   return true;

@@ -1,6 +1,9 @@
 #include "core/SettingsGroup.h"
 
 #include <algorithm>
+#include <climits>
+#include <cwchar>
+#include <cwctype>
 
 #include <boost/lexical_cast.hpp>
 
@@ -18,6 +21,60 @@ bool SameName(const std::wstring& stored, std::uint32_t storedLength, std::wstri
   return storedLength == name.size() && std::wstring_view(stored) == name;
 }
 
+// One "%i" field at pos: optional sign, then hexadecimal after "0x", octal after a
+// leading "0", else decimal. Saturates instead of overflowing.
+bool ScanInt(const std::wstring& text, std::size_t& pos, int& out) {
+  while (pos < text.size() && std::iswspace(static_cast<wint_t>(text[pos]))) ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == L'+' || text[pos] == L'-')) negative = text[pos++] == L'-';
+  unsigned base = 10;
+  if (pos < text.size() && text[pos] == L'0') {
+    base = 8;
+    if (pos + 2 < text.size() && (text[pos + 1] == L'x' || text[pos + 1] == L'X') &&
+        std::iswxdigit(static_cast<wint_t>(text[pos + 2]))) {
+      base = 16;
+      pos += 2;
+    }
+  }
+  long long value = 0;
+  bool any = false;
+  for (; pos < text.size(); ++pos) {
+    const wchar_t c = text[pos];
+    unsigned digit;
+    if (c >= L'0' && c <= L'9') digit = static_cast<unsigned>(c - L'0');
+    else if (c >= L'a' && c <= L'f') digit = static_cast<unsigned>(c - L'a' + 10);
+    else if (c >= L'A' && c <= L'F') digit = static_cast<unsigned>(c - L'A' + 10);
+    else break;
+    if (digit >= base) break;
+    any = true;
+    value = std::min<long long>(value * base + digit, 1LL << 32);
+  }
+  if (!any) return false;
+  if (negative) value = -value;
+  out = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+  return true;
+}
+
+template <std::size_t N>
+void ScanInts(const std::wstring& text, int (&fields)[N]) {
+  std::size_t pos = 0;
+  for (int& field : fields) {
+    if (!ScanInt(text, pos, field)) return;
+  }
+}
+
+// "%f %f": wcstof reads what the "%f" conversion reads.
+void ScanFloats(const std::wstring& text, float& x, float& y) {
+  const wchar_t* pos = text.c_str();
+  for (float* field : {&x, &y}) {
+    wchar_t* end = nullptr;
+    const float value = std::wcstof(pos, &end);
+    if (end == pos) return;
+    *field = value;
+    pos = end;
+  }
+}
+
 template <class T>
 T LexicalValue(const std::wstring& text) {
   return text.empty() ? T() : boost::lexical_cast<T>(text);
@@ -26,6 +83,8 @@ T LexicalValue(const std::wstring& text) {
 }  // namespace
 
 CSettingsGroup::CSettingsGroup(std::wstring_view id) : m_Id(id) {}
+
+CSettingsGroup::CSettingsGroup(CInternedString id) : m_Id(id) {}
 
 CSettingsGroup::~CSettingsGroup() {
   for (const SettingsGroupPtrT& child : m_Children) {
@@ -151,8 +210,12 @@ const CSettingsGroup& CSettingsGroup::GetChildByAttribute(std::wstring_view id, 
 }
 
 void CSettingsGroup::AddValue(std::wstring_view name, std::wstring_view text) {
-  m_Values.push_back({CInternedString(name), static_cast<std::uint32_t>(name.size()),
-                      CSettingsRefCountedConstString(text)});
+  AddValue(CInternedString(name), CSettingsRefCountedConstString(text));
+}
+
+void CSettingsGroup::AddValue(CInternedString name, const CSettingsRefCountedConstString& text) {
+  if (m_Values.empty()) m_Values.reserve(4);  // most elements have a few attributes
+  m_Values.push_back({name, static_cast<std::uint32_t>(name.GetText().size()), text});
 }
 
 const CSettingsGroup::Value* CSettingsGroup::FindValue(std::wstring_view name) const {
@@ -228,6 +291,34 @@ bool CSettingsGroup::GetBool(std::wstring_view name) const { return GetValue(nam
 
 void CSettingsGroup::ReadBool(std::wstring_view name, bool& target) const {
   if (IsValue(name)) target = GetBool(name);
+}
+
+misc::Rect<int> CSettingsGroup::GetIntRect(std::wstring_view name) const {
+  int fields[4] = {0, 0, 0, 0};
+  ScanInts(GetValue(name), fields);
+  return {fields[0], fields[1], fields[2], fields[3]};
+}
+
+misc::Vector<int> CSettingsGroup::GetIntVector(std::wstring_view name) const {
+  int fields[2] = {0, 0};
+  ScanInts(GetValue(name), fields);
+  return {fields[0], fields[1]};
+}
+
+misc::Vector<float> CSettingsGroup::GetFloatVector(std::wstring_view name) const {
+  float x = 0, y = 0;
+  ScanFloats(GetValue(name), x, y);
+  return {x, y};
+}
+
+void CSettingsGroup::ReadFloatVector(std::wstring_view name, misc::Vector<float>& target) const {
+  if (IsValue(name)) target = GetFloatVector(name);
+}
+
+graphics::Color CSettingsGroup::GetColor(std::wstring_view name) const { return graphics::ParseColor(GetValue(name)); }
+
+void CSettingsGroup::ReadColor(std::wstring_view name, graphics::Color& target) const {
+  if (IsValue(name)) target = GetColor(name);
 }
 
 }  // namespace tarn::core

@@ -9,6 +9,9 @@
 
 #include "core/InternedString.h"
 #include "core/SettingsRefCountedConstString.h"
+#include "graphics/Color.h"
+#include "misc/Rect.h"
+#include "misc/Vector.h"
 
 namespace tarn::core {
 
@@ -18,6 +21,9 @@ using SettingsGroupPtrT = std::shared_ptr<CSettingsGroup>;
 class CSettingsGroup {
  public:
   explicit CSettingsGroup(std::wstring_view id = std::wstring_view());
+  explicit CSettingsGroup(const std::wstring& id) : CSettingsGroup(std::wstring_view(id)) {}
+  explicit CSettingsGroup(const wchar_t* id) : CSettingsGroup(std::wstring_view(id ? id : L"")) {}
+  explicit CSettingsGroup(CInternedString id);
   CSettingsGroup(const CSettingsGroup&) = delete;
   CSettingsGroup& operator=(const CSettingsGroup&) = delete;
   virtual ~CSettingsGroup();
@@ -55,6 +61,7 @@ class CSettingsGroup {
 
   // Appends a value; an existing value of the same name stays and is found first.
   void AddValue(std::wstring_view name, std::wstring_view text);
+  void AddValue(CInternedString name, const CSettingsRefCountedConstString& text);
   bool IsValue(std::wstring_view name) const;
   // The text of the first value of that name, or an empty text.
   const std::wstring& GetValue(std::wstring_view name) const;
@@ -83,6 +90,22 @@ class CSettingsGroup {
   // True exactly for the text "true".
   bool GetBool(std::wstring_view name) const;
   void ReadBool(std::wstring_view name, bool& target) const;
+  // Typed value reads by type: GetValue<bool> (name) is GetBool, and
+  // GetValue (name, bool&) is ReadBool.
+  template <class T>
+  T GetValue(std::wstring_view name) const;
+  template <class T>
+  void GetValue(std::wstring_view name, T& target) const;
+  // Scanned as "%i %i %i %i" (X, Y, Width, Height); fields that do not scan stay 0.
+  misc::Rect<int> GetIntRect(std::wstring_view name) const;
+  // Scanned as "%i %i"; fields that do not scan stay 0.
+  misc::Vector<int> GetIntVector(std::wstring_view name) const;
+  // Scanned as "%f %f"; fields that do not scan stay 0.
+  misc::Vector<float> GetFloatVector(std::wstring_view name) const;
+  void ReadFloatVector(std::wstring_view name, misc::Vector<float>& target) const;
+  // Through graphics::ParseColor: "" is all zero, "#a r g b", or the packed decimal word.
+  graphics::Color GetColor(std::wstring_view name) const;
+  void ReadColor(std::wstring_view name, graphics::Color& target) const;
 
  protected:
   // Moves every child, with its name, to the end of target's children.
@@ -110,5 +133,14 @@ class CSettingsGroup {
   std::vector<NamedChild> m_Named;
   std::vector<Value> m_Values;
 };
+
+template <>
+inline bool CSettingsGroup::GetValue<bool>(std::wstring_view name) const {
+  return GetBool(name);
+}
+template <>
+inline void CSettingsGroup::GetValue<bool>(std::wstring_view name, bool& target) const {
+  ReadBool(name, target);
+}
 
 }  // namespace tarn::core

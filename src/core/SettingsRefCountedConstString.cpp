@@ -1,17 +1,24 @@
 #include "core/SettingsRefCountedConstString.h"
 
 #include <array>
+#include <atomic>
+#include <vector>
 #include <mutex>
-#include <unordered_map>
+#include <utility>
+#include <functional>
 
 #include "core/SubSystemLogClient.h"
 
 namespace tarn::core {
 
 struct SettingsStringRecord {
-  explicit SettingsStringRecord(std::wstring_view value) : text(value) {}
+  SettingsStringRecord(std::wstring_view value, std::size_t textHash) : text(value), hash(textHash) {}
   const std::wstring text;
-  int count = 0;
+  const std::size_t hash;
+  // Moves between 0 and 1 only under the pool lock; copies and releases that keep it
+  // at 1 or above change it without the lock.
+  std::atomic<int> count{0};
+  bool unreferencedListed = false;  // guarded by the pool lock
 };
 
 namespace {
@@ -24,43 +31,113 @@ std::uint32_t Size(const SettingsStringRecord& record) {
   return static_cast<std::uint32_t>(record.text.size() + 1);
 }
 
+// Open addressing over record pointers: a lookup takes a view of the text and its
+// hash, so finding a text never builds a string, and inserting allocates no node.
+// Slots keep the hash beside the pointer, so probing touches no record but a match.
+class CRecordSet {
+ public:
+  SettingsStringRecord* Find(std::wstring_view text, std::size_t hash) const {
+    if (m_Slots.empty()) return nullptr;
+    for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+      const Slot& slot = m_Slots[i];
+      if (!slot.record) return nullptr;
+      if (slot.hash == hash && slot.record != Tombstone() && std::wstring_view(slot.record->text) == text) {
+        return slot.record;
+      }
+    }
+  }
+
+  void Insert(SettingsStringRecord* record) {
+    if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
+    std::size_t i = record->hash & Mask();
+    while (m_Slots[i].record && m_Slots[i].record != Tombstone()) i = (i + 1) & Mask();
+    if (!m_Slots[i].record) ++m_Used;
+    m_Slots[i] = {record->hash, record};
+  }
+
+  void Erase(const SettingsStringRecord* record) {
+    for (std::size_t i = record->hash & Mask();; i = (i + 1) & Mask()) {
+      if (m_Slots[i].record == record) {
+        m_Slots[i].record = Tombstone();
+        return;
+      }
+      if (!m_Slots[i].record) return;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    SettingsStringRecord* record = nullptr;
+  };
+
+  // Marks a slot whose record was removed, so probing goes on past it.
+  static SettingsStringRecord* Tombstone() {
+    static SettingsStringRecord tombstone(std::wstring_view(), 0);
+    return &tombstone;
+  }
+  std::size_t Mask() const { return m_Slots.size() - 1; }
+
+  // Rebuilds without tombstones, at most a quarter full.
+  void Grow() {
+    std::vector<Slot> old;
+    old.swap(m_Slots);
+    std::size_t live = 0;
+    for (const Slot& slot : old) live += slot.record && slot.record != Tombstone();
+    std::size_t size = 16;
+    while ((live + 1) * 4 > size) size *= 2;
+    m_Slots.assign(size, Slot());
+    m_Used = 0;
+    for (const Slot& slot : old) {
+      if (slot.record && slot.record != Tombstone()) Insert(slot.record);
+    }
+  }
+
+  std::vector<Slot> m_Slots;  // a power of two in size
+  std::size_t m_Used = 0;     // slots holding a record or a tombstone
+};
+
 // One set per text length up to 15 and one for every longer text, so the short and
 // very frequent texts are hashed and compared only against texts of their own length.
 class Pool {
  public:
   SettingsStringRecord* Acquire(std::wstring_view text) {
+    const std::size_t hash = std::hash<std::wstring_view>()(text);
     std::lock_guard<std::mutex> guard(m_Lock);
-    auto& set = m_Sets[std::min(text.size(), kLongSet)];
-    auto found = set.find(text);
-    SettingsStringRecord* record;
-    if (found != set.end()) {
-      record = found->second;
-    } else {
-      record = new SettingsStringRecord(text);
-      set.emplace(record->text, record);
+    CRecordSet& set = m_Sets[std::min(text.size(), kLongSet)];
+    SettingsStringRecord* record = set.Find(text, hash);
+    if (!record) {
+      record = new SettingsStringRecord(text, hash);
+      set.Insert(record);
       m_Total += Size(*record);
     }
-    AcquireLocked(record);
+    if (record->count.load(std::memory_order_relaxed) == 0) m_Live += Size(*record);
+    record->count.fetch_add(1, std::memory_order_relaxed);
     return record;
   }
 
-  void Acquire(SettingsStringRecord* record) {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    AcquireLocked(record);
-  }
+  // record is held by the caller's source string, so its count stays above 0.
+  static void AcquireHeld(SettingsStringRecord* record) { record->count.fetch_add(1, std::memory_order_relaxed); }
 
   void Release(SettingsStringRecord* record) {
+    int count = record->count.load(std::memory_order_relaxed);
+    while (count > 1) {
+      if (record->count.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel)) return;
+    }
+    // The last reference (or a race with one): sizes and the collection test change
+    // only under the lock.
     std::lock_guard<std::mutex> guard(m_Lock);
-    if (--record->count == 0) m_Live -= Size(*record);
+    if (record->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      m_Live -= Size(*record);
+      if (!record->unreferencedListed) {
+        record->unreferencedListed = true;
+        m_Unreferenced.push_back(record);
+      }
+    }
     // In 64 bits, so a pool of more than 42 million characters cannot wrap the product.
     if (m_Total > kCollectAbove && std::uint64_t{m_Total - m_Live} * 100u / m_Total > kGarbagePercent) {
       Collect();
     }
-  }
-
-  int UseCount(const SettingsStringRecord* record) {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    return record->count;
   }
 
   CSettingsRefCountedConstString::PoolSize Sizes() {
@@ -69,29 +146,24 @@ class Pool {
   }
 
  private:
-  void AcquireLocked(SettingsStringRecord* record) {
-    if (record->count++ == 0) m_Live += Size(*record);
-  }
-
+  // Every record with a count of 0 is on the unreferenced list, so collecting visits
+  // only those instead of the whole pool.
   void Collect() {
     GetLog().LogFormat(Trace, L"CSettingsRefCountedConstString strings gc start. bytes: %u", m_Total);
-    for (auto& set : m_Sets) {
-      for (auto it = set.begin(); it != set.end();) {
-        SettingsStringRecord* record = it->second;
-        if (record->count != 0) {
-          ++it;
-          continue;
-        }
-        m_Total -= Size(*record);
-        it = set.erase(it);
-        delete record;
-      }
+    for (SettingsStringRecord* record : m_Unreferenced) {
+      record->unreferencedListed = false;
+      if (record->count.load(std::memory_order_relaxed) != 0) continue;  // revived since
+      m_Total -= Size(*record);
+      m_Sets[std::min(record->text.size(), kLongSet)].Erase(record);
+      delete record;
     }
+    m_Unreferenced.clear();
     GetLog().LogFormat(Trace, L"CSettingsRefCountedConstString strings gc end. bytes: %u", m_Total);
   }
 
   std::mutex m_Lock;
-  std::array<std::unordered_map<std::wstring_view, SettingsStringRecord*>, kLongSet + 1> m_Sets;
+  std::array<CRecordSet, kLongSet + 1> m_Sets;
+  std::vector<SettingsStringRecord*> m_Unreferenced;
   std::uint32_t m_Total = 0;
   std::uint32_t m_Live = 0;
 };
@@ -112,31 +184,45 @@ CSettingsRefCountedConstString::CSettingsRefCountedConstString(std::wstring_view
 
 CSettingsRefCountedConstString::CSettingsRefCountedConstString(const CSettingsRefCountedConstString& other)
     : m_Record(other.m_Record) {
-  GetPool().Acquire(m_Record);
+  if (m_Record) Pool::AcquireHeld(m_Record);
 }
+
+CSettingsRefCountedConstString::CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept
+    : m_Record(std::exchange(other.m_Record, nullptr)) {}
 
 CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(
     const CSettingsRefCountedConstString& other) {
   // Acquiring first keeps the record alive when both refer to it.
   SettingsStringRecord* old = m_Record;
-  GetPool().Acquire(other.m_Record);
+  if (other.m_Record) Pool::AcquireHeld(other.m_Record);
   m_Record = other.m_Record;
-  GetPool().Release(old);
+  if (old) GetPool().Release(old);
+  return *this;
+}
+
+CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(
+    CSettingsRefCountedConstString&& other) noexcept {
+  std::swap(m_Record, other.m_Record);
   return *this;
 }
 
 CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(std::wstring_view text) {
   SettingsStringRecord* old = m_Record;
   m_Record = GetPool().Acquire(text);
-  GetPool().Release(old);
+  if (old) GetPool().Release(old);
   return *this;
 }
 
-CSettingsRefCountedConstString::~CSettingsRefCountedConstString() { GetPool().Release(m_Record); }
+CSettingsRefCountedConstString::~CSettingsRefCountedConstString() {
+  if (m_Record) GetPool().Release(m_Record);
+}
 
-const std::wstring& CSettingsRefCountedConstString::GetText() const { return m_Record->text; }
+const std::wstring& CSettingsRefCountedConstString::GetText() const {
+  static const std::wstring* empty = new std::wstring;
+  return m_Record ? m_Record->text : *empty;
+}
 
-int CSettingsRefCountedConstString::GetUseCount() const { return GetPool().UseCount(m_Record); }
+int CSettingsRefCountedConstString::GetUseCount() const { return m_Record ? m_Record->count.load() : 0; }
 
 CSettingsRefCountedConstString::PoolSize CSettingsRefCountedConstString::GetPoolSize() {
   return GetPool().Sizes();

@@ -19,7 +19,10 @@ class CSettingsRefCountedConstString {
   explicit CSettingsRefCountedConstString(const wchar_t* text)
       : CSettingsRefCountedConstString(std::wstring_view(text ? text : L"")) {}
   CSettingsRefCountedConstString(const CSettingsRefCountedConstString& other);
+  // A moved-from string reads as the empty text.
+  CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept;
   CSettingsRefCountedConstString& operator=(const CSettingsRefCountedConstString& other);
+  CSettingsRefCountedConstString& operator=(CSettingsRefCountedConstString&& other) noexcept;
   CSettingsRefCountedConstString& operator=(std::wstring_view text);
   CSettingsRefCountedConstString& operator=(const std::wstring& text) { return *this = std::wstring_view(text); }
   CSettingsRefCountedConstString& operator=(const wchar_t* text) {

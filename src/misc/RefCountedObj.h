@@ -14,18 +14,19 @@ class CRefCountedObj {
   CRefCountedObj& operator=(const CRefCountedObj&) noexcept { return *this; }
   virtual ~CRefCountedObj();
 
-  void AddRef() noexcept { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+  // Const, so that pointers to const objects can own them too.
+  void AddRef() const noexcept { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
   // Deletes the object when the count drops from 1 to 0.
-  void Release() noexcept;
+  void Release() const noexcept;
   std::int32_t GetRefCount() const noexcept { return m_RefCount.load(std::memory_order_relaxed); }
 
  private:
   // Atomic so that an owner held by a worker thread (the network clients) cannot corrupt it.
-  std::atomic<std::int32_t> m_RefCount{0};
+  mutable std::atomic<std::int32_t> m_RefCount{0};
 };
 
 // The hooks boost::intrusive_ptr finds by argument-dependent lookup.
-inline void intrusive_ptr_add_ref(CRefCountedObj* object) noexcept { object->AddRef(); }
-inline void intrusive_ptr_release(CRefCountedObj* object) noexcept { object->Release(); }
+inline void intrusive_ptr_add_ref(const CRefCountedObj* object) noexcept { object->AddRef(); }
+inline void intrusive_ptr_release(const CRefCountedObj* object) noexcept { object->Release(); }
 
 }  // namespace tarn::misc

@@ -1,14 +1,14 @@
-#include "core/SettingsGroup.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <boost/lexical_cast.hpp>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "core/Settings.h"
+#include "core/SettingsGroup.h"
 
 namespace tarn::core {
 namespace {
@@ -65,7 +65,8 @@ TEST_F(SettingsGroupTest, ValuesAndSiblings) {
   EXPECT_FALSE(m_Image->IsValue(L"i"));
 
   std::wstring order;
-  for (const CSettingsGroup* g = m_Resources->GetFirstChildRef(); g; g = g->GetNextSiblingRef()) order += g->GetId() + L",";
+  for (const CSettingsGroup* g = m_Resources->GetFirstChildRef(); g; g = g->GetNextSiblingRef())
+    order += g->GetId() + L",";
   EXPECT_EQ(order, L"image,image,font,,");  // a group without id has no next sibling
   EXPECT_EQ(&m_Font->GetNextSibling().GetNextSibling(), &CSettingsGroup::GetEmptyGroup());
 }
@@ -102,8 +103,14 @@ TEST_F(SettingsGroupTest, CopyToReplacesValuesAndAppendsChildren) {
 
 TEST(SettingsGroupValues, TypedReads) {
   CSettingsGroup g;
-  for (auto [name, text] : {std::pair{L"empty", L""}, {L"twelve", L"12"}, {L"neg", L"-7"}, {L"bad", L"12px"},
-                            {L"True", L"True"}, {L"true", L"true"}, {L"f", L"2.5"}, {L"e", L"\u00e9"}}) {
+  for (auto [name, text] : {std::pair{L"empty", L""},
+                            {L"twelve", L"12"},
+                            {L"neg", L"-7"},
+                            {L"bad", L"12px"},
+                            {L"True", L"True"},
+                            {L"true", L"true"},
+                            {L"f", L"2.5"},
+                            {L"e", L"\u00e9"}}) {
     g.AddValue(name, text);
   }
   EXPECT_EQ(g.GetInt(L"empty"), 0);
@@ -115,6 +122,8 @@ TEST(SettingsGroupValues, TypedReads) {
   EXPECT_FLOAT_EQ(g.GetFloat(L"f"), 2.5f);
   EXPECT_FALSE(g.GetBool(L"True"));
   EXPECT_TRUE(g.GetBool(L"true"));
+  EXPECT_TRUE(g.GetValue<bool>(L"true"));
+  EXPECT_FALSE(g.GetValue<bool>(L"missing"));
   EXPECT_EQ(g.GetNarrowString(L"e"), "\xC3\xA9");
 
   int i = 5;
@@ -129,13 +138,43 @@ TEST(SettingsGroupValues, TypedReads) {
   g.ReadBool(L"missing", b);
   g.ReadString(L"missing", s);
   g.GetValueIfExists(L"missing", n);
-  EXPECT_EQ(std::tie(i, u, f, b, s, n), std::make_tuple(5, 5u, 5.0f, false, std::wstring(L"keep"), std::string("keep")));
+  EXPECT_EQ(std::tie(i, u, f, b, s, n),
+            std::make_tuple(5, 5u, 5.0f, false, std::wstring(L"keep"), std::string("keep")));
   g.ReadInt(L"neg", i);
   g.ReadFloat(L"f", f);
-  g.ReadBool(L"true", b);
+  g.GetValue(L"true", b);
   g.ReadString(L"empty", s);
   g.GetValueIfExists(L"twelve", n);
   EXPECT_EQ(std::tie(i, f, b, s, n), std::make_tuple(-7, 2.5f, true, std::wstring(), std::string("12")));
+}
+
+TEST(SettingsGroupValues, ScannedReads) {
+  CSettingsGroup g;
+  g.AddValue(L"two", L"3 4");
+  g.AddValue(L"rect", L" -1 0x10 010 +7 99");
+  g.AddValue(L"huge", L"99999999999 -99999999999");
+  g.AddValue(L"half", L"1.5 x");
+  g.AddValue(L"vec", L"-2.25\t1e2");
+  g.AddValue(L"black", L"-16777216");
+  g.AddValue(L"hash", L"#128 1 2");
+  using misc::Rect;
+  using misc::Vector;
+  const auto rect = [](const Rect<int>& r) { return std::make_tuple(r.X, r.Y, r.Width, r.Height); };
+  EXPECT_EQ(rect(g.GetIntRect(L"two")), std::make_tuple(3, 4, 0, 0));
+  EXPECT_EQ(rect(g.GetIntRect(L"rect")), std::make_tuple(-1, 16, 8, 7));
+  EXPECT_EQ(rect(g.GetIntRect(L"missing")), std::make_tuple(0, 0, 0, 0));
+  EXPECT_EQ(g.GetIntVector(L"huge"), (Vector<int>(INT_MAX, INT_MIN)));
+  EXPECT_EQ(g.GetFloatVector(L"half"), (Vector<float>(1.5f, 0.0f)));
+  EXPECT_EQ(g.GetFloatVector(L"vec"), (Vector<float>(-2.25f, 100.0f)));
+  Vector<float> keep(9, 9);
+  g.ReadFloatVector(L"missing", keep);
+  EXPECT_EQ(keep, (Vector<float>(9, 9)));
+  EXPECT_EQ(g.GetColor(L"black"), graphics::Color(255, 0, 0, 0));
+  EXPECT_EQ(g.GetColor(L"hash"), graphics::Color(128, 1, 2, 255));
+  EXPECT_EQ(g.GetColor(L"missing"), graphics::Color(0, 0, 0, 0));
+  graphics::Color color(1, 2, 3);
+  g.ReadColor(L"missing", color);
+  EXPECT_EQ(color, graphics::Color(1, 2, 3));
 }
 
 class SettingsFileTest : public ::testing::Test {

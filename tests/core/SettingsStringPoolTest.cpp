@@ -25,6 +25,11 @@ TEST(SettingsStringPool, EqualTextsShareOneRecord) {
   EXPECT_EQ(b.GetUseCount(), 1);
   EXPECT_EQ(Pooled::GetPoolSize().live, before.live);
 
+  Pooled moved(std::move(b));
+  EXPECT_EQ(b.GetText(), L"");
+  EXPECT_EQ(moved.GetUseCount(), 1) << "moving takes the reference over";
+  b = std::move(moved);
+
   b = b;  // self-assignment never frees the record in between
   EXPECT_EQ(b.GetText(), L"shared text");
   b = L"other";
@@ -60,6 +65,22 @@ TEST(SettingsStringPool, CollectsOnlyAboveTheThresholds) {
             "[core 0] CSettingsRefCountedConstString strings gc start. bytes: 4098\n"
             "[core 0] CSettingsRefCountedConstString strings gc end. bytes: " +
                 std::to_string(start.total) + "\n");
+}
+
+// Texts come and go in waves, as property files are loaded and unloaded.
+TEST(SettingsStringPool, SharesAndCollectsThroughWavesOfTexts) {
+  for (int wave = 0; wave < 4; ++wave) {
+    std::vector<Pooled> texts;
+    for (int i = 0; i < 3000; ++i)
+      texts.emplace_back(L"text of wave " + std::to_wstring(wave % 2) + L"/" + std::to_wstring(i));
+    const Pooled again(L"text of wave " + std::to_wstring(wave % 2) + L"/1234");
+    EXPECT_EQ(&again.GetText(), &texts[1234].GetText());
+    EXPECT_EQ(again.GetUseCount(), 2);
+  }
+  // After every release the pool is small or at most 10 % unreferenced.
+  const auto size = Pooled::GetPoolSize();
+  EXPECT_TRUE(size.total <= 4096 || (size.total - size.live) * 100u / size.total <= 10)
+      << size.total << " " << size.live;
 }
 
 TEST(SettingsStringPool, UsableFromTwoThreads) {

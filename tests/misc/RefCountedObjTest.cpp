@@ -18,7 +18,7 @@ TEST(RefCountedObj, LastOwnerDestroysTheWholeObject) {
   boost::intrusive_ptr<CRefCountedObj> owner(new Tracked(&destroyed));
   EXPECT_EQ(owner->GetRefCount(), 1);
   {
-    boost::intrusive_ptr<CRefCountedObj> second = owner;
+    boost::intrusive_ptr<const CRefCountedObj> second = owner;
     EXPECT_EQ(owner->GetRefCount(), 2);
   }
   EXPECT_FALSE(destroyed);

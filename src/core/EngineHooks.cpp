@@ -1,0 +1,52 @@
+#include "core/EngineHooks.h"
+
+namespace tarn::core {
+namespace {
+
+ResourceManagerFactoryT& ResourceManagerFactory() {
+  static ResourceManagerFactoryT factory;
+  return factory;
+}
+
+std::function<void()>& WidgetTypeRegistrar() {
+  static std::function<void()> registrar;
+  return registrar;
+}
+
+std::function<void(bool)>& MoviePauser() {
+  static std::function<void(bool)> pauser;
+  return pauser;
+}
+
+std::unique_ptr<ICursorManager>& CursorManager() {
+  static std::unique_ptr<ICursorManager> manager = std::make_unique<ICursorManager>();
+  return manager;
+}
+
+}  // namespace
+
+void SetResourceManagerFactory(ResourceManagerFactoryT factory) { ResourceManagerFactory() = std::move(factory); }
+
+std::unique_ptr<IResourceManager> CreateResourceManager() {
+  return ResourceManagerFactory() ? ResourceManagerFactory()() : nullptr;
+}
+
+void SetWidgetTypeRegistrar(std::function<void()> registrar) { WidgetTypeRegistrar() = std::move(registrar); }
+
+void RegisterWidgetTypes() {
+  if (WidgetTypeRegistrar()) WidgetTypeRegistrar()();
+}
+
+void SetMoviePauser(std::function<void(bool)> pauser) { MoviePauser() = std::move(pauser); }
+
+void PauseAllMovies(bool pause) {
+  if (MoviePauser()) MoviePauser()(pause);
+}
+
+ICursorManager& GetCursorManager() { return *CursorManager(); }
+
+void SetCursorManager(std::unique_ptr<ICursorManager> manager) {
+  CursorManager() = manager ? std::move(manager) : std::make_unique<ICursorManager>();
+}
+
+}  // namespace tarn::core

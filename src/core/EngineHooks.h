@@ -1,0 +1,73 @@
+#pragma once
+// What the application needs of the GUI manager, the mouse cursor manager, the widget
+// factory, the resource manager and the movie player. Each has a default that does nothing,
+// so the application runs before those components are attached.
+#include <functional>
+#include <memory>
+
+#include "misc/Rect.h"
+#include "misc/Vector.h"
+#include "platform/window/WinTypes.h"
+
+namespace tarn::graphics {
+class CRenderer;
+class CSurface;
+}  // namespace tarn::graphics
+
+namespace tarn::core {
+
+class CSettingsGroup;
+
+// The application's GUI root.
+class IGuiManager {
+ public:
+  virtual ~IGuiManager() = default;
+  virtual void Update() {}
+  virtual void Draw(graphics::CRenderer& renderer) {}
+  // Releases the main window and the pending one.
+  virtual void Shutdown() {}
+  virtual void HandleMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
+                             platform::LPARAM lParam) {}
+  // The game area in client pixels and its scale from source coordinates.
+  virtual void SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale) {}
+  virtual void ReleaseMouseCapture() {}
+  // The main window takes this size (source coordinates) and lays itself out again.
+  virtual void ResizeMainWindow(float width, float height) {}
+};
+
+class ICursorManager {
+ public:
+  virtual ~ICursorManager() = default;
+  // Shows the current cursor while the pointer is over the client area.
+  virtual void Apply() {}
+  virtual void Draw(graphics::CRenderer& renderer) {}
+};
+
+class IResourceManager {
+ public:
+  virtual ~IResourceManager() = default;
+  // Loads the resource that one settings group describes (called on the loader thread).
+  virtual void LoadResource(const CSettingsGroup& group) = 0;
+  virtual void InvalidateSurfaces() {}
+  virtual void RestoreLostSurfaces() {}
+  virtual void RestoreSurface(graphics::CSurface& surface) {}
+};
+
+using ResourceManagerFactoryT = std::function<std::unique_ptr<IResourceManager>()>;
+// The factory that Init uses; without one the application has no resource manager.
+void SetResourceManagerFactory(ResourceManagerFactoryT factory);
+std::unique_ptr<IResourceManager> CreateResourceManager();
+
+// The registration of the engine's widget types with the widget factory.
+void SetWidgetTypeRegistrar(std::function<void()> registrar);
+void RegisterWidgetTypes();
+
+// Pausing and resuming every movie.
+void SetMoviePauser(std::function<void(bool)> pauser);
+void PauseAllMovies(bool pause);
+
+// The process-wide cursor manager; one that does nothing until another is installed.
+ICursorManager& GetCursorManager();
+void SetCursorManager(std::unique_ptr<ICursorManager> manager);
+
+}  // namespace tarn::core

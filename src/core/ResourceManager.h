@@ -1,0 +1,110 @@
+#pragma once
+// The engine's named pictures and fonts: the surface table (full path to surface), the
+// texture and font tables by id, and the pool that owns every surface the manager makes.
+//
+// The loader thread and the main thread share the tables. They are guarded by a lock of
+// their own that is never held while calling the renderer or a surface's device work; work
+// on device surfaces is serialised by the scene lock, always taken before the table lock.
+#include <atomic>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "graphics/Font.h"
+#include "graphics/Texture.h"
+
+namespace tarn::graphics {
+class CRenderer;
+class CSurface;
+}  // namespace tarn::graphics
+
+namespace tarn::misc::imagelib {
+struct ImageData;
+}
+
+namespace tarn::core {
+
+class CSettingsGroup;
+
+class CResourceManager {
+ public:
+  static constexpr int FlagMipmaps = 1;
+  static constexpr int FlagOnDemand = 2;
+  static constexpr int FlagUnloaded = 4;
+
+  // Mounts "out_img_files\images.pak" and reads "surfaces.dat" from the current directory:
+  // every listed picture becomes an unloaded load-on-demand surface of its size.
+  CResourceManager();
+  ~CResourceManager();
+  CResourceManager(const CResourceManager&) = delete;
+  CResourceManager& operator=(const CResourceManager&) = delete;
+
+  // The renderer that gives surfaces their device surfaces; null until it exists.
+  void SetRenderer(graphics::CRenderer* renderer) { m_Renderer = renderer; }
+
+  graphics::CAnimatedTexture* GetTexture(const std::wstring& id);
+  // Registers a texture under id; null (and nothing changes) when the id is taken.
+  graphics::CAnimatedTexture* AddTexture(const std::wstring& id,
+                                         graphics::CAnimatedTexture texture);
+  void RemoveTexture(const std::wstring& id);
+  void RemoveTexture(const graphics::CAnimatedTexture* texture);
+  graphics::CFont* GetFont(const std::wstring& id);
+  graphics::CFont* AddFont(const std::wstring& id, graphics::CFont font);
+  void RemoveFont(const std::wstring& id);
+  void RemoveFont(const graphics::CFont* font);
+
+  graphics::CSurface* LoadSurface(const std::wstring& path, bool mipmaps, bool loadOnDemand);
+  graphics::CSurface* GetSurface(const std::wstring& path);
+  // The key of the entry that holds exactly this surface, or empty.
+  std::wstring GetSurfacePath(const graphics::CSurface* surface);
+  void RemoveSurface(const std::wstring& path);
+  void RemoveSurface(const graphics::CSurface* surface);
+  // Loads every surface of the textures named by the group's "image" elements.
+  void LoadOnDemandSurfaces(const CSettingsGroup& group);
+  void UnloadAllOnDemandSurfaces();
+  graphics::CSurface* CreateSurfaceCopy(graphics::CSurface* source);
+  graphics::CSurface* CreateSurfaceCopy(graphics::CSurface* source, int width, int height);
+  // target becomes a copy of source whose surfaces are duplicates of the source's; false
+  // (target unchanged) when a surface cannot be duplicated.
+  bool CreateTextureCopy(const graphics::CAnimatedTexture& source,
+                         graphics::CAnimatedTexture& target);
+  graphics::CSurface* CreateSurface(int width, int height, int format, bool mipmaps);
+
+  // Device loss: release every device surface; once the device is back, re-create them and
+  // reload the pictures of the table.
+  void InvalidateSurfaces();
+  void RestoreLostSurfaces();
+  // Re-creates and reloads one load-on-demand surface; a surface that got its device
+  // surface meanwhile (another thread restored it) is left alone.
+  void RestoreSurface(graphics::CSurface& surface);
+  void CollectUnusedResources();
+
+  int GetLoadedCount() const { return m_LoadedCount; }
+  void ResetLoadedCount() { m_LoadedCount = 0; }
+  void IncrementLoadedCount() { ++m_LoadedCount; }
+
+ private:
+  graphics::CSurface* NewPoolSurface(int width, int height, int format, int flags);
+  void AddTableSurface(const std::wstring& path, int width, int height);
+  std::wstring FindPath(const graphics::CSurface& surface);
+  void RestoreDeviceSide(graphics::CSurface& surface);
+  bool CopyPixels(graphics::CSurface& surface, const misc::imagelib::ImageData& image,
+                  const std::wstring& path);
+  bool ReloadPixels(graphics::CSurface& surface, const std::wstring& path);
+  std::vector<graphics::CSurface*> PoolSnapshot();
+
+  std::map<std::wstring, graphics::CSurface*> m_Surfaces;
+  std::map<std::wstring, graphics::CAnimatedTexture> m_Textures;
+  std::map<std::wstring, graphics::CFont> m_Fonts;
+  std::atomic<int> m_LoadedCount{0};
+  std::list<graphics::CSurface> m_Pool;
+  graphics::CRenderer* m_Renderer = nullptr;
+  std::recursive_mutex m_TableLock;
+};
+
+// The application's resource manager; null while there is none.
+CResourceManager* GetResourceManager();
+void SetResourceManager(CResourceManager* manager);
+
+}  // namespace tarn::core

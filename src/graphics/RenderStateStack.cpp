@@ -1,0 +1,90 @@
+#include "graphics/RenderStateStack.h"
+
+#include <cmath>
+
+#include "core/LogLevel.h"
+#include "core/SubSystemLogClient.h"
+
+namespace tarn::graphics {
+
+CRenderStateStack::CRenderStateStack() { Reset(); }
+
+void CRenderStateStack::Reset() {
+  m_Matrix.Clear();
+  m_Color.Clear();
+  m_Clip.Clear();
+  m_Blend.Clear();
+  m_Matrix.Push(misc::MatrixIdentity());
+  m_Color.Push(Color());
+  m_Blend.Push(BlendNormal);
+}
+
+void CRenderStateStack::PushState() {
+  // Copies are taken first: pushing may reuse the storage the top lives in.
+  const misc::Matrix<float> matrix = m_Matrix.Top();
+  const Color color = m_Color.Top();
+  const int blend = m_Blend.Top();
+  bool ok = m_Matrix.Push(matrix);
+  ok = m_Color.Push(color) && ok;
+  ok = m_Blend.Push(blend) && ok;
+  if (HasClip()) {
+    m_Scratch = m_Clip.Top();
+    ok = m_Clip.Push(m_Scratch) && ok;
+  }
+  if (!ok) {
+    GetLog().LogString(core::Warning, L"Render state stack overflow: push refused");
+  }
+}
+
+void CRenderStateStack::PopState() {
+  // The bottom entries of the matrix, colour and blend stacks stay for the rest of the scene.
+  bool ok = m_Matrix.Pop(1);
+  ok = m_Color.Pop(1) && ok;
+  ok = m_Blend.Pop(1) && ok;
+  if (HasClip()) {
+    m_Clip.Pop(0);
+  }
+  if (!ok) {
+    GetLog().LogString(core::Warning, L"Render state stack underflow: pop ignored");
+  }
+}
+
+void CRenderStateStack::ApplyMatrix(const misc::Matrix<float>& m) {
+  m_Matrix.Top() = m * m_Matrix.Top();
+}
+
+namespace {
+
+// The same quad again, each corner within half a pixel.
+bool SameQuad(const ClipPolygonT& a, const ClipPolygonT& b) {
+  if (a.size() != 4 || b.size() != 4) {
+    return false;
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    if (!(std::fabs(a[i].X - b[i].X) < 0.5f && std::fabs(a[i].Y - b[i].Y) < 0.5f)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void CRenderStateStack::NarrowClip(const ClipPolygonT& quad, CPolygonClipper& clipper) {
+  if (!HasClip()) {
+    m_Clip.Push(quad);  // an empty stack always has room
+    return;
+  }
+  ClipPolygonT& top = m_Clip.Top();
+  if (top.empty()) {
+    return;
+  }
+  if (SameQuad(top, quad)) {
+    top = quad;
+    return;
+  }
+  clipper.ClipPolygon(top, quad, m_Scratch);
+  top.swap(m_Scratch);
+}
+
+}  // namespace tarn::graphics

@@ -1,0 +1,398 @@
+// The renderer's drawing operations: vertices in source coordinates are mapped through the
+// current matrix and the letterbox, clipped against the current clip polygon and batched.
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/GraphicsHost.h"
+#include "graphics/Renderer.h"
+#include "graphics/Surface.h"
+#include "graphics/TextRenderHook.h"
+#include "graphics/TextureParts.h"
+#include "misc/Geometry.h"
+#include "misc/NumberCast.h"
+
+namespace tarn::graphics {
+namespace {
+
+constexpr uint32_t kLineList = 2;
+constexpr uint32_t kTriangleList = 4;
+
+float Clamp01(float value) { return std::min(1.0f, std::max(0.0f, value)); }
+
+// The plane value = a*x + b*y + c through three points, or the first value when the triangle
+// has no area.
+struct Plane {
+  float a = 0.0f;
+  float b = 0.0f;
+  float c = 0.0f;
+  float At(float x, float y) const { return a * x + b * y + c; }
+};
+
+Plane PlaneThrough(const StandardVertex* t, float StandardVertex::*value) {
+  const float dx1 = t[1].x - t[0].x;
+  const float dy1 = t[1].y - t[0].y;
+  const float dx2 = t[2].x - t[0].x;
+  const float dy2 = t[2].y - t[0].y;
+  const float det = dx1 * dy2 - dx2 * dy1;
+  Plane plane;
+  if (det == 0.0f || !std::isfinite(det)) {
+    plane.c = t[0].*value;
+    return plane;
+  }
+  const float d1 = t[1].*value - t[0].*value;
+  const float d2 = t[2].*value - t[0].*value;
+  plane.a = (d1 * dy2 - d2 * dy1) / det;
+  plane.b = (d2 * dx1 - d1 * dx2) / det;
+  plane.c = t[0].*value - plane.a * t[0].x - plane.b * t[0].y;
+  return plane;
+}
+
+}  // namespace
+
+misc::Matrix<float> CRenderer::Composite() const {
+  return m_States->GetMatrix() * misc::MatrixScale(m_Scale.X, m_Scale.Y) *
+         misc::MatrixTranslation(m_Offset.X, m_Offset.Y);
+}
+
+uint32_t CRenderer::VertexColor(const Color& color) const {
+  const uint32_t packed = (color * m_States->GetColor()).ToARGB();
+  return packed < 0x1000000u ? 0u : packed;
+}
+
+void CRenderer::TransformAndClip(std::vector<StandardVertex>& vertices) {
+  const misc::Matrix<float> composite = Composite();
+  for (StandardVertex& v : vertices) {
+    misc::Vector<float> p(v.x, v.y);
+    p *= composite;
+    v.x = p.X - 0.5f;
+    v.y = p.Y - 0.5f;
+  }
+  if (!m_States->HasClip()) {
+    return;
+  }
+  if (m_States->GetClip().empty()) {
+    vertices.clear();
+    return;
+  }
+  if (vertices.size() >= 3) {
+    ClipTriangles(vertices);
+  }
+}
+
+void CRenderer::ClipTriangles(std::vector<StandardVertex>& vertices) {
+  const ClipPolygonT& clip = m_States->GetClip();
+  m_Clipped.clear();
+  StandardVertex out = vertices.front();
+  for (size_t t = 0; t + 3 <= vertices.size(); t += 3) {
+    const StandardVertex* tri = &vertices[t];
+    m_Subject.assign({ClipPoint(tri[0].x, tri[0].y), ClipPoint(tri[1].x, tri[1].y),
+                      ClipPoint(tri[2].x, tri[2].y)});
+    m_Clipper.ClipPolygon(clip, m_Subject, m_ClipResult);
+    if (m_ClipResult.size() < 3) {
+      continue;
+    }
+    const Plane u = PlaneThrough(tri, &StandardVertex::u);
+    const Plane v = PlaneThrough(tri, &StandardVertex::v);
+    for (size_t k = 1; k + 1 < m_ClipResult.size(); ++k) {
+      for (size_t index : {size_t{0}, k, k + 1}) {
+        const ClipPoint& p = m_ClipResult[index];
+        out.x = p.X;
+        out.y = p.Y;
+        out.u = Clamp01(u.At(p.X, p.Y));
+        out.v = Clamp01(v.At(p.X, p.Y));
+        m_Clipped.push_back(out);
+      }
+    }
+  }
+  vertices.swap(m_Clipped);
+}
+
+void CRenderer::Submit(uint32_t primitiveType, IDirectDrawSurface7* texture,
+                       const std::vector<StandardVertex>& vertices) {
+  if (vertices.empty()) {
+    return;
+  }
+  m_Batch->SetAdditiveBlend(m_States->GetBlendMode() == BlendAdditive);
+  m_Batch->SetTexture(0, texture);
+  m_Batch->AddStandardVertices(primitiveType, vertices.data(),
+                               static_cast<unsigned>(vertices.size()));
+}
+
+void CRenderer::AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                        float v1, uint32_t diffuse) {
+  StandardVertex tl{x0, y0, 0.0f, 1.0f, diffuse, 0, u0, v0};
+  StandardVertex tr{x1, y0, 0.0f, 1.0f, diffuse, 0, u1, v0};
+  StandardVertex bl{x0, y1, 0.0f, 1.0f, diffuse, 0, u0, v1};
+  StandardVertex br{x1, y1, 0.0f, 1.0f, diffuse, 0, u1, v1};
+  m_Vertices.insert(m_Vertices.end(), {tl, tr, bl, bl, tr, br});
+}
+
+void CRenderer::SetClipPoly(const misc::Poly<4>& quad) {
+  const misc::Matrix<float> composite = Composite();
+  ClipPolygonT mapped;
+  mapped.reserve(4);
+  for (int i = 0; i < 4; ++i) {
+    misc::Vector<float> p = quad.Point(i);
+    p *= composite;
+    mapped.push_back(p);
+  }
+  m_States->NarrowClip(mapped, m_Clipper);
+}
+
+void CRenderer::RenderLine(const misc::Vector<float>& from, const misc::Vector<float>& to,
+                           const Color& color) {
+  const uint32_t diffuse = VertexColor(color);
+  if (diffuse == 0) {
+    return;
+  }
+  m_Vertices.assign({StandardVertex{from.X, from.Y, 0.0f, 1.0f, diffuse, 0, 0.0f, 0.0f},
+                     StandardVertex{to.X, to.Y, 0.0f, 1.0f, diffuse, 0, 0.0f, 0.0f}});
+  TransformAndClip(m_Vertices);
+  Submit(kLineList, nullptr, m_Vertices);
+}
+
+void CRenderer::RenderFilledPoly4(const misc::Poly<4>& poly, const Color& color) {
+  const uint32_t diffuse = VertexColor(color);
+  if (diffuse == 0) {
+    return;
+  }
+  m_Vertices.clear();
+  for (int index : {0, 1, 2, 0, 2, 3}) {
+    const misc::Vector<float>& p = poly.Point(index);
+    m_Vertices.push_back(StandardVertex{p.X, p.Y, 0.0f, 1.0f, diffuse, 0, 0.0f, 0.0f});
+  }
+  TransformAndClip(m_Vertices);
+  Submit(kTriangleList, nullptr, m_Vertices);
+}
+
+void CRenderer::RenderTexture(const ITextureParts* texture, float x, float y, const Color& color) {
+  if (texture == nullptr) {
+    return;
+  }
+  const uint32_t diffuse = VertexColor(color);
+  if (diffuse == 0) {
+    return;
+  }
+  for (int i = 0; i < texture->GetPartCount(); ++i) {
+    const TexturePart* part = texture->GetPart(i);
+    IDirectDrawSurface7* surface = part && part->surface ? part->surface->GetDDSurface() : nullptr;
+    if (surface == nullptr) {
+      continue;
+    }
+    const float x0 = static_cast<float>(part->destination.X) + x;
+    const float y0 = static_cast<float>(part->destination.Y) + y;
+    m_Vertices.clear();
+    AddQuad(x0, y0, x0 + static_cast<float>(part->width), y0 + static_cast<float>(part->height),
+            part->uLeft, part->vTop, part->uRight, part->vBottom, diffuse);
+    TransformAndClip(m_Vertices);
+    Submit(kTriangleList, surface, m_Vertices);
+  }
+}
+
+void CRenderer::RenderTexture(const ITextureParts* texture, const misc::Rect<float>& destination,
+                              const misc::Rect<int>& source, const Color& color) {
+  if (texture == nullptr) {
+    return;
+  }
+  const uint32_t diffuse = VertexColor(color);
+  if (diffuse == 0) {
+    return;
+  }
+  const misc::Rect<int> bounds = texture->GetRect();
+  const int sourceWidth = source.Width != 0 ? source.Width : bounds.Width;
+  const int sourceHeight = source.Height != 0 ? source.Height : bounds.Height;
+  if (sourceWidth == 0 || sourceHeight == 0) {
+    return;
+  }
+  const float scaleX = destination.Width / static_cast<float>(sourceWidth);
+  const float scaleY = destination.Height / static_cast<float>(sourceHeight);
+  const bool useSource = source.Width != 0 && source.Height != 0;
+  for (int i = 0; i < texture->GetPartCount(); ++i) {
+    const TexturePart* part = texture->GetPart(i);
+    CSurface* owner = part != nullptr ? part->surface : nullptr;
+    IDirectDrawSurface7* surface = owner != nullptr ? owner->GetDDSurface() : nullptr;
+    if (surface == nullptr || owner->GetWidth() <= 0 || owner->GetHeight() <= 0) {
+      continue;
+    }
+    misc::Rect<int> piece(part->destination.X, part->destination.Y, part->width, part->height);
+    int sx = part->sourceX;
+    int sy = part->sourceY;
+    if (useSource) {
+      const misc::Rect<int> cut = piece.GetIntersection(source);
+      if (cut.Width == 0 || cut.Height == 0) {
+        continue;
+      }
+      sx += cut.X - piece.X;
+      sy += cut.Y - piece.Y;
+      piece = misc::Rect<int>(cut.X - source.X, cut.Y - source.Y, cut.Width, cut.Height);
+    }
+    const float x0 = scaleX * static_cast<float>(piece.X) + destination.X;
+    const float y0 = scaleY * static_cast<float>(piece.Y) + destination.Y;
+    const float x1 = x0 + scaleX * static_cast<float>(piece.Width);
+    const float y1 = y0 + scaleY * static_cast<float>(piece.Height);
+    const float w = static_cast<float>(owner->GetWidth());
+    const float h = static_cast<float>(owner->GetHeight());
+    m_Vertices.clear();
+    AddQuad(x0, y0, x1, y1, static_cast<float>(sx) / w, static_cast<float>(sy) / h,
+            static_cast<float>(sx + piece.Width) / w, static_cast<float>(sy + piece.Height) / h,
+            diffuse);
+    TransformAndClip(m_Vertices);
+    Submit(kTriangleList, surface, m_Vertices);
+  }
+}
+
+void CRenderer::RenderDistortedTexture(const ITextureParts* texture, const misc::Vector<float>& p0,
+                                       const misc::Vector<float>& p1, const misc::Vector<float>& p2,
+                                       const misc::Vector<float>& p3, const Color& color) {
+  if (texture == nullptr || texture->GetPartCount() == 0) {
+    return;
+  }
+  if (texture->GetPartCount() >= 2) {
+    if (m_Host.GetDebugLevel() > 1) {
+      m_Host.ShowMessageBox(L"Error!", L"Trying to draw distorted multisurface texture!");
+    }
+    return;
+  }
+  const uint32_t diffuse = VertexColor(color);
+  const TexturePart* part = texture->GetPart(0);
+  if (diffuse == 0 || part == nullptr || part->surface == nullptr) {
+    return;
+  }
+  IDirectDrawSurface7* surface = part->surface->GetDDSurface();
+  if (surface == nullptr) {
+    return;
+  }
+  const misc::Vector<float> corners[4] = {p0, p1, p2, p3};
+  const misc::Vector<float> mid = misc::Poly4ConvertToAbsPos(misc::Poly4FromPoints(p0, p1, p2, p3),
+                                                             misc::Vector<float>(0.5f, 0.5f));
+  const StandardVertex centre{mid.X,
+                              mid.Y,
+                              0.0f,
+                              1.0f,
+                              diffuse,
+                              0,
+                              (part->uLeft + part->uRight) / 2.0f,
+                              (part->vTop + part->vBottom) / 2.0f};
+  const float us[4] = {part->uLeft, part->uRight, part->uRight, part->uLeft};
+  const float vs[4] = {part->vTop, part->vTop, part->vBottom, part->vBottom};
+  m_Vertices.clear();
+  for (int i = 0; i < 4; ++i) {
+    const int prev = (i + 3) % 4;
+    m_Vertices.push_back(centre);
+    m_Vertices.push_back(
+        StandardVertex{corners[i].X, corners[i].Y, 0.0f, 1.0f, diffuse, 0, us[i], vs[i]});
+    m_Vertices.push_back(StandardVertex{corners[prev].X, corners[prev].Y, 0.0f, 1.0f, diffuse, 0,
+                                        us[prev], vs[prev]});
+  }
+  TransformAndClip(m_Vertices);
+  Submit(kTriangleList, surface, m_Vertices);
+}
+
+void CRenderer::DrawTextureRow(const ITextureParts* texture, float& x, float y, float rowHeight,
+                               int sourceY, int sx, int cw, int mw, int nx, float px,
+                               const Color& color) {
+  const int sourceHeight = misc::NumberCast<int>(rowHeight);
+  const auto tile = [&](int sourceX, float width) {
+    const int sourceWidth = misc::NumberCast<int>(width);
+    RenderTexture(texture, misc::Rect<float>(x, y, width, rowHeight),
+                  misc::Rect<int>(sourceX, sourceY, sourceWidth, sourceHeight), color);
+    x += width;
+  };
+  tile(sx, static_cast<float>(cw));
+  for (int i = 0; i < nx; ++i) {
+    tile(sx + cw, static_cast<float>(mw));
+  }
+  if (px >= 1.0f) {
+    tile(sx + cw, px);
+  }
+  tile(sx + cw + mw, static_cast<float>(cw));
+}
+
+void CRenderer::RenderTextureBox(const ITextureParts* texture, const misc::Rect<float>& destination,
+                                 const misc::Rect<int>& source, const Color& color) {
+  const int sw = source.Width;
+  const int sh = source.Height;
+  if (sw == 0 || sh == 0) {
+    return;
+  }
+  const float dw = destination.Width;
+  const float dh = destination.Height;
+  const float fsw = static_cast<float>(sw);
+  const float fsh = static_cast<float>(sh);
+  if (dw < fsw || dh < fsh || (dw == fsw && dh == fsh)) {
+    RenderTexture(texture, destination, source, color);
+    return;
+  }
+  const int cw = sw / 3;
+  const int ch = sh / 3;
+  const int mw = sw - 2 * cw;
+  const int mh = sh - 2 * ch;
+  const float innerW = dw - static_cast<float>(2 * cw);
+  const float innerH = dh - static_cast<float>(2 * ch);
+  const int nx = misc::NumberCast<int>(innerW) / mw;
+  const float px =
+      (innerW / static_cast<float>(mw) - static_cast<float>(nx)) * static_cast<float>(mw);
+  const int ny = misc::NumberCast<int>(innerH) / mh;
+  const float py =
+      (innerH / static_cast<float>(mh) - static_cast<float>(ny)) * static_cast<float>(mh);
+  float y = destination.Y;
+  const auto row = [&](float height, int sourceY) {
+    float x = destination.X;
+    DrawTextureRow(texture, x, y, height, sourceY, source.X, cw, mw, nx, px, color);
+    y += height;
+  };
+  row(static_cast<float>(ch), source.Y);
+  for (int i = 0; i < ny; ++i) {
+    row(static_cast<float>(mh), source.Y + ch);
+  }
+  if (py >= 1.0f) {
+    row(py, source.Y + ch);
+  }
+  row(static_cast<float>(ch), source.Y + ch + mh);
+}
+
+void CRenderer::RenderString(const CFont* font, const std::wstring& text, float x, float y,
+                             int horizontal, int vertical, float /*ignored*/,
+                             const Color& textColor, const Color& backColor) {
+  if (font == nullptr || text.empty()) {
+    return;
+  }
+  int flags = 0;
+  if (horizontal == 0) {
+    flags |= 0x40;
+    x -= 500.0f;
+  } else if (horizontal == 1) {
+    flags |= 0x80;
+    x -= 1000.0f;
+  }
+  if (vertical == 0) {
+    flags |= 0x200;
+    y -= 500.0f;
+  } else if (vertical == 1) {
+    flags |= 0x400;
+    y -= 1000.0f;
+  }
+  const misc::Rect<int> box(misc::NumberCast<int>(x), misc::NumberCast<int>(y), 1000, 1000);
+  RenderText(font, text, box, flags, static_cast<int>(text.size()), textColor, backColor,
+             Color(0, 0, 0, 0), Color(0, 0, 0, 0), -1, -1);
+}
+
+void CRenderer::RenderText(const CFont* font, const std::wstring& text, const misc::Rect<int>& rect,
+                           int flags, int length, const Color& textColor, const Color& backColor,
+                           const Color& selectedTextColor, const Color& selectionColor,
+                           int selectionStart, int selectionEnd) {
+  if (m_TextRender != nullptr) {
+    m_TextRender->RenderText(*this, font, text, rect, flags, length, textColor, backColor,
+                             selectedTextColor, selectionColor, selectionStart, selectionEnd);
+  }
+}
+
+void RenderRect(CRenderer& renderer, const misc::Rect<float>& rect, const Color& color) {
+  const misc::Poly<4> p = misc::Poly4FromRect(rect);
+  renderer.RenderLine(p.Point(0), p.Point(3), color);
+  renderer.RenderLine(p.Point(1), p.Point(0), color);
+  renderer.RenderLine(p.Point(2), p.Point(1), color);
+  renderer.RenderLine(p.Point(3), p.Point(2), color);
+}
+
+}  // namespace tarn::graphics

@@ -1,0 +1,29 @@
+#pragma once
+// The fixed text patterns in which numbers and value types are saved as attributes.
+// Each returns its own string, so no pattern can overflow a buffer, however large
+// the value.
+#include <string>
+
+#include "graphics/Color.h"
+#include "misc/Poly.h"
+#include "misc/Rect.h"
+#include "misc/Vector.h"
+
+namespace tarn::misc {
+
+// Decimals a float is saved with: 3 when it has a fractional part (as seen at three
+// decimals), else 0, so whole values are written without a decimal point.
+int FloatPrecision(float x);
+
+std::string FormatFloat(float x);
+std::string FormatInt(int x);
+std::string FormatBool(bool x);
+std::string FormatFloatVector(const Vector<float>& v);
+std::string FormatIntVector(const Vector<int>& v);
+std::string FormatFloatRect(const Rect<float>& r);
+std::string FormatInsets(float left, float top, float right, float bottom);
+std::string FormatPoly4(const Poly4& p);
+// The packed 0xAARRGGBB word as a signed decimal: alpha 128 and up is negative.
+std::string FormatColor(const graphics::Color& c);
+
+}  // namespace tarn::misc

@@ -1,0 +1,174 @@
+#include "misc/XmlWriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/SubSystemLogClient.h"
+#include "misc/NumberFormat.h"
+#include "platform/Path.h"
+#include "platform/SafeFile.h"
+#include "platform/Text.h"
+
+namespace tarn::misc {
+namespace {
+
+constexpr char kHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+std::string EscapeUtf8(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20) {
+          out += "&#x";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xF];
+          out += ';';
+        } else {
+          out += c;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// Text mode: every line feed goes out as carriage return plus line feed.
+void AppendTextMode(std::string& out, const char* bytes, std::size_t size) {
+  const char* end = bytes + size;
+  while (bytes < end) {
+    const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<std::size_t>(end - bytes)));
+    if (!lf) {
+      out.append(bytes, end);
+      return;
+    }
+    out.append(bytes, lf);
+    out += "\r\n";
+    bytes = lf + 1;
+  }
+}
+
+}  // namespace
+
+std::string XmlEscape(std::wstring_view text) { return EscapeUtf8(platform::WideToUtf8(text)); }
+
+std::string XmlEscapeAnsi(std::string_view text) {
+  return EscapeUtf8(platform::WideToUtf8(platform::Utf8ToWide(text)));
+}
+
+CXmlWriter::CXmlWriter(bool header) {
+  m_Chunks.reserve(16);
+  m_Chunks.emplace_back(new char[kChunkSize]);
+  if (header) Write(kHeader);
+}
+
+void CXmlWriter::Write(const char* bytes, int length) {
+  if (!bytes) return;
+  Write(std::string_view(bytes, length < 0 ? std::strlen(bytes) : static_cast<std::size_t>(length)));
+}
+
+void CXmlWriter::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (m_Fill == kChunkSize) {
+      m_Chunks.emplace_back(new char[kChunkSize]);
+      m_Fill = 0;
+    }
+    const std::size_t part = std::min(bytes.size(), kChunkSize - m_Fill);
+    std::memcpy(m_Chunks.back().get() + m_Fill, bytes.data(), part);
+    m_Fill += part;
+    bytes.remove_prefix(part);
+  }
+}
+
+void CXmlWriter::Write(const std::wstring& text) { Write(XmlEscape(text)); }
+
+std::size_t CXmlWriter::GetSize() const { return (m_Chunks.size() - 1) * kChunkSize + m_Fill; }
+
+bool CXmlWriter::SaveToFile(const std::wstring& path) const {
+  platform::SafeFile file(platform::ToOsPath(path));
+  if (!file.IsOk()) {
+    GetLog().LogFormat(core::Warning, L"Cannot open file to save (\"%s\")", path);
+    return false;
+  }
+  std::string converted;
+  converted.reserve(kChunkSize + kChunkSize / 8);
+  bool written = true;
+  for (std::size_t i = 0; i < m_Chunks.size() && written; ++i) {
+    converted.clear();
+    AppendTextMode(converted, m_Chunks[i].get(), i + 1 < m_Chunks.size() ? kChunkSize : m_Fill);
+    written = file.Write(converted);
+  }
+  if (!written || !file.Commit()) {
+    GetLog().LogFormat(core::Warning, L"Cannot write file to save (\"%s\")", path);
+    return false;
+  }
+  return true;
+}
+
+CXmlElement::CXmlElement(CXmlWriter& writer, std::string_view name) : m_Name(name), m_Writer(writer) {
+  m_Writer.Write("<");
+  m_Writer.Write(m_Name);
+  m_Writer.Write(" ");
+}
+
+CXmlElement::CXmlElement(CXmlElement& parent, std::string_view name) : m_Name(name), m_Writer(parent.m_Writer) {
+  parent.OpenChild();
+  m_Writer.Write("<");
+  m_Writer.Write(m_Name);
+  m_Writer.Write(" ");
+}
+
+CXmlElement::~CXmlElement() { Flush(); }
+
+void CXmlElement::OpenChild() {
+  if (m_HasChildren) return;
+  m_HasChildren = true;
+  m_Writer.Write(">\n");
+}
+
+void CXmlElement::WriteAttr(const char* name, std::string_view text) {
+  m_Writer.Write(name);
+  m_Writer.Write("=\"");
+  m_Writer.Write(text);
+  m_Writer.Write("\" ");
+}
+
+void CXmlElement::Attr(const char* name, const char* value) { WriteAttr(name, value ? value : ""); }
+
+void CXmlElement::Attr(const char* name, const std::wstring& value) { WriteAttr(name, XmlEscape(value)); }
+
+void CXmlElement::Attr(const char* name, bool value) { WriteAttr(name, FormatBool(value)); }
+
+void CXmlElement::Attr(const char* name, float value) { WriteAttr(name, FormatFloat(value)); }
+
+void CXmlElement::Attr(const char* name, int value) { WriteAttr(name, FormatInt(value)); }
+
+void CXmlElement::WriteAttribute(const char* name, const Vector<float>& value) {
+  WriteAttr(name, FormatFloatVector(value));
+}
+
+void CXmlElement::WriteAttribute(const char* name, const graphics::Color& value) {
+  WriteAttr(name, FormatColor(value));
+}
+
+void CXmlElement::Flush() {
+  if (m_Closed) return;
+  m_Closed = true;
+  if (m_HasChildren) {
+    m_Writer.Write("</");
+    m_Writer.Write(m_Name);
+    m_Writer.Write(">\n");
+  } else {
+    m_Writer.Write("/>\n");
+  }
+}
+
+}  // namespace tarn::misc

@@ -1,0 +1,83 @@
+#pragma once
+// The streaming XML writer every saver uses. The document is built in memory in
+// large chunks and written to disk in one go; elements are scope objects that open
+// their tag when constructed and close it when flushed or destroyed.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/Color.h"
+#include "misc/Vector.h"
+
+namespace tarn::misc {
+
+// text in UTF-8 with & < > " ' written as entities and bytes below 0x20 as "&#xHH;".
+std::string XmlEscape(std::wstring_view text);
+// The same for narrow text in the ANSI code page (UTF-8 here; invalid bytes become U+FFFD).
+std::string XmlEscapeAnsi(std::string_view text);
+
+class CXmlWriter {
+ public:
+  static constexpr std::size_t kChunkSize = 0x40000;
+
+  // With header, the document starts with the XML declaration naming UTF-8.
+  explicit CXmlWriter(bool header);
+  CXmlWriter(const CXmlWriter&) = delete;
+  CXmlWriter& operator=(const CXmlWriter&) = delete;
+
+  // Appends bytes unchanged; a negative length means up to the terminator.
+  void Write(const char* bytes, int length = -1);
+  void Write(std::string_view bytes);
+  // Appends the text escaped (XmlEscape).
+  void Write(const std::wstring& text);
+
+  // Writes the document in text mode (a carriage return before every line feed)
+  // through a temporary file renamed over path, so a failed save keeps the old file.
+  // Logs and returns false when the file cannot be written.
+  bool SaveToFile(const std::wstring& path) const;
+
+  std::size_t GetChunkCount() const { return m_Chunks.size(); }
+  std::size_t GetSize() const;
+
+ private:
+  std::vector<std::unique_ptr<char[]>> m_Chunks;
+  std::size_t m_Fill = 0;
+};
+
+class CXmlElement {
+ public:
+  CXmlElement(CXmlWriter& writer, std::string_view name);
+  CXmlElement(CXmlElement& parent, std::string_view name);
+  CXmlElement(const CXmlElement&) = delete;
+  CXmlElement& operator=(const CXmlElement&) = delete;
+  ~CXmlElement();
+
+  // Attributes go before the first child element. A narrow value is written as it
+  // stands; a wide one escaped in UTF-8.
+  void Attr(const char* name, const char* value);
+  void Attr(const char* name, const std::string& value) { Attr(name, value.c_str()); }
+  void Attr(const char* name, const std::wstring& value);
+  void Attr(const char* name, const wchar_t* value) { Attr(name, std::wstring(value ? value : L"")); }
+  void Attr(const char* name, bool value);
+  void Attr(const char* name, float value);
+  void Attr(const char* name, int value);
+  // "x y", each at its own precision.
+  void WriteAttribute(const char* name, const Vector<float>& value);
+  // The packed colour as a signed decimal.
+  void WriteAttribute(const char* name, const graphics::Color& value);
+
+  // Closes the element; later calls do nothing.
+  void Flush();
+
+ private:
+  void OpenChild();
+  void WriteAttr(const char* name, std::string_view text);
+
+  std::string m_Name;  // copied: script callers pass temporary texts
+  bool m_HasChildren = false;
+  bool m_Closed = false;
+  CXmlWriter& m_Writer;
+};
+
+}  // namespace tarn::misc

@@ -1,0 +1,57 @@
+#include "misc/imagelib/ImageDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "misc/FilePak.h"
+#include "misc/MappedFile.h"
+
+namespace tarn::misc::imagelib {
+
+bool CImageDecoder::SizeFromMemory(const unsigned char*, std::size_t, int&, int&) {
+  return false;
+}
+
+bool CImageDecoder::DecodeMemory(const unsigned char*, std::size_t, ImageData&) {
+  return false;
+}
+
+template <class Operation>
+bool CImageDecoder::WithFileBytes(const std::wstring& path, Operation operation) {
+  CFilePak& pak = CFilePak::Instance();
+  if (pak.IsOpen()) {
+    CFilePak::FileView view;
+    if (pak.GetFile(path, view)) return operation(view.GetData(), view.GetSize());
+  }
+  CMappedFile file;
+  if (!CMappedFileSystem::Open(path, file)) return false;
+  return operation(file.GetData(), file.GetSize());
+}
+
+bool CImageDecoder::SizeFromFile(const std::wstring& path, int& width, int& height) {
+  return WithFileBytes(path, [&](const unsigned char* data, std::size_t size) {
+    return SizeFromMemory(data, size, width, height);
+  });
+}
+
+bool CImageDecoder::DecodeFile(const std::wstring& path, ImageData& image) {
+  return WithFileBytes(path, [&](const unsigned char* data, std::size_t size) {
+    return DecodeMemory(data, size, image);
+  });
+}
+
+void CImageDecoder::SetSource(const unsigned char* data, std::size_t size) {
+  m_Data = data;
+  m_Size = data ? size : 0;
+  m_Position = 0;
+}
+
+std::size_t CImageDecoder::ReadSource(void* out, std::size_t count) {
+  if (!m_Data || m_Position >= m_Size || count == 0) return 0;
+  const std::size_t n = std::min(count, m_Size - m_Position);
+  std::memcpy(out, m_Data + m_Position, n);
+  m_Position += n;
+  return n;
+}
+
+}  // namespace tarn::misc::imagelib

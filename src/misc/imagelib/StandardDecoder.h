@@ -1,0 +1,17 @@
+#pragma once
+// The GIF reader: the first image of a loose GIF file, with its transparent index and
+// interlace; a picture whose data ends early keeps the rows reached. Sizes are not
+// queried (they are known from the surface table or by decoding).
+#include "misc/imagelib/ImageDecoder.h"
+
+namespace tarn::misc::imagelib {
+
+class CStandardDecoder : public CImageDecoder {
+ public:
+  bool DecodeFile(const std::wstring& path, ImageData& image) override;
+
+  // The reader over the bytes of a whole GIF file.
+  static bool DecodeGif(const unsigned char* data, std::size_t size, ImageData& image);
+};
+
+}  // namespace tarn::misc::imagelib

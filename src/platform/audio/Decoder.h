@@ -1,0 +1,50 @@
+#pragma once
+// Incremental decoding of one sound file (WAV, OGG Vorbis, FLAC, MP3, ...) into
+// interleaved stereo floats, from a file or from shared bytes in memory.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioBackend.h"
+
+struct sf_private_tag;
+
+namespace tarn::platform::audio {
+
+struct MemorySource;
+
+class CDecoder {
+ public:
+  // Null when the file cannot be opened (*error = ErrorFileOpen) or is not a sound
+  // the decoder knows (*error = ErrorFileFormat).
+  static std::unique_ptr<CDecoder> OpenFile(const std::wstring& path, int* error);
+  static std::unique_ptr<CDecoder> OpenMemory(SharedBytes data, std::uint64_t offset,
+                                              std::uint64_t length, int* error);
+  ~CDecoder();
+  CDecoder(const CDecoder&) = delete;
+  CDecoder& operator=(const CDecoder&) = delete;
+
+  std::uint32_t GetRate() const { return m_Rate; }
+  std::uint32_t GetChannels() const { return m_Channels; }
+  std::uint64_t GetFrames() const { return m_Frames; }
+
+  // Decodes up to frames frames as left/right pairs; mono is doubled and channels past
+  // the second are dropped. Returns the frames decoded, fewer only at the end.
+  std::size_t ReadStereo(float* out, std::size_t frames);
+  bool Rewind();
+
+ private:
+  CDecoder() = default;
+  bool Open(sf_private_tag* file, int channels, int rate, std::int64_t frames, int* error);
+
+  sf_private_tag* m_File = nullptr;
+  std::unique_ptr<MemorySource> m_Memory;
+  std::uint32_t m_Rate = 0;
+  std::uint32_t m_Channels = 0;
+  std::uint64_t m_Frames = 0;
+  std::vector<float> m_Scratch;
+};
+
+}  // namespace tarn::platform::audio

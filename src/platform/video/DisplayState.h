@@ -1,0 +1,37 @@
+#pragma once
+// What a display object shares with the surfaces and devices it made. Surfaces keep it
+// alive after the display object is gone, so they can still answer that they are lost.
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "platform/video/Presenter.h"
+#include "platform/video/VideoTypes.h"
+
+namespace tarn::platform::video {
+
+struct DisplayState {
+  std::mutex mutex;
+  HWND window = nullptr;
+  bool exclusive = false;
+  DWORD modeWidth = 0;
+  DWORD modeHeight = 0;
+  DWORD modeBits = 32;
+  std::unique_ptr<Presenter> presenter;   // made on the first presentation
+  std::atomic<HRESULT> lostCode{DD_OK};   // a simulated loss
+  std::atomic<bool> released{false};      // the display object is gone
+
+  HRESULT LostState() const {
+    const HRESULT code = lostCode.load();
+    if (FAILED(code)) return code;
+    return released.load() ? DDERR_SURFACELOST : DD_OK;
+  }
+};
+
+// The extra row bytes of new surfaces (SetPitchPadding).
+DWORD PitchPadding();
+
+// Registers a new display state so that SimulateDeviceLoss reaches it.
+void RegisterDisplay(const std::shared_ptr<DisplayState>& display);
+
+}  // namespace tarn::platform::video

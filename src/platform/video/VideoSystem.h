@@ -1,0 +1,53 @@
+#pragma once
+// Process-wide settings of the software video device: the headless display modes,
+// the last presented frame and the hooks that tests use.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/video/VideoTypes.h"
+
+namespace tarn::platform::video {
+
+struct DisplayMode {
+  DWORD width = 0;
+  DWORD height = 0;
+  DWORD bitsPerPixel = 32;
+  DWORD refreshRate = 60;
+};
+
+// The modes a display object reports when SDL video is not running. An empty list
+// restores the default one (which the variable TARN_DISPLAY_MODES, "1024x768,800x600",
+// may replace), so the list is never empty.
+void SetHeadlessDisplayModes(std::vector<DisplayMode> modes);
+std::vector<DisplayMode> HeadlessDisplayModes();
+
+// Extra bytes added to the pitch of every surface made from now on (tests use it to
+// show that callers honour the pitch). Rounded up to whole 32-bit words.
+void SetPitchPadding(DWORD bytes);
+
+// Makes every existing display object lost: TestCooperativeLevel answers `code`
+// (DDERR_WRONGMODE asks for an immediate rebuild, any other failure skips frames) and
+// CreateSurface answers DDERR_UNSUPPORTEDMODE. Display objects created later are not
+// lost, so a rebuilt device works. EndDeviceLoss makes the existing ones answer DD_OK again.
+void SimulateDeviceLoss(HRESULT code);
+void EndDeviceLoss();
+
+// A picture as 0xAARRGGBB words, row after row.
+struct Frame {
+  DWORD width = 0;
+  DWORD height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// The last picture presented by Flip or by Blt onto a primary surface (empty before the
+// first). Alpha is 255 everywhere.
+Frame LastPresentedFrame();
+
+// Writes a frame as an 8-bit RGB PNG file (the path goes through ToOsPath); false (and nothing half-written left
+// behind) when it cannot.
+bool SavePng(std::string_view path, const Frame& frame);
+// Reads a PNG file into 0xAARRGGBB words; false when it cannot.
+bool LoadPng(std::string_view path, Frame& frame);
+
+}  // namespace tarn::platform::video

@@ -1,0 +1,186 @@
+#include "platform/window/SdlWindowSystem.h"
+
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/Text.h"
+#include "platform/window/SdlMessages.h"
+#include "platform/window/WindowObject.h"
+
+namespace tarn::platform {
+namespace {
+
+SDL_Window* Native(const WindowObject& window) { return static_cast<SDL_Window*>(window.native); }
+
+// The client rectangle of a window record in screen coordinates.
+RECT ClientArea(const WindowState& state) {
+  const RECT frame = CWindowSystem::AdjustWindowRect(RECT{}, state.style);
+  RECT client;
+  client.left = state.x - frame.left;
+  client.top = state.y - frame.top;
+  client.right = state.x + state.width - frame.right;
+  client.bottom = state.y + state.height - frame.bottom;
+  if (client.right < client.left) client.right = client.left;
+  if (client.bottom < client.top) client.bottom = client.top;
+  return client;
+}
+
+bool HasFrame(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+
+}  // namespace
+
+std::unique_ptr<CSdlWindowSystem> CSdlWindowSystem::Create() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  return std::unique_ptr<CSdlWindowSystem>(new CSdlWindowSystem());
+}
+
+CSdlWindowSystem::~CSdlWindowSystem() {
+  for (const auto& window : Windows()) {
+    if (window->native != nullptr) SDL_DestroyWindow(Native(*window));
+    window->native = nullptr;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+RECT CSdlWindowSystem::GetWorkArea() const {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return CWindowSystem::GetWorkArea();
+  return RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+}
+
+DisplayModeInfo CSdlWindowSystem::GetDesktopMode() const {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return CWindowSystem::GetDesktopMode();
+  return DisplayModeInfo{mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format))};
+}
+
+bool CSdlWindowSystem::GetCursorPos(POINT& point) const {
+  int x = 0;
+  int y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  point = {x, y};
+  return true;
+}
+
+bool CSdlWindowSystem::ClipCursor(const RECT* rect) {
+  CWindowSystem::ClipCursor(rect);
+  for (const auto& window : Windows()) {
+    if (window->native == nullptr) continue;
+    if (rect == nullptr) {
+      SDL_SetWindowMouseRect(Native(*window), nullptr);
+      continue;
+    }
+    const RECT client = ClientArea(window->state);
+    const SDL_Rect area{rect->left - client.left, rect->top - client.top, rect->right - rect->left,
+                        rect->bottom - rect->top};
+    SDL_SetWindowMouseRect(Native(*window), &area);
+  }
+  return true;
+}
+
+bool CSdlWindowSystem::OnCreate(WindowObject& window) {
+  const WindowState& state = window.state;
+  const RECT client = ClientArea(state);
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (!HasFrame(state.style)) flags |= SDL_WINDOW_BORDERLESS;
+  if (state.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+  SDL_Window* native = SDL_CreateWindow(WideToUtf8(state.title).c_str(), client.left, client.top,
+                                        client.right - client.left, client.bottom - client.top, flags);
+  if (native == nullptr) return false;
+  window.native = native;
+  window.nativeId = SDL_GetWindowID(native);
+  if (state.style & WS_VISIBLE) SDL_ShowWindow(native);
+  SDL_StartTextInput();
+  return true;
+}
+
+void CSdlWindowSystem::OnDestroy(WindowObject& window) {
+  if (window.native != nullptr) SDL_DestroyWindow(Native(window));
+  window.native = nullptr;
+}
+
+void CSdlWindowSystem::OnStyleChanged(WindowObject& window) {
+  SDL_Window* native = Native(window);
+  SDL_SetWindowBordered(native, HasFrame(window.state.style) ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(native, (window.state.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+  if (window.state.style & WS_VISIBLE) {
+    SDL_ShowWindow(native);
+  } else {
+    SDL_HideWindow(native);
+  }
+}
+
+void CSdlWindowSystem::OnPlacementChanged(WindowObject& window) {
+  SDL_Window* native = Native(window);
+  const RECT client = ClientArea(window.state);
+  SDL_SetWindowSize(native, client.right - client.left, client.bottom - client.top);
+  SDL_SetWindowPosition(native, client.left, client.top);
+  SDL_SetWindowAlwaysOnTop(native, window.state.topmost ? SDL_TRUE : SDL_FALSE);
+}
+
+void CSdlWindowSystem::OnShow(WindowObject& window, int command) {
+  SDL_Window* native = Native(window);
+  switch (command) {
+    case SW_HIDE: SDL_HideWindow(native); break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED: SDL_MinimizeWindow(native); break;
+    case SW_RESTORE: SDL_RestoreWindow(native); break;
+    default: SDL_ShowWindow(native); break;
+  }
+}
+
+void CSdlWindowSystem::OnTitleChanged(WindowObject& window) {
+  SDL_SetWindowTitle(Native(window), WideToUtf8(window.state.title).c_str());
+}
+
+void CSdlWindowSystem::OnForeground(WindowObject& window) { SDL_RaiseWindow(Native(window)); }
+
+WindowObject* CSdlWindowSystem::FindNative(unsigned id) const {
+  for (const auto& window : Windows()) {
+    if (window->nativeId == id) return window.get();
+  }
+  return Windows().empty() ? nullptr : Windows().front().get();
+}
+
+void CSdlWindowSystem::PumpEvents() {
+  SDL_Event event;
+  std::vector<MSG> messages;
+  while (SDL_PollEvent(&event)) {
+    // Every event kind that the engine uses carries its window id at the same place.
+    WindowObject* window = FindNative(event.type == SDL_QUIT ? 0u : event.window.windowID);
+    if (window == nullptr) continue;
+    WindowState& state = window->state;
+    if (event.type == SDL_WINDOWEVENT) {
+      // Keep the record in step with what the user did to the window.
+      const RECT frame = AdjustWindowRect(RECT{}, state.style);
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_MOVED:
+          state.x = event.window.data1 + frame.left;
+          state.y = event.window.data2 + frame.top;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          state.width = event.window.data1 + (frame.right - frame.left);
+          state.height = event.window.data2 + (frame.bottom - frame.top);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED: state.minimized = true; break;
+        case SDL_WINDOWEVENT_RESTORED: state.minimized = false; break;
+        default: break;
+      }
+    }
+    const RECT client = ClientArea(state);
+    SdlMessageContext context;
+    context.window = window;
+    context.clientWidth = client.right - client.left;
+    context.clientHeight = client.bottom - client.top;
+    context.clientX = client.left;
+    context.clientY = client.top;
+    context.buttons = SDL_GetMouseState(&context.mouseX, &context.mouseY);
+    context.modifiers = static_cast<Uint16>(SDL_GetModState());
+    messages.clear();
+    TranslateSdlEvent(event, context, messages);
+    for (const MSG& message : messages) PostMessage(message.hwnd, message.message, message.wParam, message.lParam);
+  }
+}
+
+}  // namespace tarn::platform

@@ -1,0 +1,36 @@
+#pragma once
+// The window system over SDL2: real top-level windows, the desktop's work area and mode,
+// the pointer, and SDL events turned into messages.
+#include <memory>
+
+#include "platform/window/WindowSystem.h"
+
+namespace tarn::platform {
+
+class CSdlWindowSystem : public CWindowSystem {
+ public:
+  // Null when SDL video cannot start (no display to open).
+  static std::unique_ptr<CSdlWindowSystem> Create();
+  ~CSdlWindowSystem() override;
+
+  RECT GetWorkArea() const override;
+  DisplayModeInfo GetDesktopMode() const override;
+  bool GetCursorPos(POINT& point) const override;
+  bool ClipCursor(const RECT* rect) override;
+
+ protected:
+  bool OnCreate(WindowObject& window) override;
+  void OnDestroy(WindowObject& window) override;
+  void OnStyleChanged(WindowObject& window) override;
+  void OnPlacementChanged(WindowObject& window) override;
+  void OnShow(WindowObject& window, int command) override;
+  void OnTitleChanged(WindowObject& window) override;
+  void OnForeground(WindowObject& window) override;
+  void PumpEvents() override;
+
+ private:
+  CSdlWindowSystem() = default;
+  WindowObject* FindNative(unsigned id) const;
+};
+
+}  // namespace tarn::platform

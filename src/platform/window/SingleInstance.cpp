@@ -1,0 +1,76 @@
+#include "platform/window/SingleInstance.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/Folders.h"
+#include "platform/Text.h"
+
+namespace tarn::platform {
+namespace {
+
+constexpr char kWakeRequest[] = "wake";
+
+// The product's name as one file-name component.
+std::string FileStem(const std::wstring& product) {
+  std::string stem = WideToUtf8(product);
+  for (char& c : stem) {
+    if (c == '/' || c == '\0') c = '_';
+  }
+  return stem;
+}
+
+std::string RuntimePath(const std::wstring& product, const char* suffix) {
+  std::string folder = WideToUtf8(GetRuntimeFolder());
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + FileStem(product) + suffix;
+}
+
+}  // namespace
+
+std::string CSingleInstance::LockPath(const std::wstring& product) { return RuntimePath(product, ".lock"); }
+std::string CSingleInstance::SocketPath(const std::wstring& product) { return RuntimePath(product, ".notify"); }
+
+CSingleInstance::CSingleInstance(int lockFd, std::optional<CLocalDatagramReceiver> listener)
+    : m_LockFd(lockFd), m_Listener(std::move(listener)) {}
+
+CSingleInstance::~CSingleInstance() {
+  // The listener goes first, so no later process finds a socket without an owner.
+  m_Listener.reset();
+  if (m_LockFd >= 0) close(m_LockFd);
+}
+
+CSingleInstance::Result CSingleInstance::Acquire(const std::wstring& product,
+                                                 std::unique_ptr<CSingleInstance>& instance) {
+  instance.reset();
+  const int fd = open(LockPath(product).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return Result::Acquired;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool taken = errno == EWOULDBLOCK;
+    close(fd);
+    return taken ? Result::AlreadyRunning : Result::Acquired;
+  }
+  // A socket left by a process that ended without cleaning up is stale: the lock is ours.
+  const std::string socketPath = SocketPath(product);
+  unlink(socketPath.c_str());
+  auto listener = CLocalDatagramReceiver::Bind(socketPath);
+  instance.reset(new CSingleInstance(fd, std::move(listener)));
+  return Result::Acquired;
+}
+
+bool CSingleInstance::WakeRunning(const std::wstring& product) {
+  auto sender = CLocalDatagramSender::Connect(SocketPath(product));
+  return sender && sender->Send(kWakeRequest, sizeof kWakeRequest - 1);
+}
+
+bool CSingleInstance::PollWake() {
+  if (!m_Listener) return false;
+  bool woken = false;
+  while (m_Listener->Receive(std::chrono::milliseconds(0))) woken = true;
+  return woken;
+}
+
+}  // namespace tarn::platform

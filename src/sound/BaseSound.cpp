@@ -1,0 +1,42 @@
+#include "sound/BaseSound.h"
+
+#include <algorithm>
+
+namespace tarn::sound {
+
+void CAudioManager::CBaseSound::ChangeVolume(float delta, float time, float delay) {
+  if (time != 0.0f || delay != 0.0f) {
+    m_VolumeFades.emplace_back(Manager().GetTimer(), delta, time, delay);
+  } else {
+    m_Volume = std::clamp(m_Volume + delta, 0.0f, 100.0f);
+  }
+}
+
+void CAudioManager::CBaseSound::SetVolume(float volume, float time, float delay) {
+  m_VolumeFades.clear();
+  ChangeVolume(std::clamp(volume, 0.0f, 100.0f) - m_Volume, time, delay);
+}
+
+void CAudioManager::CBaseSound::SetPriority(int priority) {
+  if (priority != KeepInt) m_Priority = std::max(priority, 0);
+}
+
+void CAudioManager::CBaseSound::SetRepeatCount(int repeat) {
+  if (repeat != KeepInt) m_Repeat = repeat < 0 ? -1 : repeat;
+}
+
+void CAudioManager::CBaseSound::SetBalance(float balance, float time, float delay) {
+  if (balance == Keep) return;
+  const float target = std::clamp(balance, -1.0f, 1.0f);
+  if (time != 0.0f || delay != 0.0f) {
+    m_BalanceFade = CSoundFade(Manager().GetTimer(), target - m_Balance, time, delay);
+  } else {
+    m_Balance = target;
+  }
+}
+
+void CAudioManager::CBaseSound::SetSpeed(float speed) {
+  if (speed != Keep) m_Speed = std::clamp(speed, 0.0f, 10.0f);
+}
+
+}  // namespace tarn::sound

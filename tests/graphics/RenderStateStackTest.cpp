@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "graphics/RenderStateStack.h"
+
+namespace tarn::graphics {
+namespace {
+
+ClipPolygonT Quad(float x0, float y0, float x1, float y1) {
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+TEST(RenderStateStackTest, PushPopRestoresAndClipBracketsNarrowOnly) {
+  CRenderStateStack states;
+  CPolygonClipper clipper;
+  EXPECT_FALSE(states.HasClip());
+  states.PushState();
+  states.PushState();
+  states.SetColor(Color(128, 1, 2, 3));
+  states.SetBlendMode(BlendAdditive);
+  states.ApplyMatrix(misc::MatrixTranslation(5, 6));
+  states.NarrowClip(Quad(0, 0, 100, 100), clipper);
+  ASSERT_TRUE(states.HasClip());
+  states.PushState();
+  // Within half a pixel of the top: replaced, not intersected.
+  states.NarrowClip(Quad(0.3f, 0.3f, 100.4f, 100.4f), clipper);
+  EXPECT_FLOAT_EQ(states.GetClip()[2].X, 100.4f);
+  // Entirely outside: empty, and it stays empty within the bracket.
+  states.NarrowClip(Quad(200, 200, 300, 300), clipper);
+  EXPECT_TRUE(states.GetClip().empty());
+  states.NarrowClip(Quad(0, 0, 100, 100), clipper);
+  EXPECT_TRUE(states.GetClip().empty());
+  states.PopState();
+  ASSERT_TRUE(states.HasClip());
+  EXPECT_EQ(states.GetClip().size(), 4u);
+  states.PopState();
+  states.PopState();
+  EXPECT_FALSE(states.HasClip());
+  EXPECT_EQ(states.GetColor(), Color());
+  EXPECT_EQ(states.GetBlendMode(), BlendNormal);
+  EXPECT_EQ(states.GetMatrix(), misc::MatrixIdentity());
+}
+
+TEST(RenderStateStackTest, OverflowIsCountedAndUnderflowIsHarmless) {
+  CRenderStateStack states;
+  for (int i = 0; i < 1100; ++i) {
+    states.PushState();
+  }
+  // The refused pushes are used up first, then the real entries go.
+  states.SetColor(Color(1, 2, 3));
+  for (int i = 0; i < 76; ++i) {
+    states.PopState();
+  }
+  EXPECT_EQ(states.GetColor(), Color(1, 2, 3));
+  for (int i = 0; i < 1024 + 10; ++i) {
+    states.PopState();
+  }
+  EXPECT_EQ(states.GetColor(), Color());
+  states.SetColor(Color(9, 9, 9));
+  states.PushState();
+  states.PopState();
+  EXPECT_EQ(states.GetColor(), Color(9, 9, 9));
+  states.Reset();
+  EXPECT_EQ(states.GetColor(), Color());
+}
+
+TEST(RenderStateStackTest, ApplyMatrixAppliesTheNewMatrixFirst) {
+  CRenderStateStack states;
+  states.ApplyMatrix(misc::MatrixScale(2, 2));
+  states.ApplyMatrix(misc::MatrixTranslation(10, 0));
+  misc::FloatVector p(1, 1);
+  p *= states.GetMatrix();
+  EXPECT_FLOAT_EQ(p.X, 22.0f);  // translated first, then scaled
+  EXPECT_FLOAT_EQ(p.Y, 2.0f);
+}
+
+}  // namespace
+}  // namespace tarn::graphics

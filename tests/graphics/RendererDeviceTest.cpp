@@ -1,0 +1,373 @@
+// The renderer over the real software device: golden pixels of the presented frame, surface
+// creation and copies, and device loss.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "FakeHost.h"
+#include "RecordingDevice.h"
+#include "graphics/Renderer.h"
+#include "graphics/SceneLock.h"
+#include "graphics/Surface.h"
+#include "platform/video/VideoSystem.h"
+
+namespace tarn::graphics {
+namespace {
+
+using platform::video::Frame;
+using platform::video::LastPresentedFrame;
+
+constexpr uint32_t kBlack = 0xFF000000u;
+
+class RendererDeviceTest : public testing::Test {
+ protected:
+  void Start(int width, int height) {
+    host.width = width;
+    host.height = height;
+    SetGraphicsHost(&host);
+    renderer = std::make_unique<CRenderer>(host);
+    ASSERT_TRUE(renderer->InitWindow(false, true, width, height));
+    renderer->SetSourceResolution(1024, 768);
+  }
+  void TearDown() override {
+    platform::video::EndDeviceLoss();
+    surfaces.clear();
+    renderer.reset();
+    SetGraphicsHost(nullptr);
+  }
+  // A device texture of the given size and format, its buffer filled by `pixel` (x, y).
+  template <class F>
+  CSurface* MakeSurface(int w, int h, int format, F pixel, int flags = 0) {
+    surfaces.push_back(std::make_unique<CSurface>(w, h, format, flags));
+    CSurface* s = surfaces.back().get();
+    EXPECT_TRUE(renderer->CreateSurface(*s, false));
+    s->CreateBuffer();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        s->GetBuffer()[y * w + x] = pixel(x, y);
+      }
+    }
+    s->CommitBits();
+    return s;
+  }
+  Frame Draw(const std::function<void()>& drawing) {
+    EXPECT_TRUE(renderer->BeginScene());
+    drawing();
+    EXPECT_TRUE(renderer->EndScene());
+    return LastPresentedFrame();
+  }
+  static uint32_t At(const Frame& f, int x, int y) { return f.pixels[y * f.width + x]; }
+  static misc::Poly<4> Quad(float x0, float y0, float x1, float y1) {
+    return misc::Poly4FromRect(misc::FloatRect(x0, y0, x1 - x0, y1 - y0));
+  }
+
+  test::FakeHost host;
+  std::unique_ptr<CRenderer> renderer;
+  std::vector<std::unique_ptr<CSurface>> surfaces;
+};
+
+TEST_F(RendererDeviceTest, OneToOneTextureReproducesThePicture) {
+  Start(1024, 768);
+  const auto pattern = [](int x, int y) {
+    return 0xFF000000u | static_cast<uint32_t>(x * 16) << 16 | static_cast<uint32_t>(y * 16) << 8 |
+           static_cast<uint32_t>((x * 7 + y * 13) & 0xFF);
+  };
+  CSurface* s = MakeSurface(16, 16, PF_A8R8G8B8, pattern);
+  test::FakeTexture texture;
+  texture.AddPart(s, 0, 0, 16, 16, 0, 0);
+  const Frame f = Draw([&] { renderer->RenderTexture(&texture, 100.0f, 50.0f, Color()); });
+  ASSERT_EQ(f.width, 1024u);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      ASSERT_EQ(At(f, 100 + x, 50 + y), pattern(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(At(f, 99, 50), kBlack);
+  EXPECT_EQ(At(f, 116, 50), kBlack);
+  EXPECT_EQ(At(f, 100, 66), kBlack);
+}
+
+TEST_F(RendererDeviceTest, PolygonColourAndBlending) {
+  Start(1024, 768);
+  const Frame f = Draw([&] {
+    renderer->RenderFilledPoly4(Quad(10, 10, 20, 20), Color(255, 200, 100, 50));
+    // Normal blending of half-transparent red over grey 100: 255 * a + 100 * (1 - a).
+    renderer->RenderFilledPoly4(Quad(30, 0, 40, 10), Color(255, 100, 100, 100));
+    renderer->RenderFilledPoly4(Quad(30, 0, 40, 10), Color(128, 255, 0, 0));
+    // Additive: 255 * a + 100, clamped for red; green and blue stay 100.
+    renderer->RenderFilledPoly4(Quad(50, 0, 60, 10), Color(255, 100, 100, 100));
+    renderer->SetBlendMode(BlendAdditive);
+    renderer->RenderFilledPoly4(Quad(50, 0, 60, 10), Color(64, 255, 0, 0));
+  });
+  EXPECT_EQ(At(f, 10, 10), 0xFFC86432u);
+  EXPECT_EQ(At(f, 19, 19), 0xFFC86432u);
+  EXPECT_EQ(At(f, 9, 9), kBlack);
+  EXPECT_EQ(At(f, 20, 20), kBlack);
+  const uint32_t normal = At(f, 35, 5);
+  EXPECT_NEAR(static_cast<int>((normal >> 16) & 0xFF), 100 + (155 * 128) / 255, 1);
+  EXPECT_NEAR(static_cast<int>((normal >> 8) & 0xFF), 100 - (100 * 128) / 255, 1);
+  const uint32_t additive = At(f, 55, 5);
+  EXPECT_NEAR(static_cast<int>((additive >> 16) & 0xFF), 100 + 64, 1);
+  EXPECT_EQ((additive >> 8) & 0xFF, 100u);
+}
+
+TEST_F(RendererDeviceTest, LetterboxBarsOnAWideWindow) {
+  Start(1280, 800);
+  EXPECT_FLOAT_EQ(renderer->GetOffset().X, 107.0f);
+  const Frame f = Draw([&] { renderer->RenderFilledPoly4(Quad(0, 0, 1024, 768), Color()); });
+  ASSERT_EQ(f.width, 1280u);
+  for (int y : {0, 400, 799}) {
+    EXPECT_EQ(At(f, 106, y), kBlack);
+    EXPECT_EQ(At(f, 107, y), 0xFFFFFFFFu);
+    EXPECT_EQ(At(f, 1172, y), 0xFFFFFFFFu);
+    EXPECT_EQ(At(f, 1173, y), kBlack);
+  }
+}
+
+TEST_F(RendererDeviceTest, ClippingCutsExactly) {
+  Start(1024, 768);
+  const Frame f = Draw([&] {
+    renderer->SetClipPoly(Quad(10, 10, 20, 20));
+    renderer->RenderFilledPoly4(Quad(0, 0, 40, 40), Color());
+  });
+  for (int i = 0; i < 40; ++i) {
+    const bool inside = i >= 10 && i < 20;
+    EXPECT_EQ(At(f, i, 15), inside ? 0xFFFFFFFFu : kBlack) << i;
+    EXPECT_EQ(At(f, 15, i), inside ? 0xFFFFFFFFu : kBlack) << i;
+  }
+}
+
+TEST_F(RendererDeviceTest, MipmapsOnlyForSquarePowerOfTwoSurfacesOf32OrMore) {
+  Start(1024, 768);
+  const struct { int w, h, mips; } cases[] = {{64, 64, 4}, {48, 48, 0}, {64, 32, 0}, {16, 16, 0}};
+  for (const auto& c : cases) {
+    CSurface s(c.w, c.h, PF_A8R8G8B8, CSurface::FlagMipmaps);
+    ASSERT_TRUE(renderer->CreateSurface(s, false));
+    EXPECT_EQ(s.GetMipCount(), c.mips) << c.w << "x" << c.h;
+  }
+  // A mipmapped texture selects linear mip filtering on a device that offers it.
+  CSurface* mipped = MakeSurface(
+      64, 64, PF_A8R8G8B8, [](int, int) { return 0xFF808080u; }, CSurface::FlagMipmaps);
+  DDSURFACEDESC2 desc;
+  mipped->GetDDSurface()->GetSurfaceDesc(&desc);
+  EXPECT_NE(desc.dwMipMapCount, 0u);
+  test::RecordingDevice device;
+  device.filterCaps = 0x20;
+  CRenderBatch batch;
+  batch.SetDevice(&device);
+  batch.SetTexture(0, mipped->GetDDSurface());
+  EXPECT_EQ(batch.GetWantedState(0, 18), 3u);
+  batch.SetTexture(0, nullptr);
+  EXPECT_EQ(batch.GetWantedState(0, 18), 1u);
+}
+
+TEST_F(RendererDeviceTest, UploadAndReadBackThroughPaddedSurfaces) {
+  platform::video::SetPitchPadding(12);
+  Start(1024, 768);
+  const struct {
+    int format;
+    uint32_t in, out;
+  } cases[] = {{PF_R5G6B5, 0xFFFFFFFF, 0xFFF8FCF8},
+               {PF_A1R5G5B5, 0x01102030, 0xFF102030},
+               {PF_A4R4G4B4, 0x01102030, 0x00102030},
+               {PF_A8R8G8B8, 0x80123456, 0x80123456},
+               {PF_X8R8G8B8, 0x00ABCDEF, 0x00ABCDEF}};
+  for (const auto& c : cases) {
+    CSurface* s = MakeSurface(5, 3, c.format, [&](int, int) { return c.in; });
+    s->CreateBuffer();
+    s->ReadBits();
+    EXPECT_EQ(s->GetBuffer()[14], c.out) << c.format;
+  }
+  platform::video::SetPitchPadding(0);
+}
+
+TEST_F(RendererDeviceTest, SurfaceCopiesSameSizeShrunkAndEnlarged) {
+  Start(1024, 768);
+  CSurface* source = MakeSurface(4, 4, PF_A8R8G8B8, [](int x, int y) {
+    return 0xFF000000u | static_cast<uint32_t>(x * 4 + y * 16);
+  });
+  source->DropBuffer();
+  CSurface copy(1, 1, PF_R5G6B5, 0);
+  copy.CreateBuffer();  // a buffer of the old size must not be written past
+  ASSERT_TRUE(renderer->CreateSurfaceCopy(*source, copy));
+  EXPECT_EQ(copy.GetWidth(), 4);
+  EXPECT_EQ(copy.GetFormat(), PF_A8R8G8B8);
+  EXPECT_EQ(source->GetBuffer(), nullptr);
+  copy.ReadBits();
+  EXPECT_EQ(copy.GetBuffer()[15], 0xFF00003Cu);
+  CSurface half(1, 1, PF_A8R8G8B8, 0);
+  ASSERT_TRUE(renderer->CreateSurfaceCopy(*source, half, 2, 2));
+  half.CreateBuffer();
+  half.ReadBits();
+  // The block of (0..1, 0..1): (0 + 4 + 16 + 20) / 4 = 10.
+  EXPECT_EQ(half.GetBuffer()[0], 0xFF00000Au);
+  CSurface twice(1, 1, PF_A8R8G8B8, 0);
+  ASSERT_TRUE(renderer->CreateSurfaceCopy(*source, twice, 8, 8));
+  twice.CreateBuffer();
+  twice.ReadBits();
+  EXPECT_EQ(twice.GetBuffer()[63], 0xFF00003Cu);
+  EXPECT_FALSE(renderer->CreateSurfaceCopy(*source, twice, 0, 8));
+}
+
+TEST_F(RendererDeviceTest, LostDeviceSkipsFramesUntilItReturnsThenRebuildsOnce) {
+  Start(1024, 768);
+  const int restoredBefore = host.restored;
+  platform::video::SimulateDeviceLoss(static_cast<HRESULT>(0x887601C2u));
+  EXPECT_FALSE(renderer->BeginScene());
+  EXPECT_FALSE(renderer->BeginScene());
+  EXPECT_EQ(GetSceneLock().HeldByCaller(), 0);  // a failed scene start leaves the lock
+  // While lost, the main thread never waits for a surface.
+  CSurface s(8, 8, PF_A8R8G8B8, 0);
+  EXPECT_FALSE(renderer->CreateSurface(s, true));
+  platform::video::EndDeviceLoss();
+  EXPECT_TRUE(renderer->BeginScene());
+  EXPECT_TRUE(renderer->EndScene());
+  EXPECT_TRUE(renderer->BeginScene());
+  EXPECT_TRUE(renderer->EndScene());
+  EXPECT_EQ(host.restored, restoredBefore + 1);
+  // A wrong mode rebuilds at once.
+  platform::video::SimulateDeviceLoss(platform::video::DDERR_WRONGMODE);
+  EXPECT_TRUE(renderer->BeginScene());
+  EXPECT_TRUE(renderer->EndScene());
+  EXPECT_EQ(host.restored, restoredBefore + 2);
+}
+
+TEST_F(RendererDeviceTest, LoaderThreadWaitsForTheRebuiltDevice) {
+  Start(128, 96);
+  platform::video::SimulateDeviceLoss(platform::video::DDERR_WRONGMODE);
+  std::atomic<int> created{0};
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    for (int i = 0; i < 20; ++i) {
+      CSurface s(32, 32, PF_A8R8G8B8, CSurface::FlagMipmaps);
+      if (renderer->CreateSurface(s, true)) {
+        s.CreateBuffer();
+        s.CommitBits();
+        ++created;
+      }
+    }
+    done = true;
+  });
+  // The main thread keeps running frames, the first of which rebuilds the device.
+  for (int frame = 0; frame < 2000 && !done; ++frame) {
+    if (renderer->BeginScene()) {
+      renderer->RenderFilledPoly4(Quad(0, 0, 10, 10), Color());
+      renderer->EndScene();
+    }
+    std::this_thread::yield();
+  }
+  loader.join();
+  EXPECT_EQ(created.load(), 20);
+}
+
+TEST_F(RendererDeviceTest, WaitingForTheDeviceEndsAtShutdownAndNeverUnderANestedLock) {
+  Start(1024, 768);
+  platform::video::SimulateDeviceLoss(static_cast<HRESULT>(0x887601C2u));
+  std::atomic<bool> result{true};
+  std::thread loader([&] {
+    CSurface s(8, 8, PF_A8R8G8B8, 0);
+    result = renderer->CreateSurface(s, true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  host.shuttingDown = true;
+  loader.join();
+  EXPECT_FALSE(result.load());
+  // A loader that already holds the scene lock would keep it while sleeping: it never waits.
+  host.shuttingDown = false;
+  std::thread holder([&] {
+    std::lock_guard<CSceneLock> lock(GetSceneLock());
+    CSurface s(8, 8, PF_A8R8G8B8, 0);
+    result = renderer->CreateSurface(s, true);
+  });
+  holder.join();
+  EXPECT_FALSE(result.load());
+  CSurface s(8, 8, PF_A8R8G8B8, 0);
+  EXPECT_FALSE(renderer->CreateSurface(s, false));
+}
+
+}  // namespace
+}  // namespace tarn::graphics
+
+namespace tarn::graphics {
+namespace {
+
+TEST_F(RendererDeviceTest, ModeListAndModeChanges) {
+  platform::video::SetHeadlessDisplayModes(
+      {{1024, 768, 32, 60}, {1024, 768, 16, 60}, {600, 800, 32, 60}});
+  Start(800, 600);
+  platform::video::SetHeadlessDisplayModes({});
+  const CRenderer::ResolutionsT modes = renderer->GetAvailableResolutions();
+  ASSERT_EQ(modes.size(), 2u);
+  EXPECT_EQ(modes[0], (CRenderer::Resolution{1024, 768, true}));
+  EXPECT_EQ(modes[1], (CRenderer::Resolution{1024, 768, false}));
+
+  IDirectDraw7* directDraw = renderer->GetDirectDraw();
+  const int restored = host.restored;
+  const int invalidated = host.invalidated;
+  EXPECT_TRUE(renderer->InitWindow(false, true, 800, 600));  // unchanged: nothing happens
+  EXPECT_EQ(renderer->GetDirectDraw(), directDraw);
+  EXPECT_EQ(host.invalidated, invalidated);
+  // A windowed size change keeps DirectDraw and does not reload the surfaces.
+  host.width = 640;
+  host.height = 480;
+  EXPECT_TRUE(renderer->InitWindow(false, true, 640, 480));
+  EXPECT_EQ(renderer->GetDirectDraw(), directDraw);
+  EXPECT_EQ(host.restored, restored);
+  EXPECT_EQ(renderer->GetWidth(), 640);
+  // Full screen re-creates everything and presents by flipping.
+  EXPECT_TRUE(renderer->InitWindow(true, true, 640, 480));
+  EXPECT_EQ(host.restored, restored + 1);
+  EXPECT_EQ(host.invalidated, invalidated + 1);
+  EXPECT_TRUE(renderer->IsFullscreen());
+  const Frame f = Draw([&] { renderer->RenderFilledPoly4(Quad(0, 0, 1024, 768), Color()); });
+  ASSERT_EQ(f.width, 640u);
+  EXPECT_EQ(At(f, 320, 240), 0xFFFFFFFFu);
+  EXPECT_EQ(At(f, 0, 0), 0xFFFFFFFFu);  // 640 x 480 has the source's aspect: no bars
+  EXPECT_FLOAT_EQ(renderer->GetScale().X, 0.625f);
+  EXPECT_EQ(renderer->GetActiveRect(), misc::FloatRect(0, 0, 640, 480));
+}
+
+TEST_F(RendererDeviceTest, MipLevelsAreUploadedHalvedAndAveraged) {
+  Start(1024, 768);
+  // Columns alternate black and white: every reduced level is mid grey.
+  CSurface* s = MakeSurface(
+      64, 64, PF_A8R8G8B8, [](int x, int) { return x % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu; },
+      CSurface::FlagMipmaps);
+  platform::video::DDSCAPS2 caps;
+  caps.dwCaps = platform::video::DDSCAPS_TEXTURE | platform::video::DDSCAPS_MIPMAP;
+  IDirectDrawSurface7* level = nullptr;
+  ASSERT_EQ(s->GetDDSurface()->GetAttachedSurface(&caps, &level), 0);
+  std::vector<DWORD> sizes;
+  while (level != nullptr) {
+    DDSURFACEDESC2 desc;
+    ASSERT_EQ(level->Lock(nullptr, &desc, platform::video::DDLOCK_WAIT, nullptr), 0);
+    sizes.push_back(desc.dwWidth);
+    EXPECT_EQ(*static_cast<uint32_t*>(desc.lpSurface), 0xFF7F7F7Fu);
+    level->Unlock(nullptr);
+    IDirectDrawSurface7* next = nullptr;
+    level->GetAttachedSurface(&caps, &next);
+    level->Release();
+    level = next;
+  }
+  EXPECT_EQ(sizes, (std::vector<DWORD>{32, 16, 8}));
+}
+
+TEST_F(RendererDeviceTest, OnDemandSurfacesReloadWhenFetched) {
+  Start(1024, 768);
+  host.restoreSurface = [&](CSurface& s) { renderer->CreateSurface(s, true); };
+  CSurface s(8, 8, PF_A8R8G8B8, CSurface::FlagOnDemand);
+  EXPECT_FALSE(s.IsValid());
+  EXPECT_NE(s.GetDDSurface(), nullptr);
+  s.Unload();
+  EXPECT_EQ(s.GetFlags(), CSurface::FlagOnDemand | CSurface::FlagUnloaded);
+  EXPECT_FALSE(s.IsValid());
+  s.CreateBuffer();  // fetches the surface again
+  EXPECT_TRUE(s.IsValid());
+  EXPECT_EQ(s.GetFlags(), CSurface::FlagOnDemand);
+}
+
+}  // namespace
+}  // namespace tarn::graphics

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Text.h"
+#include "platform/audio/AudioMixer.h"
+
+namespace tarn::platform::audio {
+namespace {
+
+constexpr std::uint32_t Rate = 44100;
+
+class AudioMixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tarn-audio-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_Dir = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + m_Dir + "'").c_str()); }
+
+  // Writes frames of a 440 Hz tone (or a constant level) and answers its path.
+  std::wstring Write(const std::string& name, int format, int channels, int rate, int frames,
+                     float level = 0.5f, bool tone = true) {
+    std::string path = m_Dir + "/" + name;
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return {};
+    std::vector<float> samples(static_cast<std::size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i) {
+      float v = tone ? level * std::sin(2.0f * 3.14159265f * 440.0f * i / rate) : level;
+      for (int c = 0; c < channels; ++c) samples[static_cast<std::size_t>(i) * channels + c] = v;
+    }
+    sf_writef_float(file, samples.data(), frames);
+    sf_close(file);
+    return Utf8ToWide(path);
+  }
+
+  // Renders in steps of step frames until the channel stops; answers the frames rendered.
+  std::size_t FramesUntilStopped(Handle h, std::size_t step = 441, std::size_t limit = Rate * 10) {
+    std::vector<float> out(step * 2);
+    std::size_t rendered = 0;
+    while (m_Mixer.ChannelIsActive(h) == ActivePlaying && rendered < limit) {
+      m_Mixer.Render(out.data(), step);
+      rendered += step;
+    }
+    return rendered;
+  }
+
+  std::string m_Dir;
+  CAudioMixer m_Mixer{OutputKind::Manual};
+};
+
+struct FormatCase {
+  const char* name;
+  int format;
+};
+
+TEST_F(AudioMixerTest, DecodesEachFormatWithAgreeingLengthsAndEndsOnTime) {
+  const FormatCase cases[] = {
+      {"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+      {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+      {"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+  };
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring path = Write(c.name, c.format, 2, Rate, Rate / 2);
+    Handle h = m_Mixer.StreamCreateFile(path, FlagUnicode);
+    ASSERT_NE(h, 0u);
+    ChannelInfo info;
+    ASSERT_TRUE(m_Mixer.ChannelGetInfo(h, &info));
+    EXPECT_EQ(info.freq, Rate);
+    EXPECT_EQ(info.chans, 2u);
+    std::uint64_t bytes = m_Mixer.ChannelGetLength(h);
+    EXPECT_EQ(bytes, std::uint64_t{Rate / 2} * 2 * 2);
+    EXPECT_NEAR(m_Mixer.ChannelBytes2Seconds(h, bytes), 0.5, 1e-9);
+
+    ASSERT_TRUE(m_Mixer.ChannelPlay(h, true));
+    std::size_t frames = FramesUntilStopped(h);
+    EXPECT_GE(frames, Rate / 2);
+    EXPECT_LE(frames, Rate / 2 + 441);
+
+    // Twice the frequency plays the same data in half the time.
+    m_Mixer.ChannelSetAttributes(h, static_cast<int>(Rate * 2), -1, -101);
+    m_Mixer.ChannelPlay(h, true);
+    frames = FramesUntilStopped(h);
+    EXPECT_GE(frames, Rate / 4);
+    EXPECT_LE(frames, Rate / 4 + 441);
+    EXPECT_TRUE(m_Mixer.StreamFree(h));
+  }
+}
+
+TEST_F(AudioMixerTest, Mp3DecodesWhenTheEncoderIsAvailable) {
+  std::wstring path = Write("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, Rate, Rate);
+  if (path.empty()) GTEST_SKIP() << "no MPEG encoder in this libsndfile";
+  Handle h = m_Mixer.StreamCreateFile(path, 0);
+  ASSERT_NE(h, 0u);
+  EXPECT_NEAR(m_Mixer.ChannelBytes2Seconds(h, m_Mixer.ChannelGetLength(h)), 1.0, 0.1);
+}
+
+TEST_F(AudioMixerTest, PanSilencesTheOtherSideAndMonoFeedsBoth) {
+  std::wstring path = Write("mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, Rate, Rate);
+  struct {
+    int pan;
+    bool left, right;
+  } cases[] = {{-100, true, false}, {100, false, true}, {0, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pan);
+    Handle h = m_Mixer.StreamCreateFile(path, 0);
+    m_Mixer.ChannelSetAttributes(h, 0, 100, c.pan);
+    m_Mixer.ChannelPlay(h, true);
+    std::vector<float> out(4410 * 2);
+    m_Mixer.Render(out.data(), 4410);
+    float left = 0, right = 0;
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+      left = std::max(left, std::fabs(out[i]));
+      right = std::max(right, std::fabs(out[i + 1]));
+    }
+    EXPECT_EQ(left > 0.3f, c.left);
+    EXPECT_EQ(right > 0.3f, c.right);
+    if (!c.right) {
+      EXPECT_EQ(right, 0.0f);
+    }
+    if (!c.left) {
+      EXPECT_EQ(left, 0.0f);
+    }
+    m_Mixer.StreamFree(h);
+  }
+}
+
+TEST_F(AudioMixerTest, VolumeChangesRampOverOneBuffer) {
+  std::wstring path =
+      Write("level.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, Rate, Rate, 0.5f, false);
+  Handle h = m_Mixer.StreamCreateFile(path, 0);
+  m_Mixer.ChannelPlay(h, true);
+  std::vector<float> out(256 * 2);
+  m_Mixer.Render(out.data(), 256);  // a new channel fades in over its first buffer
+  EXPECT_LT(out[0], 0.01f);
+  m_Mixer.Render(out.data(), 256);
+  EXPECT_NEAR(out[0], 0.5f, 1e-4);
+  EXPECT_NEAR(out[511], 0.5f, 1e-4);
+
+  m_Mixer.ChannelSetAttributes(h, -1, 0, -101);
+  m_Mixer.Render(out.data(), 256);
+  EXPECT_NEAR(out[0], 0.5f, 0.01f);
+  for (std::size_t i = 2; i < out.size(); i += 2) EXPECT_LE(out[i], out[i - 2]);
+  EXPECT_LT(out[510], 0.01f);
+  m_Mixer.Render(out.data(), 256);
+  EXPECT_EQ(out[0], 0.0f);
+}
+
+TEST_F(AudioMixerTest, LoopFlagRepeatsUntilCleared) {
+  std::wstring path = Write("short.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, Rate, Rate / 10);
+  Handle h = m_Mixer.StreamCreateFile(path, FlagLoop);
+  m_Mixer.ChannelPlay(h, true);
+  std::vector<float> out(Rate / 4 * 2);
+  m_Mixer.Render(out.data(), Rate / 4);  // two and a half plays
+  EXPECT_EQ(m_Mixer.ChannelIsActive(h), ActivePlaying);
+  EXPECT_NEAR(static_cast<double>(m_Mixer.ChannelGetPosition(h)), Rate / 20 * 4, 1024 * 4);
+
+  m_Mixer.ChannelSetFlags(h, 0);
+  std::size_t frames = FramesUntilStopped(h);
+  EXPECT_LE(frames, Rate / 10 + 441);
+  EXPECT_EQ(m_Mixer.ChannelIsActive(h), ActiveStopped);
+}
+
+TEST_F(AudioMixerTest, PausePlayAndStopStates) {
+  std::wstring path = Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, Rate, Rate);
+  Handle h = m_Mixer.StreamCreateFile(path, 0);
+  EXPECT_EQ(m_Mixer.ChannelIsActive(h), ActiveStopped);
+  EXPECT_FALSE(m_Mixer.ChannelPause(h));
+  m_Mixer.ChannelPlay(h, true);
+  std::vector<float> out(4410 * 2);
+  m_Mixer.Render(out.data(), 4410);
+  EXPECT_TRUE(m_Mixer.ChannelPause(h));
+  EXPECT_EQ(m_Mixer.ChannelIsActive(h), ActivePaused);
+  std::uint64_t position = m_Mixer.ChannelGetPosition(h);
+  m_Mixer.Render(out.data(), 4410);
+  EXPECT_EQ(m_Mixer.ChannelGetPosition(h), position);  // paused streams do not advance
+
+  m_Mixer.ChannelPlay(h, false);  // resume where it was
+  m_Mixer.Render(out.data(), 4410);
+  EXPECT_GT(m_Mixer.ChannelGetPosition(h), position);
+  m_Mixer.ChannelPlay(h, true);  // restart from the beginning
+  EXPECT_EQ(m_Mixer.ChannelGetPosition(h), 0u);
+  EXPECT_TRUE(m_Mixer.ChannelStop(h));
+  EXPECT_EQ(m_Mixer.ChannelIsActive(h), ActiveStopped);
+}
+
+TEST_F(AudioMixerTest, MemoryStreamsKeepTheirBytesAlive) {
+  std::wstring path = Write("tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 22050, 22050);
+  std::ifstream in(WideToUtf8(path), std::ios::binary);
+  auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
+                                                            std::istreambuf_iterator<char>());
+  SharedBytes shared = bytes;
+  EXPECT_EQ(m_Mixer.StreamCreateMemory(shared, 1, bytes->size(), 0), 0u);
+  EXPECT_EQ(m_Mixer.ErrorGetCode(), ErrorIllegalParam);
+
+  Handle a = m_Mixer.StreamCreateMemory(shared, 0, bytes->size(), 0);
+  Handle b = m_Mixer.StreamCreateMemory(shared, 0, bytes->size(), 0);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  bytes.reset();
+  shared.reset();
+  ChannelInfo info;
+  m_Mixer.ChannelGetInfo(a, &info);
+  EXPECT_EQ(info.freq, 22050u);
+  EXPECT_EQ(m_Mixer.ChannelGetLength(a), 22050u * 2);
+  m_Mixer.ChannelPlay(a, true);
+  m_Mixer.ChannelPlay(b, true);
+  // 22050 Hz data at a 44100 Hz output lasts two seconds of output.
+  std::size_t frames = FramesUntilStopped(a);
+  EXPECT_GE(frames, Rate);
+  EXPECT_LE(frames, Rate + 441);
+}
+
+TEST_F(AudioMixerTest, BadFilesAndHandlesFailCleanly) {
+  std::string corrupt = m_Dir + "/corrupt.ogg";
+  std::ofstream(corrupt) << "OggS this is not really a sound file at all";
+  EXPECT_EQ(m_Mixer.StreamCreateFile(Utf8ToWide(corrupt), 0), 0u);
+  EXPECT_EQ(m_Mixer.ErrorGetCode(), ErrorFileFormat);
+  EXPECT_EQ(m_Mixer.StreamCreateFile(Utf8ToWide(m_Dir + "/missing.wav"), 0), 0u);
+  EXPECT_EQ(m_Mixer.ErrorGetCode(), ErrorFileOpen);
+  auto junk = std::make_shared<const std::vector<unsigned char>>(100, 7);
+  EXPECT_EQ(m_Mixer.StreamCreateMemory(junk, 0, junk->size(), 0), 0u);
+  EXPECT_EQ(m_Mixer.StreamCreateMemory(nullptr, 0, 0, 0), 0u);
+
+  // Handles are never handed out twice, and a freed one is unknown everywhere.
+  std::wstring path = Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, Rate, 100);
+  Handle first = m_Mixer.StreamCreateFile(path, 0);
+  EXPECT_TRUE(m_Mixer.StreamFree(first));
+  Handle second = m_Mixer.StreamCreateFile(path, 0);
+  EXPECT_GT(second, first);
+  EXPECT_FALSE(m_Mixer.StreamFree(first));
+  EXPECT_EQ(m_Mixer.ErrorGetCode(), ErrorHandle);
+  EXPECT_FALSE(m_Mixer.ChannelPlay(first, true));
+  EXPECT_EQ(m_Mixer.ChannelIsActive(first), ActiveStopped);
+  EXPECT_EQ(m_Mixer.ChannelGetLength(first), 0u);
+}
+
+// Plays a fifth of a second through mixer and answers how long that took.
+std::chrono::steady_clock::duration PlayToTheEnd(CAudioMixer& mixer, const std::wstring& path) {
+  Handle h = mixer.StreamCreateFile(path, 0);
+  auto start = std::chrono::steady_clock::now();
+  mixer.ChannelPlay(h, true);
+  while (mixer.ChannelIsActive(h) == ActivePlaying &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(mixer.ChannelIsActive(h), ActiveStopped);
+  return std::chrono::steady_clock::now() - start;
+}
+
+TEST_F(AudioMixerTest, NullOutputPlaysInRealTime) {
+  setenv("TARN_AUDIO_OUTPUT", "null", 1);
+  CAudioMixer mixer(OutputKind::Auto);
+  ASSERT_TRUE(mixer.Init(1, Rate, 0));
+  EXPECT_FALSE(mixer.HasDevice());
+  std::wstring path = Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, Rate, Rate / 5);
+  EXPECT_GE(PlayToTheEnd(mixer, path), std::chrono::milliseconds(190));
+}
+
+TEST_F(AudioMixerTest, DeviceOutputPullsTheMix) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // SDL's silent driver: never a real device
+  unsetenv("TARN_AUDIO_OUTPUT");
+  CAudioMixer mixer(OutputKind::Auto);
+  ASSERT_TRUE(mixer.Init(1, Rate, 0));
+  EXPECT_TRUE(mixer.HasDevice());
+  std::wstring path = Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, Rate, Rate / 5);
+  EXPECT_GE(PlayToTheEnd(mixer, path), std::chrono::milliseconds(150));
+  EXPECT_TRUE(mixer.Free());
+}
+
+}  // namespace
+}  // namespace tarn::platform::audio

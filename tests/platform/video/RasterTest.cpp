@@ -1,0 +1,277 @@
+// Golden pixels of the software device on small targets.
+#include <cmath>
+#include <limits>
+
+#include "VideoFixture.h"
+
+namespace tarn::platform::video::test {
+namespace {
+
+using RasterTest = VideoFixture;
+
+std::vector<std::uint32_t> Pattern(DWORD w, DWORD h) {
+  std::vector<std::uint32_t> texels(w * h);
+  for (DWORD i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | (i * 0x2F1B37u & 0xFFFFFF);
+  return texels;
+}
+
+TEST_F(RasterTest, OneToOneTexturedQuadReproducesTheTextureWithEitherFilter) {
+  for (DWORD filter : {D3DTFG_POINT, D3DTFG_LINEAR}) {
+    MakeTarget(12, 10);
+    const std::vector<std::uint32_t> texels = Pattern(5, 4);
+    IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 5, 4, texels);
+    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+    device_->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+    device_->SetTexture(0, texture);
+    ASSERT_EQ(Draw(Quad(3, 2, 5, 4)), D3D_OK);
+    const std::vector<std::uint32_t> pixels = Pixels();
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 12; ++x) {
+        const bool inside = x >= 3 && x < 8 && y >= 2 && y < 6;
+        const std::uint32_t expected = inside ? texels[(y - 2) * 5 + (x - 3)] : 0xFF000000u;
+        ASSERT_EQ(pixels[y * 12 + x], expected) << "filter " << filter << " at " << x << "," << y;
+      }
+    }
+    device_->SetTexture(0, nullptr);
+    texture->Release();
+    Restart();
+  }
+}
+
+TEST_F(RasterTest, UntexturedTriangleShowsItsColourOnTheCoveredCentres) {
+  MakeTarget(8, 8);
+  // Right triangle with legs on pixel centres: centres on the left and top edges
+  // belong to it, those on the hypotenuse (a right-bottom edge) do not.
+  ASSERT_EQ(Draw({V(0, 0, 0xFF336699), V(6, 0, 0xFF336699), V(0, 6, 0xFF336699)}), D3D_OK);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(At(x, y), x + y < 6 ? 0xFF336699u : 0xFF000000u) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(RasterTest, BlendingGivesTheExpectedNumbers) {
+  struct Case {
+    const char* name;
+    DWORD destBlend;
+    std::uint32_t dst, src, expected;
+  } cases[] = {
+      // round((s * a + d * (255 - a)) / 255) per colour channel; the X8R8G8B8 target reads back opaque
+      {"normal half red over blue", D3DBLEND_INVSRCALPHA, 0xFF0000FF, 0x80FF0000, 0xFF80007F},
+      {"normal transparent", D3DBLEND_INVSRCALPHA, 0xFF123456, 0x00FFFFFF, 0xFF123456},
+      {"normal opaque", D3DBLEND_INVSRCALPHA, 0xFF123456, 0xFF654321, 0xFF654321},
+      // min(255, round(s * a / 255) + d)
+      {"additive", D3DBLEND_ONE, 0xFF202020, 0x80FF4000, 0xFFA04020},
+      {"additive saturates", D3DBLEND_ONE, 0xFF808080, 0xFFFFFFFF, 0xFFFFFFFF},
+      {"additive transparent", D3DBLEND_ONE, 0xFF808080, 0x00FFFFFF, 0xFF808080},
+  };
+  for (const Case& c : cases) {
+    MakeTarget(4, 4, c.dst);
+    device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, c.destBlend);
+    ASSERT_EQ(Draw(Quad(0, 0, 4, 4, c.src)), D3D_OK);
+    EXPECT_EQ(At(1, 2), c.expected) << c.name;
+    Restart();
+  }
+}
+
+TEST_F(RasterTest, TrianglesSharingEdgesCoverEveryPixelExactlyOnce) {
+  // Additive blending of 1 per triangle counts the coverage of every pixel.
+  const std::uint32_t one = 0xFF010101;
+  struct Case {
+    const char* name;
+    float left, top, size, cx, cy;
+  } cases[] = {
+      {"corners on centres", 0, 0, 6, 3, 3},
+      {"corners between centres", 0.5f, 0.5f, 6, 2.5f, 4.5f},
+      {"odd sub-pixel corners", 0.3f, 0.7f, 5.6f, 3.1f, 2.9f},
+  };
+  for (const Case& c : cases) {
+    MakeTarget(10, 10, 0xFF000000);
+    device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+    const float l = c.left, t = c.top, r = c.left + c.size, b = c.top + c.size;
+    // A fan of four triangles around an inner point, then the quad's two halves.
+    const std::vector<StdVertex> fan = {V(c.cx, c.cy, one), V(l, t, one), V(r, t, one),
+                                        V(c.cx, c.cy, one), V(r, t, one), V(r, b, one),
+                                        V(c.cx, c.cy, one), V(r, b, one), V(l, b, one),
+                                        V(c.cx, c.cy, one), V(l, b, one), V(l, t, one)};
+    ASSERT_EQ(Draw(fan), D3D_OK);
+    const std::vector<std::uint32_t> pixels = Pixels();
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        const bool inside = x >= l && x < r && y >= t && y < b;
+        EXPECT_EQ(pixels[y * 10 + x] & 0xFF, inside ? 1u : 0u) << c.name << " at " << x << "," << y;
+      }
+    }
+    Restart();
+  }
+}
+
+TEST_F(RasterTest, PrimitiveTypesCoverTheSameSquare) {
+  const std::uint32_t c = 0xFF00FF00;
+  const StdVertex a = V(1, 1, c), b = V(5, 1, c), d = V(1, 5, c), e = V(5, 5, c);
+  struct Case {
+    DWORD type;
+    std::vector<StdVertex> vertices;
+  } cases[] = {
+      {D3DPT_TRIANGLELIST, {a, b, d, d, b, e}},
+      {D3DPT_TRIANGLESTRIP, {a, b, d, e}},
+      {D3DPT_TRIANGLEFAN, {a, b, e, d}},
+  };
+  for (const Case& k : cases) {
+    MakeTarget(7, 7);
+    ASSERT_EQ(Draw(k.vertices, k.type), D3D_OK);
+    for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < 7; ++x) {
+        const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
+        EXPECT_EQ(At(x, y), inside ? c : 0xFF000000u) << "type " << k.type << " at " << x << "," << y;
+      }
+    }
+    Restart();
+  }
+}
+
+TEST_F(RasterTest, LinesAndPointsLightTheirPixels) {
+  MakeTarget(6, 4);
+  const std::uint32_t c = 0xFFFF0000;
+  // From the centre of (0, 1) to the centre of (4, 1): the end pixel is left out.
+  ASSERT_EQ(Draw({V(0, 1, c), V(4, 1, c)}, D3DPT_LINELIST), D3D_OK);
+  ASSERT_EQ(Draw({V(5, 3, c), V(5, 0, c)}, D3DPT_LINESTRIP), D3D_OK);
+  ASSERT_EQ(Draw({V(0.4f, 3.4f, c)}, D3DPT_POINTLIST), D3D_OK);
+  const std::vector<std::uint32_t> pixels = Pixels();
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const bool lit = (y == 1 && x < 4) || (x == 5 && y >= 1) || (x == 0 && y == 3);
+      EXPECT_EQ(pixels[y * 6 + x], lit ? c : 0xFF000000u) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(RasterTest, ClippingToTheTargetKeepsCoverageAndTextureCoordinates) {
+  MakeTarget(8, 6);
+  // A colour quad reaching far beyond every side but the right, which ends at 3.5.
+  ASSERT_EQ(Draw({V(-1e6f, -1e7f, 0xFF0000FF), V(3.5f, -1e7f, 0xFF0000FF), V(-1e6f, 1e9f, 0xFF0000FF),
+                  V(-1e6f, 1e9f, 0xFF0000FF), V(3.5f, -1e7f, 0xFF0000FF), V(3.5f, 1e9f, 0xFF0000FF)}),
+            D3D_OK);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(At(x, y), x <= 3 ? 0xFF0000FFu : 0xFF000000u) << x << "," << y;
+  }
+  // A 1:1 textured quad hanging over the left and bottom edges keeps its texels.
+  const std::vector<std::uint32_t> texels = Pattern(6, 6);
+  IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 6, 6, texels);
+  device_->SetTexture(0, texture);
+  ASSERT_EQ(Draw(Quad(-2, 3, 6, 6)), D3D_OK);
+  for (int y = 3; y < 6; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(At(x, y), texels[(y - 3) * 6 + (x + 2)]) << x << "," << y;
+  }
+  device_->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+TEST_F(RasterTest, NonFiniteVerticesAreRefusedAndTheRestIsDrawn) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    StdVertex bad;
+  } cases[] = {
+      {"NaN x", V(nan, 0)}, {"infinite y", V(0, inf)}, {"infinite u", V(0, 4, 0xFFFFFFFF, -inf, 0)},
+  };
+  for (const Case& c : cases) {
+    MakeTarget(8, 8);
+    std::vector<StdVertex> vertices = {V(0, 0, 0xFFFF0000), c.bad, V(4, 4, 0xFFFF0000)};
+    const std::vector<StdVertex> good = Quad(5, 5, 2, 2, 0xFF00FF00);
+    vertices.insert(vertices.end(), good.begin(), good.end());
+    EXPECT_EQ(Draw(vertices), DDERR_INVALIDPARAMS) << c.name;
+    EXPECT_EQ(At(5, 5), 0xFF00FF00u) << c.name;
+    EXPECT_EQ(At(1, 1), 0xFF000000u) << c.name;
+    EXPECT_EQ(At(0, 0), 0xFF000000u) << c.name;
+    Restart();
+  }
+}
+
+TEST_F(RasterTest, BilinearSamplingUsesTexelCentresAndClamps) {
+  MakeTarget(4, 1);
+  IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 2, 1, {0xFF000000, 0xFFFFFFFF});
+  device_->SetTexture(0, texture);
+  ASSERT_EQ(Draw(Quad(0, 0, 4, 1)), D3D_OK);
+  // Pixel i samples texel coordinate i / 2 - 0.25.
+  EXPECT_EQ(At(0, 0), 0xFF000000u);
+  EXPECT_EQ(At(1, 0), 0xFF3F3F3Fu);
+  EXPECT_EQ(At(2, 0), 0xFFBFBFBFu);
+  EXPECT_EQ(At(3, 0), 0xFFFFFFFFu);
+  device_->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+TEST_F(RasterTest, StageOperationsCombineTextureDiffuseAndCurrent) {
+  MakeTarget(2, 1);
+  // No texture bound: the stage samples opaque white, so MODULATE leaves the diffuse.
+  ASSERT_EQ(Draw(Quad(0, 0, 1, 1, 0xFF336699)), D3D_OK);
+  EXPECT_EQ(At(0, 0), 0xFF336699u);
+
+  // Two stages with two coordinate sets: colour from the first texture, alpha from
+  // the second texture times the first's.
+  IDirectDrawSurface7* cover = MakeTexture(PixelFormat::X8R8G8B8, 1, 1, {0x00FF0000});
+  IDirectDrawSurface7* spot = MakeTexture(PixelFormat::A8R8G8B8, 1, 1, {0x80FFFFFF});
+  device_->SetTexture(0, cover);
+  device_->SetTexture(1, spot);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+  device_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+  struct Vertex2 {
+    float x, y, z, rhw;
+    std::uint32_t diffuse, specular;
+    float u1, v1, u2, v2;
+  };
+  const Vertex2 v[3] = {{0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                        {1.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0, 1, 0},
+                        {0.5f, 1.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1, 0, 1}};
+  ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, kStdFvf - D3DFVF_TEX1 + D3DFVF_TEX2, v, 3, 0), D3D_OK);
+  EXPECT_EQ(At(1, 0), 0xFF800000u);  // half red over opaque black
+  device_->SetTexture(0, nullptr);
+  device_->SetTexture(1, nullptr);
+  cover->Release();
+  spot->Release();
+}
+
+TEST_F(RasterTest, MipFilterPicksTheNearestLevelForTheTriangle) {
+  const std::uint32_t colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+  for (DWORD mipFilter : {D3DTFP_NONE, D3DTFP_LINEAR}) {
+    MakeTarget(20, 20);
+    IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 64, 64, {colours[0]}, 4);
+    IDirectDrawSurface7* level = texture;
+    level->AddRef();
+    for (int i = 1; i < 4; ++i) {
+      DDSCAPS2 caps;
+      caps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP;
+      IDirectDrawSurface7* next = nullptr;
+      ASSERT_EQ(level->GetAttachedSurface(&caps, &next), DD_OK);
+      level->Release();
+      level = next;
+      Fill(level, {colours[i]});
+    }
+    level->Release();
+    device_->SetTexture(0, texture);
+    device_->SetTextureStageState(0, D3DTSS_MIPFILTER, mipFilter);
+    // 64 texels onto 16 pixels: level 2.
+    ASSERT_EQ(Draw(Quad(2, 2, 16, 16)), D3D_OK);
+    EXPECT_EQ(At(10, 10), mipFilter == D3DTFP_NONE ? colours[0] : colours[2]) << "mip filter " << mipFilter;
+    device_->SetTexture(0, nullptr);
+    texture->Release();
+    Restart();
+  }
+}
+
+TEST_F(RasterTest, SixteenBitTargetBlendsThroughItsFormat) {
+  MakeTarget(2, 2, 0xFF000000, true);
+  ASSERT_EQ(Draw(Quad(0, 0, 2, 2, 0xFFFFFFFF)), D3D_OK);
+  EXPECT_EQ(At(1, 1), 0xFFFFFFFFu);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0), D3D_OK);
+  ASSERT_EQ(Draw(Quad(0, 0, 2, 2, 0x80FF0000)), D3D_OK);
+  EXPECT_EQ(At(0, 0), 0xFF840000u);  // 128 stored in five bits, read back by replication
+}
+
+}  // namespace
+}  // namespace tarn::platform::video::test
