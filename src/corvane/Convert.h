@@ -285,6 +285,10 @@ struct Param<P*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<P>, char> &&
 
 template <class P>
 struct Param<P* const> : Param<P*> {};
+template <class P>
+struct Param<P* const&> : Param<P*> {};
+template <>
+struct Param<const bool&> : Param<bool> {};
 
 // Pushing results and arguments.
 void PushText(CHost& host, lua_State* L, const std::string& text);

@@ -121,6 +121,7 @@ TEST_F(ContainersTest, IntrusivePointerTakesTheObjectOver) {
     assert(__get_typeex(node) == 'c.Node')
     assert(ptr.Value() == 5 and ptr.get().Value() == 5)
     local empty = c.NodePtrT() assert(empty.get() == nil)
+    assert(not pcall(function() return empty.Value() end), 'an empty holder raises')
     empty.swap(ptr) assert(ptr.get() == nil and empty.get() ~= nil)
     ptr = empty
   )"), "");

@@ -41,6 +41,8 @@ struct Shape : Counted {
   Inner inner;
   const int fixed = 9;
   std::string label = "l";
+  bool flag = false;
+  Counted* link = nullptr;
 };
 struct Square : Shape {
   Square() { area = 4; }
@@ -106,6 +108,8 @@ class HolderTest : public LuaFixture {
                       .Member("inner", &Shape::inner)
                       .Member("fixed", &Shape::fixed)
                       .Member("label", &Shape::label)
+                      .Member("flag", &Shape::flag)
+                      .Member("link", &Shape::link)
                       .Property("value", &GetValue, &SetValue)
                       .Property("readonly", &Area));
     ns->AddClass(&(new impl::CustomClass<Square>("Square"))->Inherits<Shape>().Constructor<>());
@@ -187,6 +191,8 @@ TEST_F(HolderTest, MembersAndProperties) {
     local s = h.Shape()
     s.area = 7 assert(s.Area() == 7 and s.area == 7)
     s.label = 'text' assert(s.label == 'text')
+    s.flag = true assert(s.flag == true)
+    local other = h.Counted() s.link = other assert(s.link.Get() == 1)
     local inner = h.Shape().inner
     collectgarbage() collectgarbage()
     inner.n = 11 assert(inner.n == 11)
