@@ -194,6 +194,10 @@ TEST_F(CallTest, ResultsConvertOrGiveTheDefault) {
   EXPECT_EQ(lua->CallLuaFunction<int>("echo", -2.7), -2);
   EXPECT_EQ(lua->CallLuaFunction<std::string>("echo", 12), "12");
   EXPECT_EQ(lua->CallLuaFunction<std::string>("t.inner.f", "text"), "text");
+  lua->RegisterClass(&(new corvane::impl::CustomClass<std::string>("string"))->Constructor<const char*>());
+  ASSERT_TRUE(lua->Run("function object() return string('held') end"));
+  EXPECT_EQ(lua->CallLuaFunction<std::string>("object"), "held");
+  EXPECT_EQ(lua->CallLuaFunction<std::wstring>("echo", "w\xc3\xa9"), L"w\u00e9");
   Point p = lua->CallLuaFunction<Point>("point");
   EXPECT_EQ(p.x, 1);
   EXPECT_EQ(p.y, 2);
