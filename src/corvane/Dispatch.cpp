@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+extern "C" {
+#include <lauxlib.h>
+}
+
 #include "corvane/Bind.h"
 #include "corvane/Convert.h"
 
@@ -14,7 +18,6 @@ constexpr int kMethodCandidates = 49;
 constexpr std::size_t kFunctionTextLimit = 4095;
 constexpr std::size_t kMethodTextLimit = 65535;
 const char* const kStorageName = "__CORVANE_LUAOPERATORCLOSURESSTORAGE";
-char g_MetatableCacheKey;
 
 int RunCaught(lua_State* L, Body body) {
   CHost* host = GetHost(L);
@@ -280,25 +283,14 @@ int Guarded(lua_State* L, Body body) {
 }
 
 bool ApplyMetatable(CHost& host, lua_State* L, GenericClass* cls) {
-  // The metatable of each class is cached in the registry by class; the global storage
-  // maps the class's full name to it as well.
-  lua_pushlightuserdata(L, &g_MetatableCacheKey);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, &g_MetatableCacheKey);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-  }
-  lua_pushlightuserdata(L, cls);
-  lua_rawget(L, -2);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
+  // The metatable is made on the first object of the class and kept in the registry; the
+  // global storage maps the class's full name to it as well.
+  if (cls->GetMetatableRef() != LUA_NOREF) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->GetMetatableRef());
+  } else {
     CreateMetatable(L, cls);
-    lua_pushlightuserdata(L, cls);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, -4);
+    lua_pushvalue(L, -1);
+    cls->SetMetatableRef(luaL_ref(L, LUA_REGISTRYINDEX));
     lua_pushstring(L, kStorageName);
     lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_istable(L, -1)) {
@@ -313,7 +305,6 @@ bool ApplyMetatable(CHost& host, lua_State* L, GenericClass* cls) {
     lua_rawset(L, -3);
     lua_pop(L, 1);
   }
-  lua_remove(L, -2);
   if (!lua_setmetatable(L, -2)) {
     host.Error("can't set metatable!\n");
     return false;
