@@ -14,7 +14,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kCalls = 2000000;
+constexpr int kCalls = 1000000;
 
 struct Accumulator {
   double Add(double a, double b) {
@@ -40,7 +40,7 @@ int HandPick(lua_State* L) {
 }
 
 // Runs a preloaded loop and returns nanoseconds per call.
-double Time(lua_State* L, const char* loop) {
+double TimeOnce(lua_State* L, const char* loop) {
   if (luaL_loadstring(L, loop) != 0) {
     std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
     return 0;
@@ -54,6 +54,16 @@ double Time(lua_State* L, const char* loop) {
   }
   auto elapsed = std::chrono::steady_clock::now() - start;
   return std::chrono::duration<double, std::nano>(elapsed).count() / kCalls;
+}
+
+// The fastest of several runs, which is the least disturbed by the rest of the machine.
+double Time(lua_State* L, const char* loop) {
+  double best = 0;
+  for (int run = 0; run < 5; ++run) {
+    double ns = TimeOnce(L, loop);
+    if (run == 0 || ns < best) best = ns;
+  }
+  return best;
 }
 
 }  // namespace

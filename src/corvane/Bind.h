@@ -14,8 +14,9 @@ namespace corvane::impl {
 // Rating, describing and calling with an argument list A...
 template <class... A>
 struct Args {
-  static int Rate(CHost& host, lua_State* L, int first) {
-    if (lua_gettop(L) - first + 1 != static_cast<int>(sizeof...(A))) return kCostImpossible;
+  // Rates the values from index first to index top (the stack top).
+  static int Rate(CHost& host, lua_State* L, int first, int top) {
+    if (top - first + 1 != static_cast<int>(sizeof...(A))) return kCostImpossible;
     return RateFrom<0, A...>(host, L, first);
   }
   template <int N, class H, class... Rest>
@@ -67,8 +68,8 @@ class FunctionClass : public Callable {
   using Fn = R (*)(A...);
   FunctionClass(std::string name, Fn fn, GenericMethodPolicy* policy)
       : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {}
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder*) const override {
-    return Args<A...>::Rate(host, L, first);
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
+    return Args<A...>::Rate(host, L, first, top);
   }
   void Describe(CHost& host, std::string& out) const override {
     out += m_FullName;
@@ -98,12 +99,12 @@ class MethodClass : public Callable {
       : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {
     m_Const = Const;
   }
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder* self) const override {
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder* self) const override {
     if (m_SelfOnStack) {
       if (lua_touserdata(L, first) != self) return kCostImpossible;
       ++first;
     }
-    return RateMethod(*this, self, Args<A...>::Rate(host, L, first));
+    return RateMethod(*this, self, Args<A...>::Rate(host, L, first, top));
   }
   void Describe(CHost& host, std::string& out) const override {
     out += m_Name;
@@ -136,12 +137,12 @@ class GlobalMethodClass : public Callable {
       : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {
     m_Const = kConst;
   }
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder* self) const override {
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder* self) const override {
     if (m_SelfOnStack) {
       if (lua_touserdata(L, first) != self) return kCostImpossible;
       ++first;
     }
-    return RateMethod(*this, self, Args<A...>::Rate(host, L, first));
+    return RateMethod(*this, self, Args<A...>::Rate(host, L, first, top));
   }
   void Describe(CHost& host, std::string& out) const override {
     out += m_Name;
@@ -191,11 +192,11 @@ class BinaryOperatorGenerator : public Callable {
   using Right = std::conditional_t<SelfLeft, OperandT<T, Other>, const T&>;
 
   BinaryOperatorGenerator() : Callable(MetamethodName(Code), kUnary ? 1 : 2, nullptr) {}
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder*) const override {
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
     if constexpr (kUnary) {
-      return Args<const T&>::Rate(host, L, first);
+      return Args<const T&>::Rate(host, L, first, top);
     } else {
-      return Args<Left, Right>::Rate(host, L, first);
+      return Args<Left, Right>::Rate(host, L, first, top);
     }
   }
   void Describe(CHost& host, std::string& out) const override {
@@ -254,8 +255,8 @@ class ConstructorClass : public ConstructorDesc {
  public:
   ConstructorClass(std::string name, GenericMethodPolicy* policy, bool isExplicit)
       : ConstructorDesc(std::move(name), sizeof...(A), policy, isExplicit) {}
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder*) const override {
-    return Args<A...>::Rate(host, L, first);
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
+    return Args<A...>::Rate(host, L, first, top);
   }
   int RateSingle(CHost& host, lua_State* L, int index) const override {
     if constexpr (sizeof...(A) == 1) {

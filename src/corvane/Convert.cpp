@@ -285,26 +285,15 @@ void PushHolderEnvironment(lua_State* L, int holderIndex) {
 }
 
 bool FindCachedMethod(lua_State* L, int holderIndex, int keyIndex) {
+  // Leaves the environment and the marker below the closure: the caller returns only the
+  // top value.
   lua_getfenv(L, holderIndex);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    return false;
-  }
+  if (!lua_istable(L, -1)) return false;
   lua_rawgeti(L, -1, 1);
-  bool own = lua_touserdata(L, -1) == &g_EnvironmentMarker;
-  lua_pop(L, 1);
-  if (!own) {
-    lua_pop(L, 1);
-    return false;
-  }
+  if (lua_touserdata(L, -1) != &g_EnvironmentMarker) return false;
   lua_pushvalue(L, keyIndex);
-  lua_rawget(L, -2);
-  if (lua_type(L, -1) != LUA_TFUNCTION) {
-    lua_pop(L, 2);
-    return false;
-  }
-  lua_remove(L, -2);
-  return true;
+  lua_rawget(L, -3);
+  return lua_type(L, -1) == LUA_TFUNCTION;
 }
 
 int PushMemberObject(CHost& host, lua_State* L, const TypeKey& key, void* member, bool isConst,
@@ -344,7 +333,7 @@ int FreePropertyClass::Set(CHost& host, lua_State* L, ObjectHolder* self, int va
     host.Error("FreePropertyClass::PerformNewIndexOperator: can't change property at const object.\n");
     return 0;
   }
-  if (m_Setter->Rate(host, L, valueIndex, self) >= kCostImpossible) {
+  if (m_Setter->Rate(host, L, valueIndex, lua_gettop(L), self) >= kCostImpossible) {
     std::string parameters;
     DescribeArgs(host, L, valueIndex, parameters);
     host.Error("FreePropertyClass::PerformNewIndexOperator: can't convert params to call setter.\nParameters are:\n%s",

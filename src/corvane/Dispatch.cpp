@@ -48,8 +48,9 @@ struct Choice {
 
 void Choose(CHost& host, lua_State* L, const std::vector<Callable*>& overloads, int first,
             const ObjectHolder* self, int cap, Choice& choice) {
+  int top = lua_gettop(L);
   for (Callable* overload : overloads) {
-    int cost = overload->Rate(host, L, first, self);
+    int cost = overload->Rate(host, L, first, top, self);
     if (cost < choice.best) {
       choice.best = cost;
       choice.kept[0] = overload;
@@ -241,6 +242,7 @@ int IndexFunction(lua_State* L) {
   // Fast path: a method closure this object already made (only holders have marked
   // environments).
   if (FindCachedMethod(L, 1, 2)) return 1;
+  lua_settop(L, 2);
   return Guarded(L, &IndexBody);
 }
 int NewIndexFunction(lua_State* L) { return Guarded(L, &NewIndexBody); }

@@ -116,8 +116,8 @@ class Callable {
   Callable& operator=(const Callable&) = delete;
   virtual ~Callable() { delete m_Policy; }
 
-  // Cost of calling with the Lua values from index first to the top.
-  virtual int Rate(CHost& host, lua_State* L, int first, const ObjectHolder* self) const = 0;
+  // Cost of calling with the Lua values from index first to index top (the stack top).
+  virtual int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder* self) const = 0;
   // Appends the signature for error texts.
   virtual void Describe(CHost& host, std::string& out) const = 0;
   // Extracts the arguments, calls and pushes the results; returns their count.
