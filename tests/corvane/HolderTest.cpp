@@ -274,18 +274,26 @@ TEST_F(HolderTest, HostFunctions) {
 }
 
 TEST_F(HolderTest, ForeignUserdataIsRefused) {
-  const char* calls[] = {
-      "h.Area(io.stdout)",
-      "h.TakeOver(io.stdout)",
-      "getmetatable(h.Vec(1)).__add(io.stdout, io.stdout)",
-      "getmetatable(h.Vec(1)).__index(io.stdout, 'x')",
-      "getmetatable(h.Vec(1)).__newindex(io.stdout, 'x', 1)",
-      "getmetatable(h.Vec(1)).__gc(io.stdout)",
+  struct Row {
+    const char* call;
+    const char* error;
   };
-  for (const char* call : calls) {
-    Run(std::string("local _ = ") + call);
+  const Row rows[] = {
+      {"h.Area(io.stdout)", "Caused by: no one can be used."},
+      {"h.TakeOver(io.stdout)", "* userdata\nCaused by: no one can be used."},
+      {"getmetatable(h.Vec(1)).__add(io.stdout, io.stdout)",
+       "can't find a variable to call operator handler for '__add'"},
+      {"getmetatable(h.Vec(1)).__index(io.stdout, 'x')", "MetaOperatorIndex: panic - the indexed value is not a bound object."},
+      {"getmetatable(h.Vec(1)).__newindex(io.stdout, 'x', 1)",
+       "MetaOperatorNewIndex: panic - the indexed value is not a bound object."},
+      {"__cast(io.stdout, h.Shape)", "LuaCast: missings parameters"},
+  };
+  for (const Row& row : rows) {
+    host->errors.clear();
+    EXPECT_EQ(Run(std::string("local _ = ") + row.call), "") << row.call;
+    EXPECT_NE(LastError().find(row.error), std::string::npos) << row.call << ": " << LastError();
   }
-  EXPECT_EQ(Run("io.stdout:write('')"), "") << "io.stdout is untouched";
+  EXPECT_EQ(Run("getmetatable(h.Vec(1)).__gc(io.stdout) io.stdout:write('')"), "") << "io.stdout is untouched";
   EXPECT_EQ(Run("___CORVANE_HOST_PTR = 5 assert(h.Area(h.Square()) == 4)"), "");
   Collect();
 }
