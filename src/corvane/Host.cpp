@@ -208,7 +208,7 @@ void CHost::PushTemporary(void* object, impl::GenericClass* cls) {
   m_Temporaries.push_back(new impl::ImplicitCreatedHolder(object, cls));
 }
 
-void CHost::PopTemporaries(std::size_t depth) {
+void CHost::DestroyTemporaries(std::size_t depth) {
   while (m_Temporaries.size() > depth) {
     impl::ImplicitCreatedHolder* holder = m_Temporaries.back();
     m_Temporaries.pop_back();
