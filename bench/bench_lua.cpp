@@ -106,11 +106,14 @@ int main() {
     double handMethod = Time(L, "local n, o = ..., hand for i = 1, n do o:Add(i, 2) end");
     double boundFunction = Time(L, "local n, f = ..., Pick for i = 1, n do f(i) end");
     double handFunction = Time(L, "local n, f = ..., HandPick for i = 1, n do f(i) end");
+    // A new object per call: construction, first look-up and collection included.
+    double temporary = Time(L, "local n, A = ..., Accumulator for i = 1, n do A().Add(i, 2) end");
 
     std::printf("figure bound_method_call %.1f ns\n", boundMethod);
     std::printf("figure hand_method_call %.1f ns\n", handMethod);
     std::printf("figure bound_overloaded_call %.1f ns\n", boundFunction);
     std::printf("figure hand_function_call %.1f ns\n", handFunction);
+    std::printf("figure bound_temporary_object_call %.1f ns\n", temporary);
     std::printf("ratio bound_method_call %.2f\n", handMethod > 0 ? boundMethod / handMethod : 0.0);
     std::printf("ratio bound_overloaded_call %.2f\n", handFunction > 0 ? boundFunction / handFunction : 0.0);
   }

@@ -51,17 +51,6 @@ void EncodeOne(std::string& out, char32_t c) {
   }
 }
 
-char g_EnvironmentMarker;
-
-// Our environment tables hold the marker at index 1 (index 2 keeps a parent alive).
-bool IsOwnEnvironment(lua_State* L, int index) {
-  if (!lua_istable(L, index)) return false;
-  lua_rawgeti(L, index, 1);
-  bool own = lua_touserdata(L, -1) == &g_EnvironmentMarker;
-  lua_pop(L, 1);
-  return own;
-}
-
 [[noreturn]] void FailExtraction(const std::string& text) { throw ExtractFailure(text); }
 
 }  // namespace
@@ -272,30 +261,6 @@ int PushObject(CHost& host, lua_State* L, const TypeKey& key, void* object, bool
   return 1;
 }
 
-void PushHolderEnvironment(lua_State* L, int holderIndex) {
-  if (holderIndex < 0) holderIndex = lua_gettop(L) + holderIndex + 1;
-  lua_getfenv(L, holderIndex);
-  if (IsOwnEnvironment(L, -1)) return;
-  lua_pop(L, 1);
-  lua_createtable(L, 2, 1);
-  lua_pushlightuserdata(L, &g_EnvironmentMarker);
-  lua_rawseti(L, -2, 1);
-  lua_pushvalue(L, -1);
-  lua_setfenv(L, holderIndex);
-}
-
-bool FindCachedMethod(lua_State* L, int holderIndex, int keyIndex) {
-  // Leaves the environment and the marker below the closure: the caller returns only the
-  // top value.
-  lua_getfenv(L, holderIndex);
-  if (!lua_istable(L, -1)) return false;
-  lua_rawgeti(L, -1, 1);
-  if (lua_touserdata(L, -1) != &g_EnvironmentMarker) return false;
-  lua_pushvalue(L, keyIndex);
-  lua_rawget(L, -3);
-  return lua_type(L, -1) == LUA_TFUNCTION;
-}
-
 int PushMemberObject(CHost& host, lua_State* L, const TypeKey& key, void* member, bool isConst,
                      int parentIndex) {
   GenericClass* cls = host.FindClass(key);
@@ -307,11 +272,8 @@ int PushMemberObject(CHost& host, lua_State* L, const TypeKey& key, void* member
   if (!holder) return 0;
   holder->object = member;
   holder->isConst = isConst;
-  // The member lives inside its parent: the holder's environment keeps the parent alive.
-  PushHolderEnvironment(L, -1);
-  lua_pushvalue(L, parentIndex);
-  lua_rawseti(L, -2, 2);
-  lua_pop(L, 1);
+  // The member lives inside its parent: the holder keeps the parent alive.
+  KeepValueAlive(L, -1, parentIndex);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "corvane/Environment.h"
 #include "corvane/Host.h"
 #include "corvane/Types.h"
 
@@ -50,12 +51,6 @@ int PushObject(CHost& host, lua_State* L, const TypeKey& key, void* object, bool
                bool isConst, bool byValue);
 // A new holder of a class with its metatable applied; the caller fills in the object.
 ObjectHolder* NewHolder(CHost& host, lua_State* L, GenericClass* cls);
-// Pushes the holder's own environment table (keep-alive references and cached method
-// closures), creating it on first use.
-void PushHolderEnvironment(lua_State* L, int holderIndex);
-// Pushes the cached method closure for the key on the top and returns true; otherwise
-// returns false (the values it pushed may stay: the caller resets the stack).
-bool FindCachedMethod(lua_State* L, int holderIndex, int keyIndex);
 // A text for a string-like parameter: Lua strings, or a holder of the registered class.
 int RateText(CHost& host, lua_State* L, int index, const TypeKey& key, bool implicitAllowed);
 

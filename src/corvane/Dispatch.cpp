@@ -82,10 +82,7 @@ int KeepObjectAlive(lua_State* L, int results, int source = lua_upvalueindex(1))
   if (results != 1) return results;
   ObjectHolder* result = ToHolder(L, -1);
   if (!result || result->owned || result->counted) return results;
-  PushHolderEnvironment(L, -1);
-  lua_pushvalue(L, source);
-  lua_rawseti(L, -2, 2);
-  lua_pop(L, 1);
+  KeepValueAlive(L, -1, source);
   return results;
 }
 
@@ -160,8 +157,6 @@ int IndexBody(CHost& host, lua_State* L) {
   Found found{};
   const MethodSet* set = nullptr;
   if (FindMethodIn(host, holder->cls, holder->object, key, found, set)) {
-    PushHolderEnvironment(L, 1);
-    lua_pushvalue(L, 2);
     lua_pushvalue(L, 1);
     lua_pushlightuserdata(L, const_cast<MethodSet*>(set));
     if (found.cls == holder->cls) {
@@ -172,10 +167,7 @@ int IndexBody(CHost& host, lua_State* L) {
       lua_pushcclosure(L, &BaseMethodProxy, 4);
     }
     // Each object keeps its method closures, so a second look-up costs no allocation.
-    lua_pushvalue(L, -1);
-    lua_insert(L, -4);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    CacheMethod(L, 1, 2);
     return 1;
   }
   GenericMember* member = nullptr;
@@ -238,10 +230,23 @@ int OperatorBody(CHost& host, lua_State* L) {
   return DispatchMethod(host, L, *holder->cls, holder, holder, name, set->overloads);
 }
 
+int IndexFunction(lua_State* L);
+
+// __index of a promoted holder's environment: a name that is not a cached method.
+int IndexFallback(lua_State* L) {
+  lua_settop(L, 2);
+  if (!ReplaceByHolder(L, 1)) return 0;
+  return IndexFunction(L);
+}
+
 int IndexFunction(lua_State* L) {
   // Fast path: a method closure this object already made (only holders have marked
-  // environments).
-  if (FindCachedMethod(L, 1, 2)) return 1;
+  // environments). An object that uses its methods again is promoted, so that Lua finds
+  // them without this call from then on.
+  if (FindCachedMethod(L, 1, 2)) {
+    PromoteHolder(L, 1, &IndexFallback);
+    return 1;
+  }
   lua_settop(L, 2);
   return Guarded(L, &IndexBody);
 }

@@ -56,6 +56,7 @@ struct Vec {
   Vec operator+(const Vec& o) const { return Vec(x + o.x); }
   Vec operator*(float f) const { return Vec(x * f); }
   Vec operator-() const { return Vec(-x); }
+  float Get() const { return x; }
   bool operator==(const Vec& o) const { return x == o.x; }
   float x;
 };
@@ -117,6 +118,7 @@ class HolderTest : public LuaFixture {
     ns->AddClass(&(new impl::CustomClass<Vec>("Vec"))
                       ->Constructor<float>()
                       .Member("x", &Vec::x)
+                      .Method("Get", &Vec::Get)
                       .Operator(impl::OperatorAdd, &Vec::operator+)
                       .Operator(impl::OperatorMul, &Vec::operator*)
                       .Operator(impl::OperatorUnm, static_cast<Vec (Vec::*)() const>(&Vec::operator-))
@@ -183,6 +185,27 @@ TEST_F(HolderTest, BaseMethodsActOnTheirOwnObject) {
 TEST_F(HolderTest, TemporaryLivesThroughItsCall) {
   EXPECT_EQ(Run("assert(h.Counted().CollectNow() == 1) assert(h.Square().CollectNow() == 1)"), "");
   EXPECT_EQ(Run("assert(h.Counted().Self().CollectNow() == 1)"), "");
+  Collect();
+}
+
+TEST_F(HolderTest, ObjectsThatReuseMethodsBehaveTheSame) {
+  // The second look-up of a method gives the object a metatable of its own.
+  EXPECT_EQ(Run(R"(
+    local a, b, fresh = h.Vec(2), h.Vec(2), h.Vec(2)
+    local s = h.Square()
+    for i = 1, 3 do s.Set(i) a.x = i end
+    assert(getmetatable(s) ~= getmetatable(h.Square()))
+    assert(s.value == 3 and s.Area() == 4 and s.Flag == 4 and s.Get() == 1)
+    assert(s.Set == s.Set and s.Set ~= h.Square().Set)
+    for i = 1, 3 do local _ = a.Get() end
+    assert(getmetatable(a) ~= getmetatable(b))
+    assert(a == h.Vec(3) and h.Vec(3) == a and not (a == b) and (a + b).Get() == 5)
+  )"), "");
+  EXPECT_TRUE(host->errors.empty()) << LastError();
+  Eval("(function() local s = h.Square() s.Get() s.Get() return s[1] end)()");
+  EXPECT_EQ(LastError(), "MetaOperatorIndex: panic - currently supports only string indexes.\n");
+  Eval("(function() local s = h.Square() s.Get() s.Get() return s.nothing end)()");
+  EXPECT_EQ(LastError(), "MetaOperatorIndex: error - unknown symbol nothing.\n");
   Collect();
 }
 
