@@ -232,7 +232,7 @@ void DescribeArgs(CHost& host, lua_State* L, int first, std::string& out) {
 
 ObjectHolder* NewHolder(CHost& host, lua_State* L, GenericClass* cls) {
   auto* holder = static_cast<ObjectHolder*>(lua_newuserdata(L, sizeof(ObjectHolder)));
-  *holder = ObjectHolder{nullptr, cls, 0, 0, 0, kHolderMagic};
+  *holder = ObjectHolder{nullptr, cls, 0, 0, 0, 0, kHolderMagic};
   if (!ApplyMetatable(host, L, cls)) {
     lua_pop(L, 1);
     return nullptr;

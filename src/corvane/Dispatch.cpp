@@ -95,7 +95,7 @@ int MethodProxyBody(CHost& host, lua_State* L, bool throughBase) {
   }
   ObjectHolder local{lua_touserdata(L, lua_upvalueindex(4)),
                      static_cast<GenericClass*>(lua_touserdata(L, lua_upvalueindex(3))), 0,
-                     origin->isConst, 0, kHolderMagic};
+                     origin->isConst, 0, 0, kHolderMagic};
   return KeepObjectAlive(L, DispatchMethod(host, L, *local.cls, &local, origin, set->name, set->overloads));
 }
 
@@ -166,8 +166,10 @@ int IndexBody(CHost& host, lua_State* L) {
       lua_pushlightuserdata(L, found.object);
       lua_pushcclosure(L, &BaseMethodProxy, 4);
     }
-    // Each object keeps its method closures, so a second look-up costs no allocation.
-    CacheMethod(L, 1, 2);
+    // An object that looks its methods up again keeps their closures, so that later
+    // look-ups cost no allocation; a temporary used once does not pay for the cache.
+    if (holder->lookups > 0) CacheMethod(L, 1, 2);
+    if (holder->lookups < 255) ++holder->lookups;
     return 1;
   }
   GenericMember* member = nullptr;
@@ -177,7 +179,7 @@ int IndexBody(CHost& host, lua_State* L) {
       constant->Push(host, L);
       return 1;
     }
-    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, kHolderMagic};
+    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic};
     return KeepObjectAlive(L, member->Get(host, L, found.cls == holder->cls ? holder : &local, 1), 1);
   }
   host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", text);
@@ -204,7 +206,7 @@ int NewIndexBody(CHost& host, lua_State* L) {
   GenericMember* member = nullptr;
   const GenericConstant* constant = nullptr;
   if (FindMemberIn(host, holder->cls, holder->object, key, found, member, constant) && member) {
-    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, kHolderMagic};
+    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic};
     member->Set(host, L, found.cls == holder->cls ? holder : &local, 3);
     return 0;
   }

@@ -57,6 +57,7 @@ struct ObjectHolder {
   std::uint8_t owned;    // Lua deletes the object at collection
   std::uint8_t isConst;  // scripts may not change the object
   std::uint8_t counted;  // the holder holds one reference of a reference-counted object
+  std::uint8_t lookups;  // method look-ups so far (saturating): the second one is cached
   std::uint32_t magic;
 };
 constexpr std::uint32_t kHolderMagic = 0xC0B7A4E1u;
