@@ -1,7 +1,5 @@
 #include "corvane/Dispatch.h"
 
-#include <cstring>
-
 extern "C" {
 #include <lauxlib.h>
 }
