@@ -46,6 +46,7 @@ class CLua : public corvane::CHost {
   bool Run(const std::wstring& text);
   void CheckFileChanges();
   const std::wstring& GetId() const { return m_Id; }
+  lua_State* GetState() const { return m_State; }
   CLuaRef GetRef() const { return CLuaRef(m_Self); }
 
   // Shows and logs an error text ("Lua Error!") and returns; never raises.
