@@ -14,8 +14,9 @@ namespace corvane::impl {
 // Rating, describing and calling with an argument list A...
 template <class... A>
 struct Args {
-  static int Rate(CHost& host, lua_State* L, int first) {
-    if (lua_gettop(L) - first + 1 != static_cast<int>(sizeof...(A))) return kCostImpossible;
+  // Rates the values from index first to index top (the stack top).
+  static int Rate(CHost& host, lua_State* L, int first, int top) {
+    if (top - first + 1 != static_cast<int>(sizeof...(A))) return kCostImpossible;
     return RateFrom<0, A...>(host, L, first);
   }
   template <int N, class H, class... Rest>
@@ -67,8 +68,8 @@ class FunctionClass : public Callable {
   using Fn = R (*)(A...);
   FunctionClass(std::string name, Fn fn, GenericMethodPolicy* policy)
       : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {}
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder*) const override {
-    return Args<A...>::Rate(host, L, first);
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
+    return Args<A...>::Rate(host, L, first, top);
   }
   void Describe(CHost& host, std::string& out) const override {
     out += m_FullName;
@@ -98,12 +99,12 @@ class MethodClass : public Callable {
       : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {
     m_Const = Const;
   }
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder* self) const override {
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder* self) const override {
     if (m_SelfOnStack) {
       if (lua_touserdata(L, first) != self) return kCostImpossible;
       ++first;
     }
-    return RateMethod(*this, self, Args<A...>::Rate(host, L, first));
+    return RateMethod(*this, self, Args<A...>::Rate(host, L, first, top));
   }
   void Describe(CHost& host, std::string& out) const override {
     out += m_Name;
@@ -136,12 +137,12 @@ class GlobalMethodClass : public Callable {
       : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {
     m_Const = kConst;
   }
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder* self) const override {
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder* self) const override {
     if (m_SelfOnStack) {
       if (lua_touserdata(L, first) != self) return kCostImpossible;
       ++first;
     }
-    return RateMethod(*this, self, Args<A...>::Rate(host, L, first));
+    return RateMethod(*this, self, Args<A...>::Rate(host, L, first, top));
   }
   void Describe(CHost& host, std::string& out) const override {
     out += m_Name;
@@ -173,6 +174,66 @@ class OperatorFunctionClass : public FunctionClass<R, A...> {
   using FunctionClass<R, A...>::FunctionClass;
 };
 
+// Operand tags of generated operators: the object's own class as the other operand.
+struct SelfTypeTag {};
+struct ConstSelfTypeTag {};
+
+template <class T, class Other>
+using OperandT = std::conditional_t<std::is_same_v<Other, SelfTypeTag>, T&,
+                                    std::conditional_t<std::is_same_v<Other, ConstSelfTypeTag>, const T&, Other>>;
+
+// An operator generated from the native operator of T with another operand; the object
+// is the left operand when SelfLeft is set.
+template <class T, int Code, bool SelfLeft, class Other>
+class BinaryOperatorGenerator : public Callable {
+ public:
+  static constexpr bool kUnary = Code == OperatorUnm;
+  using Left = std::conditional_t<SelfLeft, const T&, OperandT<T, Other>>;
+  using Right = std::conditional_t<SelfLeft, OperandT<T, Other>, const T&>;
+
+  BinaryOperatorGenerator() : Callable(MetamethodName(Code), kUnary ? 1 : 2, nullptr) {}
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
+    if constexpr (kUnary) {
+      return Args<const T&>::Rate(host, L, first, top);
+    } else {
+      return Args<Left, Right>::Rate(host, L, first, top);
+    }
+  }
+  void Describe(CHost& host, std::string& out) const override {
+    out += m_Name;
+    out += "(";
+    if constexpr (kUnary) {
+      Args<const T&>::Describe(host, out);
+    } else {
+      Args<Left, Right>::Describe(host, out);
+    }
+    out += ")";
+  }
+  int Invoke(CHost& host, lua_State* L, int first, ObjectHolder*) override {
+    if constexpr (kUnary) {
+      return Args<const T&>::template Call<decltype(-std::declval<const T&>())>(
+          host, L, first, [](const T& a) { return -a; });
+    } else {
+      return Args<Left, Right>::template Call<decltype(Apply(std::declval<Left>(), std::declval<Right>()))>(
+          host, L, first, [](Left a, Right b) { return Apply(a, b); });
+    }
+  }
+
+ private:
+  template <class A, class B>
+  static auto Apply(A&& a, B&& b) {
+    if constexpr (Code == OperatorAdd || Code == OperatorConcat) return a + b;
+    else if constexpr (Code == OperatorSub) return a - b;
+    else if constexpr (Code == OperatorMul) return a * b;
+    else if constexpr (Code == OperatorDiv) return a / b;
+    else if constexpr (Code == OperatorMod) return a % b;
+    else if constexpr (Code == OperatorEq) return a == b;
+    else if constexpr (Code == OperatorLt) return a < b;
+    else if constexpr (Code == OperatorLe) return a <= b;
+    else static_assert(Code == OperatorAdd, "no native operator for this code");
+  }
+};
+
 // A constructor of T from A...
 class ConstructorDesc : public Callable {
  public:
@@ -194,8 +255,8 @@ class ConstructorClass : public ConstructorDesc {
  public:
   ConstructorClass(std::string name, GenericMethodPolicy* policy, bool isExplicit)
       : ConstructorDesc(std::move(name), sizeof...(A), policy, isExplicit) {}
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder*) const override {
-    return Args<A...>::Rate(host, L, first);
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
+    return Args<A...>::Rate(host, L, first, top);
   }
   int RateSingle(CHost& host, lua_State* L, int index) const override {
     if constexpr (sizeof...(A) == 1) {
@@ -383,6 +444,13 @@ class CustomClass : public GenericClass {
   template <class R, class... A>
   CustomClass& Operator(int code, R (*fn)(A...), GenericMethodPolicy* policy = nullptr) {
     AddOperator(code, new OperatorFunctionClass<R, A...>(MetamethodName(code), fn, policy));
+    return *this;
+  }
+  // An operator generated from T's native operator; Other is a type or SelfTypeTag /
+  // ConstSelfTypeTag, and the object is the left operand unless SelfLeft is false.
+  template <int Code, class Other = ConstSelfTypeTag, bool SelfLeft = true>
+  CustomClass& BinaryOperator() {
+    AddOperator(Code, new BinaryOperatorGenerator<T, Code, SelfLeft, Other>());
     return *this;
   }
   template <class Base>
