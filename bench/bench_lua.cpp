@@ -14,7 +14,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kCalls = 2000000;
+constexpr int kCalls = 1000000;
 
 struct Accumulator {
   double Add(double a, double b) {
@@ -40,7 +40,7 @@ int HandPick(lua_State* L) {
 }
 
 // Runs a preloaded loop and returns nanoseconds per call.
-double Time(lua_State* L, const char* loop) {
+double TimeOnce(lua_State* L, const char* loop) {
   if (luaL_loadstring(L, loop) != 0) {
     std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
     return 0;
@@ -54,6 +54,16 @@ double Time(lua_State* L, const char* loop) {
   }
   auto elapsed = std::chrono::steady_clock::now() - start;
   return std::chrono::duration<double, std::nano>(elapsed).count() / kCalls;
+}
+
+// The fastest of several runs, which is the least disturbed by the rest of the machine.
+double Time(lua_State* L, const char* loop) {
+  double best = 0;
+  for (int run = 0; run < 5; ++run) {
+    double ns = TimeOnce(L, loop);
+    if (run == 0 || ns < best) best = ns;
+  }
+  return best;
 }
 
 }  // namespace
@@ -96,11 +106,14 @@ int main() {
     double handMethod = Time(L, "local n, o = ..., hand for i = 1, n do o:Add(i, 2) end");
     double boundFunction = Time(L, "local n, f = ..., Pick for i = 1, n do f(i) end");
     double handFunction = Time(L, "local n, f = ..., HandPick for i = 1, n do f(i) end");
+    // A new object per call: construction, first look-up and collection included.
+    double temporary = Time(L, "local n, A = ..., Accumulator for i = 1, n do A().Add(i, 2) end");
 
     std::printf("figure bound_method_call %.1f ns\n", boundMethod);
     std::printf("figure hand_method_call %.1f ns\n", handMethod);
     std::printf("figure bound_overloaded_call %.1f ns\n", boundFunction);
     std::printf("figure hand_function_call %.1f ns\n", handFunction);
+    std::printf("figure bound_temporary_object_call %.1f ns\n", temporary);
     std::printf("ratio bound_method_call %.2f\n", handMethod > 0 ? boundMethod / handMethod : 0.0);
     std::printf("ratio bound_overloaded_call %.2f\n", handFunction > 0 ? boundFunction / handFunction : 0.0);
   }

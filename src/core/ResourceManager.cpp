@@ -1,9 +1,10 @@
 #include "core/ResourceManager.h"
 
-#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
+#include "core/Application.h"
+#include "core/ResourceLists.h"
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
@@ -21,7 +22,10 @@ using graphics::CSurface;
 using TableLockT = std::lock_guard<std::recursive_mutex>;
 using SceneLockT = std::lock_guard<graphics::CSceneLock>;
 
-constexpr int kFormatArgb = 3;
+constexpr int kFormatArgb = CSurface::PF_A8R8G8B8;
+constexpr int FlagMipmaps = CSurface::FlagMipmaps;
+constexpr int FlagOnDemand = CSurface::FlagOnDemand;
+constexpr int FlagUnloaded = CSurface::FlagUnloaded;
 std::atomic<CResourceManager*> g_ResourceManager{nullptr};
 
 // Every element of the tree below group, children before their element, in document order.
@@ -37,9 +41,9 @@ void VisitTree(const CSettingsGroup& group, const Visit& visit) {
 }  // namespace
 
 CResourceManager* GetResourceManager() { return g_ResourceManager; }
-void SetResourceManager(CResourceManager* manager) { g_ResourceManager = manager; }
 
 CResourceManager::CResourceManager() {
+  g_ResourceManager = this;
   misc::CFilePak::Instance().Open(L"out_img_files\\images.pak");
   misc::ReadSurfaceTable(L"surfaces.dat", misc::CurrentDirectoryPrefix(),
                          [this](const std::wstring& path, int width, int height) {
@@ -55,6 +59,23 @@ CResourceManager::~CResourceManager() {
   m_Fonts.clear();
   m_Surfaces.clear();
   m_Pool.clear();
+}
+
+graphics::CRenderer* CResourceManager::Renderer() const {
+  if (m_Renderer) return m_Renderer;
+  return g_Application ? g_Application->GetRenderer() : nullptr;
+}
+
+void CResourceManager::LoadResources(const CSettingsGroup& group) {
+  core::LoadResources(*this, AudioManager(), group);
+}
+
+void CResourceManager::LoadResource(const CSettingsGroup& element) {
+  core::LoadResource(*this, AudioManager(), element);
+}
+
+sound::CAudioManager* CResourceManager::AudioManager() const {
+  return g_Application ? g_Application->GetAudioManager() : nullptr;
 }
 
 CSurface* CResourceManager::NewPoolSurface(int width, int height, int format, int flags) {
@@ -150,7 +171,8 @@ CSurface* CResourceManager::LoadSurface(const std::wstring& path, bool mipmaps,
     misc::imagelib::ImageData image;
     if (!misc::imagelib::LoadImageFile(path, 1, image)) return nullptr;
     surface = NewPoolSurface(image.width, image.height, kFormatArgb, flags);
-    loaded = m_Renderer && m_Renderer->CreateSurface(*surface, true) &&
+    graphics::CRenderer* renderer = Renderer();
+    loaded = renderer && renderer->CreateSurface(*surface, true) &&
              CopyPixels(*surface, image, path);
   } else {
     int width = 0, height = 0;
@@ -180,10 +202,6 @@ std::wstring CResourceManager::GetSurfacePath(const CSurface* surface) {
   for (const auto& [path, held] : m_Surfaces)
     if (held == surface) return path;
   return {};
-}
-
-std::wstring CResourceManager::FindPath(const CSurface& surface) {
-  return GetSurfacePath(&surface);
 }
 
 void CResourceManager::RemoveSurface(const std::wstring& path) {
@@ -238,11 +256,12 @@ CSurface* CResourceManager::CreateSurfaceCopy(CSurface* source) {
 }
 
 CSurface* CResourceManager::CreateSurfaceCopy(CSurface* source, int width, int height) {
-  if (!source || !m_Renderer) return nullptr;
+  graphics::CRenderer* renderer = Renderer();
+  if (!source || !renderer) return nullptr;
   CSurface* copy = NewPoolSurface(width, height, source->GetFormat(), source->GetFlags());
   const bool made = width == source->GetWidth() && height == source->GetHeight()
-                        ? m_Renderer->CreateSurfaceCopy(*source, *copy)
-                        : m_Renderer->CreateSurfaceCopy(*source, *copy, width, height);
+                        ? renderer->CreateSurfaceCopy(*source, *copy)
+                        : renderer->CreateSurfaceCopy(*source, *copy, width, height);
   return made ? copy : nullptr;
 }
 
@@ -270,9 +289,10 @@ bool CResourceManager::CreateTextureCopy(const CAnimatedTexture& source, CAnimat
 }
 
 CSurface* CResourceManager::CreateSurface(int width, int height, int format, bool mipmaps) {
-  if (!m_Renderer) return nullptr;
+  graphics::CRenderer* renderer = Renderer();
+  if (!renderer) return nullptr;
   CSurface* surface = NewPoolSurface(width, height, format, mipmaps ? FlagMipmaps : 0);
-  return m_Renderer->CreateSurface(*surface, false) ? surface : nullptr;
+  return renderer->CreateSurface(*surface, false) ? surface : nullptr;
 }
 
 void CResourceManager::InvalidateSurfaces() {
@@ -281,7 +301,8 @@ void CResourceManager::InvalidateSurfaces() {
 }
 
 void CResourceManager::RestoreDeviceSide(CSurface& surface) {
-  if (!surface.PeekDDSurface() && m_Renderer) m_Renderer->CreateSurface(surface, false);
+  graphics::CRenderer* renderer = Renderer();
+  if (!surface.PeekDDSurface() && renderer) renderer->CreateSurface(surface, false);
   if (surface.PeekDDSurface() && surface.GetBuffer()) surface.CommitBits();
 }
 
@@ -314,7 +335,7 @@ void CResourceManager::RestoreSurface(CSurface& surface) {
   if (surface.PeekDDSurface()) return;
   RestoreDeviceSide(surface);
   if (surface.GetBuffer()) return;
-  const std::wstring path = FindPath(surface);
+  const std::wstring path = GetSurfacePath(&surface);
   if (path.empty()) return;
   if (ReloadPixels(surface, path)) GetLog().LogFormat(Trace, L"Restoring surface \"%s\"", path);
 }

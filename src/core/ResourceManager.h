@@ -10,7 +10,9 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "core/EngineHooks.h"
 #include "graphics/Font.h"
 #include "graphics/Texture.h"
 
@@ -18,6 +20,10 @@ namespace tarn::graphics {
 class CRenderer;
 class CSurface;
 }  // namespace tarn::graphics
+
+namespace tarn::sound {
+class CAudioManager;
+}
 
 namespace tarn::misc::imagelib {
 struct ImageData;
@@ -27,21 +33,25 @@ namespace tarn::core {
 
 class CSettingsGroup;
 
-class CResourceManager {
+class CResourceManager : public IResourceManager {
  public:
-  static constexpr int FlagMipmaps = 1;
-  static constexpr int FlagOnDemand = 2;
-  static constexpr int FlagUnloaded = 4;
-
   // Mounts "out_img_files\images.pak" and reads "surfaces.dat" from the current directory:
-  // every listed picture becomes an unloaded load-on-demand surface of its size.
+  // every listed picture becomes an unloaded load-on-demand surface of its size. The newest
+  // manager is the process's (GetResourceManager) until it is destroyed.
   CResourceManager();
-  ~CResourceManager();
+  ~CResourceManager() override;
   CResourceManager(const CResourceManager&) = delete;
   CResourceManager& operator=(const CResourceManager&) = delete;
 
-  // The renderer that gives surfaces their device surfaces; null until it exists.
+  // The renderer that gives surfaces their device surfaces; without one set, the
+  // application's.
   void SetRenderer(graphics::CRenderer* renderer) { m_Renderer = renderer; }
+
+  // Resource lists, for now in short: every "image", "font" and "sound" entry with an id
+  // counts as loaded, and an "image" entry whose "file" names one picture becomes a texture
+  // of one frame. Children are loaded before their element.
+  void LoadResources(const CSettingsGroup& group);
+  void LoadResource(const CSettingsGroup& element) override;
 
   graphics::CAnimatedTexture* GetTexture(const std::wstring& id);
   // Registers a texture under id; null (and nothing changes) when the id is taken.
@@ -73,11 +83,11 @@ class CResourceManager {
 
   // Device loss: release every device surface; once the device is back, re-create them and
   // reload the pictures of the table.
-  void InvalidateSurfaces();
-  void RestoreLostSurfaces();
+  void InvalidateSurfaces() override;
+  void RestoreLostSurfaces() override;
   // Re-creates and reloads one load-on-demand surface; a surface that got its device
   // surface meanwhile (another thread restored it) is left alone.
-  void RestoreSurface(graphics::CSurface& surface);
+  void RestoreSurface(graphics::CSurface& surface) override;
   void CollectUnusedResources();
 
   int GetLoadedCount() const { return m_LoadedCount; }
@@ -85,9 +95,10 @@ class CResourceManager {
   void IncrementLoadedCount() { ++m_LoadedCount; }
 
  private:
+  graphics::CRenderer* Renderer() const;
+  sound::CAudioManager* AudioManager() const;
   graphics::CSurface* NewPoolSurface(int width, int height, int format, int flags);
   void AddTableSurface(const std::wstring& path, int width, int height);
-  std::wstring FindPath(const graphics::CSurface& surface);
   void RestoreDeviceSide(graphics::CSurface& surface);
   bool CopyPixels(graphics::CSurface& surface, const misc::imagelib::ImageData& image,
                   const std::wstring& path);
@@ -103,8 +114,7 @@ class CResourceManager {
   std::recursive_mutex m_TableLock;
 };
 
-// The application's resource manager; null while there is none.
+// The process's resource manager (the newest one made); null while there is none.
 CResourceManager* GetResourceManager();
-void SetResourceManager(CResourceManager* manager);
 
 }  // namespace tarn::core

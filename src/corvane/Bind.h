@@ -14,8 +14,9 @@ namespace corvane::impl {
 // Rating, describing and calling with an argument list A...
 template <class... A>
 struct Args {
-  static int Rate(CHost& host, lua_State* L, int first) {
-    if (lua_gettop(L) - first + 1 != static_cast<int>(sizeof...(A))) return kCostImpossible;
+  // Rates the values from index first to index top (the stack top).
+  static int Rate(CHost& host, lua_State* L, int first, int top) {
+    if (top - first + 1 != static_cast<int>(sizeof...(A))) return kCostImpossible;
     return RateFrom<0, A...>(host, L, first);
   }
   template <int N, class H, class... Rest>
@@ -67,8 +68,8 @@ class FunctionClass : public Callable {
   using Fn = R (*)(A...);
   FunctionClass(std::string name, Fn fn, GenericMethodPolicy* policy)
       : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {}
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder*) const override {
-    return Args<A...>::Rate(host, L, first);
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
+    return Args<A...>::Rate(host, L, first, top);
   }
   void Describe(CHost& host, std::string& out) const override {
     out += m_FullName;
@@ -89,21 +90,21 @@ int RateMethod(const Callable& method, const ObjectHolder* self, int argumentsCo
 // The object a method acts on; raises when the holder holds nothing.
 void* MethodObject(const ObjectHolder* self);
 
-// A member function of C, called on an object of the class T (T is C or derives from it).
-template <class T, class C, bool Const, class R, class... A>
-class MethodClass : public Callable {
+// What a member function and a free function taking the object first share: rating the
+// arguments behind the object and describing the signature.
+template <bool Const, class... A>
+class MethodCallable : public Callable {
  public:
-  using Fn = std::conditional_t<Const, R (C::*)(A...) const, R (C::*)(A...)>;
-  MethodClass(std::string name, Fn fn, GenericMethodPolicy* policy)
-      : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {
+  MethodCallable(std::string name, GenericMethodPolicy* policy)
+      : Callable(std::move(name), sizeof...(A), policy) {
     m_Const = Const;
   }
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder* self) const override {
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder* self) const override {
     if (m_SelfOnStack) {
       if (lua_touserdata(L, first) != self) return kCostImpossible;
       ++first;
     }
-    return RateMethod(*this, self, Args<A...>::Rate(host, L, first));
+    return RateMethod(*this, self, Args<A...>::Rate(host, L, first, top));
   }
   void Describe(CHost& host, std::string& out) const override {
     out += m_Name;
@@ -111,11 +112,23 @@ class MethodClass : public Callable {
     Args<A...>::Describe(host, out);
     out += Const ? ") const" : ")";
   }
+
+ protected:
+  int FirstArgument(int first) const { return m_SelfOnStack ? first + 1 : first; }
+};
+
+// A member function of C, called on an object of the class T (T is C or derives from it).
+template <class T, class C, bool Const, class R, class... A>
+class MethodClass : public MethodCallable<Const, A...> {
+ public:
+  using Fn = std::conditional_t<Const, R (C::*)(A...) const, R (C::*)(A...)>;
+  MethodClass(std::string name, Fn fn, GenericMethodPolicy* policy)
+      : MethodCallable<Const, A...>(std::move(name), policy), m_Fn(fn) {}
   int Invoke(CHost& host, lua_State* L, int first, ObjectHolder* self) override {
     T* object = static_cast<T*>(MethodObject(self));
     C* target = object;
     Fn fn = m_Fn;
-    return Args<A...>::template Call<R>(host, L, m_SelfOnStack ? first + 1 : first,
+    return Args<A...>::template Call<R>(host, L, this->FirstArgument(first),
                                          [target, fn](auto&&... a) -> R {
                                            return (target->*fn)(std::forward<decltype(a)>(a)...);
                                          });
@@ -125,34 +138,21 @@ class MethodClass : public Callable {
   Fn m_Fn;
 };
 
+template <class S>
+constexpr bool kIsConstObject = std::is_const_v<std::remove_reference_t<std::remove_pointer_t<S>>>;
+
 // A free function whose first parameter is the object (S: T&, const T&, T* or const T*).
 template <class T, class S, class R, class... A>
-class GlobalMethodClass : public Callable {
+class GlobalMethodClass : public MethodCallable<kIsConstObject<S>, A...> {
  public:
   using Fn = R (*)(S, A...);
   using Object = std::remove_reference_t<std::remove_pointer_t<S>>;
-  static constexpr bool kConst = std::is_const_v<Object>;
   GlobalMethodClass(std::string name, Fn fn, GenericMethodPolicy* policy)
-      : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {
-    m_Const = kConst;
-  }
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder* self) const override {
-    if (m_SelfOnStack) {
-      if (lua_touserdata(L, first) != self) return kCostImpossible;
-      ++first;
-    }
-    return RateMethod(*this, self, Args<A...>::Rate(host, L, first));
-  }
-  void Describe(CHost& host, std::string& out) const override {
-    out += m_Name;
-    out += "(";
-    Args<A...>::Describe(host, out);
-    out += kConst ? ") const" : ")";
-  }
+      : MethodCallable<kIsConstObject<S>, A...>(std::move(name), policy), m_Fn(fn) {}
   int Invoke(CHost& host, lua_State* L, int first, ObjectHolder* self) override {
     Object* object = static_cast<T*>(MethodObject(self));
     Fn fn = m_Fn;
-    return Args<A...>::template Call<R>(host, L, m_SelfOnStack ? first + 1 : first,
+    return Args<A...>::template Call<R>(host, L, this->FirstArgument(first),
                                          [object, fn](auto&&... a) -> R {
                                            if constexpr (std::is_pointer_v<S>) {
                                              return fn(object, std::forward<decltype(a)>(a)...);
@@ -171,6 +171,66 @@ template <class R, class... A>
 class OperatorFunctionClass : public FunctionClass<R, A...> {
  public:
   using FunctionClass<R, A...>::FunctionClass;
+};
+
+// Operand tags of generated operators: the object's own class as the other operand.
+struct SelfTypeTag {};
+struct ConstSelfTypeTag {};
+
+template <class T, class Other>
+using OperandT = std::conditional_t<std::is_same_v<Other, SelfTypeTag>, T&,
+                                    std::conditional_t<std::is_same_v<Other, ConstSelfTypeTag>, const T&, Other>>;
+
+// An operator generated from the native operator of T with another operand; the object
+// is the left operand when SelfLeft is set.
+template <class T, int Code, bool SelfLeft, class Other>
+class BinaryOperatorGenerator : public Callable {
+ public:
+  static constexpr bool kUnary = Code == OperatorUnm;
+  using Left = std::conditional_t<SelfLeft, const T&, OperandT<T, Other>>;
+  using Right = std::conditional_t<SelfLeft, OperandT<T, Other>, const T&>;
+
+  BinaryOperatorGenerator() : Callable(MetamethodName(Code), kUnary ? 1 : 2, nullptr) {}
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
+    if constexpr (kUnary) {
+      return Args<const T&>::Rate(host, L, first, top);
+    } else {
+      return Args<Left, Right>::Rate(host, L, first, top);
+    }
+  }
+  void Describe(CHost& host, std::string& out) const override {
+    out += m_Name;
+    out += "(";
+    if constexpr (kUnary) {
+      Args<const T&>::Describe(host, out);
+    } else {
+      Args<Left, Right>::Describe(host, out);
+    }
+    out += ")";
+  }
+  int Invoke(CHost& host, lua_State* L, int first, ObjectHolder*) override {
+    if constexpr (kUnary) {
+      return Args<const T&>::template Call<decltype(-std::declval<const T&>())>(
+          host, L, first, [](const T& a) { return -a; });
+    } else {
+      return Args<Left, Right>::template Call<decltype(Apply(std::declval<Left>(), std::declval<Right>()))>(
+          host, L, first, [](Left a, Right b) { return Apply(a, b); });
+    }
+  }
+
+ private:
+  template <class A, class B>
+  static auto Apply(A&& a, B&& b) {
+    if constexpr (Code == OperatorAdd || Code == OperatorConcat) return a + b;
+    else if constexpr (Code == OperatorSub) return a - b;
+    else if constexpr (Code == OperatorMul) return a * b;
+    else if constexpr (Code == OperatorDiv) return a / b;
+    else if constexpr (Code == OperatorMod) return a % b;
+    else if constexpr (Code == OperatorEq) return a == b;
+    else if constexpr (Code == OperatorLt) return a < b;
+    else if constexpr (Code == OperatorLe) return a <= b;
+    else static_assert(Code == OperatorAdd, "no native operator for this code");
+  }
 };
 
 // A constructor of T from A...
@@ -194,8 +254,8 @@ class ConstructorClass : public ConstructorDesc {
  public:
   ConstructorClass(std::string name, GenericMethodPolicy* policy, bool isExplicit)
       : ConstructorDesc(std::move(name), sizeof...(A), policy, isExplicit) {}
-  int Rate(CHost& host, lua_State* L, int first, const ObjectHolder*) const override {
-    return Args<A...>::Rate(host, L, first);
+  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
+    return Args<A...>::Rate(host, L, first, top);
   }
   int RateSingle(CHost& host, lua_State* L, int index) const override {
     if constexpr (sizeof...(A) == 1) {
@@ -383,6 +443,13 @@ class CustomClass : public GenericClass {
   template <class R, class... A>
   CustomClass& Operator(int code, R (*fn)(A...), GenericMethodPolicy* policy = nullptr) {
     AddOperator(code, new OperatorFunctionClass<R, A...>(MetamethodName(code), fn, policy));
+    return *this;
+  }
+  // An operator generated from T's native operator; Other is a type or SelfTypeTag /
+  // ConstSelfTypeTag, and the object is the left operand unless SelfLeft is false.
+  template <int Code, class Other = ConstSelfTypeTag, bool SelfLeft = true>
+  CustomClass& BinaryOperator() {
+    AddOperator(Code, new BinaryOperatorGenerator<T, Code, SelfLeft, Other>());
     return *this;
   }
   template <class Base>

@@ -51,17 +51,6 @@ void EncodeOne(std::string& out, char32_t c) {
   }
 }
 
-char g_EnvironmentMarker;
-
-// Our environment tables hold the marker at index 1 (index 2 keeps a parent alive).
-bool IsOwnEnvironment(lua_State* L, int index) {
-  if (!lua_istable(L, index)) return false;
-  lua_rawgeti(L, index, 1);
-  bool own = lua_touserdata(L, -1) == &g_EnvironmentMarker;
-  lua_pop(L, 1);
-  return own;
-}
-
 [[noreturn]] void FailExtraction(const std::string& text) { throw ExtractFailure(text); }
 
 }  // namespace
@@ -243,7 +232,7 @@ void DescribeArgs(CHost& host, lua_State* L, int first, std::string& out) {
 
 ObjectHolder* NewHolder(CHost& host, lua_State* L, GenericClass* cls) {
   auto* holder = static_cast<ObjectHolder*>(lua_newuserdata(L, sizeof(ObjectHolder)));
-  *holder = ObjectHolder{nullptr, cls, 0, 0, 0, kHolderMagic};
+  *holder = ObjectHolder{nullptr, cls, 0, 0, 0, 0, kHolderMagic};
   if (!ApplyMetatable(host, L, cls)) {
     lua_pop(L, 1);
     return nullptr;
@@ -272,41 +261,6 @@ int PushObject(CHost& host, lua_State* L, const TypeKey& key, void* object, bool
   return 1;
 }
 
-void PushHolderEnvironment(lua_State* L, int holderIndex) {
-  if (holderIndex < 0) holderIndex = lua_gettop(L) + holderIndex + 1;
-  lua_getfenv(L, holderIndex);
-  if (IsOwnEnvironment(L, -1)) return;
-  lua_pop(L, 1);
-  lua_createtable(L, 2, 1);
-  lua_pushlightuserdata(L, &g_EnvironmentMarker);
-  lua_rawseti(L, -2, 1);
-  lua_pushvalue(L, -1);
-  lua_setfenv(L, holderIndex);
-}
-
-bool FindCachedMethod(lua_State* L, int holderIndex, int keyIndex) {
-  lua_getfenv(L, holderIndex);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    return false;
-  }
-  lua_rawgeti(L, -1, 1);
-  bool own = lua_touserdata(L, -1) == &g_EnvironmentMarker;
-  lua_pop(L, 1);
-  if (!own) {
-    lua_pop(L, 1);
-    return false;
-  }
-  lua_pushvalue(L, keyIndex);
-  lua_rawget(L, -2);
-  if (lua_type(L, -1) != LUA_TFUNCTION) {
-    lua_pop(L, 2);
-    return false;
-  }
-  lua_remove(L, -2);
-  return true;
-}
-
 int PushMemberObject(CHost& host, lua_State* L, const TypeKey& key, void* member, bool isConst,
                      int parentIndex) {
   GenericClass* cls = host.FindClass(key);
@@ -318,11 +272,8 @@ int PushMemberObject(CHost& host, lua_State* L, const TypeKey& key, void* member
   if (!holder) return 0;
   holder->object = member;
   holder->isConst = isConst;
-  // The member lives inside its parent: the holder's environment keeps the parent alive.
-  PushHolderEnvironment(L, -1);
-  lua_pushvalue(L, parentIndex);
-  lua_rawseti(L, -2, 2);
-  lua_pop(L, 1);
+  // The member lives inside its parent: the holder keeps the parent alive.
+  KeepValueAlive(L, -1, parentIndex);
   return 1;
 }
 
@@ -344,7 +295,7 @@ int FreePropertyClass::Set(CHost& host, lua_State* L, ObjectHolder* self, int va
     host.Error("FreePropertyClass::PerformNewIndexOperator: can't change property at const object.\n");
     return 0;
   }
-  if (m_Setter->Rate(host, L, valueIndex, self) >= kCostImpossible) {
+  if (m_Setter->Rate(host, L, valueIndex, lua_gettop(L), self) >= kCostImpossible) {
     std::string parameters;
     DescribeArgs(host, L, valueIndex, parameters);
     host.Error("FreePropertyClass::PerformNewIndexOperator: can't convert params to call setter.\nParameters are:\n%s",

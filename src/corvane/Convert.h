@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "corvane/Environment.h"
 #include "corvane/Host.h"
 #include "corvane/Types.h"
 
@@ -50,11 +51,6 @@ int PushObject(CHost& host, lua_State* L, const TypeKey& key, void* object, bool
                bool isConst, bool byValue);
 // A new holder of a class with its metatable applied; the caller fills in the object.
 ObjectHolder* NewHolder(CHost& host, lua_State* L, GenericClass* cls);
-// Pushes the holder's own environment table (keep-alive references and cached method
-// closures), creating it on first use.
-void PushHolderEnvironment(lua_State* L, int holderIndex);
-// Pushes the cached method closure for the key and returns true, or pushes nothing.
-bool FindCachedMethod(lua_State* L, int holderIndex, int keyIndex);
 // A text for a string-like parameter: Lua strings, or a holder of the registered class.
 int RateText(CHost& host, lua_State* L, int index, const TypeKey& key, bool implicitAllowed);
 
@@ -285,6 +281,10 @@ struct Param<P*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<P>, char> &&
 
 template <class P>
 struct Param<P* const> : Param<P*> {};
+template <class P>
+struct Param<P* const&> : Param<P*> {};
+template <>
+struct Param<const bool&> : Param<bool> {};
 
 // Pushing results and arguments.
 void PushText(CHost& host, lua_State* L, const std::string& text);

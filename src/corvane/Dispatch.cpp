@@ -1,6 +1,8 @@
 #include "corvane/Dispatch.h"
 
-#include <cstring>
+extern "C" {
+#include <lauxlib.h>
+}
 
 #include "corvane/Bind.h"
 #include "corvane/Convert.h"
@@ -14,7 +16,6 @@ constexpr int kMethodCandidates = 49;
 constexpr std::size_t kFunctionTextLimit = 4095;
 constexpr std::size_t kMethodTextLimit = 65535;
 const char* const kStorageName = "__CORVANE_LUAOPERATORCLOSURESSTORAGE";
-char g_MetatableCacheKey;
 
 int RunCaught(lua_State* L, Body body) {
   CHost* host = GetHost(L);
@@ -45,8 +46,9 @@ struct Choice {
 
 void Choose(CHost& host, lua_State* L, const std::vector<Callable*>& overloads, int first,
             const ObjectHolder* self, int cap, Choice& choice) {
+  int top = lua_gettop(L);
   for (Callable* overload : overloads) {
-    int cost = overload->Rate(host, L, first, self);
+    int cost = overload->Rate(host, L, first, top, self);
     if (cost < choice.best) {
       choice.best = cost;
       choice.kept[0] = overload;
@@ -72,16 +74,13 @@ const char* Cause(const Choice& choice) {
   return choice.best >= kCostImpossible ? "no one can be used" : "ambiguity";
 }
 
-// A borrowed object returned by a method (a pointer or reference into the method's
-// object, or its "this") keeps the method's object alive while the result lives.
-int KeepObjectAlive(lua_State* L, int results) {
+// A borrowed object returned by a method or property (a pointer or reference into the
+// object, or its "this") keeps the object at index source alive while the result lives.
+int KeepObjectAlive(lua_State* L, int results, int source = lua_upvalueindex(1)) {
   if (results != 1) return results;
   ObjectHolder* result = ToHolder(L, -1);
   if (!result || result->owned || result->counted) return results;
-  PushHolderEnvironment(L, -1);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_rawseti(L, -2, 2);
-  lua_pop(L, 1);
+  KeepValueAlive(L, -1, source);
   return results;
 }
 
@@ -94,7 +93,7 @@ int MethodProxyBody(CHost& host, lua_State* L, bool throughBase) {
   }
   ObjectHolder local{lua_touserdata(L, lua_upvalueindex(4)),
                      static_cast<GenericClass*>(lua_touserdata(L, lua_upvalueindex(3))), 0,
-                     origin->isConst, 0, kHolderMagic};
+                     origin->isConst, 0, 0, kHolderMagic};
   return KeepObjectAlive(L, DispatchMethod(host, L, *local.cls, &local, origin, set->name, set->overloads));
 }
 
@@ -156,8 +155,6 @@ int IndexBody(CHost& host, lua_State* L) {
   Found found{};
   const MethodSet* set = nullptr;
   if (FindMethodIn(host, holder->cls, holder->object, key, found, set)) {
-    PushHolderEnvironment(L, 1);
-    lua_pushvalue(L, 2);
     lua_pushvalue(L, 1);
     lua_pushlightuserdata(L, const_cast<MethodSet*>(set));
     if (found.cls == holder->cls) {
@@ -167,11 +164,10 @@ int IndexBody(CHost& host, lua_State* L) {
       lua_pushlightuserdata(L, found.object);
       lua_pushcclosure(L, &BaseMethodProxy, 4);
     }
-    // Each object keeps its method closures, so a second look-up costs no allocation.
-    lua_pushvalue(L, -1);
-    lua_insert(L, -4);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    // An object that looks its methods up again keeps their closures, so that later
+    // look-ups cost no allocation; a temporary used once does not pay for the cache.
+    if (holder->lookups > 0) CacheMethod(L, 1, 2);
+    if (holder->lookups < 255) ++holder->lookups;
     return 1;
   }
   GenericMember* member = nullptr;
@@ -181,8 +177,8 @@ int IndexBody(CHost& host, lua_State* L) {
       constant->Push(host, L);
       return 1;
     }
-    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, kHolderMagic};
-    return member->Get(host, L, found.cls == holder->cls ? holder : &local, 1);
+    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic};
+    return KeepObjectAlive(L, member->Get(host, L, found.cls == holder->cls ? holder : &local, 1), 1);
   }
   host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", text);
   return 0;
@@ -208,7 +204,7 @@ int NewIndexBody(CHost& host, lua_State* L) {
   GenericMember* member = nullptr;
   const GenericConstant* constant = nullptr;
   if (FindMemberIn(host, holder->cls, holder->object, key, found, member, constant) && member) {
-    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, kHolderMagic};
+    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic};
     member->Set(host, L, found.cls == holder->cls ? holder : &local, 3);
     return 0;
   }
@@ -234,10 +230,24 @@ int OperatorBody(CHost& host, lua_State* L) {
   return DispatchMethod(host, L, *holder->cls, holder, holder, name, set->overloads);
 }
 
+int IndexFunction(lua_State* L);
+
+// __index of a promoted holder's environment: a name that is not a cached method.
+int IndexFallback(lua_State* L) {
+  lua_settop(L, 2);
+  if (!ReplaceByHolder(L, 1)) return 0;
+  return IndexFunction(L);
+}
+
 int IndexFunction(lua_State* L) {
   // Fast path: a method closure this object already made (only holders have marked
-  // environments).
-  if (FindCachedMethod(L, 1, 2)) return 1;
+  // environments). An object that uses its methods again is promoted, so that Lua finds
+  // them without this call from then on.
+  if (FindCachedMethod(L, 1, 2)) {
+    PromoteHolder(L, 1, &IndexFallback);
+    return 1;
+  }
+  lua_settop(L, 2);
   return Guarded(L, &IndexBody);
 }
 int NewIndexFunction(lua_State* L) { return Guarded(L, &NewIndexBody); }
@@ -280,25 +290,14 @@ int Guarded(lua_State* L, Body body) {
 }
 
 bool ApplyMetatable(CHost& host, lua_State* L, GenericClass* cls) {
-  // The metatable of each class is cached in the registry by class; the global storage
-  // maps the class's full name to it as well.
-  lua_pushlightuserdata(L, &g_MetatableCacheKey);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, &g_MetatableCacheKey);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-  }
-  lua_pushlightuserdata(L, cls);
-  lua_rawget(L, -2);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
+  // The metatable is made on the first object of the class and kept in the registry; the
+  // global storage maps the class's full name to it as well.
+  if (cls->GetMetatableRef() != LUA_NOREF) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->GetMetatableRef());
+  } else {
     CreateMetatable(L, cls);
-    lua_pushlightuserdata(L, cls);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, -4);
+    lua_pushvalue(L, -1);
+    cls->SetMetatableRef(luaL_ref(L, LUA_REGISTRYINDEX));
     lua_pushstring(L, kStorageName);
     lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_istable(L, -1)) {
@@ -313,7 +312,6 @@ bool ApplyMetatable(CHost& host, lua_State* L, GenericClass* cls) {
     lua_rawset(L, -3);
     lua_pop(L, 1);
   }
-  lua_remove(L, -2);
   if (!lua_setmetatable(L, -2)) {
     host.Error("can't set metatable!\n");
     return false;

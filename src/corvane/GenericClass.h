@@ -10,6 +10,10 @@
 
 #include "corvane/Types.h"
 
+extern "C" {
+#include <lauxlib.h>
+}
+
 namespace corvane::impl {
 
 // Operator codes and the metamethods they become.
@@ -81,6 +85,10 @@ class GenericClass : public DeclaratedClass {
   bool IsCounted() const { return m_AddRef != nullptr; }
   void Destroy(void* object) const;  // release a counted object, else delete it
 
+  // The registry reference of the metatable shared by this class's objects.
+  int GetMetatableRef() const { return m_MetatableRef; }
+  void SetMetatableRef(int ref) { m_MetatableRef = ref; }
+
   // Constructors.
   int ConstructorCallDispatcher(CHost& host, lua_State* L);
   int RateImplicit(CHost& host, lua_State* L, int index) const;
@@ -103,6 +111,7 @@ class GenericClass : public DeclaratedClass {
   void* DownCastAlong(CHost& host, void* object, GenericClass* target);
 
   TypeKey m_Key;
+  int m_MetatableRef = LUA_NOREF;
   ObjectFn m_Delete = nullptr;
   ObjectFn m_AddRef = nullptr;
   ObjectFn m_Release = nullptr;

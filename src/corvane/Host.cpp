@@ -1,5 +1,6 @@
 #include "corvane/Host.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -124,7 +125,9 @@ void CHost::RegisterNamespace(LuaNamespace* ns) {
 
 void CHost::RegisterClass(impl::GenericClass* cls) {
   lua_State* L = m_State;
-  m_OwnedClasses.emplace_back(cls);
+  bool owned = std::any_of(m_OwnedClasses.begin(), m_OwnedClasses.end(),
+                           [cls](const auto& owned) { return owned.get() == cls; });
+  if (!owned) m_OwnedClasses.emplace_back(cls);
   cls->BuildPaths(*this);
   const impl::TypeKey& key = cls->GetKey();
   m_ClassesByType[impl::TypeName(*key.info)] = cls;
@@ -163,6 +166,7 @@ void CHost::RegisterClass(impl::GenericClass* cls) {
 void CHost::RegisterFunction(impl::Callable* function) {
   lua_State* L = m_State;
   std::vector<impl::Callable*>& overloads = m_Functions[function->GetFullName()];
+  if (std::find(overloads.begin(), overloads.end(), function) != overloads.end()) return;
   overloads.push_back(function);
   int top = lua_gettop(L);
   std::string name = PushEnclosingTable(L, function->GetFullName());
@@ -204,7 +208,7 @@ void CHost::PushTemporary(void* object, impl::GenericClass* cls) {
   m_Temporaries.push_back(new impl::ImplicitCreatedHolder(object, cls));
 }
 
-void CHost::PopTemporaries(std::size_t depth) {
+void CHost::DestroyTemporaries(std::size_t depth) {
   while (m_Temporaries.size() > depth) {
     impl::ImplicitCreatedHolder* holder = m_Temporaries.back();
     m_Temporaries.pop_back();

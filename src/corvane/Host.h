@@ -48,7 +48,9 @@ class CHost {
   // Implicit temporaries live until the call that made them returns.
   std::size_t TemporariesDepth() const { return m_Temporaries.size(); }
   void PushTemporary(void* object, impl::GenericClass* cls);
-  void PopTemporaries(std::size_t depth);
+  void PopTemporaries(std::size_t depth) {
+    if (m_Temporaries.size() > depth) DestroyTemporaries(depth);
+  }
 
  protected:
   // For a host that closes its state before it is destroyed.
@@ -56,6 +58,7 @@ class CHost {
 
  private:
   void SetGlobals();
+  void DestroyTemporaries(std::size_t depth);
 
   std::map<std::string, impl::GenericClass*> m_ClassesByType;
   std::map<std::string, impl::GenericClass*, std::less<>> m_ClassesByName;

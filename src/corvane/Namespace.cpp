@@ -31,6 +31,7 @@ LuaNamespace& LuaNamespace::AddConstant(impl::GenericConstant* constant) {
 }
 
 LuaNamespace& LuaNamespace::AddNamespace(LuaNamespace* child) {
+  if (!child || child == this) return *this;
   for (auto* cls : child->m_Classes) AddClass(cls);
   for (auto* function : child->m_Functions) AddFunction(function);
   for (auto* constant : child->m_Constants) AddConstant(constant);

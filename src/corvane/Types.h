@@ -57,6 +57,7 @@ struct ObjectHolder {
   std::uint8_t owned;    // Lua deletes the object at collection
   std::uint8_t isConst;  // scripts may not change the object
   std::uint8_t counted;  // the holder holds one reference of a reference-counted object
+  std::uint8_t lookups;  // method look-ups so far (saturating): the second one is cached
   std::uint32_t magic;
 };
 constexpr std::uint32_t kHolderMagic = 0xC0B7A4E1u;
@@ -116,8 +117,8 @@ class Callable {
   Callable& operator=(const Callable&) = delete;
   virtual ~Callable() { delete m_Policy; }
 
-  // Cost of calling with the Lua values from index first to the top.
-  virtual int Rate(CHost& host, lua_State* L, int first, const ObjectHolder* self) const = 0;
+  // Cost of calling with the Lua values from index first to index top (the stack top).
+  virtual int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder* self) const = 0;
   // Appends the signature for error texts.
   virtual void Describe(CHost& host, std::string& out) const = 0;
   // Extracts the arguments, calls and pushes the results; returns their count.

@@ -134,6 +134,13 @@ class CRenderer {
   // The text layout engine that the text operations hand over to (not owned; may be null).
   void SetTextRender(ITextRender* textRender) { m_TextRender = textRender; }
 
+  // Maps vertices in source coordinates through the current matrix and the letterbox and
+  // clips their triangles against the current clip polygon (texture coordinates follow).
+  void TransformAndClip(std::vector<StandardVertex>& vertices);
+  // Appends vertices to the batch with the current blend mode and the texture.
+  void Submit(uint32_t primitiveType, IDirectDrawSurface7* texture,
+              const std::vector<StandardVertex>& vertices);
+
  private:
   bool InitDDrawLocked(bool keepDirectDraw);
   void ReleaseDDrawLocked(bool keepDirectDraw);
@@ -150,10 +157,7 @@ class CRenderer {
   misc::Matrix<float> Composite() const;
   // Colour of the vertices, or 0 when the modulated alpha is 0 (nothing to draw).
   uint32_t VertexColor(const Color& color) const;
-  void TransformAndClip(std::vector<StandardVertex>& vertices);
   void ClipTriangles(std::vector<StandardVertex>& vertices);
-  void Submit(uint32_t primitiveType, IDirectDrawSurface7* texture,
-              const std::vector<StandardVertex>& vertices);
   void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                uint32_t diffuse);
   void DrawTextureRow(const ITextureParts* texture, float& x, float y, float rowHeight, int sourceY,

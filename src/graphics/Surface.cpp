@@ -66,9 +66,8 @@ void CSurface::SetGeometry(int width, int height, int format) {
 }
 
 void CSurface::ReleaseDDSurface() {
-  if (m_DDSurface != nullptr) {
-    m_DDSurface->Release();
-    m_DDSurface = nullptr;
+  if (IDirectDrawSurface7* surface = m_DDSurface.exchange(nullptr)) {
+    surface->Release();
   }
 }
 
@@ -111,7 +110,7 @@ void CSurface::CommitBits() {
   DDSCAPS2 caps;
   caps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP;
   IDirectDrawSurface7* level = nullptr;
-  HRESULT hr = m_DDSurface->GetAttachedSurface(&caps, &level);
+  HRESULT hr = m_DDSurface.load()->GetAttachedSurface(&caps, &level);
   for (size_t index = 0; SUCCEEDED(hr) && level != nullptr; ++index) {
     if (index < levels.size()) {
       const MipLevel& mip = levels[index];
@@ -133,11 +132,12 @@ void CSurface::ReadBits() {
     GetDDSurface();
   }
   std::lock_guard<CSceneLock> lock(GetSceneLock());
-  if (m_DDSurface == nullptr || m_Buffer == nullptr) {
+  IDirectDrawSurface7* surface = m_DDSurface;
+  if (surface == nullptr || m_Buffer == nullptr) {
     return;
   }
   DDSURFACEDESC2 desc;
-  if (FAILED(m_DDSurface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) {
+  if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) {
     return;
   }
   // Rows beyond the device surface's size stay as they are.
@@ -149,7 +149,7 @@ void CSurface::ReadBits() {
                static_cast<size_t>(desc.lPitch), m_Buffer.get() + static_cast<size_t>(y) * m_Width,
                width, 1);
   }
-  m_DDSurface->Unlock(nullptr);
+  surface->Unlock(nullptr);
 }
 
 }  // namespace tarn::graphics

@@ -1,6 +1,7 @@
 #pragma once
 // One device texture (with its mip chain) and an optional system-memory copy of its pixels as
 // 32-bit ARGB words. The device surface may hold the pixels in one of five formats.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -59,14 +60,15 @@ class CSurface {
  private:
   bool NeedsRestore() const;
 
-  IDirectDrawSurface7* m_DDSurface = nullptr;
+  // Read by the loader thread while the main thread restores surfaces after a loss.
+  std::atomic<IDirectDrawSurface7*> m_DDSurface{nullptr};
   std::unique_ptr<uint32_t[]> m_Buffer;
   int m_Format;
   int m_Width;
   int m_Height;
   int m_UseCount = 0;
   int m_MipCount = 0;
-  int m_Flags;
+  std::atomic<int> m_Flags;
 };
 
 }  // namespace tarn::graphics

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <exception>
 
+extern "C" {
+#include <lauxlib.h>
+}
+
 namespace tarn::lua {
 
 namespace {
@@ -39,6 +43,7 @@ int ProtectedBody(lua_State* L) {
     return 0;
   }
   context->found = true;
+  if (!lua_checkstack(L, context->count + 8)) return luaL_error(L, "CallLuaFunction: stack overflow");
   if (!PushArgumentsCaught(L, *context)) return lua_error(L);
   lua_call(L, context->count, context->results);
   return context->results;

@@ -71,6 +71,10 @@ bool ConvertResult(corvane::CHost& host, lua_State* L, R& out) {
   int index = lua_gettop(L);
   int type = lua_type(L, index);
   if constexpr (std::is_same_v<R, std::string>) {
+    if (type == LUA_TUSERDATA && Param<const std::string&>::Rate(host, L, index, false) < kCostImpossible) {
+      out = Param<const std::string&>::Get(Param<const std::string&>::Extract(host, L, index));
+      return true;
+    }
     if (type != LUA_TSTRING && type != LUA_TNUMBER) return false;
     std::size_t length = 0;
     const char* text = lua_tolstring(L, index, &length);

@@ -108,7 +108,7 @@ void CLua::CheckFileChanges() {
 }
 
 void CLua::Error(const char* format, ...) {
-  static char buffer[65536];
+  thread_local char buffer[65536];
   va_list args;
   va_start(args, format);
   std::vsnprintf(buffer, sizeof(buffer), format, args);

@@ -7,7 +7,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "core/SubSystemLogClient.h"

@@ -1,14 +1,62 @@
 #include "misc/ImagePackWriter.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "misc/imagelib/ImageLoader.h"
+#include "platform/SafeFile.h"
 #include "platform/Text.h"
 
 namespace tarn::misc {
 namespace {
 
+namespace fs = std::filesystem;
+
 void AppendU32(std::string& out, std::uint64_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  });
+  return text;
+}
+
+// The path relative to the game folder with "\" between its parts.
+std::wstring PackName(const fs::path& relative) {
+  std::wstring name;
+  for (const fs::path& part : relative) {
+    if (!name.empty()) name += L'\\';
+    name += platform::Utf8ToWide(part.string());
+  }
+  return name;
+}
+
+bool PictureSize(const fs::path& file, bool isGif, int& width, int& height) {
+  const std::wstring path = platform::Utf8ToWide(file.string());
+  if (!isGif) return imagelib::GetImageSize(path, width, height);
+  imagelib::ImageData image;
+  if (!imagelib::LoadImageFile(path, 1, image)) return false;
+  width = image.width;
+  height = image.height;
+  return true;
+}
+
+std::vector<fs::path> FindPictures(const fs::path& root) {
+  std::vector<fs::path> pictures;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const fs::path relative = fs::relative(entry.path(), root);
+    const std::string extension = Lower(entry.path().extension().string());
+    if (entry.is_regular_file() && *relative.begin() != "out_img_files" &&
+        (extension == ".png" || extension == ".jpg" || extension == ".gif"))
+      pictures.push_back(relative);
+  }
+  std::sort(pictures.begin(), pictures.end());
+  return pictures;
 }
 
 }  // namespace
@@ -43,6 +91,36 @@ std::string BuildSurfaceTable(const std::vector<SurfaceRecord>& records) {
                                        std::to_wstring(record.height) + L"\n");
   }
   return table;
+}
+
+FolderPackResult BuildFolderPack(const std::string& osRoot) {
+  FolderPackResult result;
+  const fs::path root(osRoot);
+  std::error_code error;
+  if (!fs::is_directory(root, error)) return result;
+  std::vector<PackedFile> packed;
+  std::vector<SurfaceRecord> records;
+  for (const fs::path& relative : FindPictures(root)) {
+    const bool isGif = Lower(relative.extension().string()) == ".gif";
+    int width = 0, height = 0;
+    if (!PictureSize(root / relative, isGif, width, height)) {
+      result.skipped.push_back(relative.string());
+      continue;
+    }
+    records.push_back({PackName(relative), width, height});
+    if (isGif) continue;
+    std::ifstream in(root / relative, std::ios::binary);
+    packed.push_back({PackName(relative), {std::istreambuf_iterator<char>(in), {}}});
+  }
+  std::string pack;
+  if (!BuildImagePack(packed, pack)) return result;
+  fs::create_directories(root / "out_img_files", error);
+  result.written =
+      platform::WriteOsFileSafely((root / "out_img_files" / "images.pak").string(), pack) &&
+      platform::WriteOsFileSafely((root / "surfaces.dat").string(), BuildSurfaceTable(records));
+  result.packed = packed.size();
+  result.listed = records.size();
+  return result;
 }
 
 }  // namespace tarn::misc

@@ -1,6 +1,7 @@
 #pragma once
 // Builds the bytes of an image pack and of a surface table (see FilePak.h and
 // SurfaceTable.h for the layouts). Used by the pack tool and by tests.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,18 @@ struct SurfaceRecord {
 // its 32-bit fields.
 bool BuildImagePack(const std::vector<PackedFile>& files, std::string& pack);
 std::string BuildSurfaceTable(const std::vector<SurfaceRecord>& records);
+
+struct FolderPackResult {
+  bool written = false;
+  std::size_t packed = 0;             // PNG and JPEG files in the pack
+  std::size_t listed = 0;             // records of the surface table (GIF files too)
+  std::vector<std::string> skipped;   // pictures whose size could not be read
+};
+
+// Writes "out_img_files/images.pak" and "surfaces.dat" for the game folder at osRoot (an
+// operating-system path) from every ".png", ".jpg" and ".gif" file below it, in sorted
+// order, leaving out the folder "out_img_files". GIF files are listed but not packed,
+// since their reader reads loose files only.
+FolderPackResult BuildFolderPack(const std::string& osRoot);
 
 }  // namespace tarn::misc

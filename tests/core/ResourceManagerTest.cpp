@@ -22,6 +22,7 @@ namespace {
 using graphics::CAnimatedTexture;
 using graphics::CSurface;
 using graphics::CTexture;
+using graphics::IDirectDrawSurface7;
 
 // The picture of (width, height, seed): pixel i is 0xFF000000 | seed << 16 | i.
 std::vector<std::uint32_t> Picture(int width, int height, int seed) {
@@ -247,6 +248,73 @@ TEST_F(ResourceManagerTest, TextureCopyDuplicatesEachSurfaceOnce) {
   EXPECT_FALSE(m_Manager->CreateTextureCopy(source, untouched));
   EXPECT_EQ(untouched.EnumFrames(), 0);
   EXPECT_EQ(a->GetUseCount(), 2);
+}
+
+TEST_F(ResourceManagerTest, ResourceListsMakeOneFrameTextures) {
+  EXPECT_EQ(GetResourceManager(), m_Manager.get());
+  CSettingsGroup list(L"Resources");
+  auto group = std::make_shared<CSettingsGroup>(L"group");
+  group->AddValue(L"flags", L"mipmaps load_on_demand");
+  auto add = [](CSettingsGroup& parent, const wchar_t* kind, const wchar_t* id,
+                const wchar_t* file) {
+    auto entry = std::make_shared<CSettingsGroup>(kind);
+    if (id) entry->AddValue(L"id", id);
+    if (file) entry->AddValue(L"file", file);
+    parent.AddChild(entry);
+  };
+  add(*group, L"image", L"loose", L"pics\\loose.png");
+  add(list, L"image", L"b", L"pics\\b.png");
+  add(list, L"image", L"b", L"pics\\a.png");
+  add(list, L"image", nullptr, L"pics\\a.png");
+  add(list, L"image", L"missing", L"pics\\missing.png");
+  add(list, L"font", L"f", nullptr);
+  add(list, L"sound", L"s", nullptr);
+  add(list, L"other", L"o", nullptr);
+  list.AddChild(group);
+  m_Manager->LoadResources(list);
+  EXPECT_EQ(m_Manager->GetLoadedCount(), 6);
+  m_Manager->ResetLoadedCount();
+  EXPECT_EQ(m_Manager->GetLoadedCount(), 0);
+  const CAnimatedTexture* b = m_Manager->GetTexture(L"b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetFrames()[0].texture.GetSurface(0),
+            m_Manager->GetSurface(Full(L"pics\\b.png")));
+  EXPECT_EQ(b->GetWidth() * 100 + b->GetHeight(), 606);
+  const CAnimatedTexture* loose = m_Manager->GetTexture(L"loose");
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->GetFrames()[0].texture.GetSurface(0)->GetFlags(), 7);
+  EXPECT_EQ(m_Manager->GetTexture(L"missing"), nullptr);
+}
+
+// Threads that ask for the same unloaded surface at once all get the one device surface
+// that the first restore made; none replaces it under another's feet.
+TEST_F(ResourceManagerTest, ConcurrentFirstUsesRestoreOnce) {
+  for (int round = 0; round < 10; ++round) {
+    CSurface* a = m_Manager->GetSurface(Full(L"pics\\a.png"));
+    a->Unload();
+    std::atomic<int> ready{0};
+    std::vector<IDirectDrawSurface7*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      threads.emplace_back([&, i] {
+        ++ready;
+        while (ready < static_cast<int>(seen.size())) std::this_thread::yield();
+        seen[i] = a->GetDDSurface();
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (IDirectDrawSurface7* surface : seen) EXPECT_EQ(surface, a->PeekDDSurface());
+    EXPECT_EQ(DevicePixels(*a), Picture(8, 4, 1));
+  }
+  // A thread whose request comes after another's restore finished finds nothing to do.
+  CSurface* a = m_Manager->GetSurface(Full(L"pics\\a.png"));
+  a->CreateBuffer();
+  std::fill(a->GetBuffer(), a->GetBuffer() + 32, 0xFF00FF00u);
+  a->CommitBits();
+  a->DropBuffer();
+  m_Manager->RestoreSurface(*a);
+  EXPECT_EQ(DevicePixels(*a), std::vector<std::uint32_t>(32, 0xFF00FF00u));
 }
 
 // The loader thread loads pictures while the main thread draws frames and loads surfaces

@@ -18,6 +18,10 @@ struct Node : tarn::misc::CRefCountedObj {
 };
 int Node::alive = 0;
 
+struct Item {
+  int n = 3;
+};
+
 std::vector<int> g_Numbers{1, 2, 3};
 tarn::misc::CGenericIterator<std::vector<int>> Numbers() {
   return tarn::misc::CGenericIterator<std::vector<int>>(&g_Numbers);
@@ -29,6 +33,8 @@ class ContainersTest : public LuaFixture {
     auto* ns = MakeNamespace("c");
     ns->AddNamespace(impl::BindVector<int>("IntsT"));
     ns->AddNamespace(impl::BindList<int>("IntListT"));
+    ns->AddClass(&(new impl::CustomClass<Item>("Item"))->Constructor<>().Member("n", &Item::n));
+    ns->AddNamespace(impl::BindVector<Item>("ItemsT"));
     ns->AddClass(impl::BindPair<int, std::string>("PairT"));
     ns->AddClass(&(new impl::CustomClass<Node>("Node"))->Constructor<>().Method("Value", &Node::Value));
     ns->AddClass(impl::BindIntrusivePtr<Node>("NodePtrT"));
@@ -83,8 +89,11 @@ TEST_F(ContainersTest, IteratorsStaySafeAcrossGrowthAndCollection) {
     v.clear()
     assert(not pcall(function() return it.value end))
     local kept = c.IntsT(2, 6).begin()
+    local element = c.ItemsT(2, c.Item()).begin().value
+    local front = c.ItemsT(1, c.Item()).front()
     collectgarbage() collectgarbage()
-    assert(kept.value == 6)
+    assert(kept.value == 6 and element.n == 3 and front.n == 3)
+    element.n = 4 assert(element.n == 4)
   )"), "");
 }
 
@@ -112,6 +121,7 @@ TEST_F(ContainersTest, IntrusivePointerTakesTheObjectOver) {
     assert(__get_typeex(node) == 'c.Node')
     assert(ptr.Value() == 5 and ptr.get().Value() == 5)
     local empty = c.NodePtrT() assert(empty.get() == nil)
+    assert(not pcall(function() return empty.Value() end), 'an empty holder raises')
     empty.swap(ptr) assert(ptr.get() == nil and empty.get() ~= nil)
     ptr = empty
   )"), "");

@@ -11,6 +11,9 @@ struct Base {
   int Which() const { return 1; }
 };
 struct Derived : Base {};
+struct Two {
+  Two(int, const char*) {}
+};
 struct Text {
   Text(const char* t) : value(t) { ++alive; }  // implicit from a Lua string
   Text(const Text& other) : value(other.value) { ++alive; }
@@ -48,6 +51,7 @@ class DispatchTest : public LuaFixture {
     ns->AddClass(&(new impl::CustomClass<Base>("Base"))->Constructor<>().Method("Which", &Base::Which));
     ns->AddClass(&(new impl::CustomClass<Derived>("Derived"))->Constructor<>().Inherits<Base>());
     ns->AddClass(&(new impl::CustomClass<Text>("Text"))->Constructor<const char*>());
+    ns->AddClass(&(new impl::CustomClass<Two>("Two"))->Constructor<int, const char*>());
     ns->AddFunction(MakeFunction("num", &IntArg)).AddFunction(MakeFunction("num", &BoolArg));
     ns->AddFunction(MakeFunction("str", &Narrow)).AddFunction(MakeFunction("str", &Wide));
     ns->AddFunction(MakeFunction("pair", &IntBool)).AddFunction(MakeFunction("pair", &BoolInt));
@@ -138,6 +142,9 @@ TEST_F(DispatchTest, ErrorTextListsCandidatesAndArguments) {
   EXPECT_EQ(LastError(),
             "Can't match constructor to create t.Text, candidates are:\nText(const char*)\n"
             "Parameters are:\n* number\n* number\nCaused by: no one can be used.");
+  Eval("t.Two()");
+  EXPECT_NE(LastError().find("candidates are:\nTwo(const char*, int)\n"), std::string::npos)
+      << "constructor parameters are listed last first\n" << LastError();
 }
 
 TEST_F(DispatchTest, CandidateListsAreCapped) {

@@ -41,6 +41,8 @@ struct Shape : Counted {
   Inner inner;
   const int fixed = 9;
   std::string label = "l";
+  bool flag = false;
+  Counted* link = nullptr;
 };
 struct Square : Shape {
   Square() { area = 4; }
@@ -54,9 +56,14 @@ struct Vec {
   Vec operator+(const Vec& o) const { return Vec(x + o.x); }
   Vec operator*(float f) const { return Vec(x * f); }
   Vec operator-() const { return Vec(-x); }
+  float Get() const { return x; }
   bool operator==(const Vec& o) const { return x == o.x; }
   float x;
 };
+Vec operator-(const Vec& a, const Vec& b) { return Vec(a.x - b.x); }
+Vec operator/(const Vec& a, float f) { return Vec(a.x / f); }
+Vec operator/(float f, const Vec& a) { return Vec(f / a.x); }
+bool operator<(const Vec& a, const Vec& b) { return a.x < b.x; }
 const char* VecText(const Vec&) { return "vec"; }
 
 Counted* g_Global = nullptr;
@@ -102,6 +109,8 @@ class HolderTest : public LuaFixture {
                       .Member("inner", &Shape::inner)
                       .Member("fixed", &Shape::fixed)
                       .Member("label", &Shape::label)
+                      .Member("flag", &Shape::flag)
+                      .Member("link", &Shape::link)
                       .Property("value", &GetValue, &SetValue)
                       .Property("readonly", &Area));
     ns->AddClass(&(new impl::CustomClass<Square>("Square"))->Inherits<Shape>().Constructor<>());
@@ -109,11 +118,16 @@ class HolderTest : public LuaFixture {
     ns->AddClass(&(new impl::CustomClass<Vec>("Vec"))
                       ->Constructor<float>()
                       .Member("x", &Vec::x)
+                      .Method("Get", &Vec::Get)
                       .Operator(impl::OperatorAdd, &Vec::operator+)
                       .Operator(impl::OperatorMul, &Vec::operator*)
                       .Operator(impl::OperatorUnm, static_cast<Vec (Vec::*)() const>(&Vec::operator-))
                       .Operator(impl::OperatorEq, &Vec::operator==)
-                      .Operator(impl::OperatorToString, &VecText));
+                      .Operator(impl::OperatorToString, &VecText)
+                      .BinaryOperator<impl::OperatorSub>()
+                      .BinaryOperator<impl::OperatorLt, impl::SelfTypeTag>()
+                      .BinaryOperator<impl::OperatorDiv, float>()
+                      .BinaryOperator<impl::OperatorDiv, float, false>());
     ns->AddClass(&(new impl::CustomClass<Widget>("Widget"))->Constructor<>());
     ns->AddFunction(MakeFunction("MakeCounted", &MakeCounted, MakeAdoptPolicy(-1)));
     ns->AddFunction(MakeFunction("MakeLeaked", &MakeCounted));
@@ -174,11 +188,34 @@ TEST_F(HolderTest, TemporaryLivesThroughItsCall) {
   Collect();
 }
 
+TEST_F(HolderTest, ObjectsThatReuseMethodsBehaveTheSame) {
+  // The second look-up of a method gives the object a metatable of its own.
+  EXPECT_EQ(Run(R"(
+    local a, b, fresh = h.Vec(2), h.Vec(2), h.Vec(2)
+    local s = h.Square()
+    for i = 1, 3 do s.Set(i) a.x = i end
+    assert(getmetatable(s) ~= getmetatable(h.Square()))
+    assert(s.value == 3 and s.Area() == 4 and s.Flag == 4 and s.Get() == 1)
+    assert(s.Set == s.Set and s.Set ~= h.Square().Set)
+    for i = 1, 3 do local _ = a.Get() end
+    assert(getmetatable(a) ~= getmetatable(b))
+    assert(a == h.Vec(3) and h.Vec(3) == a and not (a == b) and (a + b).Get() == 5)
+  )"), "");
+  EXPECT_TRUE(host->errors.empty()) << LastError();
+  Eval("(function() local s = h.Square() s.Get() s.Get() return s[1] end)()");
+  EXPECT_EQ(LastError(), "MetaOperatorIndex: panic - currently supports only string indexes.\n");
+  Eval("(function() local s = h.Square() s.Get() s.Get() return s.nothing end)()");
+  EXPECT_EQ(LastError(), "MetaOperatorIndex: error - unknown symbol nothing.\n");
+  Collect();
+}
+
 TEST_F(HolderTest, MembersAndProperties) {
   EXPECT_EQ(Run(R"(
     local s = h.Shape()
     s.area = 7 assert(s.Area() == 7 and s.area == 7)
     s.label = 'text' assert(s.label == 'text')
+    s.flag = true assert(s.flag == true)
+    local other = h.Counted() s.link = other assert(s.link.Get() == 1)
     local inner = h.Shape().inner
     collectgarbage() collectgarbage()
     inner.n = 11 assert(inner.n == 11)
@@ -216,6 +253,8 @@ TEST_F(HolderTest, OperatorsAndClassTables) {
     local a, b = h.Vec(1), h.Vec(2)
     assert((a + b).x == 3 and (a * 3).x == 3 and (-a).x == -1)
     assert(a + b == h.Vec(3) and tostring(a) == 'vec')
+    assert((b - a).x == 1 and a < b and not (b < a))
+    assert((b / 2).x == 1 and (8 / b).x == 4)
     assert(h.Counted.Make ~= nil and h.Answer == 42)
     assert(h.Inner.__CORVANE_LUANAMESPACEDESCRIPTIONTAG == 'h.Inner')
     assert(not pcall(h.Inner))
@@ -258,18 +297,26 @@ TEST_F(HolderTest, HostFunctions) {
 }
 
 TEST_F(HolderTest, ForeignUserdataIsRefused) {
-  const char* calls[] = {
-      "h.Area(io.stdout)",
-      "h.TakeOver(io.stdout)",
-      "getmetatable(h.Vec(1)).__add(io.stdout, io.stdout)",
-      "getmetatable(h.Vec(1)).__index(io.stdout, 'x')",
-      "getmetatable(h.Vec(1)).__newindex(io.stdout, 'x', 1)",
-      "getmetatable(h.Vec(1)).__gc(io.stdout)",
+  struct Row {
+    const char* call;
+    const char* error;
   };
-  for (const char* call : calls) {
-    Run(std::string("local _ = ") + call);
+  const Row rows[] = {
+      {"h.Area(io.stdout)", "Caused by: no one can be used."},
+      {"h.TakeOver(io.stdout)", "* userdata\nCaused by: no one can be used."},
+      {"getmetatable(h.Vec(1)).__add(io.stdout, io.stdout)",
+       "can't find a variable to call operator handler for '__add'"},
+      {"getmetatable(h.Vec(1)).__index(io.stdout, 'x')", "MetaOperatorIndex: panic - the indexed value is not a bound object."},
+      {"getmetatable(h.Vec(1)).__newindex(io.stdout, 'x', 1)",
+       "MetaOperatorNewIndex: panic - the indexed value is not a bound object."},
+      {"__cast(io.stdout, h.Shape)", "LuaCast: missings parameters"},
+  };
+  for (const Row& row : rows) {
+    host->errors.clear();
+    EXPECT_EQ(Run(std::string("local _ = ") + row.call), "") << row.call;
+    EXPECT_NE(LastError().find(row.error), std::string::npos) << row.call << ": " << LastError();
   }
-  EXPECT_EQ(Run("io.stdout:write('')"), "") << "io.stdout is untouched";
+  EXPECT_EQ(Run("getmetatable(h.Vec(1)).__gc(io.stdout) io.stdout:write('')"), "") << "io.stdout is untouched";
   EXPECT_EQ(Run("___CORVANE_HOST_PTR = 5 assert(h.Area(h.Square()) == 4)"), "");
   Collect();
 }

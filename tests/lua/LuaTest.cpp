@@ -45,9 +45,9 @@ class LuaTest : public ::testing::Test {
     return path.wstring();
   }
   static double Number(CLua& lua, const char* global) {
-    lua_getglobal(lua.GetState(), global);
-    double value = lua_tonumber(lua.GetState(), -1);
-    lua_pop(lua.GetState(), 1);
+    lua_getglobal(lua.GetLuaState(), global);
+    double value = lua_tonumber(lua.GetLuaState(), -1);
+    lua_pop(lua.GetLuaState(), 1);
     return value;
   }
 
@@ -73,7 +73,7 @@ TEST_F(LuaTest, RegistryFindsTheEarliestLiveHostOfAnId) {
 
 TEST_F(LuaTest, StateHasStandardLibrariesAndFileSystem) {
   CLua lua(L"", false);
-  EXPECT_EQ(lua_gettop(lua.GetState()), 0);
+  EXPECT_EQ(lua_gettop(lua.GetLuaState()), 0);
   EXPECT_TRUE(lua.Run("assert(type(lfs.currentdir) == 'function' and string and io and os and debug)"));
   EXPECT_TRUE(lua.Run(L"assert(__cast and __const and ___CORVANE_HOST_PTR)"));
   EXPECT_TRUE(errors.empty());
@@ -90,7 +90,7 @@ TEST_F(LuaTest, ErrorsAreReportedLiterallyAndTheStateStaysUsable) {
   EXPECT_EQ(errors.back(), "(error object is not a string)");
   EXPECT_TRUE(lua.Run("y = 2"));
   EXPECT_EQ(Number(lua, "y"), 2);
-  EXPECT_EQ(lua_gettop(lua.GetState()), 0);
+  EXPECT_EQ(lua_gettop(lua.GetLuaState()), 0);
 }
 
 TEST_F(LuaTest, LoadScriptKeepsTheStackOfTheRunningScript) {
@@ -105,7 +105,7 @@ TEST_F(LuaTest, LoadScriptKeepsTheStackOfTheRunningScript) {
   std::wstring outer = Write("outer.lua", "local a = 'kept' host.LoadScript(" + fs::path(inner).string().insert(0, "'") +
                                               "') assert(host.Run('return 4, 5')) assert(a == 'kept') return 9");
   for (int i = 0; i < 3; ++i) lua.LoadScript(outer);
-  EXPECT_EQ(lua_gettop(lua.GetState()), 0);
+  EXPECT_EQ(lua_gettop(lua.GetLuaState()), 0);
   EXPECT_EQ(Number(lua, "count"), 3);
   EXPECT_TRUE(errors.empty()) << errors.front();
   lua.LoadScript((dir / "missing.lua").wstring());
@@ -155,7 +155,7 @@ class CallTest : public LuaTest {
       raising = setmetatable({}, { __index = function() error('index raised', 0) end })
     )"));
   }
-  int Top() const { return lua_gettop(lua->GetState()); }
+  int Top() const { return lua_gettop(lua->GetLuaState()); }
   std::unique_ptr<CLua> lua;
 };
 
@@ -174,7 +174,7 @@ TEST_F(CallTest, FailuresReportTheirTextAndLeaveTheStack) {
       {"fail", "%s%n"},
       {"failobj", "(error object is not a string)"},
   };
-  lua_pushinteger(lua->GetState(), 42);  // something of the caller's on the stack
+  lua_pushinteger(lua->GetLuaState(), 42);  // something of the caller's on the stack
   for (const Row& row : rows) {
     errors.clear();
     CallResult<int> result = lua->TryCallLuaFunction<int>(row.name, std::string("%s%n"));
@@ -184,7 +184,7 @@ TEST_F(CallTest, FailuresReportTheirTextAndLeaveTheStack) {
     EXPECT_NE(errors[0].find(row.text), std::string::npos) << row.name << ": " << errors[0];
     EXPECT_EQ(Top(), 1) << row.name;
   }
-  EXPECT_EQ(lua_tointeger(lua->GetState(), 1), 42);
+  EXPECT_EQ(lua_tointeger(lua->GetLuaState(), 1), 42);
 }
 
 TEST_F(CallTest, ResultsConvertOrGiveTheDefault) {
@@ -194,6 +194,10 @@ TEST_F(CallTest, ResultsConvertOrGiveTheDefault) {
   EXPECT_EQ(lua->CallLuaFunction<int>("echo", -2.7), -2);
   EXPECT_EQ(lua->CallLuaFunction<std::string>("echo", 12), "12");
   EXPECT_EQ(lua->CallLuaFunction<std::string>("t.inner.f", "text"), "text");
+  lua->RegisterClass(&(new corvane::impl::CustomClass<std::string>("string"))->Constructor<const char*>());
+  ASSERT_TRUE(lua->Run("function object() return string('held') end"));
+  EXPECT_EQ(lua->CallLuaFunction<std::string>("object"), "held");
+  EXPECT_EQ(lua->CallLuaFunction<std::wstring>("echo", "w\xc3\xa9"), L"w\u00e9");
   Point p = lua->CallLuaFunction<Point>("point");
   EXPECT_EQ(p.x, 1);
   EXPECT_EQ(p.y, 2);

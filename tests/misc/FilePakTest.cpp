@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <png.h>
 #include <tuple>
 
+#include "ImageFixtures.h"
 #include "misc/ImagePackWriter.h"
 #include "misc/SurfaceTable.h"
 
@@ -223,6 +225,50 @@ TEST_F(SurfaceTableTest, DamagedTablesNeverReachASurface) {
        {{L"P\\c", {2, 2}}}},
   };
   for (const auto& [what, bytes, expected] : cases) EXPECT_EQ(Parse(bytes), expected) << what;
+}
+
+TEST_F(FilePakTest, FolderPackHoldsPngAndJpegAndListsGifToo) {
+  std::vector<std::uint32_t> pixels;
+  const std::string png = test::MakePng({PNG_COLOR_TYPE_RGB, 8}, 5, 4, pixels);
+  std::vector<std::uint32_t> rgb(8 * 6, 0x336699);
+  const std::string jpeg = test::MakeJpeg(rgb, 8, 6, 3);
+  fs::create_directories("pics/Sub");
+  WriteBytes("pics/a.png", png);
+  WriteBytes("pics/Sub/b.JPG", jpeg);
+  WriteBytes("pics/c.gif", test::MakeGif({6, 3}, pixels));
+  WriteBytes("pics/bad.png", "no picture");
+  WriteBytes("pics/notes.txt", "text");
+  WriteBytes("out_img_files/old.png", png);
+  const FolderPackResult result = BuildFolderPack(m_Root.string());
+  ASSERT_TRUE(result.written);
+  EXPECT_EQ(result.packed, 2u);
+  EXPECT_EQ(result.listed, 3u);
+  EXPECT_EQ(result.skipped, std::vector<std::string>{"pics/bad.png"});
+  CFilePak pak;
+  pak.Open(L"out_img_files\\images.pak");
+  ASSERT_TRUE(pak.IsOpen());
+  EXPECT_EQ(Read(pak, L"pics\\a.png"), png);
+  EXPECT_EQ(Read(pak, L"pics\\Sub\\b.JPG"), jpeg);
+  EXPECT_EQ(Read(pak, L"pics\\c.gif"), "<absent>");
+  EXPECT_EQ(Read(pak, L"out_img_files\\old.png"), "<absent>");
+  std::map<std::wstring, std::pair<int, int>> table;
+  ReadSurfaceTable(L"surfaces.dat", L"", [&](const std::wstring& path, int w, int h) {
+    table[path] = {w, h};
+  });
+  const std::map<std::wstring, std::pair<int, int>> expected{
+      {L"pics\\Sub\\b.JPG", {8, 6}}, {L"pics\\a.png", {5, 4}}, {L"pics\\c.gif", {6, 3}}};
+  EXPECT_EQ(table, expected);
+}
+
+TEST_F(FilePakTest, EmptyFolderGivesAnEmptyPack) {
+  const FolderPackResult result = BuildFolderPack(m_Root.string());
+  ASSERT_TRUE(result.written);
+  EXPECT_EQ(fs::file_size("out_img_files/images.pak"), 8u);
+  EXPECT_EQ(fs::file_size("surfaces.dat"), 0u);
+  CFilePak pak;
+  pak.Open(L"out_img_files\\images.pak");
+  EXPECT_TRUE(pak.IsOpen());
+  EXPECT_FALSE(BuildFolderPack((m_Root / "missing").string()).written);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "misc/imagelib/StandardDecoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/Path.h"

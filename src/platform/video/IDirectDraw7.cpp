@@ -94,7 +94,6 @@ HRESULT IDirectDraw7::EnumDisplayModes(DWORD, DDSURFACEDESC2*, void* context, LP
 HRESULT IDirectDraw7::SetCooperativeLevel(HWND window, DWORD flags) {
   const bool exclusive = (flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE)) == (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
   if (!exclusive && (flags & DDSCL_NORMAL) == 0) return DDERR_INVALIDPARAMS;
-  if (exclusive && window == nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) return DDERR_INVALIDPARAMS;
   std::lock_guard<std::mutex> lock(display_->mutex);
   if (window != display_->window) display_->presenter.reset();
   if (!exclusive && display_->exclusive && display_->window != nullptr) {

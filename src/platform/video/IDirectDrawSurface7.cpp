@@ -186,7 +186,11 @@ HRESULT IDirectDrawSurface7::Restore() {
 }
 
 IDirectDrawSurface7::TexelView IDirectDrawSurface7::View() {
-  std::lock_guard<std::mutex> lock(lockMutex_);
+  std::unique_lock<std::mutex> lock(lockMutex_);
+  // Pixels that another thread is writing are read once it has finished.
+  unlocked_.wait(lock, [this] {
+    return !locked_ || !lockedForWrite_ || lockOwner_ == std::this_thread::get_id();
+  });
   TexelView view;
   view.width = static_cast<std::int32_t>(width_);
   view.height = static_cast<std::int32_t>(height_);

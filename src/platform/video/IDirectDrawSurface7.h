@@ -38,8 +38,11 @@ class IDirectDrawSurface7 {
   // Drops one reference; the surface (and its reference to an attached surface) goes at 0.
   ULONG Release();
 
-  // Locks the whole surface (rect must be null) and describes it with its pitch and
-  // pixels. A surface already locked answers DDERR_SURFACEBUSY, or waits with DDLOCK_WAIT.
+  // Locks the surface and describes it with its pitch; lpSurface points at the
+  // rectangle's first pixel (the whole surface when rect is null). A surface locked
+  // elsewhere answers DDERR_SURFACEBUSY, or is waited for with DDLOCK_WAIT (not when
+  // this thread holds the lock itself). Locks serialise uploads and read-backs across
+  // threads; drawing from a texture waits for another thread's write lock to end.
   HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, void* event);
   HRESULT Unlock(RECT* rect);
   HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc);
@@ -54,8 +57,11 @@ class IDirectDrawSurface7 {
   // nearest pixel.
   HRESULT Blt(RECT* dest, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, void* fx);
   HRESULT SetClipper(IDirectDrawClipper* clipper);
-  // DDERR_SURFACELOST once the device that made the surface was lost or released.
+  // DDERR_SURFACELOST while the display object that made the surface is lost, and for
+  // good once it is released; the pixels stay readable either way.
   HRESULT IsLost();
+  // DD_OK once the display object is no longer lost; its loss code while it is, and
+  // DDERR_WRONGMODE when it is gone (the surface must be made again).
   HRESULT Restore();
 
   // Native accessors for the device and for tests.

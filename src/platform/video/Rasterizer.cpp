@@ -5,266 +5,19 @@
 #include <cstring>
 
 #include "misc/NumberCast.h"
+#include "platform/video/Coverage.h"
 #include "platform/video/IDirectDrawSurface7.h"
 #include "platform/video/PixelCodec.h"
+#include "platform/video/SpanFill.h"
 
 namespace tarn::platform::video {
 namespace {
 
 using misc::NumberCast;
+using namespace raster;
 
-// Sub-pixel precision of positions during set-up.
-constexpr int kSubBits = 8;
-constexpr double kSubScale = 1 << kSubBits;
 // Texel coordinates and colours are stepped in 16.16 fixed point.
 constexpr double kFixScale = 65536.0;
-
-enum class TexMode { None, Point, Bilinear };
-enum class ColorMode { White, Flat, Gouraud };
-enum class BlendMode { Replace, Normal, Additive, Generic };
-
-// ---- Pixel arithmetic on 0xAARRGGBB words ----
-
-inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
-  const std::uint32_t x = a * b + 128;
-  return (x + (x >> 8)) >> 8;
-}
-
-inline std::uint32_t Modulate(std::uint32_t p, std::uint32_t c) {
-  return Mul255(p >> 24, c >> 24) << 24 | Mul255((p >> 16) & 0xFF, (c >> 16) & 0xFF) << 16 |
-         Mul255((p >> 8) & 0xFF, (c >> 8) & 0xFF) << 8 | Mul255(p & 0xFF, c & 0xFF);
-}
-
-// Two channels at a time: each 16-bit lane of x holds a product of two bytes.
-inline std::uint32_t Div255Lanes(std::uint32_t x) {
-  x += 0x800080;
-  return ((x + ((x >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-}
-
-inline std::uint32_t SaturateLanes(std::uint32_t x) { return (x | (((x >> 8) & 0x10001) * 0xFF)) & 0xFF00FF; }
-
-inline std::uint32_t AddSaturate(std::uint32_t a, std::uint32_t b) {
-  const std::uint32_t rb = SaturateLanes((a & 0xFF00FF) + (b & 0xFF00FF));
-  const std::uint32_t ag = SaturateLanes(((a >> 8) & 0xFF00FF) + ((b >> 8) & 0xFF00FF));
-  return rb | ag << 8;
-}
-
-// src * a + dst * (1 - a), every channel (alpha too) rounded once.
-inline std::uint32_t BlendNormal(std::uint32_t s, std::uint32_t d) {
-  const std::uint32_t a = s >> 24;
-  if (a == 0xFF) return s;
-  if (a == 0) return d;
-  const std::uint32_t ia = 255 - a;
-  const std::uint32_t rb = Div255Lanes((s & 0xFF00FF) * a + (d & 0xFF00FF) * ia);
-  const std::uint32_t ag = Div255Lanes(((s >> 8) & 0xFF00FF) * a + ((d >> 8) & 0xFF00FF) * ia);
-  return rb | ag << 8;
-}
-
-// src * a + dst, saturated.
-inline std::uint32_t BlendAdditive(std::uint32_t s, std::uint32_t d) {
-  const std::uint32_t a = s >> 24;
-  if (a == 0) return d;
-  const std::uint32_t rb = Div255Lanes((s & 0xFF00FF) * a);
-  const std::uint32_t ag = Div255Lanes(((s >> 8) & 0xFF00FF) * a);
-  return AddSaturate(rb | ag << 8, d);
-}
-
-inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-  const std::uint32_t g = 256 - f;
-  const std::uint32_t rb = (((a & 0xFF00FF) * g + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
-  const std::uint32_t ag = (((a >> 8) & 0xFF00FF) * g + ((b >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
-  return rb | ag;
-}
-
-inline std::uint32_t Replicate(std::uint32_t v) { return v * 0x01010101u; }
-
-std::uint32_t BlendFactor(DWORD factor, std::uint32_t s, std::uint32_t d) {
-  switch (factor) {
-    case D3DBLEND_ZERO: return 0;
-    case D3DBLEND_ONE: return 0xFFFFFFFF;
-    case D3DBLEND_SRCCOLOR: return s;
-    case D3DBLEND_INVSRCCOLOR: return ~s;
-    case D3DBLEND_SRCALPHA: return Replicate(s >> 24);
-    case D3DBLEND_INVSRCALPHA: return Replicate(255 - (s >> 24));
-    case D3DBLEND_DESTALPHA: return Replicate(d >> 24);
-    case D3DBLEND_INVDESTALPHA: return Replicate(255 - (d >> 24));
-    case D3DBLEND_DESTCOLOR: return d;
-    case D3DBLEND_INVDESTCOLOR: return ~d;
-    default: return Replicate(s >> 24);
-  }
-}
-
-inline std::uint32_t BlendGeneric(std::uint32_t s, std::uint32_t d, DWORD srcBlend, DWORD destBlend) {
-  return AddSaturate(Modulate(s, BlendFactor(srcBlend, s, d)), Modulate(d, BlendFactor(destBlend, s, d)));
-}
-
-// ---- Texture sampling ----
-
-struct Sampler {
-  const std::uint32_t* texels = nullptr;
-  std::int32_t stride = 0;
-  std::int32_t width = 1;
-  std::int32_t height = 1;
-  std::uint32_t orMask = 0;
-  DWORD addressU = D3DTADDRESS_CLAMP;
-  DWORD addressV = D3DTADDRESS_CLAMP;
-};
-
-inline std::int32_t Address(std::int64_t i, std::int32_t n, DWORD mode) {
-  if (mode == D3DTADDRESS_WRAP) {
-    std::int64_t r = i % n;
-    return static_cast<std::int32_t>(r < 0 ? r + n : r);
-  }
-  if (mode == D3DTADDRESS_MIRROR) {
-    const std::int64_t period = 2 * static_cast<std::int64_t>(n);
-    std::int64_t r = i % period;
-    if (r < 0) r += period;
-    return static_cast<std::int32_t>(r < n ? r : period - 1 - r);
-  }
-  return static_cast<std::int32_t>(i < 0 ? 0 : (i >= n ? n - 1 : i));
-}
-
-inline std::uint32_t Fetch(const Sampler& t, std::int32_t x, std::int32_t y) {
-  return t.texels[static_cast<std::ptrdiff_t>(y) * t.stride + x];
-}
-
-inline std::uint32_t SamplePoint(const Sampler& t, std::int64_t s, std::int64_t u, bool inside) {
-  const std::int64_t x = (s + 0x8000) >> 16, y = (u + 0x8000) >> 16;
-  if (inside) return Fetch(t, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-  return Fetch(t, Address(x, t.width, t.addressU), Address(y, t.height, t.addressV));
-}
-
-inline std::uint32_t SampleBilinear(const Sampler& t, std::int64_t s, std::int64_t u, bool inside) {
-  const std::int64_t x = s >> 16, y = u >> 16;
-  const std::uint32_t fx = static_cast<std::uint32_t>(s >> 8) & 0xFF;
-  const std::uint32_t fy = static_cast<std::uint32_t>(u >> 8) & 0xFF;
-  std::int32_t x0, x1, y0, y1;
-  if (inside) {
-    x0 = static_cast<std::int32_t>(x);
-    y0 = static_cast<std::int32_t>(y);
-    if ((fx | fy) == 0) return Fetch(t, x0, y0);
-    x1 = x0 + 1;
-    y1 = y0 + 1;
-  } else {
-    x0 = Address(x, t.width, t.addressU);
-    x1 = Address(x + 1, t.width, t.addressU);
-    y0 = Address(y, t.height, t.addressV);
-    y1 = Address(y + 1, t.height, t.addressV);
-  }
-  const std::uint32_t top = Lerp(Fetch(t, x0, y0), Fetch(t, x1, y0), fx);
-  const std::uint32_t bottom = Lerp(Fetch(t, x0, y1), Fetch(t, x1, y1), fx);
-  return Lerp(top, bottom, fy);
-}
-
-inline std::uint32_t Sample(const Sampler& t, bool linear, std::int64_t s, std::int64_t u) {
-  return (linear ? SampleBilinear(t, s, u, false) : SamplePoint(t, s, u, false)) | t.orMask;
-}
-
-// ---- Spans ----
-
-struct Span {
-  std::uint32_t* dst = nullptr;
-  int count = 0;
-  Sampler tex;
-  std::int64_t s = 0, t = 0, ds = 0, dt = 0;
-  std::uint32_t flat = 0xFFFFFFFF;
-  std::int32_t c[4] = {}, dc[4] = {};  // a, r, g, b in 16.16
-  DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO;
-};
-
-// True when every texel the span reads lies inside the texture, so no addressing is needed.
-template <TexMode T>
-bool SpanInside(const Span& sp) {
-  const std::int64_t s1 = sp.s + sp.ds * (sp.count - 1), t1 = sp.t + sp.dt * (sp.count - 1);
-  const std::int64_t sMin = std::min(sp.s, s1), sMax = std::max(sp.s, s1);
-  const std::int64_t tMin = std::min(sp.t, t1), tMax = std::max(sp.t, t1);
-  if constexpr (T == TexMode::Point) {
-    return sMin + 0x8000 >= 0 && ((sMax + 0x8000) >> 16) < sp.tex.width && tMin + 0x8000 >= 0 &&
-           ((tMax + 0x8000) >> 16) < sp.tex.height;
-  } else {
-    return sMin >= 0 && (sMax >> 16) + 1 < sp.tex.width && tMin >= 0 && (tMax >> 16) + 1 < sp.tex.height;
-  }
-}
-
-inline std::uint32_t ClampChannel(std::int32_t v) {
-  v >>= 16;
-  return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-template <TexMode T, ColorMode C, BlendMode B>
-void FillSpan(Span& sp) {
-  std::uint32_t* d = sp.dst;
-  bool inside = true;
-  if constexpr (T != TexMode::None) inside = SpanInside<T>(sp);
-  if constexpr (T == TexMode::Point && C == ColorMode::White && B == BlendMode::Replace) {
-    // A texture drawn 1:1 onto whole pixels: a plain copy of the row.
-    if (inside && sp.ds == 0x10000 && sp.dt == 0 && sp.tex.orMask == 0) {
-      const std::uint32_t* from = sp.tex.texels +
-                                  static_cast<std::ptrdiff_t>((sp.t + 0x8000) >> 16) * sp.tex.stride +
-                                  static_cast<std::ptrdiff_t>((sp.s + 0x8000) >> 16);
-      std::memcpy(d, from, static_cast<std::size_t>(sp.count) * 4);
-      return;
-    }
-  }
-  if constexpr (T == TexMode::None && C != ColorMode::Gouraud && B == BlendMode::Replace) {
-    std::fill(d, d + sp.count, C == ColorMode::Flat ? sp.flat : 0xFFFFFFFFu);
-    return;
-  }
-  std::int64_t s = sp.s, t = sp.t;
-  std::int32_t c[4] = {sp.c[0], sp.c[1], sp.c[2], sp.c[3]};
-  for (int i = 0; i < sp.count; ++i) {
-    std::uint32_t src = 0xFFFFFFFF;
-    if constexpr (T == TexMode::Point) src = SamplePoint(sp.tex, s, t, inside) | sp.tex.orMask;
-    if constexpr (T == TexMode::Bilinear) src = SampleBilinear(sp.tex, s, t, inside) | sp.tex.orMask;
-    if constexpr (T != TexMode::None) {
-      s += sp.ds;
-      t += sp.dt;
-    }
-    if constexpr (C == ColorMode::Flat) src = T == TexMode::None ? sp.flat : Modulate(src, sp.flat);
-    if constexpr (C == ColorMode::Gouraud) {
-      const std::uint32_t colour =
-          ClampChannel(c[0]) << 24 | ClampChannel(c[1]) << 16 | ClampChannel(c[2]) << 8 | ClampChannel(c[3]);
-      src = T == TexMode::None ? colour : Modulate(src, colour);
-      for (int k = 0; k < 4; ++k) c[k] += sp.dc[k];
-    }
-    if constexpr (B == BlendMode::Replace) d[i] = src;
-    if constexpr (B == BlendMode::Normal) d[i] = BlendNormal(src, d[i]);
-    if constexpr (B == BlendMode::Additive) d[i] = BlendAdditive(src, d[i]);
-    if constexpr (B == BlendMode::Generic) d[i] = BlendGeneric(src, d[i], sp.srcBlend, sp.destBlend);
-  }
-}
-
-using SpanFunction = void (*)(Span&);
-
-template <TexMode T, ColorMode C>
-constexpr SpanFunction PickBlend(BlendMode b) {
-  switch (b) {
-    case BlendMode::Replace: return FillSpan<T, C, BlendMode::Replace>;
-    case BlendMode::Normal: return FillSpan<T, C, BlendMode::Normal>;
-    case BlendMode::Additive: return FillSpan<T, C, BlendMode::Additive>;
-    case BlendMode::Generic: break;
-  }
-  return FillSpan<T, C, BlendMode::Generic>;
-}
-
-template <TexMode T>
-constexpr SpanFunction PickColor(ColorMode c, BlendMode b) {
-  switch (c) {
-    case ColorMode::White: return PickBlend<T, ColorMode::White>(b);
-    case ColorMode::Flat: return PickBlend<T, ColorMode::Flat>(b);
-    case ColorMode::Gouraud: break;
-  }
-  return PickBlend<T, ColorMode::Gouraud>(b);
-}
-
-SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b) {
-  switch (t) {
-    case TexMode::None: return PickColor<TexMode::None>(c, b);
-    case TexMode::Point: return PickColor<TexMode::Point>(c, b);
-    case TexMode::Bilinear: break;
-  }
-  return PickColor<TexMode::Bilinear>(c, b);
-}
 
 // ---- Pipeline state of one draw call ----
 
@@ -272,6 +25,7 @@ struct StageInfo {
   DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
   IDirectDrawSurface7* texture;
   DWORD addressU, addressV, magFilter, minFilter, mipFilter;
+  IDirectDrawSurface7::TexelView topView;  // the texture's top level, read once per call
 };
 
 struct Pipeline {
@@ -341,7 +95,8 @@ Pipeline MakePipeline(IDirectDrawSurface7& target, const Rasterizer::State& stat
     StageInfo& s = p.stage[i];
     s = {ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], ts[D3DTSS_ALPHAOP],
          ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], state.textures[i], ts[D3DTSS_ADDRESSU],
-         ts[D3DTSS_ADDRESSV], ts[D3DTSS_MAGFILTER], ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]};
+         ts[D3DTSS_ADDRESSV], ts[D3DTSS_MAGFILTER], ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER], {}};
+    if (s.texture != nullptr) s.topView = s.texture->View();
   }
   while (p.stages < static_cast<int>(kTextureStageCount) && p.stage[p.stages].colorOp != D3DTOP_DISABLE) ++p.stages;
   if (p.stages <= 1) {
@@ -461,6 +216,29 @@ struct Triangle {
 
 inline std::int64_t ToFixed(double v) { return NumberCast<std::int64_t>(std::floor(v * kFixScale + 0.5)); }
 
+// A plane in integer fixed point about an origin near the visible part of its triangle,
+// so spans start without floating point: 24 fractional bits inside, 16.16 outside.
+struct FixedPlane {
+  std::int64_t base = 0, dx = 0, dy = 0;
+  int xo = 0, yo = 0;
+
+  static FixedPlane Make(const Triangle& tri, const Plane& plane, int xo, int yo) {
+    // Limits keep every product within 64 bits; texel coordinates beyond 2^30 mean nothing.
+    auto fix = [](double v, double limit) {
+      return NumberCast<std::int64_t>(std::floor(std::clamp(v, -limit, limit) * 16777216.0 + 0.5));
+    };
+    FixedPlane f;
+    f.base = fix(tri.At(plane, xo, yo), 1073741824.0);
+    f.dx = fix(plane.dx, 1048576.0);
+    f.dy = fix(plane.dy, 1048576.0);
+    f.xo = xo;
+    f.yo = yo;
+    return f;
+  }
+  std::int64_t At(int x, int y) const { return (base + dx * (x - xo) + dy * (y - yo) + 128) >> 8; }
+  std::int64_t Step() const { return (dx + 128) >> 8; }
+};
+
 // A texture of one stage as one triangle samples it: the mip level and filter chosen
 // for the whole triangle, and the texel-space coordinate planes.
 struct TextureSetup {
@@ -473,12 +251,17 @@ struct TextureSetup {
 TextureSetup SetUpTexture(const StageInfo& stage, const Triangle& tri, const Rasterizer::Vertex* v[3], int index) {
   TextureSetup setup;
   IDirectDrawSurface7* level = stage.texture;
-  const double w0 = level->Width(), h0 = level->Height();
-  const double du1 = (v[1]->u[index] - v[0]->u[index]) * w0, dv1 = (v[1]->v[index] - v[0]->v[index]) * h0;
-  const double du2 = (v[2]->u[index] - v[0]->u[index]) * w0, dv2 = (v[2]->v[index] - v[0]->v[index]) * h0;
-  const double ratio = std::fabs(du1 * dv2 - du2 * dv1) / std::fabs(tri.det);
-  const double lod = ratio > 0 ? 0.5 * std::log2(ratio) : 0.0;
-  if (stage.mipFilter == D3DTFP_POINT || stage.mipFilter == D3DTFP_LINEAR) {
+  const bool mipmapped = stage.mipFilter == D3DTFP_POINT || stage.mipFilter == D3DTFP_LINEAR;
+  double lod = 0;
+  if (mipmapped || stage.minFilter != stage.magFilter) {
+    // Texels per pixel over the triangle: the level of detail.
+    const double w0 = level->Width(), h0 = level->Height();
+    const double du1 = (v[1]->u[index] - v[0]->u[index]) * w0, dv1 = (v[1]->v[index] - v[0]->v[index]) * h0;
+    const double du2 = (v[2]->u[index] - v[0]->u[index]) * w0, dv2 = (v[2]->v[index] - v[0]->v[index]) * h0;
+    const double ratio = std::fabs(du1 * dv2 - du2 * dv1) / std::fabs(tri.det);
+    lod = ratio > 0 ? 0.5 * std::log2(ratio) : 0.0;
+  }
+  if (mipmapped) {
     // The nearest level for the triangle as a whole.
     int wanted = lod > 0 ? static_cast<int>(std::min(std::floor(lod + 0.5), 16.0)) : 0;
     while (wanted-- > 0 && level->Attached() != nullptr && (level->Attached()->Caps() & DDSCAPS_MIPMAP) != 0) {
@@ -486,7 +269,7 @@ TextureSetup SetUpTexture(const StageInfo& stage, const Triangle& tri, const Ras
     }
   }
   setup.linear = (lod > 0 ? stage.minFilter : stage.magFilter) >= D3DTFG_LINEAR;
-  const IDirectDrawSurface7::TexelView view = level->View();
+  const IDirectDrawSurface7::TexelView view = level == stage.texture ? stage.topView : level->View();
   setup.sampler = {view.texels, view.stride, view.width, view.height, view.alphaOr, stage.addressU, stage.addressV};
   setup.opaque = view.opaque;
   const double w = view.width, h = view.height;
@@ -496,125 +279,7 @@ TextureSetup SetUpTexture(const StageInfo& stage, const Triangle& tri, const Ras
   return setup;
 }
 
-// ---- Coverage ----
 
-inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
-  std::int64_t q = a / b;
-  if ((a % b) != 0 && a < 0) --q;
-  return q;
-}
-
-inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
-
-// Calls span(y, x0, x1) for every row of pixels whose centres (i, j) the triangle
-// covers, by the top-left rule, within [0, width) x [0, height).
-template <class SpanFn>
-void Cover(const double px[3], const double py[3], int width, int height, SpanFn&& span) {
-  std::int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
-    X[i] = NumberCast<std::int64_t>(std::floor(px[i] * kSubScale + 0.5));
-    Y[i] = NumberCast<std::int64_t>(std::floor(py[i] * kSubScale + 0.5));
-  }
-  std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-  if (area == 0) return;
-  if (area < 0) {
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
-  }
-  struct Edge {
-    std::int64_t ax, ay, dx, dy, need;
-  } edges[3];
-  for (int i = 0; i < 3; ++i) {
-    const int a = (i + 1) % 3, b = (i + 2) % 3;
-    Edge& e = edges[i];
-    e.ax = X[a];
-    e.ay = Y[a];
-    e.dx = X[b] - X[a];
-    e.dy = Y[b] - Y[a];
-    const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
-    e.need = topLeft ? 0 : 1;
-  }
-  const std::int64_t yMinFixed = std::min({Y[0], Y[1], Y[2]}), yMaxFixed = std::max({Y[0], Y[1], Y[2]});
-  const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(yMinFixed, 1 << kSubBits), 0);
-  const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(yMaxFixed, 1 << kSubBits), height - 1);
-  const std::int64_t S = 1 << kSubBits;
-  for (std::int64_t j = rowFirst; j <= rowLast; ++j) {
-    const std::int64_t pyFixed = j * S;
-    std::int64_t lo = 0, hi = width - 1;
-    for (const Edge& e : edges) {
-      // w(i) = dx * (py - ay) - dy * (i * S - ax) >= need
-      const std::int64_t k = e.dx * (pyFixed - e.ay) + e.dy * e.ax;
-      const std::int64_t a = -e.dy * S;
-      if (a == 0) {
-        if (k < e.need) {
-          lo = 1;
-          hi = 0;
-        }
-      } else if (a > 0) {
-        lo = std::max(lo, CeilDiv(e.need - k, a));
-      } else {
-        hi = std::min(hi, FloorDiv(k - e.need, -a));
-      }
-    }
-    if (lo <= hi) span(static_cast<int>(j), static_cast<int>(lo), static_cast<int>(hi));
-  }
-}
-
-// Cuts a polygon to x >= lo, x <= hi, y >= lo, y <= hi (Sutherland-Hodgman). New points
-// are computed from the inside end of each edge, so two triangles sharing an edge get
-// the same points.
-int ClipPolygon(double (*pts)[2], int n, double (*out)[2], int axis, double bound, bool keepBelow) {
-  auto inside = [&](const double* p) { return keepBelow ? p[axis] <= bound : p[axis] >= bound; };
-  int m = 0;
-  for (int i = 0; i < n; ++i) {
-    const double* a = pts[i];
-    const double* b = pts[(i + 1) % n];
-    const bool ia = inside(a), ib = inside(b);
-    if (ia) {
-      out[m][0] = a[0];
-      out[m][1] = a[1];
-      ++m;
-    }
-    if (ia != ib) {
-      const double* in = ia ? a : b;
-      const double* outside = ia ? b : a;
-      const double t = (bound - in[axis]) / (outside[axis] - in[axis]);
-      out[m][axis] = bound;
-      out[m][1 - axis] = in[1 - axis] + t * (outside[1 - axis] - in[1 - axis]);
-      ++m;
-    }
-  }
-  return m;
-}
-
-// Covers the triangle, first clipped to a band one pixel beyond the target when it
-// reaches outside it (the band's edges pass through no pixel centre of the target).
-template <class SpanFn>
-void CoverClipped(const Triangle& tri, int width, int height, SpanFn&& span) {
-  const double left = -1, top = -1, right = width, bottom = height;
-  bool inside = true;
-  for (int i = 0; i < 3; ++i) {
-    inside = inside && tri.x[i] >= left && tri.x[i] <= right && tri.y[i] >= top && tri.y[i] <= bottom;
-  }
-  if (inside) {
-    Cover(tri.x, tri.y, width, height, span);
-    return;
-  }
-  double a[8][2], b[8][2];
-  for (int i = 0; i < 3; ++i) {
-    a[i][0] = tri.x[i];
-    a[i][1] = tri.y[i];
-  }
-  int n = ClipPolygon(a, 3, b, 0, left, false);
-  n = ClipPolygon(b, n, a, 0, right, true);
-  n = ClipPolygon(a, n, b, 1, top, false);
-  n = ClipPolygon(b, n, a, 1, bottom, true);
-  for (int k = 1; k + 1 < n; ++k) {
-    const double fx[3] = {a[0][0], a[k][0], a[k + 1][0]};
-    const double fy[3] = {a[0][1], a[k][1], a[k + 1][1]};
-    Cover(fx, fy, width, height, span);
-  }
-}
 
 bool Finite(const Rasterizer::Vertex& v, int stages) {
   if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
@@ -658,6 +323,52 @@ class TriangleDrawer {
     return true;
   }
 
+  // Whether v[0..5] are the triangles (tl, tr, bl), (bl, tr, br) of an upright rectangle
+  // whose attributes lie on one plane, all finite.
+  bool IsRectPair(const Rasterizer::Vertex* v) const {
+    const Rasterizer::Vertex &tl = v[0], &tr = v[1], &bl = v[2], &br = v[5];
+    if (std::memcmp(&v[3], &bl, sizeof bl) != 0 || std::memcmp(&v[4], &tr, sizeof tr) != 0) return false;
+    if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
+    if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return false;
+    const int stages = std::max(p_.stages, 1);
+    for (int i = 0; i < stages; ++i) {
+      if (br.u[i] != tr.u[i] + bl.u[i] - tl.u[i] || br.v[i] != tr.v[i] + bl.v[i] - tl.v[i]) return false;
+    }
+    return Finite(tl, stages) && Finite(tr, stages) && Finite(bl, stages) && Finite(br, stages);
+  }
+
+  // Draws such a pair as one rectangle: the two triangles cover exactly the pixels whose
+  // centres lie in the half-open rectangle, so one set-up and whole rows do.
+  void DrawRect(const Rasterizer::Vertex* v) {
+    const Rasterizer::Vertex* corners[3] = {&v[0], &v[1], &v[2]};
+    Triangle tri;
+    for (int i = 0; i < 3; ++i) {
+      tri.x[i] = corners[i]->x;
+      tri.y[i] = corners[i]->y;
+    }
+    tri.det = (tri.x[1] - tri.x[0]) * (tri.y[2] - tri.y[0]);
+    if (tri.det == 0 || !std::isfinite(tri.det)) return;
+    if ((p_.cull == D3DCULL_CW && tri.det > 0) || (p_.cull == D3DCULL_CCW && tri.det < 0)) return;
+    auto snap = [](double value, int size) {
+      return NumberCast<std::int64_t>(std::floor(std::clamp(value, -2.0, size + 2.0) * kSubScale + 0.5));
+    };
+    const std::int64_t x0 = snap(tri.x[0], p_.width), x1 = snap(tri.x[1], p_.width);
+    const std::int64_t y0 = snap(tri.y[0], p_.height), y1 = snap(tri.y[2], p_.height);
+    const std::int64_t S = 1 << kSubBits;
+    rect_.left = std::max<std::int64_t>(CeilDiv(std::min(x0, x1), S), 0);
+    rect_.right = std::min<std::int64_t>(CeilDiv(std::max(x0, x1), S) - 1, p_.width - 1);
+    rect_.top = std::max<std::int64_t>(CeilDiv(std::min(y0, y1), S), 0);
+    rect_.bottom = std::min<std::int64_t>(CeilDiv(std::max(y0, y1), S) - 1, p_.height - 1);
+    if (rect_.left > rect_.right || rect_.top > rect_.bottom) return;
+    rect_.active = true;
+    if (p_.standard) {
+      DrawStandard(tri, corners);
+    } else {
+      DrawGeneric(tri, corners);
+    }
+    rect_.active = false;
+  }
+
  private:
   void SetUpColour(const Triangle& tri, const Rasterizer::Vertex* v[3], std::uint32_t orMask) {
     const std::uint32_t d0 = v[0]->diffuse | orMask, d1 = v[1]->diffuse | orMask, d2 = v[2]->diffuse | orMask;
@@ -672,10 +383,20 @@ class TriangleDrawer {
     }
   }
 
-  void StartColour(const Triangle& tri, double x, double y, std::int64_t c[4], std::int64_t dc[4]) const {
+  // The origin of the fixed-point planes: the triangle's top-left, kept near the target.
+  void SetOrigin(const Triangle& tri) {
+    const double minX = std::min({tri.x[0], tri.x[1], tri.x[2]}), minY = std::min({tri.y[0], tri.y[1], tri.y[2]});
+    xo_ = static_cast<int>(std::clamp(std::floor(minX), -1.0, static_cast<double>(p_.width)));
+    yo_ = static_cast<int>(std::clamp(std::floor(minY), -1.0, static_cast<double>(p_.height)));
+    if (gouraud_) {
+      for (int k = 0; k < 4; ++k) fixedColour_[k] = FixedPlane::Make(tri, colour_[k], xo_, yo_);
+    }
+  }
+
+  void StartColour(int x, int y, std::int64_t c[4], std::int64_t dc[4]) const {
     for (int k = 0; k < 4; ++k) {
-      c[k] = ToFixed(tri.At(colour_[k], x, y));
-      dc[k] = ToFixed(colour_[k].dx);
+      c[k] = fixedColour_[k].At(x, y);
+      dc[k] = fixedColour_[k].Step();
     }
   }
 
@@ -696,6 +417,7 @@ class TriangleDrawer {
 
   void DrawStandard(const Triangle& tri, const Rasterizer::Vertex* v[3]) {
     SetUpColour(tri, v, p_.diffOr);
+    SetOrigin(tri);
     TexMode texMode = TexMode::None;
     TextureSetup tex;
     Span span;
@@ -716,20 +438,23 @@ class TriangleDrawer {
     span.flat = flat_;
     span.srcBlend = p_.srcBlend;
     span.destBlend = p_.destBlend;
+    FixedPlane fs, ft;
     if (texMode != TexMode::None) {
-      span.ds = ToFixed(tex.s.dx);
-      span.dt = ToFixed(tex.t.dx);
+      fs = FixedPlane::Make(tri, tex.s, xo_, yo_);
+      ft = FixedPlane::Make(tri, tex.t, xo_, yo_);
+      span.ds = fs.Step();
+      span.dt = ft.Step();
     }
-    CoverClipped(tri, p_.width, p_.height, [&](int y, int x0, int x1) {
+    ForEachSpan(tri, [&](int y, int x0, int x1) {
       span.count = x1 - x0 + 1;
       span.dst = SpanTarget(y, x0, span.count);
       if (texMode != TexMode::None) {
-        span.s = ToFixed(tri.At(tex.s, x0, y));
-        span.t = ToFixed(tri.At(tex.t, x0, y));
+        span.s = fs.At(x0, y);
+        span.t = ft.At(x0, y);
       }
       if (colorMode == ColorMode::Gouraud) {
         std::int64_t c[4], dc[4];
-        StartColour(tri, x0, y, c, dc);
+        StartColour(x0, y, c, dc);
         for (int k = 0; k < 4; ++k) {
           span.c[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(c[k], -(1 << 30), 1 << 30));
           span.dc[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(dc[k], -(1 << 24), 1 << 24));
@@ -742,30 +467,34 @@ class TriangleDrawer {
 
   void DrawGeneric(const Triangle& tri, const Rasterizer::Vertex* v[3]) {
     SetUpColour(tri, v, 0);
+    SetOrigin(tri);
     TextureSetup tex[kTextureStageCount];
+    FixedPlane fs[kTextureStageCount], ft[kTextureStageCount];
     bool textured[kTextureStageCount] = {};
     for (int i = 0; i < p_.stages; ++i) {
       if (p_.stage[i].texture == nullptr) continue;
       textured[i] = true;
       tex[i] = SetUpTexture(p_.stage[i], tri, v, i);
+      fs[i] = FixedPlane::Make(tri, tex[i].s, xo_, yo_);
+      ft[i] = FixedPlane::Make(tri, tex[i].t, xo_, yo_);
     }
     PixelInputs in;
     in.specular = v[0]->specular;
     in.diffuse = flat_;
-    CoverClipped(tri, p_.width, p_.height, [&](int y, int x0, int x1) {
+    ForEachSpan(tri, [&](int y, int x0, int x1) {
       const int count = x1 - x0 + 1;
       std::uint32_t* dst = SpanTarget(y, x0, count);
       std::int64_t s[kTextureStageCount] = {}, t[kTextureStageCount] = {};
       std::int64_t ds[kTextureStageCount] = {}, dt[kTextureStageCount] = {};
       for (int i = 0; i < p_.stages; ++i) {
         if (!textured[i]) continue;
-        s[i] = ToFixed(tri.At(tex[i].s, x0, y));
-        t[i] = ToFixed(tri.At(tex[i].t, x0, y));
-        ds[i] = ToFixed(tex[i].s.dx);
-        dt[i] = ToFixed(tex[i].t.dx);
+        s[i] = fs[i].At(x0, y);
+        t[i] = ft[i].At(x0, y);
+        ds[i] = fs[i].Step();
+        dt[i] = ft[i].Step();
       }
       std::int64_t c[4] = {}, dc[4] = {};
-      if (gouraud_) StartColour(tri, x0, y, c, dc);
+      if (gouraud_) StartColour(x0, y, c, dc);
       for (int x = 0; x < count; ++x) {
         for (int i = 0; i < p_.stages; ++i) {
           if (!textured[i]) continue;
@@ -783,12 +512,39 @@ class TriangleDrawer {
     });
   }
 
+  template <class SpanFn>
+  void ForEachSpan(const Triangle& tri, SpanFn&& span) {
+    if (!rect_.active) {
+      CoverClipped(tri.x, tri.y, p_.width, p_.height, span);
+      return;
+    }
+    const int bytes = BytesPerPixel(p_.targetFormat);
+    for (std::int64_t y = rect_.top; y <= rect_.bottom; ++y) {
+      if (y < rect_.bottom) {
+        // The next row of the target is fetched while this one is drawn.
+        const std::uint8_t* next = p_.target->Row(static_cast<DWORD>(y + 1));
+        for (std::int64_t x = rect_.left * bytes; x <= rect_.right * bytes; x += 64) {
+          __builtin_prefetch(next + x, 1);
+        }
+      }
+      span(static_cast<int>(y), static_cast<int>(rect_.left), static_cast<int>(rect_.right));
+    }
+  }
+
+  struct RectCover {
+    bool active = false;
+    std::int64_t left = 0, right = 0, top = 0, bottom = 0;  // pixels, inclusive
+  };
+
   const Pipeline& p_;
   std::vector<std::uint32_t>& scratch_;
+  RectCover rect_;
   bool gouraud_ = false;
   bool opaqueDiffuse_ = true;
   std::uint32_t flat_ = 0xFFFFFFFF;
   Plane colour_[4];
+  FixedPlane fixedColour_[4];
+  int xo_ = 0, yo_ = 0;
 };
 
 std::uint32_t LerpColour(std::uint32_t a, std::uint32_t b, double t) {
@@ -947,7 +703,15 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
       for (DWORD i = 0; i + 1 < count; ++i) ok &= DrawLine(pipeline, v[i], v[i + 1]);
       break;
     case D3DPT_TRIANGLELIST:
-      for (DWORD i = 0; i + 2 < count; i += 3) ok &= triangles.Draw(v[i], v[i + 1], v[i + 2]);
+      for (DWORD i = 0; i + 2 < count;) {
+        if (i + 5 < count && triangles.IsRectPair(&v[i])) {
+          triangles.DrawRect(&v[i]);
+          i += 6;
+        } else {
+          ok &= triangles.Draw(v[i], v[i + 1], v[i + 2]);
+          i += 3;
+        }
+      }
       break;
     case D3DPT_TRIANGLESTRIP:
       // Every second triangle is turned round so that all keep the first one's winding.
@@ -971,7 +735,7 @@ void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* 
   }
   const PixelFormat format = target.Format();
   const int bytes = BytesPerPixel(format);
-  std::uint8_t encoded[4];
+  std::uint8_t encoded[4] = {};
   EncodePixel(format, color, encoded);
   for (DWORD r = 0; r < count; ++r) {
     const int x1 = std::max(rects[r].x1, 0), y1 = std::max(rects[r].y1, 0);
@@ -987,5 +751,6 @@ void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* 
   }
   target.Touch();
 }
+
 
 }  // namespace tarn::platform::video

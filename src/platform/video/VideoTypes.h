@@ -136,7 +136,7 @@ DDPIXELFORMAT DescribePixelFormat(PixelFormat format);
 // The format a description names, Unknown when it is none of the five.
 PixelFormat IdentifyPixelFormat(const DDPIXELFORMAT& format);
 
-// ---- Direct3D ----
+// ---- The 3-D device ----
 
 // Primitive types.
 constexpr DWORD D3DPT_POINTLIST = 1;

@@ -1,8 +1,10 @@
 // Display object: modes, presentation, screenshots and device loss.
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "VideoFixture.h"
 
@@ -146,6 +148,49 @@ TEST_F(DisplayTest, LostDeviceAnswersUntilTestSucceedsOrRebuilt) {
   surface->Release();
   EXPECT_EQ(dd_->CreateSurface(&desc, &surface, nullptr), DDERR_UNSUPPORTEDMODE);
   rebuilt->Release();
+}
+
+TEST_F(DisplayTest, SurfacesAreMadeAndFilledWhileAnotherThreadLosesAndRebuildsDevices) {
+  std::atomic<bool> done{false};
+  std::atomic<int> made{0}, refused{0}, other{0};
+  std::thread loader([&] {
+    DDSURFACEDESC2 desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.dwWidth = desc.dwHeight = 16;
+    desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    while (!done) {
+      IDirectDrawSurface7* surface = nullptr;
+      const HRESULT hr = dd_->CreateSurface(&desc, &surface, nullptr);
+      if (hr == DDERR_UNSUPPORTEDMODE) {
+        ++refused;
+        continue;
+      }
+      if (hr != DD_OK) {
+        ++other;
+        continue;
+      }
+      DDSURFACEDESC2 locked;
+      if (surface->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr) == DD_OK) {
+        static_cast<std::uint32_t*>(locked.lpSurface)[0] = 0xFFFFFFFF;
+        surface->Unlock(nullptr);
+      }
+      surface->Release();
+      ++made;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    SimulateDeviceLoss(i % 2 == 0 ? DDERR_WRONGMODE : DDERR_GENERIC);
+    IDirectDraw7* rebuilt = nullptr;
+    ASSERT_EQ(DirectDrawCreateEx(&rebuilt), DD_OK);
+    EXPECT_EQ(rebuilt->TestCooperativeLevel(), DD_OK);
+    rebuilt->Release();
+    EndDeviceLoss();
+    std::this_thread::yield();
+  }
+  while (made == 0) std::this_thread::yield();  // the loss is over: creation goes through
+  done = true;
+  loader.join();
+  EXPECT_EQ(other.load(), 0);
 }
 
 }  // namespace

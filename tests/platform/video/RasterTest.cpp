@@ -1,5 +1,7 @@
 // Golden pixels of the software device on small targets.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "VideoFixture.h"
@@ -74,6 +76,88 @@ TEST_F(RasterTest, BlendingGivesTheExpectedNumbers) {
   }
 }
 
+// The rounding every blend uses: x / 255 to the nearest.
+std::uint32_t Div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+std::uint32_t Channel(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+
+TEST_F(RasterTest, TexturedBlendingModulatesThenBlendsEveryPixel) {
+  // Rows of odd length (whole groups of four and a rest) with alphas from 0 to 255.
+  std::vector<std::uint32_t> texels(9 * 3);
+  for (std::size_t i = 0; i < texels.size(); ++i) {
+    texels[i] = static_cast<std::uint32_t>((i * 37) % 256) << 24 | static_cast<std::uint32_t>(i * 0x0B1D07u & 0xFFFFFF);
+  }
+  texels[0] |= 0xFF000000;
+  texels[1] &= 0x00FFFFFF;
+  const std::uint32_t background = 0xFF405060;
+  for (std::uint32_t colour : {0xFFFFFFFFu, 0xC080FF40u}) {
+    for (DWORD destBlend : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}) {
+      MakeTarget(11, 4, background);
+      IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 9, 3, texels);
+      device_->SetTexture(0, texture);
+      device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, destBlend);
+      ASSERT_EQ(Draw(Quad(1, 1, 9, 3, colour)), D3D_OK);
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 9; ++x) {
+          const std::uint32_t t = texels[y * 9 + x];
+          std::uint32_t expected = 0xFF000000;
+          const std::uint32_t a = Div255(Channel(t, 24) * Channel(colour, 24));
+          for (int shift : {0, 8, 16}) {
+            const std::uint32_t src = Div255(Channel(t, shift) * Channel(colour, shift));
+            const std::uint32_t dst = Channel(background, shift);
+            const std::uint32_t out = destBlend == D3DBLEND_ONE ? std::min(255u, Div255(src * a) + dst)
+                                                                : Div255(src * a + dst * (255 - a));
+            expected |= out << shift;
+          }
+          ASSERT_EQ(At(x + 1, y + 1), expected) << "colour " << std::hex << colour << " blend " << destBlend
+                                                 << " at " << x << "," << y;
+        }
+      }
+      device_->SetTexture(0, nullptr);
+      texture->Release();
+      Restart();
+    }
+  }
+}
+
+TEST_F(RasterTest, FastSpansMatchTheGeneralStageCombiner) {
+  // A rotated, scaled, semi-transparent texture: once with the colour as diffuse (the
+  // specialised spans), once as texture factor (the general per-pixel combiner).
+  std::vector<std::uint32_t> texels(8 * 8);
+  for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint32_t>(i * 0x3C1F0B17u);
+  const std::uint32_t colour = 0xD0A0FFC0;
+  const float c = 0.8f * 11, s = 0.6f * 11;
+  const std::vector<StdVertex> rotated = {V(12 - c + s, 12 - s - c, colour, 0, 0), V(12 + c + s, 12 + s - c, colour, 1, 0),
+                                          V(12 - c - s, 12 - s + c, colour, 0, 1), V(12 + c - s, 12 + s + c, colour, 1, 1)};
+  for (DWORD destBlend : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}) {
+    for (DWORD filter : {D3DTFG_POINT, D3DTFG_LINEAR}) {
+      std::vector<std::uint32_t> results[2];
+      for (int general = 0; general < 2; ++general) {
+        MakeTarget(24, 24, 0xFF336699);
+        IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 8, 8, texels);
+        device_->SetTexture(0, texture);
+        device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, destBlend);
+        device_->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+        device_->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+        std::vector<StdVertex> vertices = rotated;
+        if (general == 1) {
+          device_->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, colour);
+          device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+          device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+          for (StdVertex& v : vertices) v.diffuse = 0xFFFFFFFF;
+        }
+        ASSERT_EQ(Draw(vertices, D3DPT_TRIANGLESTRIP), D3D_OK);
+        results[general] = Pixels();
+        device_->SetTexture(0, nullptr);
+        texture->Release();
+        Restart();
+      }
+      EXPECT_EQ(results[0], results[1]) << "blend " << destBlend << " filter " << filter;
+      EXPECT_NE(results[0][12 * 24 + 12], 0xFF336699u);
+    }
+  }
+}
+
 TEST_F(RasterTest, TrianglesSharingEdgesCoverEveryPixelExactlyOnce) {
   // Additive blending of 1 per triangle counts the coverage of every pixel.
   const std::uint32_t one = 0xFF010101;
@@ -106,9 +190,10 @@ TEST_F(RasterTest, TrianglesSharingEdgesCoverEveryPixelExactlyOnce) {
   }
 }
 
-TEST_F(RasterTest, PrimitiveTypesCoverTheSameSquare) {
+TEST_F(RasterTest, PrimitiveTypesCoverTheSameRectangle) {
+  // The list takes the device's whole-rectangle path, strip and fan the triangle path.
   const std::uint32_t c = 0xFF00FF00;
-  const StdVertex a = V(1, 1, c), b = V(5, 1, c), d = V(1, 5, c), e = V(5, 5, c);
+  const StdVertex a = V(1.3f, 0.6f, c), b = V(5.5f, 0.6f, c), d = V(1.3f, 4.5f, c), e = V(5.5f, 4.5f, c);
   struct Case {
     DWORD type;
     std::vector<StdVertex> vertices;
@@ -122,12 +207,56 @@ TEST_F(RasterTest, PrimitiveTypesCoverTheSameSquare) {
     ASSERT_EQ(Draw(k.vertices, k.type), D3D_OK);
     for (int y = 0; y < 7; ++y) {
       for (int x = 0; x < 7; ++x) {
-        const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
+        const bool inside = x >= 1.3 && x < 5.5 && y >= 0.6 && y < 4.5;
         EXPECT_EQ(At(x, y), inside ? c : 0xFF000000u) << "type " << k.type << " at " << x << "," << y;
       }
     }
     Restart();
   }
+}
+
+TEST_F(RasterTest, VertexFormatsAreReadByTheirBits) {
+  // Each format lays out one triangle covering pixel (1, 1); a texture of one magenta
+  // texel is bound, so formats without coordinates sample it too.
+  struct Case {
+    const char* name;
+    DWORD fvf;
+    std::vector<float> words;  // per vertex, in the format's order
+    std::uint32_t expected;
+  };
+  const float u2 = 0, v2 = 0;
+  auto colour = [](std::uint32_t c) {
+    float f;
+    std::memcpy(&f, &c, 4);
+    return f;
+  };
+  const float blue = colour(0xFF0000FF), half = colour(0x80FFFFFF), zero = colour(0);
+  const std::vector<Case> cases = {
+      {"position and diffuse", D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
+       {0, 0, 0, 1, blue, 4, 0, 0, 1, blue, 0, 4, 0, 1, blue}, 0xFF0000FF},
+      {"untransformed position", D3DFVF_XYZ | D3DFVF_DIFFUSE,
+       {0, 0, 0, blue, 4, 0, 0, blue, 0, 4, 0, blue}, 0xFF0000FF},
+      {"no diffuse is white", D3DFVF_XYZRHW | D3DFVF_TEX1,
+       {0, 0, 0, 1, 0, 0, 4, 0, 0, 1, 0, 0, 0, 4, 0, 1, 0, 0}, 0xFFFF00FF},
+      {"second coordinate set unused", D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2,
+       {0, 0, 0, 1, half, zero, 0, 0, u2, v2, 4, 0, 0, 1, half, zero, 0, 0, u2, v2, 0, 4, 0, 1, half, zero, 0, 0, u2,
+        v2},
+       0xFF800080},
+  };
+  for (const Case& c : cases) {
+    MakeTarget(4, 4);
+    IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 1, 1, {0xFFFF00FF});
+    device_->SetTexture(0, texture);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, c.fvf, c.words.data(), 3, 0), D3D_OK) << c.name;
+    EXPECT_EQ(At(1, 1), c.expected) << c.name;
+    device_->SetTexture(0, nullptr);
+    texture->Release();
+    Restart();
+  }
+  MakeTarget(2, 2);
+  const float nothing[4] = {};
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_DIFFUSE, nothing, 1, 0), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(device_->DrawPrimitive(7, D3DFVF_XYZRHW, nothing, 1, 0), DDERR_INVALIDPARAMS);
 }
 
 TEST_F(RasterTest, LinesAndPointsLightTheirPixels) {

@@ -1,0 +1,152 @@
+#pragma once
+// Which pixels a triangle covers: pixel (i, j) when its centre (i, j) lies inside, by
+// the top-left rule on the edges, with positions snapped to 1/256 pixel and all edge
+// arithmetic in 64-bit integers.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "misc/NumberCast.h"
+
+namespace tarn::platform::video::raster {
+
+// Sub-pixel precision of positions.
+constexpr int kSubBits = 8;
+constexpr double kSubScale = 1 << kSubBits;
+
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+  std::int64_t q = a / b;
+  if ((a % b) != 0 && a < 0) --q;
+  return q;
+}
+
+inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+// Calls span(y, x0, x1) for every row of pixels whose centres (i, j) the triangle
+// covers, by the top-left rule, within [0, width) x [0, height).
+template <class SpanFn>
+void Cover(const double px[3], const double py[3], int width, int height, SpanFn&& span) {
+  std::int64_t X[3], Y[3];
+  for (int i = 0; i < 3; ++i) {
+    X[i] = misc::NumberCast<std::int64_t>(std::floor(px[i] * kSubScale + 0.5));
+    Y[i] = misc::NumberCast<std::int64_t>(std::floor(py[i] * kSubScale + 0.5));
+  }
+  std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+  }
+  // The edge function at pixel (i, j) is dx * (j * S - ay) - dy * (i * S - ax), and the
+  // pixel is inside when it is >= need for all three edges. With m_j = its value at i = 0
+  // less need (stepping by dx * S per row) and B = |dy| * S, an edge with dy > 0 bounds
+  // i <= floor(m_j / B) and one with dy < 0 bounds i >= -floor(m_j / B); a horizontal
+  // edge keeps or drops whole rows (m_j >= 0). The floor is kept as quotient and
+  // remainder, so rows need no division.
+  struct Edge {
+    int kind;  // 0: horizontal, 1: lower bound, 2: upper bound
+    std::int64_t q, r, dq, dr, divisor;
+  } edges[3];
+  const std::int64_t S = 1 << kSubBits;
+  const std::int64_t yMinFixed = std::min({Y[0], Y[1], Y[2]}), yMaxFixed = std::max({Y[0], Y[1], Y[2]});
+  const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(yMinFixed, S), 0);
+  const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(yMaxFixed, S), height - 1);
+  if (rowFirst > rowLast) return;
+  for (int i = 0; i < 3; ++i) {
+    const int a = (i + 1) % 3, b = (i + 2) % 3;
+    const std::int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    const std::int64_t m = dx * (rowFirst * S - Y[a]) + dy * X[a] - (topLeft ? 0 : 1);
+    Edge& e = edges[i];
+    if (dy == 0) {
+      e = {0, m, 0, dx * S, 0, 1};
+      continue;
+    }
+    e.kind = dy < 0 ? 1 : 2;
+    e.divisor = (dy < 0 ? -dy : dy) * S;
+    e.q = FloorDiv(m, e.divisor);
+    e.r = m - e.q * e.divisor;
+    e.dq = FloorDiv(dx * S, e.divisor);
+    e.dr = dx * S - e.dq * e.divisor;
+  }
+  for (std::int64_t j = rowFirst; j <= rowLast; ++j) {
+    std::int64_t lo = 0, hi = width - 1;
+    bool empty = false;
+    for (Edge& e : edges) {
+      if (e.kind == 0) {
+        empty = empty || e.q < 0;
+        e.q += e.dq;
+        continue;
+      }
+      if (e.kind == 1) {
+        lo = std::max(lo, -e.q);
+      } else {
+        hi = std::min(hi, e.q);
+      }
+      e.q += e.dq;
+      e.r += e.dr;
+      if (e.r >= e.divisor) {
+        e.r -= e.divisor;
+        ++e.q;
+      }
+    }
+    if (!empty && lo <= hi) span(static_cast<int>(j), static_cast<int>(lo), static_cast<int>(hi));
+  }
+}
+
+// Cuts a polygon to x >= lo, x <= hi, y >= lo, y <= hi (Sutherland-Hodgman). New points
+// are computed from the inside end of each edge, so two triangles sharing an edge get
+// the same points.
+inline int ClipPolygon(double (*pts)[2], int n, double (*out)[2], int axis, double bound, bool keepBelow) {
+  auto inside = [&](const double* p) { return keepBelow ? p[axis] <= bound : p[axis] >= bound; };
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const double* a = pts[i];
+    const double* b = pts[(i + 1) % n];
+    const bool ia = inside(a), ib = inside(b);
+    if (ia) {
+      out[m][0] = a[0];
+      out[m][1] = a[1];
+      ++m;
+    }
+    if (ia != ib) {
+      const double* in = ia ? a : b;
+      const double* outside = ia ? b : a;
+      const double t = (bound - in[axis]) / (outside[axis] - in[axis]);
+      out[m][axis] = bound;
+      out[m][1 - axis] = in[1 - axis] + t * (outside[1 - axis] - in[1 - axis]);
+      ++m;
+    }
+  }
+  return m;
+}
+
+// Covers the triangle, first clipped to a band one pixel beyond the target when it
+// reaches outside it (the band's edges pass through no pixel centre of the target).
+template <class SpanFn>
+void CoverClipped(const double x[3], const double y[3], int width, int height, SpanFn&& span) {
+  const double left = -1, top = -1, right = width, bottom = height;
+  bool inside = true;
+  for (int i = 0; i < 3; ++i) {
+    inside = inside && x[i] >= left && x[i] <= right && y[i] >= top && y[i] <= bottom;
+  }
+  if (inside) {
+    Cover(x, y, width, height, span);
+    return;
+  }
+  double a[8][2], b[8][2];
+  for (int i = 0; i < 3; ++i) {
+    a[i][0] = x[i];
+    a[i][1] = y[i];
+  }
+  int n = ClipPolygon(a, 3, b, 0, left, false);
+  n = ClipPolygon(b, n, a, 0, right, true);
+  n = ClipPolygon(a, n, b, 1, top, false);
+  n = ClipPolygon(b, n, a, 1, bottom, true);
+  for (int k = 1; k + 1 < n; ++k) {
+    const double fx[3] = {a[0][0], a[k][0], a[k + 1][0]};
+    const double fy[3] = {a[0][1], a[k][1], a[k + 1][1]};
+    Cover(fx, fy, width, height, span);
+  }
+}
+}  // namespace tarn::platform::video::raster

@@ -1,0 +1,265 @@
+#include "platform/video/SpanFill.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tarn::platform::video::raster {
+namespace {
+
+
+// One row of texels onto one row of the target, modulated by a flat colour (unless
+// white) and blended; the same numbers as the per-pixel helpers, four pixels at a time.
+template <ColorMode C, BlendMode B>
+void CopyRow(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask, std::uint32_t flat) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(flat)), zero);
+  const __m128i fill = _mm_set1_epi32(static_cast<int>(orMask));
+  auto divide = [&half](__m128i x) {  // (x + 128) / 255 rounded, per 16-bit lane
+    x = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  auto alphas = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); };
+  for (; i + 4 <= count; i += 4) {
+    const __m128i texels = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), fill);
+    if (B != BlendMode::Replace &&
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(texels, 24), zero)) == 0xFFFF) {
+      continue;  // four transparent texels leave the target as it is
+    }
+    __m128i lo = _mm_unpacklo_epi8(texels, zero), hi = _mm_unpackhi_epi8(texels, zero);
+    if (C == ColorMode::Flat) {
+      lo = divide(_mm_mullo_epi16(lo, colour));
+      hi = divide(_mm_mullo_epi16(hi, colour));
+    }
+    __m128i* out = reinterpret_cast<__m128i*>(d + i);
+    if (B == BlendMode::Replace) {
+      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+      continue;
+    }
+    const __m128i target = _mm_loadu_si128(out);
+    const __m128i alo = alphas(lo), ahi = alphas(hi);
+    if (B == BlendMode::Normal) {
+      const __m128i dlo = _mm_unpacklo_epi8(target, zero), dhi = _mm_unpackhi_epi8(target, zero);
+      lo = divide(_mm_add_epi16(_mm_mullo_epi16(lo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(full, alo))));
+      hi = divide(_mm_add_epi16(_mm_mullo_epi16(hi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(full, ahi))));
+      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    } else {
+      lo = divide(_mm_mullo_epi16(lo, alo));
+      hi = divide(_mm_mullo_epi16(hi, ahi));
+      _mm_storeu_si128(out, _mm_adds_epu8(_mm_packus_epi16(lo, hi), target));
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    std::uint32_t src = from[i] | orMask;
+    if (B != BlendMode::Replace && (src >> 24) == 0) continue;
+    if (C == ColorMode::Flat) src = Modulate(src, flat);
+    if (B == BlendMode::Replace) d[i] = src;
+    if (B == BlendMode::Normal) d[i] = BlendNormal(src, d[i]);
+    if (B == BlendMode::Additive) d[i] = BlendAdditive(src, d[i]);
+  }
+}
+
+#ifdef __SSE2__
+// A span of bilinear samples, modulated by a flat colour (unless white) and blended,
+// with every channel in a 16-bit lane from the texels to the target: the same numbers
+// as SampleBilinear, Modulate and the blend helpers.
+template <ColorMode C, BlendMode B>
+void BilinearRow(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t, std::int64_t ds,
+                 std::int64_t dt, bool inside, std::uint32_t flat) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i whole = _mm_set1_epi16(256);
+  const __m128i colour = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(flat)), zero);
+  const __m128i fill = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tex.orMask)), zero);
+  const std::int64_t xMax = tex.width - 1, yMax = tex.height - 1;
+  auto divide = [&half](__m128i x) {
+    x = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  auto pair = [&zero](std::uint32_t a, std::uint32_t b) {
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                                _mm_cvtsi32_si128(static_cast<int>(b))),
+                             zero);
+  };
+  for (int i = 0; i < count; ++i, s += ds, t += dt) {
+    const std::int64_t x = s >> 16, y = t >> 16;
+    const int fx = static_cast<int>(s >> 8) & 0xFF, fy = static_cast<int>(t >> 8) & 0xFF;
+    __m128i top, bottom;
+    if (inside) {
+      const std::uint32_t* row = tex.texels + static_cast<std::ptrdiff_t>(y) * tex.stride + x;
+      top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
+      bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + tex.stride)), zero);
+    } else {
+      std::int32_t x0, x1, y0, y1;
+      if (tex.addressU == D3DTADDRESS_CLAMP && tex.addressV == D3DTADDRESS_CLAMP) {
+        x0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, xMax));
+        x1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(x + 1, 0, xMax));
+        y0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, yMax));
+        y1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(y + 1, 0, yMax));
+      } else {
+        x0 = Address(x, tex.width, tex.addressU);
+        x1 = Address(x + 1, tex.width, tex.addressU);
+        y0 = Address(y, tex.height, tex.addressV);
+        y1 = Address(y + 1, tex.height, tex.addressV);
+      }
+      top = pair(Fetch(tex, x0, y0), Fetch(tex, x1, y0));
+      bottom = pair(Fetch(tex, x0, y1), Fetch(tex, x1, y1));
+    }
+    const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i column =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_sub_epi16(whole, wy)), _mm_mullo_epi16(bottom, wy)), 8);
+    const __m128i wx = _mm_set1_epi16(static_cast<short>(fx));
+    const __m128i weighted = _mm_mullo_epi16(column, _mm_unpacklo_epi64(_mm_sub_epi16(whole, wx), wx));
+    __m128i px = _mm_or_si128(_mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8), fill);
+    if (B != BlendMode::Replace && _mm_extract_epi16(px, 3) == 0) continue;
+    if (C == ColorMode::Flat) px = divide(_mm_mullo_epi16(px, colour));
+    if (B == BlendMode::Normal) {
+      const __m128i a = _mm_shufflelo_epi16(px, 0xFF);
+      const __m128i target = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d[i])), zero);
+      px = divide(_mm_add_epi16(_mm_mullo_epi16(px, a), _mm_mullo_epi16(target, _mm_sub_epi16(full, a))));
+    } else if (B == BlendMode::Additive) {
+      const __m128i a = _mm_shufflelo_epi16(px, 0xFF);
+      px = _mm_adds_epu8(_mm_packus_epi16(divide(_mm_mullo_epi16(px, a)), zero),
+                         _mm_cvtsi32_si128(static_cast<int>(d[i])));
+      d[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(px));
+      continue;
+    }
+    d[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(px, zero)));
+  }
+}
+#endif
+
+// True when every texel the span reads lies inside the texture, so no addressing is needed.
+template <TexMode T>
+bool SpanInside(const Span& sp) {
+  const std::int64_t s1 = sp.s + sp.ds * (sp.count - 1), t1 = sp.t + sp.dt * (sp.count - 1);
+  const std::int64_t sMin = std::min(sp.s, s1), sMax = std::max(sp.s, s1);
+  const std::int64_t tMin = std::min(sp.t, t1), tMax = std::max(sp.t, t1);
+  if constexpr (T == TexMode::Point) {
+    return sMin + 0x8000 >= 0 && ((sMax + 0x8000) >> 16) < sp.tex.width && tMin + 0x8000 >= 0 &&
+           ((tMax + 0x8000) >> 16) < sp.tex.height;
+  } else {
+    return sMin >= 0 && (sMax >> 16) + 1 < sp.tex.width && tMin >= 0 && (tMax >> 16) + 1 < sp.tex.height;
+  }
+}
+
+inline std::uint32_t ClampChannel(std::int32_t v) {
+  v >>= 16;
+  return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+template <TexMode T, ColorMode C, BlendMode B>
+void FillSpan(Span& sp) {
+  if constexpr (T == TexMode::Bilinear) {
+    // Every sample falls on a texel centre (a texture drawn 1:1 at a whole position):
+    // the filter's weights are all 0, so point sampling gives the same texels.
+    if (((sp.s | sp.t | sp.ds) & 0xFFFF) == 0 && sp.dt == 0) {
+      FillSpan<TexMode::Point, C, B>(sp);
+      return;
+    }
+  }
+  // Everything the loop reads lives in locals: the stores through `d` could otherwise
+  // alias the span's fields and force reloads.
+  std::uint32_t* const d = sp.dst;
+  const int count = sp.count;
+  const Sampler tex = sp.tex;
+  const std::uint32_t flat = sp.flat;
+  const std::int64_t ds = sp.ds, dt = sp.dt;
+  bool inside = true;
+  if constexpr (T != TexMode::None) inside = SpanInside<T>(sp);
+  if constexpr (T == TexMode::Point && C != ColorMode::Gouraud && B != BlendMode::Generic) {
+    // A texture drawn 1:1 onto whole pixels: a row of texels goes straight onto the row.
+    if (inside && ds == 0x10000 && dt == 0) {
+      const std::uint32_t* from = tex.texels + static_cast<std::ptrdiff_t>((sp.t + 0x8000) >> 16) * tex.stride +
+                                  static_cast<std::ptrdiff_t>((sp.s + 0x8000) >> 16);
+      if (C == ColorMode::White && B == BlendMode::Replace && tex.orMask == 0) {
+        std::memcpy(d, from, static_cast<std::size_t>(count) * 4);
+      } else {
+        CopyRow<C, B>(d, from, count, tex.orMask, flat);
+      }
+      return;
+    }
+  }
+#ifdef __SSE2__
+  if constexpr (T == TexMode::Bilinear && C != ColorMode::Gouraud && B != BlendMode::Generic) {
+    BilinearRow<C, B>(d, count, tex, sp.s, sp.t, ds, dt, inside, flat);
+    return;
+  }
+#endif
+  if constexpr (T == TexMode::None && C != ColorMode::Gouraud && B == BlendMode::Replace) {
+    std::fill(d, d + count, C == ColorMode::Flat ? flat : 0xFFFFFFFFu);
+    return;
+  }
+  const DWORD srcBlend = sp.srcBlend, destBlend = sp.destBlend;
+  std::int64_t s = sp.s - ds, t = sp.t - dt;
+  std::int32_t c[4], dc[4];
+  for (int k = 0; k < 4; ++k) {
+    dc[k] = sp.dc[k];
+    c[k] = sp.c[k] - dc[k];
+  }
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t src = 0xFFFFFFFF;
+    if constexpr (T != TexMode::None) {
+      s += ds;
+      t += dt;
+    }
+    if constexpr (C == ColorMode::Gouraud) {
+      for (int k = 0; k < 4; ++k) c[k] += dc[k];
+    }
+    if constexpr (T == TexMode::Point) src = SamplePoint(tex, s, t, inside) | tex.orMask;
+    if constexpr (T == TexMode::Bilinear) src = SampleBilinear(tex, s, t, inside) | tex.orMask;
+    if constexpr (T != TexMode::None && (B == BlendMode::Normal || B == BlendMode::Additive)) {
+      if ((src >> 24) == 0) continue;  // stays transparent whatever the colour
+    }
+    if constexpr (C == ColorMode::Flat) src = T == TexMode::None ? flat : Modulate(src, flat);
+    if constexpr (C == ColorMode::Gouraud) {
+      const std::uint32_t colour =
+          ClampChannel(c[0]) << 24 | ClampChannel(c[1]) << 16 | ClampChannel(c[2]) << 8 | ClampChannel(c[3]);
+      src = T == TexMode::None ? colour : Modulate(src, colour);
+    }
+    if constexpr (B == BlendMode::Replace) d[i] = src;
+    if constexpr (B == BlendMode::Normal) d[i] = BlendNormal(src, d[i]);
+    if constexpr (B == BlendMode::Additive) d[i] = BlendAdditive(src, d[i]);
+    if constexpr (B == BlendMode::Generic) d[i] = BlendGeneric(src, d[i], srcBlend, destBlend);
+  }
+}
+
+template <TexMode T, ColorMode C>
+constexpr SpanFunction PickBlend(BlendMode b) {
+  switch (b) {
+    case BlendMode::Replace: return FillSpan<T, C, BlendMode::Replace>;
+    case BlendMode::Normal: return FillSpan<T, C, BlendMode::Normal>;
+    case BlendMode::Additive: return FillSpan<T, C, BlendMode::Additive>;
+    case BlendMode::Generic: break;
+  }
+  return FillSpan<T, C, BlendMode::Generic>;
+}
+
+template <TexMode T>
+constexpr SpanFunction PickColor(ColorMode c, BlendMode b) {
+  switch (c) {
+    case ColorMode::White: return PickBlend<T, ColorMode::White>(b);
+    case ColorMode::Flat: return PickBlend<T, ColorMode::Flat>(b);
+    case ColorMode::Gouraud: break;
+  }
+  return PickBlend<T, ColorMode::Gouraud>(b);
+}
+
+}  // namespace
+
+SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b) {
+  switch (t) {
+    case TexMode::None: return PickColor<TexMode::None>(c, b);
+    case TexMode::Point: return PickColor<TexMode::Point>(c, b);
+    case TexMode::Bilinear: break;
+  }
+  return PickColor<TexMode::Bilinear>(c, b);
+}
+
+
+}  // namespace tarn::platform::video::raster

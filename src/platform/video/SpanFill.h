@@ -1,0 +1,31 @@
+#pragma once
+// Filling one row of pixels of a triangle: the specialised loops for the usual
+// combinations of texture filter, colour and blending.
+#include <cstdint>
+
+#include "platform/video/TexelSampler.h"
+
+namespace tarn::platform::video::raster {
+
+enum class TexMode { None, Point, Bilinear };
+enum class ColorMode { White, Flat, Gouraud };
+enum class BlendMode { Replace, Normal, Additive, Generic };
+
+// One row of pixels to fill and everything its loop reads: texel coordinates and
+// colour at the first pixel and their steps per pixel, all fixed point.
+struct Span {
+  std::uint32_t* dst = nullptr;
+  int count = 0;
+  Sampler tex;
+  std::int64_t s = 0, t = 0, ds = 0, dt = 0;
+  std::uint32_t flat = 0xFFFFFFFF;
+  std::int32_t c[4] = {}, dc[4] = {};  // a, r, g, b in 16.16
+  DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO;
+};
+
+using SpanFunction = void (*)(Span&);
+
+// The loop for a combination.
+SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b);
+
+}  // namespace tarn::platform::video::raster

@@ -1,0 +1,256 @@
+// Makes a bitmap font from a TrueType font: a glyph sheet (white glyphs whose alpha is the
+// coverage, PNG) and the font's properties file that the resource lists read.
+//
+//   fontmaker FONT.ttf PIXEL_SIZE SHEET.png PROPERTIES.xml [FIRST-LAST ...]
+//
+// Code ranges are hexadecimal (default 20-7E A0-FF). Every glyph cell carries the padding
+// of the font; a cell's rectangle is written as x1 y1 x2 y2 with x2 - x1 its width and
+// y2 - y1 + 1 its height, and a glyph's pen position lies Padding.Left pixels into its cell.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/Text.h"
+
+namespace {
+
+constexpr int kSheetWidth = 512;
+constexpr int kPadTop = 1;
+constexpr int kPadRight = 1;
+constexpr int kPadBottom = 1;
+
+struct Glyph {
+  unsigned long code = 0;
+  int advance = 0;
+  int left = 0;  // bitmap offset from the pen position
+  int top = 0;   // bitmap rows above the baseline
+  int width = 0;
+  int rows = 0;
+  std::vector<unsigned char> coverage;
+  int cellX = 0;
+  int cellY = 0;
+  int cellWidth = 0;
+};
+
+struct Metrics {
+  int padLeft = 1;
+  int ascent = 0;
+  int descent = 0;
+  int lineGap = 0;
+  int space = 0;
+  int cellHeight() const { return kPadTop + ascent + descent + kPadBottom; }
+};
+
+int Round26(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
+int Ceil26(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
+
+bool ParseRanges(int argc, char** argv, std::vector<unsigned long>& codes) {
+  std::vector<std::string> ranges(argv + 5, argv + argc);
+  if (ranges.empty()) ranges = {"20-7E", "A0-FF"};
+  for (const std::string& range : ranges) {
+    unsigned long first = 0;
+    unsigned long last = 0;
+    if (std::sscanf(range.c_str(), "%lx-%lx", &first, &last) != 2 || first > last ||
+        last > 0xFFFF) {
+      std::cerr << "fontmaker: bad code range '" << range << "'\n";
+      return false;
+    }
+    for (unsigned long c = first; c <= last; ++c) codes.push_back(c);
+  }
+  return true;
+}
+
+bool RenderGlyphs(FT_Face face, const std::vector<unsigned long>& codes,
+                  std::vector<Glyph>& glyphs, Metrics& metrics) {
+  metrics.ascent = Ceil26(face->size->metrics.ascender);
+  metrics.descent = Ceil26(-face->size->metrics.descender);
+  for (unsigned long code : codes) {
+    if (FT_Get_Char_Index(face, code) == 0) continue;
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
+    const FT_GlyphSlot slot = face->glyph;
+    Glyph g;
+    g.code = code;
+    g.advance = Round26(slot->advance.x);
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(slot->bitmap.width);
+    g.rows = static_cast<int>(slot->bitmap.rows);
+    for (int r = 0; r < g.rows; ++r) {
+      const unsigned char* row = slot->bitmap.buffer + r * slot->bitmap.pitch;
+      g.coverage.insert(g.coverage.end(), row, row + g.width);
+    }
+    if (code == ' ') metrics.space = g.advance;
+    if (g.rows > 0) {
+      metrics.ascent = std::max(metrics.ascent, g.top);
+      metrics.descent = std::max(metrics.descent, g.rows - g.top);
+    }
+    metrics.padLeft = std::max(metrics.padLeft, 1 - g.left);
+    glyphs.push_back(std::move(g));
+  }
+  const int height = Round26(face->size->metrics.height);
+  metrics.lineGap = std::max(0, height - metrics.ascent - metrics.descent);
+  return !glyphs.empty();
+}
+
+// Places the cells row by row; returns the sheet height.
+int PlaceCells(std::vector<Glyph>& glyphs, const Metrics& metrics) {
+  int x = 0;
+  int y = 0;
+  for (Glyph& g : glyphs) {
+    g.cellWidth = metrics.padLeft + std::max(g.advance, g.left + g.width) + kPadRight;
+    if (x + g.cellWidth > kSheetWidth) {
+      x = 0;
+      y += metrics.cellHeight();
+    }
+    g.cellX = x;
+    g.cellY = y;
+    x += g.cellWidth;
+  }
+  int height = 1;
+  while (height < y + metrics.cellHeight()) height *= 2;
+  return height;
+}
+
+std::vector<unsigned char> DrawSheet(const std::vector<Glyph>& glyphs, const Metrics& metrics,
+                                     int height) {
+  std::vector<unsigned char> rgba(static_cast<size_t>(kSheetWidth) * height * 4, 0);
+  for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+  for (const Glyph& g : glyphs) {
+    const int originX = g.cellX + metrics.padLeft + g.left;
+    const int originY = g.cellY + kPadTop + metrics.ascent - g.top;
+    for (int r = 0; r < g.rows; ++r) {
+      for (int c = 0; c < g.width; ++c) {
+        const size_t at = (static_cast<size_t>(originY + r) * kSheetWidth + originX + c) * 4;
+        rgba[at + 3] = g.coverage[static_cast<size_t>(r) * g.width + c];
+      }
+    }
+  }
+  return rgba;
+}
+
+bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int height) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kSheetWidth, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+      png_write_row(png, rgba.data() + static_cast<size_t>(y) * kSheetWidth * 4);
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0 && ok;
+}
+
+// One character as UTF-8 text inside a double-quoted XML attribute.
+std::string AttributeChar(unsigned long code) {
+  switch (code) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&apos;";
+    default: return tarn::platform::WideToUtf8(std::wstring(1, static_cast<wchar_t>(code)));
+  }
+}
+
+void CollectKerning(FT_Face face, const std::vector<Glyph>& glyphs, std::string& pairs,
+                    std::string& data) {
+  if (!FT_HAS_KERNING(face)) return;
+  for (const Glyph& first : glyphs) {
+    if (first.code == ' ') continue;
+    const FT_UInt a = FT_Get_Char_Index(face, first.code);
+    for (const Glyph& second : glyphs) {
+      if (second.code == ' ') continue;
+      FT_Vector kern{};
+      FT_Get_Kerning(face, a, FT_Get_Char_Index(face, second.code), FT_KERNING_DEFAULT, &kern);
+      const int value = Round26(kern.x);
+      if (value == 0) continue;
+      if (!pairs.empty()) {
+        pairs += ' ';
+        data += ' ';
+      }
+      pairs += AttributeChar(first.code) + AttributeChar(second.code);
+      data += std::to_string(value);
+    }
+  }
+}
+
+bool WriteProperties(const std::string& path, FT_Face face, const std::vector<Glyph>& glyphs,
+                     const Metrics& m) {
+  std::string pairs;
+  std::string data;
+  CollectKerning(face, glyphs, pairs, data);
+  const int pixHeight = m.cellHeight();
+  const int netHeight = m.ascent + m.descent;
+  // The loader turns this into netHeight - value = the baseline's distance from the line top.
+  const int baseline = netHeight - (kPadTop + m.ascent);
+  std::ofstream out(path, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<data>\n";
+  out << "  <Font Padding=\"" << m.padLeft << ' ' << kPadTop << ' ' << kPadRight << ' '
+      << kPadBottom << "\" Space=\"" << m.space << "\" PixHeight=\"" << pixHeight
+      << "\" Baseline=\"" << baseline << "\" SymbolGap=\"0\" LineGap=\"" << m.lineGap
+      << "\" KernPairs=\"" << pairs << "\" KernData=\"" << data << "\"/>\n";
+  for (const Glyph& g : glyphs) {
+    if (g.code == ' ') continue;
+    out << "  <Char Code=\"" << AttributeChar(g.code) << "\" Rect=\"" << g.cellX << ' '
+        << g.cellY << ' ' << g.cellX + g.cellWidth << ' ' << g.cellY + m.cellHeight() - 1
+        << "\" Width=\"" << g.advance << "\"/>\n";
+  }
+  out << "</data>\n";
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::cerr << "usage: fontmaker FONT.ttf PIXEL_SIZE SHEET.png PROPERTIES.xml [FIRST-LAST ...]\n";
+    return 2;
+  }
+  const int pixelSize = std::atoi(argv[2]);
+  std::vector<unsigned long> codes;
+  if (pixelSize < 4 || pixelSize > 256 || !ParseRanges(argc, argv, codes)) {
+    std::cerr << "fontmaker: pixel size must be 4..256\n";
+    return 2;
+  }
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, argv[1], 0, &face) != 0 ||
+      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+    std::cerr << "fontmaker: cannot open font '" << argv[1] << "'\n";
+    return 1;
+  }
+  std::vector<Glyph> glyphs;
+  Metrics metrics;
+  int status = 0;
+  if (!RenderGlyphs(face, codes, glyphs, metrics)) {
+    std::cerr << "fontmaker: the font has none of the characters\n";
+    status = 1;
+  } else {
+    const int height = PlaceCells(glyphs, metrics);
+    if (!WritePng(argv[3], DrawSheet(glyphs, metrics, height), height) ||
+        !WriteProperties(argv[4], face, glyphs, metrics)) {
+      std::cerr << "fontmaker: cannot write the output files\n";
+      status = 1;
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return status;
+}
