@@ -185,8 +185,7 @@ void CApplication::MakeAppDataFolder() {
 }
 
 void CApplication::CreateManagers() {
-  m_ResourceManager = std::make_unique<CResourceManager>();
-  SetResourceManager(m_ResourceManager.get());
+  m_ResourceManager = CreateResourceManager();
   m_GraphicsHost = std::make_unique<CApplicationGraphicsHost>(*this);
   graphics::SetGraphicsHost(m_GraphicsHost.get());
   m_Renderer = std::make_unique<graphics::CRenderer>(*m_GraphicsHost);
@@ -312,7 +311,7 @@ void CApplication::LoadGroupRecursive(const CSettingsGroup& group) {
     if (!WaitWhileLoadPaused()) return;
     if (child->GetFirstChildRef() != nullptr) LoadGroupRecursive(*child);
     if (!WaitWhileLoadPaused()) return;
-    LoadResourceEntry(*child);
+    if (m_ResourceManager) m_ResourceManager->LoadResource(*child);
   }
 }
 

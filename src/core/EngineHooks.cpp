@@ -1,11 +1,13 @@
 #include "core/EngineHooks.h"
 
+#include "core/ResourceManager.h"
+
 namespace tarn::core {
 namespace {
 
-ResourceLoaderT& ResourceLoader() {
-  static ResourceLoaderT loader;
-  return loader;
+ResourceManagerFactoryT& ResourceManagerFactory() {
+  static ResourceManagerFactoryT factory;
+  return factory;
 }
 
 std::function<void()>& WidgetTypeRegistrar() {
@@ -25,10 +27,10 @@ std::unique_ptr<ICursorManager>& CursorManager() {
 
 }  // namespace
 
-void SetResourceLoader(ResourceLoaderT loader) { ResourceLoader() = std::move(loader); }
+void SetResourceManagerFactory(ResourceManagerFactoryT factory) { ResourceManagerFactory() = std::move(factory); }
 
-void LoadResourceEntry(const CSettingsGroup& entry) {
-  if (ResourceLoader()) ResourceLoader()(entry);
+std::unique_ptr<CResourceManager> CreateResourceManager() {
+  return ResourceManagerFactory() ? ResourceManagerFactory()() : std::make_unique<CResourceManager>();
 }
 
 void SetWidgetTypeRegistrar(std::function<void()> registrar) { WidgetTypeRegistrar() = std::move(registrar); }

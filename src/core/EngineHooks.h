@@ -1,7 +1,7 @@
 #pragma once
 // What the application needs of the GUI manager, the mouse cursor manager, the widget
-// factory, the loading of resource entries and the movie player. Each has a default that does nothing,
-// so the application runs before those components are attached.
+// factory, the resource manager and the movie player. Each has a default, so the application
+// runs before those components are attached.
 #include <functional>
 #include <memory>
 
@@ -11,6 +11,7 @@
 
 namespace tarn::graphics {
 class CRenderer;
+class CSurface;
 }  // namespace tarn::graphics
 
 namespace tarn::core {
@@ -42,11 +43,24 @@ class ICursorManager {
   virtual void Draw(graphics::CRenderer& renderer) {}
 };
 
-// Loading one resource entry of a resource group (an image, a font, a sound) on the loader
-// thread; without a loader, entries are skipped.
-using ResourceLoaderT = std::function<void(const CSettingsGroup& entry)>;
-void SetResourceLoader(ResourceLoaderT loader);
-void LoadResourceEntry(const CSettingsGroup& entry);
+class CResourceManager;
+
+// What the application and the renderer call of the resource manager.
+class IResourceManager {
+ public:
+  virtual ~IResourceManager() = default;
+  // Loads the resource that one settings group describes (called on the loader thread).
+  virtual void LoadResource(const CSettingsGroup& group) = 0;
+  virtual void InvalidateSurfaces() {}
+  virtual void RestoreLostSurfaces() {}
+  virtual void RestoreSurface(graphics::CSurface& surface) {}
+};
+
+// How Init makes the resource manager; by default a plain CResourceManager. An empty factory
+// restores the default.
+using ResourceManagerFactoryT = std::function<std::unique_ptr<CResourceManager>()>;
+void SetResourceManagerFactory(ResourceManagerFactoryT factory);
+std::unique_ptr<CResourceManager> CreateResourceManager();
 
 // The registration of the engine's widget types with the widget factory.
 void SetWidgetTypeRegistrar(std::function<void()> registrar);

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/ResourceManager.h"
 #include "core/ScreenMode.h"
 #include "core/StandaloneApplication.h"
 #include "graphics/Renderer.h"
@@ -27,9 +28,9 @@ using namespace tarn::platform;
 namespace fs = std::filesystem;
 
 // A resource manager whose loads wait until the test lets them finish.
-class CGatedResources {
+class CGatedResources : public CResourceManager {
  public:
-  void LoadResource(const CSettingsGroup& group) {
+  void LoadResource(const CSettingsGroup& group) override {
     std::unique_lock<std::mutex> lock(m_Lock);
     m_Loaded.push_back(group.GetValue(L"id"));
     m_Changed.notify_all();
@@ -84,12 +85,12 @@ class ApplicationTest : public ::testing::Test {
     setenv("TARN_LOG_STDERR", "1", 1);
     fs::current_path(m_Folder);
     SetWindowSystem(std::make_unique<CWindowSystem>());
-    SetResourceLoader(nullptr);
+    SetResourceManagerFactory(nullptr);
   }
   void TearDown() override {
     app.reset();
     SetMoviePauser(nullptr);
-    SetResourceLoader(nullptr);
+    SetResourceManagerFactory(nullptr);
     SetWindowSystem(nullptr);
     fs::current_path(m_Previous);
     fs::remove_all(m_Folder);
@@ -263,8 +264,12 @@ TEST_F(ApplicationTest, ActivityAndLoadingPause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing::internal::CaptureStderr();
-    auto resources = std::make_shared<CGatedResources>();
-    SetResourceLoader([resources](const CSettingsGroup& entry) { resources->LoadResource(entry); });
+    CGatedResources* resources = nullptr;
+    SetResourceManagerFactory([&resources] {
+      auto made = std::make_unique<CGatedResources>();
+      resources = made.get();
+      return made;
+    });
     integration = std::make_unique<CStandaloneApplication>(false, false);
     Start();
     app->GetSettings().LoadXml(L"resources.xml");
@@ -303,8 +308,12 @@ TEST_F(ApplicationTest, ActivityAndLoadingPause) {
 
 TEST_F(ApplicationTest, ShutdownDuringALoadKeepsTheShutdownState) {
   WriteFile("resources.xml", "<Resources><image id=\"a\"/><image id=\"b\"/></Resources>");
-  auto resources = std::make_shared<CGatedResources>();
-  SetResourceLoader([resources](const CSettingsGroup& entry) { resources->LoadResource(entry); });
+  CGatedResources* resources = nullptr;
+  SetResourceManagerFactory([&resources] {
+    auto made = std::make_unique<CGatedResources>();
+    resources = made.get();
+    return made;
+  });
   testing::internal::CaptureStderr();
   Start();
   app->GetSettings().LoadXml(L"resources.xml");
@@ -325,11 +334,15 @@ TEST_F(ApplicationTest, LoadGroupsVisitsSoundsResourcesFontsChildrenFirst) {
   WriteFile("a.xml", "<Fonts><font id=\"f\"/></Fonts>");
   WriteFile("b.xml", "<Resources><group id=\"g\"><image id=\"i\"/></group></Resources>");
   WriteFile("c.xml", "<Sounds><sound id=\"s\"/></Sounds>");
-  auto resources = std::make_shared<CGatedResources>();
-  resources->Open();
-  SetResourceLoader([resources](const CSettingsGroup& entry) { resources->LoadResource(entry); });
+  CGatedResources* resources = nullptr;
+  SetResourceManagerFactory([&resources] {
+    auto made = std::make_unique<CGatedResources>();
+    resources = made.get();
+    return made;
+  });
   testing::internal::CaptureStderr();
   Start();
+  resources->Open();
   for (const wchar_t* file : {L"a.xml", L"b.xml", L"c.xml"}) app->GetSettings().LoadXml(file);
   app->Load();
   testing::internal::GetCapturedStderr();
