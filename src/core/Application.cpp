@@ -11,6 +11,7 @@
 #include "core/ScreenMode.h"
 #include "core/SystemIntegration.h"
 #include "core/SystemUtils.h"
+#include "graphics/Flash.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
 #include "misc/FileUtils.h"
@@ -118,6 +119,7 @@ CApplication::~CApplication() {
     platform::GetWindowSystem().SetWakeSource(nullptr, 0);
     m_SingleInstance.reset();
   }
+  if (m_AudioManager) graphics::CFlash::SetAudioManager(nullptr);
   m_AudioManager.reset();
   if (m_ResourceManager) m_ResourceManager->SetRenderer(nullptr);
   m_Renderer.reset();
@@ -191,6 +193,7 @@ void CApplication::CreateManagers() {
   m_Renderer = std::make_unique<graphics::CRenderer>(*m_GraphicsHost);
   m_ResourceManager->SetRenderer(m_Renderer.get());
   m_AudioManager = std::make_unique<sound::CAudioManager>(m_TimeManager.AttachTimer(L"AudioManager", nullptr));
+  graphics::CFlash::SetAudioManager(m_AudioManager.get());
 }
 
 void CApplication::Deinit() {

@@ -5,6 +5,7 @@
 #include "core/FpsLimiter.h"
 #include "core/ScreenMode.h"
 #include "core/SystemIntegration.h"
+#include "graphics/Flash.h"
 #include "graphics/Renderer.h"
 #include "misc/NumberCast.h"
 #include "misc/Poly.h"
@@ -112,7 +113,7 @@ platform::LRESULT CApplication::WndProc(platform::HWND window, platform::UINT me
 
 void CApplication::PauseSoundAndMovies(bool pause) {
   if (m_AudioManager) m_AudioManager->PauseAll(pause);
-  PauseAllMovies(pause);
+  graphics::CFlash::PauseAll(pause);
   m_SoundPaused = pause;
 }
 

@@ -15,11 +15,6 @@ std::function<void()>& WidgetTypeRegistrar() {
   return registrar;
 }
 
-std::function<void(bool)>& MoviePauser() {
-  static std::function<void(bool)> pauser;
-  return pauser;
-}
-
 std::unique_ptr<ICursorManager>& CursorManager() {
   static std::unique_ptr<ICursorManager> manager = std::make_unique<ICursorManager>();
   return manager;
@@ -37,12 +32,6 @@ void SetWidgetTypeRegistrar(std::function<void()> registrar) { WidgetTypeRegistr
 
 void RegisterWidgetTypes() {
   if (WidgetTypeRegistrar()) WidgetTypeRegistrar()();
-}
-
-void SetMoviePauser(std::function<void(bool)> pauser) { MoviePauser() = std::move(pauser); }
-
-void PauseAllMovies(bool pause) {
-  if (MoviePauser()) MoviePauser()(pause);
 }
 
 ICursorManager& GetCursorManager() { return *CursorManager(); }

@@ -1,6 +1,6 @@
 #pragma once
 // What the application needs of the GUI manager, the mouse cursor manager, the widget
-// factory, the resource manager and the movie player. Each has a default, so the application
+// factory and the resource manager. Each has a default, so the application
 // runs before those components are attached.
 #include <functional>
 #include <memory>
@@ -65,10 +65,6 @@ std::unique_ptr<CResourceManager> CreateResourceManager();
 // The registration of the engine's widget types with the widget factory.
 void SetWidgetTypeRegistrar(std::function<void()> registrar);
 void RegisterWidgetTypes();
-
-// Pausing and resuming every movie.
-void SetMoviePauser(std::function<void(bool)> pauser);
-void PauseAllMovies(bool pause);
 
 // The process-wide cursor manager; one that does nothing until another is installed.
 ICursorManager& GetCursorManager();

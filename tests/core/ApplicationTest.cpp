@@ -16,7 +16,9 @@
 #include "core/ResourceManager.h"
 #include "core/ScreenMode.h"
 #include "core/StandaloneApplication.h"
+#include "graphics/Flash.h"
 #include "graphics/Renderer.h"
+#include "graphics/ScriptedFlashBackend.h"
 #include "misc/Poly.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/window/WindowSystem.h"
@@ -89,7 +91,6 @@ class ApplicationTest : public ::testing::Test {
   }
   void TearDown() override {
     app.reset();
-    SetMoviePauser(nullptr);
     SetResourceManagerFactory(nullptr);
     SetWindowSystem(nullptr);
     fs::current_path(m_Previous);
@@ -226,23 +227,40 @@ TEST_F(ApplicationTest, BaseWindowProcedure) {
 }
 
 TEST_F(ApplicationTest, MinimisingPausesSoundAndMoviesOnce) {
+  graphics::CScriptedFlashBackend movies;
+  graphics::SetFlashBackend(&movies);
+  movies.AddMovie(L"intro.swf", graphics::ScriptedMovie{});
   testing::internal::CaptureStderr();
-  Start();
+  app = std::make_unique<CTestApplication>();
+  app->SetSystemIntegration(integration.get());
+  ASSERT_TRUE(app->Init());
+  app->GetRenderer()->SetSourceResolution(1024, 768);
+  ASSERT_TRUE(app->ChangeScreenMode(false, true, 1024, 768));
+  {
+    graphics::CFlash movie(L"intro.swf", 16, 8, L"");
+    ASSERT_EQ(movie.GetState(), graphics::CFlash::Playing);
+    Send(WM_SIZE, SIZE_MINIMIZED);
+    Send(WM_SIZE, SIZE_MINIMIZED);
+    EXPECT_TRUE(app->IsSoundPaused());
+    EXPECT_FALSE(app->IsActive());
+    EXPECT_EQ(movie.GetState(), graphics::CFlash::Paused);
+    Send(WM_ACTIVATEAPP, 0);
+    // Restoring resumes at once, even while another program has the foreground; the movie
+    // was paused once, so one resume lets it play.
+    Send(WM_SIZE, SIZE_RESTORED);
+    EXPECT_FALSE(app->IsSoundPaused());
+    EXPECT_EQ(movie.GetState(), graphics::CFlash::Playing);
+    Send(WM_ACTIVATEAPP, 1);
+    EXPECT_FALSE(app->IsSoundPaused());
+    EXPECT_EQ(movie.GetState(), graphics::CFlash::Playing);
+    Send(WM_ACTIVATEAPP, 0);
+    EXPECT_EQ(movie.GetState(), graphics::CFlash::Paused);
+    Send(WM_ACTIVATEAPP, 1);
+    EXPECT_EQ(movie.GetState(), graphics::CFlash::Playing);
+  }
+  EXPECT_EQ(app->activations, (std::vector<bool>{false, true, false, true}));
+  graphics::SetFlashBackend(nullptr);
   testing::internal::GetCapturedStderr();
-  std::vector<bool> movies;
-  SetMoviePauser([&](bool pause) { movies.push_back(pause); });
-  Send(WM_SIZE, SIZE_MINIMIZED);
-  Send(WM_SIZE, SIZE_MINIMIZED);
-  EXPECT_TRUE(app->IsSoundPaused());
-  EXPECT_FALSE(app->IsActive());
-  Send(WM_ACTIVATEAPP, 0);
-  // Restoring resumes at once, even while another program has the foreground.
-  Send(WM_SIZE, SIZE_RESTORED);
-  EXPECT_FALSE(app->IsSoundPaused());
-  Send(WM_ACTIVATEAPP, 1);
-  EXPECT_FALSE(app->IsSoundPaused());
-  EXPECT_EQ(movies, (std::vector<bool>{true, false}));
-  EXPECT_EQ(app->activations, (std::vector<bool>{false, true}));
 }
 
 TEST_F(ApplicationTest, ActivityAndLoadingPause) {
