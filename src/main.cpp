@@ -2,6 +2,7 @@
 //   game                                      in a window
 //   game --headless [--frames N] [--screenshot F.png]
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "core/StandaloneApplication.h"
 #include "graphics/Renderer.h"
 #include "misc/FileWatcher.h"
+#include "misc/Poly.h"
 #include "misc/StringTable.h"
 #include "platform/MessageBox.h"
 #include "platform/video/VideoSystem.h"
@@ -81,10 +83,22 @@ bool SaveScreenshot(const std::string& path) {
   return true;
 }
 
+constexpr std::uint32_t kGameAreaColor = 0xFF203048u;
+
 // The engine application of the sample game until the game layer has its own.
 class CSampleApplication : public core::CApplication {
  public:
   explicit CSampleApplication(const Options& options) : m_Options(options) {}
+
+  // The game area in a colour of its own, so that it stands out from the black bars until the
+  // game draws its own scenes.
+  void Draw(graphics::CRenderer& renderer) override {
+    const misc::Vector<int> source = renderer.GetSourceResolution();
+    renderer.RenderFilledPoly4(misc::Poly4FromRect(misc::Rect<float>(0.0f, 0.0f, static_cast<float>(source.X),
+                                                                     static_cast<float>(source.Y))),
+                               graphics::Color(kGameAreaColor));
+    CApplication::Draw(renderer);
+  }
 
   bool Update() override {
     const bool result = CApplication::Update();

@@ -73,6 +73,9 @@ class GameProgramTest : public ::testing::Test {
   fs::path m_Folder;
 };
 
+// The colour in which the sample game shows its game area.
+constexpr std::uint32_t kGameArea = 0x203048u;
+
 TEST_F(GameProgramTest, RunsHeadlessForSomeFramesAndShutsDownCleanly) {
   const fs::path shot = m_Folder / "shot.png";
   ASSERT_EQ(Run({"--headless", "--frames", "3", "--screenshot", shot.string()}), 0) << Log();
@@ -89,6 +92,9 @@ TEST_F(GameProgramTest, RunsHeadlessForSomeFramesAndShutsDownCleanly) {
   ASSERT_TRUE(tarn::platform::video::LoadPng(shot.string(), frame));
   EXPECT_EQ(frame.width, 1024u);
   EXPECT_EQ(frame.height, 768u);
+  // The window has the game area's size: no bars.
+  EXPECT_EQ(frame.pixels.front() & 0xFFFFFFu, kGameArea);
+  EXPECT_EQ(frame.pixels.back() & 0xFFFFFFu, kGameArea);
   // The data folder of the sample's company and product, whose names come from the string table.
   EXPECT_TRUE(fs::is_directory(m_Folder / "data" / "Tarn Sample Studio" / "Tarn Sample Game"));
 }
@@ -106,11 +112,13 @@ TEST_F(GameProgramTest, RunsInAWindowUntilTheWindowSystemClosesIt) {
   if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists(closer)) GTEST_SKIP() << "no xvfb-run or closewindow";
   const fs::path shot = m_Folder / "shot.png";
   // The game starts, draws for a moment, and its window is closed as a window manager would.
+  // The screen is too small for the 1024x768 window and its frame, so the window shrinks to
+  // 1039x746 (the screen less the frame and a margin), wider than the game area's 4:3.
   const std::string script =
       "\"$1\" --screenshot \"$2\" & game=$!; sleep 1; "
       "\"$3\" \"Tarn Sample Game 1.0\" 20 || { kill $game; exit 90; }; wait $game";
   // The X and D-Bus client libraries keep allocations for the life of the process.
-  const int status = Spawn({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", script,
+  const int status = Spawn({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1060x790x24", "/bin/sh", "-c", script,
                             "sh", (m_Folder / "game" / "game").string(), shot.string(), closer.string()},
                            {"ASAN_OPTIONS=detect_leaks=0"});
   const std::string log = Log();
@@ -123,11 +131,18 @@ TEST_F(GameProgramTest, RunsInAWindowUntilTheWindowSystemClosesIt) {
   }
   tarn::platform::video::Frame frame;
   ASSERT_TRUE(tarn::platform::video::LoadPng(shot.string(), frame));
-  ASSERT_EQ(frame.width, 1024u);
-  ASSERT_EQ(frame.height, 768u);
-  // Nothing of the sample game draws yet: the whole frame is the black clear colour.
-  for (const std::uint32_t pixel : {frame.pixels.front(), frame.pixels[frame.pixels.size() / 2], frame.pixels.back()}) {
-    EXPECT_EQ(pixel & 0xFFFFFFu, 0u);
+  ASSERT_EQ(frame.width, 1039u);
+  ASSERT_EQ(frame.height, 746u);
+  // The game area (746 * 4 / 3 = 994 pixels wide) is centred between black bars of 22 pixels.
+  const auto pixel = [&](unsigned x, unsigned y) { return frame.pixels[y * frame.width + x] & 0xFFFFFFu; };
+  for (const unsigned y : {0u, 373u, 745u}) {
+    EXPECT_EQ(pixel(0, y), 0u);
+    EXPECT_EQ(pixel(20, y), 0u);
+    EXPECT_EQ(pixel(25, y), kGameArea);
+    EXPECT_EQ(pixel(519, y), kGameArea);
+    EXPECT_EQ(pixel(1013, y), kGameArea);
+    EXPECT_EQ(pixel(1018, y), 0u);
+    EXPECT_EQ(pixel(1038, y), 0u);
   }
 }
 
