@@ -164,7 +164,10 @@ int main(int argc, char** argv) {
   }
   misc::CFileWatcher::SetWatchingDisabled(true);
   misc::CStringTable::Instance().SetFileName(L"properties/strings.xml");
-  if (!options.headless) {
+  if (options.headless) {
+    // No one listens to a headless run: mix into the real-time null output.
+    setenv("TARN_AUDIO_OUTPUT", "null", 0);
+  } else {
     auto windows = platform::CSdlWindowSystem::Create();
     if (!windows) {
       std::fprintf(stderr,
