@@ -65,58 +65,54 @@ void Widen(const char* text, std::size_t length, std::wstring& out) {
   }
 }
 
-// Names and short values repeat throughout a file. A small direct-mapped table of
-// the ones met last maps their bytes to the pooled text, so a repeat costs a hash
-// and a compare instead of a conversion and a locked pool lookup.
-template <class Pooled>
-class CPooledTextCache {
- public:
-  static constexpr std::size_t kMaxKey = 24;
+// Names repeat throughout a file. A small direct-mapped table of the ones met last
+// maps their bytes to the interned text, so a repeat costs a hash and a compare
+// instead of a conversion and a locked pool look-up.
+constexpr std::size_t kMaxCachedBytes = 24;
+constexpr std::size_t kCacheSlots = 509;
 
-  template <class Make>
-  const Pooled& Get(std::string_view bytes, std::wstring& buffer, Make make) {
-    if (bytes.size() > kMaxKey) return m_Miss = make(bytes, buffer);
-    std::uint32_t hash = 2166136261u;
-    for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    Slot& slot = m_Slots[hash % kSlots];
-    if (slot.used && slot.length == bytes.size() && std::memcmp(slot.key, bytes.data(), bytes.size()) == 0) {
-      return slot.value;
+std::size_t CacheSlot(std::string_view bytes) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash % kCacheSlots;
+}
+
+struct CacheKey {
+  std::size_t length = kMaxCachedBytes + 1;  // matches no text: unused
+  char bytes[kMaxCachedBytes];
+
+  bool Matches(std::string_view text) const {
+    return length == text.size() && std::memcmp(bytes, text.data(), text.size()) == 0;
+  }
+  void Set(std::string_view text) {
+    length = text.size();
+    std::memcpy(bytes, text.data(), text.size());
+  }
+};
+
+class CNameCache {
+ public:
+  CInternedString Get(std::string_view bytes, std::wstring& buffer) {
+    if (bytes.size() > kMaxCachedBytes) return Make(bytes, buffer);
+    Slot& slot = m_Slots[CacheSlot(bytes)];
+    if (!slot.key.Matches(bytes)) {
+      slot.name = Make(bytes, buffer);
+      slot.key.Set(bytes);
     }
-    slot.value = make(bytes, buffer);
-    slot.used = true;
-    slot.length = bytes.size();
-    std::memcpy(slot.key, bytes.data(), bytes.size());
-    return slot.value;
+    return slot.name;
   }
 
  private:
-  static constexpr std::size_t kSlots = 509;
+  static CInternedString Make(std::string_view bytes, std::wstring& buffer) {
+    Widen(bytes.data(), bytes.size(), buffer);
+    return CInternedString(buffer);
+  }
+
   struct Slot {
-    bool used = false;
-    std::size_t length = 0;
-    char key[kMaxKey];
-    Pooled value;
+    CacheKey key;
+    CInternedString name;
   };
-  std::vector<Slot> m_Slots{kSlots};
-  Pooled m_Miss;
-};
-
-CInternedString MakeName(std::string_view bytes, std::wstring& buffer) {
-  Widen(bytes.data(), bytes.size(), buffer);
-  return CInternedString(buffer);
-}
-
-CSettingsRefCountedConstString MakeText(std::string_view bytes, std::wstring& buffer) {
-  Widen(bytes.data(), bytes.size(), buffer);
-  return CSettingsRefCountedConstString(buffer);
-}
-
-struct LoadContext {
-  explicit LoadContext(CSettingsGroup& into) : root(&into) {}
-  CSettingsGroup* root;
-  std::wstring buffer;  // conversion buffer, reused for every name and value
-  CPooledTextCache<CInternedString> names;
-  CPooledTextCache<CSettingsRefCountedConstString> texts;
+  std::vector<Slot> m_Slots{kCacheSlots};
 };
 
 bool EqualsIgnoreCase(const char* text, std::size_t length, std::string_view word) {
@@ -133,50 +129,134 @@ bool IsNamedObject(const SettingsXmlElement& element) {
   return EqualsIgnoreCase(element.name, element.nameLength, "named_object");
 }
 
-bool OnSettingsElement(void* context, SettingsXmlElement* stack, int depth) {
-  auto& load = *static_cast<LoadContext*>(context);
-  SettingsXmlElement& element = stack[depth];
-  if (IsNamedObject(element)) {
-    // A named_object registers its children with the group above it, so it needs
-    // a real group there.
-    element.group = nullptr;
-    return depth > 0 && stack[depth - 1].group != nullptr;
-  }
-  auto group = std::make_shared<CSettingsGroup>(
-      load.names.Get(std::string_view(element.name, element.nameLength), load.buffer, MakeName));
-  element.group = group.get();
-  if (depth == 0) {
-    load.root->AddChild(std::move(group));
-  } else if (stack[depth - 1].group) {
-    stack[depth - 1].group->AddChild(std::move(group));
-  } else {
-    const std::string& objectName = stack[depth - 1].objectName;
-    Widen(objectName.data(), objectName.size(), load.buffer);
-    stack[depth - 2].group->AddChild(std::move(group), load.buffer);
-  }
-  return true;
-}
+}  // namespace
 
-bool OnSettingsAttribute(void* context, SettingsXmlElement* stack, int depth, const char* name,
-                         std::size_t nameLength, const char* value, std::size_t valueLength, bool utf8) {
-  auto& load = *static_cast<LoadContext*>(context);
-  SettingsXmlElement& element = stack[depth];
-  if (!element.group) {
-    if (EqualsIgnoreCase(name, nameLength, "name")) element.objectName.assign(value, valueLength);
+// Builds the groups and values of one file from the reader's callbacks. A value
+// whose text is not in the small cache of recent texts gets a place-holding empty
+// text; the texts are pooled in batches and then put in place, so the string
+// pool is locked once per batch rather than once per value.
+class CSettingsTreeBuilder {
+ public:
+  explicit CSettingsTreeBuilder(CSettingsGroup& into) : m_Root(&into) {}
+
+  static bool OnElement(void* context, SettingsXmlElement* stack, int depth) {
+    return static_cast<CSettingsTreeBuilder*>(context)->AddElement(stack, depth);
+  }
+  static bool OnAttribute(void* context, SettingsXmlElement* stack, int depth, const char* name,
+                          std::size_t nameLength, const char* value, std::size_t valueLength, bool) {
+    // Both code pages are UTF-8 here, so the flag does not change the conversion.
+    return static_cast<CSettingsTreeBuilder*>(context)->AddAttribute(
+        stack[depth], std::string_view(name, nameLength), std::string_view(value, valueLength));
+  }
+
+  // Puts the texts still queued in place; the tree is complete afterwards.
+  void Finish() { ResolveTexts(); }
+
+ private:
+  static constexpr std::size_t kBatchTexts = 512;
+  static constexpr std::size_t kNotQueued = SIZE_MAX;
+
+  struct TextSlot {
+    CacheKey key;
+    CSettingsRefCountedConstString text = CSettingsStringBatch::Unresolved();
+    std::size_t queued = kNotQueued;  // the text's place in the batch until resolved
+  };
+  struct PendingValue {
+    CSettingsGroup* group;
+    std::size_t valueIndex;
+    std::size_t textIndex;
+  };
+
+  bool AddElement(SettingsXmlElement* stack, int depth) {
+    SettingsXmlElement& element = stack[depth];
+    if (IsNamedObject(element)) {
+      // A named_object registers its children with the group above it, so it needs
+      // a real group there.
+      element.group = nullptr;
+      return depth > 0 && stack[depth - 1].group != nullptr;
+    }
+    auto group =
+        std::make_shared<CSettingsGroup>(m_Names.Get(std::string_view(element.name, element.nameLength), m_Buffer));
+    element.group = group.get();
+    if (depth == 0) {
+      m_Root->AddChild(std::move(group));
+    } else if (stack[depth - 1].group) {
+      stack[depth - 1].group->AddChild(std::move(group));
+    } else {
+      const std::string& objectName = stack[depth - 1].objectName;
+      Widen(objectName.data(), objectName.size(), m_Buffer);
+      stack[depth - 2].group->AddChild(std::move(group), m_Buffer);
+    }
     return true;
   }
-  const CInternedString& pooledName = load.names.Get(std::string_view(name, nameLength), load.buffer, MakeName);
-  element.group->AddValue(pooledName, load.texts.Get(std::string_view(value, valueLength), load.buffer, MakeText));
-  return true;
-}
 
-}  // namespace
+  bool AddAttribute(SettingsXmlElement& element, std::string_view name, std::string_view value) {
+    if (!element.group) {
+      if (EqualsIgnoreCase(name.data(), name.size(), "name")) element.objectName.assign(value);
+      return true;
+    }
+    CSettingsGroup& group = *element.group;
+    const CInternedString pooledName = m_Names.Get(name, m_Buffer);
+    TextSlot* slot = value.size() <= kMaxCachedBytes ? &m_Texts[CacheSlot(value)] : nullptr;
+    if (slot && slot->key.Matches(value) && slot->queued == kNotQueued) {
+      AppendValue(group, pooledName, CSettingsRefCountedConstString(slot->text));
+      return true;
+    }
+    std::size_t textIndex;
+    if (slot && slot->key.Matches(value)) {
+      textIndex = slot->queued;
+    } else {
+      Widen(value.data(), value.size(), m_Buffer);
+      textIndex = m_Batch.Add(m_Buffer);
+      if (slot) {
+        slot->key.Set(value);
+        slot->text = CSettingsStringBatch::Unresolved();
+        slot->queued = textIndex;
+      }
+    }
+    m_Pending.push_back({&group, group.m_Values.size(), textIndex});
+    AppendValue(group, pooledName, CSettingsStringBatch::Unresolved());
+    if (m_Batch.Size() >= kBatchTexts) ResolveTexts();
+    return true;
+  }
+
+  static void AppendValue(CSettingsGroup& group, CInternedString name, CSettingsRefCountedConstString text) {
+    if (group.m_Values.empty()) group.m_Values.reserve(4);  // most elements have a few attributes
+    group.m_Values.push_back({name, static_cast<std::uint32_t>(name.GetText().size()), std::move(text)});
+  }
+
+  void ResolveTexts() {
+    if (m_Batch.Size() == 0) return;
+    m_Batch.Resolve(m_Resolved);
+    for (const PendingValue& pending : m_Pending) {
+      pending.group->m_Values[pending.valueIndex].text = m_Resolved[pending.textIndex];
+    }
+    for (TextSlot& slot : m_Texts) {
+      if (slot.queued == kNotQueued) continue;
+      slot.text = m_Resolved[slot.queued];
+      slot.queued = kNotQueued;
+    }
+    m_Pending.clear();
+    m_Resolved.clear();
+  }
+
+  CSettingsGroup* m_Root;
+  std::wstring m_Buffer;  // conversion buffer, reused for every name and value
+  CNameCache m_Names;
+  std::vector<TextSlot> m_Texts{kCacheSlots};
+  CSettingsStringBatch m_Batch;
+  std::vector<PendingValue> m_Pending;
+  std::vector<CSettingsRefCountedConstString> m_Resolved;
+};
 
 bool CSettings::ParseXml(const char* data, std::size_t length) {
   // Parsed into a scratch group first, so a rejected document changes nothing.
   CSettings scratch;
-  LoadContext context(scratch);
-  if (!SettingsXmlParse(data, length, &context, OnSettingsElement, OnSettingsAttribute)) return false;
+  CSettingsTreeBuilder builder(scratch);
+  if (!SettingsXmlParse(data, length, &builder, CSettingsTreeBuilder::OnElement, CSettingsTreeBuilder::OnAttribute)) {
+    return false;
+  }
+  builder.Finish();
   scratch.MoveChildrenTo(*this);
   return true;
 }

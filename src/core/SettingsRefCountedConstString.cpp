@@ -47,6 +47,11 @@ class CRecordSet {
     }
   }
 
+  // A hint only: asks for the memory of the slot where a look-up of hash begins.
+  void Prefetch(std::size_t hash) const {
+    if (!m_Slots.empty()) __builtin_prefetch(&m_Slots[hash & Mask()]);
+  }
+
   void Insert(SettingsStringRecord* record) {
     if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
     std::size_t i = record->hash & Mask();
@@ -102,18 +107,22 @@ class CRecordSet {
 class Pool {
  public:
   SettingsStringRecord* Acquire(std::wstring_view text) {
-    const std::size_t hash = std::hash<std::wstring_view>()(text);
+    const std::size_t hash = Hash(text);
     std::lock_guard<std::mutex> guard(m_Lock);
-    CRecordSet& set = m_Sets[std::min(text.size(), kLongSet)];
-    SettingsStringRecord* record = set.Find(text, hash);
-    if (!record) {
-      record = new SettingsStringRecord(text, hash);
-      set.Insert(record);
-      m_Total += Size(*record);
+    return AcquireLocked(text, hash);
+  }
+
+  // Acquires every text under one lock. Each look-up first asks for the slot of a
+  // text a few places ahead, so their cache misses overlap.
+  void AcquireMany(const std::vector<std::wstring_view>& texts, SettingsStringRecord** out) {
+    constexpr std::size_t kAhead = 8;
+    std::vector<std::size_t> hashes(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) hashes[i] = Hash(texts[i]);
+    std::lock_guard<std::mutex> guard(m_Lock);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (i + kAhead < texts.size()) SetFor(texts[i + kAhead]).Prefetch(hashes[i + kAhead]);
+      out[i] = AcquireLocked(texts[i], hashes[i]);
     }
-    if (record->count.load(std::memory_order_relaxed) == 0) m_Live += Size(*record);
-    record->count.fetch_add(1, std::memory_order_relaxed);
-    return record;
   }
 
   // record is held by the caller's source string, so its count stays above 0.
@@ -146,6 +155,22 @@ class Pool {
   }
 
  private:
+  static std::size_t Hash(std::wstring_view text) { return std::hash<std::wstring_view>()(text); }
+  CRecordSet& SetFor(std::wstring_view text) { return m_Sets[std::min(text.size(), kLongSet)]; }
+
+  SettingsStringRecord* AcquireLocked(std::wstring_view text, std::size_t hash) {
+    CRecordSet& set = SetFor(text);
+    SettingsStringRecord* record = set.Find(text, hash);
+    if (!record) {
+      record = new SettingsStringRecord(text, hash);
+      set.Insert(record);
+      m_Total += Size(*record);
+    }
+    if (record->count.load(std::memory_order_relaxed) == 0) m_Live += Size(*record);
+    record->count.fetch_add(1, std::memory_order_relaxed);
+    return record;
+  }
+
   // Every record with a count of 0 is on the unreferenced list, so collecting visits
   // only those instead of the whole pool.
   void Collect() {
@@ -226,6 +251,37 @@ int CSettingsRefCountedConstString::GetUseCount() const { return m_Record ? m_Re
 
 CSettingsRefCountedConstString::PoolSize CSettingsRefCountedConstString::GetPoolSize() {
   return GetPool().Sizes();
+}
+
+std::size_t CSettingsStringBatch::Add(std::wstring_view text) {
+  m_Chars.append(text);
+  m_Ends.push_back(m_Chars.size());
+  return m_Ends.size() - 1;
+}
+
+void CSettingsStringBatch::Resolve(std::vector<CSettingsRefCountedConstString>& out) {
+  std::vector<std::wstring_view> texts;
+  texts.reserve(m_Ends.size());
+  std::size_t begin = 0;
+  for (std::size_t end : m_Ends) {
+    texts.emplace_back(m_Chars.data() + begin, end - begin);
+    begin = end;
+  }
+  std::vector<SettingsStringRecord*> records(texts.size(), nullptr);
+  out.clear();
+  out.reserve(records.size());  // so handing the records over cannot throw
+  try {
+    GetPool().AcquireMany(texts, records.data());
+  } catch (...) {
+    // Out of memory part way: give back what was counted.
+    for (SettingsStringRecord* record : records) {
+      if (record) GetPool().Release(record);
+    }
+    throw;
+  }
+  for (SettingsStringRecord* record : records) out.push_back(CSettingsRefCountedConstString(record));
+  m_Chars.clear();
+  m_Ends.clear();
 }
 
 bool operator==(const CSettingsRefCountedConstString& a, const CSettingsRefCountedConstString& b) {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarn::core {
 
 struct SettingsStringRecord;
+class CSettingsStringBatch;
 
 class CSettingsRefCountedConstString {
  public:
@@ -43,7 +45,31 @@ class CSettingsRefCountedConstString {
   static PoolSize GetPoolSize();
 
  private:
+  friend class CSettingsStringBatch;
+  // Takes over a reference the pool has already counted (null: the empty text).
+  explicit CSettingsRefCountedConstString(SettingsStringRecord* acquired) : m_Record(acquired) {}
+
   SettingsStringRecord* m_Record;
+};
+
+// Pools many texts at once: a loader queues the texts of a file and resolves them
+// in batches, so the pool is locked once per batch instead of once per text and its
+// look-ups overlap their memory accesses.
+class CSettingsStringBatch {
+ public:
+  // Queues a copy of text; returns its index among the queued texts.
+  std::size_t Add(std::wstring_view text);
+  std::size_t Size() const { return m_Ends.size(); }
+  // Pools every queued text, puts their strings into out in queued order, and
+  // empties the batch.
+  void Resolve(std::vector<CSettingsRefCountedConstString>& out);
+  // A string that reads as the empty text without touching the pool, to hold a
+  // place until its text is resolved.
+  static CSettingsRefCountedConstString Unresolved() { return CSettingsRefCountedConstString(static_cast<SettingsStringRecord*>(nullptr)); }
+
+ private:
+  std::wstring m_Chars;              // the queued texts, one after another
+  std::vector<std::size_t> m_Ends;   // where each queued text ends in m_Chars
 };
 
 bool operator==(const CSettingsRefCountedConstString& a, const CSettingsRefCountedConstString& b);

@@ -120,6 +120,42 @@ TEST(SettingsXmlReader, RejectsWhatItCannotRead) {
   EXPECT_TRUE(Parse(tree, deep)) << "64 open elements are allowed";
 }
 
+// Large files pool their value texts in batches: unique, repeated, long and
+// immediately repeated texts all reach the right values, equal texts share one
+// pooled copy, and neither a complete nor a rejected load leaves counts behind.
+TEST(SettingsXmlReader, PoolsTheTextsOfLargeFiles) {
+  const auto before = CSettingsRefCountedConstString::GetPoolSize();
+  std::string document = std::string(kUtf8) + "<root>";
+  const std::string longText = "a text longer than any cached one, shared by all";
+  for (int i = 0; i < 2000; ++i) {
+    const std::string unique = "u" + std::to_string(i);
+    document += "<e id=\"" + unique + "\" same=\"" + unique + "\" flag=\"true\" long=\"" + longText +
+                "\" longer=\"" + longText + " " + unique + "\"/>";
+  }
+  {
+    CSettings tree;
+    ASSERT_TRUE(Parse(tree, document + "</root>"));
+    int index = 0;
+    const CSettingsGroup* first = tree.GetChild(L"root").GetFirstChildRef();
+    for (const CSettingsGroup* e = first; e; e = e->GetNextSiblingRef(), ++index) {
+      const std::wstring unique = L"u" + std::to_wstring(index);
+      ASSERT_EQ(e->GetValue(L"id"), unique) << index;
+      ASSERT_EQ(&e->GetValue(L"same"), &e->GetValue(L"id")) << index;
+      ASSERT_EQ(&e->GetValue(L"flag"), &first->GetValue(L"flag")) << index;
+      ASSERT_EQ(&e->GetValue(L"long"), &first->GetValue(L"long")) << index;
+      ASSERT_EQ(e->GetValue(L"longer"), platform::Utf8ToWide(longText) + L" " + unique) << index;
+    }
+    EXPECT_EQ(index, 2000);
+    CSettingsRefCountedConstString flag(L"true");
+    EXPECT_EQ(flag.GetUseCount(), 2001);
+  }
+  {
+    CSettings tree;
+    EXPECT_FALSE(Parse(tree, document + "<e x=\"unfinished"));
+  }
+  EXPECT_EQ(CSettingsRefCountedConstString::GetPoolSize().live, before.live);
+}
+
 // Every prefix, copied into a block of exactly its size, so the sanitizers see any
 // read past the end.
 TEST(SettingsXmlReader, NeverReadsPastAnyPrefix) {
