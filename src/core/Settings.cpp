@@ -54,15 +54,16 @@ class CMappedFile {
 // UTF-8 (which is also this platform's ANSI code page) to wide, without building a
 // temporary for the usual all-ASCII text.
 void Widen(const char* text, std::size_t length, std::wstring& out) {
-  out.resize(length);
-  for (std::size_t i = 0; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      out = platform::Utf8ToWide(std::string_view(text, length));
-      return;
-    }
-    out[i] = c;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  unsigned char high = 0;
+  for (std::size_t i = 0; i < length; ++i) high |= bytes[i];
+  if (high >= 0x80) {
+    out = platform::Utf8ToWide(std::string_view(text, length));
+    return;
   }
+  out.resize(length);
+  wchar_t* wide = out.data();
+  for (std::size_t i = 0; i < length; ++i) wide[i] = bytes[i];
 }
 
 // Names repeat throughout a file. A small direct-mapped table of the ones met last
@@ -71,10 +72,18 @@ void Widen(const char* text, std::size_t length, std::wstring& out) {
 constexpr std::size_t kMaxCachedBytes = 24;
 constexpr std::size_t kCacheSlots = 509;
 
+// From the length and the first and last eight bytes: enough to spread the texts
+// of a file over a cache, where a collision only costs a miss.
 std::size_t CacheSlot(std::string_view bytes) {
-  std::uint32_t hash = 2166136261u;
-  for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash % kCacheSlots;
+  std::uint64_t head = 0, tail = 0;
+  if (bytes.size() >= 8) {
+    std::memcpy(&head, bytes.data(), 8);
+    std::memcpy(&tail, bytes.data() + bytes.size() - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < bytes.size(); ++i) head = head << 8 | static_cast<unsigned char>(bytes[i]);
+  }
+  const std::uint64_t mixed = ((head * 0x9E3779B97F4A7C15u) ^ tail ^ bytes.size()) * 0xC2B2AE3D27D4EB4Fu;
+  return static_cast<std::size_t>(mixed >> 32) % kCacheSlots;
 }
 
 struct CacheKey {
@@ -131,10 +140,11 @@ bool IsNamedObject(const SettingsXmlElement& element) {
 
 }  // namespace
 
-// Builds the groups and values of one file from the reader's callbacks. A value
-// whose text is not in the small cache of recent texts gets a place-holding empty
-// text; the texts are pooled in batches and then put in place, so the string
-// pool is locked once per batch rather than once per value.
+// Builds the groups and values of one file from the reader's callbacks. The values
+// of an element are gathered and stored in one step, so each group allocates them
+// once. A value whose text is not in the small cache of recent texts gets a
+// place-holding empty text; the texts are pooled in batches and then put in place,
+// so the string pool is locked once per batch rather than once per value.
 class CSettingsTreeBuilder {
  public:
   explicit CSettingsTreeBuilder(CSettingsGroup& into) : m_Root(&into) {}
@@ -149,7 +159,7 @@ class CSettingsTreeBuilder {
         stack[depth], std::string_view(name, nameLength), std::string_view(value, valueLength));
   }
 
-  // Puts the texts still queued in place; the tree is complete afterwards.
+  // Stores what is still gathered or queued; the tree is complete afterwards.
   void Finish() { ResolveTexts(); }
 
  private:
@@ -168,6 +178,7 @@ class CSettingsTreeBuilder {
   };
 
   bool AddElement(SettingsXmlElement* stack, int depth) {
+    StoreValues();
     SettingsXmlElement& element = stack[depth];
     if (IsNamedObject(element)) {
       // A named_object registers its children with the group above it, so it needs
@@ -195,49 +206,75 @@ class CSettingsTreeBuilder {
       if (EqualsIgnoreCase(name.data(), name.size(), "name")) element.objectName.assign(value);
       return true;
     }
-    CSettingsGroup& group = *element.group;
+    if (element.group != m_ValuesOwner) {
+      StoreValues();
+      m_ValuesOwner = element.group;
+    }
     const CInternedString pooledName = m_Names.Get(name, m_Buffer);
     TextSlot* slot = value.size() <= kMaxCachedBytes ? &m_Texts[CacheSlot(value)] : nullptr;
-    if (slot && slot->key.Matches(value) && slot->queued == kNotQueued) {
-      AppendValue(group, pooledName, CSettingsRefCountedConstString(slot->text));
+    const bool cached = slot && slot->key.Matches(value);
+    if (cached && slot->queued == kNotQueued) {
+      GatherValue(pooledName, CSettingsRefCountedConstString(slot->text));
       return true;
     }
     std::size_t textIndex;
-    if (slot && slot->key.Matches(value)) {
+    if (cached) {
       textIndex = slot->queued;
     } else {
       Widen(value.data(), value.size(), m_Buffer);
       textIndex = m_Batch.Add(m_Buffer);
+      m_Uses.push_back(0);
       if (slot) {
+        if (slot->queued != kNotQueued) --m_Uses[slot->queued];  // the slot lets go of it
         slot->key.Set(value);
         slot->text = CSettingsStringBatch::Unresolved();
         slot->queued = textIndex;
+        ++m_Uses[textIndex];
       }
     }
-    m_Pending.push_back({&group, group.m_Values.size(), textIndex});
-    AppendValue(group, pooledName, CSettingsStringBatch::Unresolved());
+    ++m_Uses[textIndex];
+    m_Pending.push_back({m_ValuesOwner, m_ValuesOwner->m_Values.size() + m_Values.size(), textIndex});
+    GatherValue(pooledName, CSettingsStringBatch::Unresolved());
     if (m_Batch.Size() >= kBatchTexts) ResolveTexts();
     return true;
   }
 
-  static void AppendValue(CSettingsGroup& group, CInternedString name, CSettingsRefCountedConstString text) {
-    if (group.m_Values.empty()) group.m_Values.reserve(4);  // most elements have a few attributes
-    group.m_Values.push_back({name, static_cast<std::uint32_t>(name.GetText().size()), std::move(text)});
+  void GatherValue(CInternedString name, CSettingsRefCountedConstString text) {
+    m_Values.push_back({name, static_cast<std::uint32_t>(name.GetText().size()), std::move(text)});
   }
 
+  // Appends the gathered values to their group.
+  void StoreValues() {
+    if (m_Values.empty()) return;
+    std::vector<CSettingsGroup::Value>& values = m_ValuesOwner->m_Values;
+    values.reserve(values.size() + m_Values.size());
+    for (CSettingsGroup::Value& value : m_Values) values.push_back(std::move(value));
+    m_Values.clear();
+  }
+
+  // Pools the queued texts and hands each to its values and cache slot; the last
+  // one to take a text takes the batch's reference over instead of copying it.
   void ResolveTexts() {
+    StoreValues();
     if (m_Batch.Size() == 0) return;
     m_Batch.Resolve(m_Resolved);
-    for (const PendingValue& pending : m_Pending) {
-      pending.group->m_Values[pending.valueIndex].text = m_Resolved[pending.textIndex];
-    }
     for (TextSlot& slot : m_Texts) {
       if (slot.queued == kNotQueued) continue;
-      slot.text = m_Resolved[slot.queued];
+      slot.text = TakeText(slot.queued);
       slot.queued = kNotQueued;
+    }
+    for (const PendingValue& pending : m_Pending) {
+      pending.group->m_Values[pending.valueIndex].text = TakeText(pending.textIndex);
     }
     m_Pending.clear();
     m_Resolved.clear();
+    m_Uses.clear();
+  }
+
+  CSettingsRefCountedConstString TakeText(std::size_t textIndex) {
+    CSettingsRefCountedConstString& text = m_Resolved[textIndex];
+    if (--m_Uses[textIndex] == 0) return std::move(text);
+    return text;
   }
 
   CSettingsGroup* m_Root;
@@ -246,7 +283,10 @@ class CSettingsTreeBuilder {
   std::vector<TextSlot> m_Texts{kCacheSlots};
   CSettingsStringBatch m_Batch;
   std::vector<PendingValue> m_Pending;
+  std::vector<std::size_t> m_Uses;  // per queued text: the values and cache slot still to take it
   std::vector<CSettingsRefCountedConstString> m_Resolved;
+  CSettingsGroup* m_ValuesOwner = nullptr;  // the group the gathered values belong to
+  std::vector<CSettingsGroup::Value> m_Values;
 };
 
 bool CSettings::ParseXml(const char* data, std::size_t length) {

@@ -19,6 +19,27 @@ constexpr std::array<bool, 256> kNameChar = MakeNameTable();
 
 bool IsNameChar(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
 
+// The bytes a value scan stops at: the quotes, and in UTF-8 mode also the lead bytes
+// of multi-byte sequences, which are stepped over whole.
+constexpr std::array<bool, 256> MakeValueStopTable(bool utf8) {
+  std::array<bool, 256> table{};
+  table['"'] = table['\''] = true;
+  if (utf8) {
+    for (int c = 0xC2; c <= 0xF4; ++c) table[c] = true;
+  }
+  return table;
+}
+constexpr std::array<bool, 256> kValueStopAnsi = MakeValueStopTable(false);
+constexpr std::array<bool, 256> kValueStopUtf8 = MakeValueStopTable(true);
+
+// The first position from p on whose byte satisfies stop, or end. Scanning through
+// a local pointer lets the compiler keep it in a register.
+template <class Stop>
+const char* ScanTo(const char* p, const char* end, Stop stop) {
+  while (p < end && !stop(*p)) ++p;
+  return p;
+}
+
 // Length of the UTF-8 sequence that lead byte c announces.
 std::size_t SequenceLength(unsigned char c) {
   if (c >= 0xC2 && c <= 0xDF) return 2;
@@ -134,10 +155,10 @@ class Reader {
 
   Step ReadElement() {
     if (m_Depth >= kSettingsXmlMaxDepth) return Step::Reject;
-    while (m_Pos < m_End && *m_Pos == ' ') ++m_Pos;
-    while (m_Pos < m_End && !IsNameChar(*m_Pos)) ++m_Pos;
+    m_Pos = ScanTo(m_Pos, m_End, [](char c) { return c != ' '; });
+    m_Pos = ScanTo(m_Pos, m_End, IsNameChar);
     const char* name = m_Pos;
-    while (m_Pos < m_End && IsNameChar(*m_Pos)) ++m_Pos;
+    m_Pos = ScanTo(m_Pos, m_End, [](char c) { return !IsNameChar(c); });
     if (m_Pos == m_End) return Step::Reject;
     SettingsXmlElement& entry = m_Stack[static_cast<std::size_t>(m_Depth)];
     entry.name = name;
@@ -146,7 +167,7 @@ class Reader {
     entry.objectName.clear();
     if (!m_OnElement(m_Context, m_Stack.data(), m_Depth)) return Step::Reject;
     for (;;) {
-      while (m_Pos < m_End && !IsNameChar(*m_Pos) && *m_Pos != '/' && *m_Pos != '>') ++m_Pos;
+      m_Pos = ScanTo(m_Pos, m_End, [](char c) { return IsNameChar(c) || c == '/' || c == '>'; });
       if (m_Pos == m_End) return Step::Reject;
       if (*m_Pos == '/' || *m_Pos == '>') break;
       if (!ReadAttribute()) return Step::Reject;
@@ -164,9 +185,9 @@ class Reader {
 
   bool ReadAttribute() {
     const char* name = m_Pos;
-    while (m_Pos < m_End && IsNameChar(*m_Pos)) ++m_Pos;
+    m_Pos = ScanTo(m_Pos, m_End, [](char c) { return !IsNameChar(c); });
     const auto nameLength = static_cast<std::size_t>(m_Pos - name);
-    while (m_Pos < m_End && *m_Pos != '"' && *m_Pos != '\'') ++m_Pos;
+    m_Pos = ScanTo(m_Pos, m_End, [](char c) { return c == '"' || c == '\''; });
     if (m_Pos == m_End) return false;
     const char* value = ++m_Pos;
     if (!SkipValue()) return false;
@@ -182,13 +203,21 @@ class Reader {
   // Moves to the closing quote of a value. In UTF-8 mode whole sequences are
   // stepped over, so no byte inside a character is taken for a quote.
   bool SkipValue() {
-    while (m_Pos < m_End) {
-      const auto c = static_cast<unsigned char>(*m_Pos);
-      if (c == '"' || c == '\'') return true;
-      const std::size_t step = m_Utf8 ? SequenceLength(c) : 1;
-      if (static_cast<std::size_t>(m_End - m_Pos) < step) return false;
-      m_Pos += step;
+    const std::array<bool, 256>& stops = m_Utf8 ? kValueStopUtf8 : kValueStopAnsi;
+    const char* p = m_Pos;
+    for (;;) {
+      p = ScanTo(p, m_End, [&stops](char c) { return stops[static_cast<unsigned char>(c)]; });
+      if (p == m_End) break;
+      const auto c = static_cast<unsigned char>(*p);
+      if (c == '"' || c == '\'') {
+        m_Pos = p;
+        return true;
+      }
+      const std::size_t step = SequenceLength(c);
+      if (static_cast<std::size_t>(m_End - p) < step) break;
+      p += step;
     }
+    m_Pos = p;
     return false;
   }
 
