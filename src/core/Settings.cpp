@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -124,6 +127,72 @@ class CNameCache {
   std::vector<Slot> m_Slots{kCacheSlots};
 };
 
+// Memory for the groups of one loaded file, taken in large blocks. It counts the
+// allocations that are still live and frees all its blocks when the last of them,
+// and the loader's own hold, are given back; so groups that outlive their file or
+// their siblings keep it alive, at the cost of the whole file's group memory.
+class CGroupArena {
+ public:
+  static CGroupArena* Create() { return new CGroupArena; }
+
+  // Only the loading thread allocates; any thread may give memory back.
+  void* Allocate(std::size_t bytes, std::size_t alignment) {
+    auto start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
+    if (!m_Next || start + bytes > reinterpret_cast<std::uintptr_t>(m_BlockEnd)) {
+      const std::size_t size = std::max(kBlockBytes, bytes + alignment);
+      m_Blocks.push_back(std::make_unique<std::byte[]>(size));
+      m_Next = m_Blocks.back().get();
+      m_BlockEnd = m_Next + size;
+      start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
+    }
+    m_Next = reinterpret_cast<std::byte*>(start + bytes);
+    m_Holds.fetch_add(1, std::memory_order_relaxed);
+    return reinterpret_cast<void*>(start);
+  }
+
+  // Gives back one allocation, or the loader's hold.
+  void Release() {
+    if (m_Holds.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+  CGroupArena() = default;
+
+  std::atomic<std::size_t> m_Holds{1};  // live allocations plus the loader's hold
+  std::vector<std::unique_ptr<std::byte[]>> m_Blocks;
+  std::byte* m_Next = nullptr;
+  std::byte* m_BlockEnd = nullptr;
+};
+
+// Lets std::allocate_shared place a group and its reference counts in the arena.
+template <class T>
+class CGroupArenaAllocator {
+ public:
+  using value_type = T;
+
+  explicit CGroupArenaAllocator(CGroupArena* arena) noexcept : m_Arena(arena) {}
+  template <class U>
+  CGroupArenaAllocator(const CGroupArenaAllocator<U>& other) noexcept : m_Arena(other.Arena()) {}
+
+  T* allocate(std::size_t count) { return static_cast<T*>(m_Arena->Allocate(count * sizeof(T), alignof(T))); }
+  void deallocate(T*, std::size_t) noexcept { m_Arena->Release(); }
+
+  CGroupArena* Arena() const noexcept { return m_Arena; }
+  template <class U>
+  bool operator==(const CGroupArenaAllocator<U>& other) const noexcept {
+    return m_Arena == other.Arena();
+  }
+  template <class U>
+  bool operator!=(const CGroupArenaAllocator<U>& other) const noexcept {
+    return m_Arena != other.Arena();
+  }
+
+ private:
+  CGroupArena* m_Arena;
+};
+
 bool EqualsIgnoreCase(const char* text, std::size_t length, std::string_view word) {
   if (length != word.size()) return false;
   for (std::size_t i = 0; i < length; ++i) {
@@ -147,7 +216,10 @@ bool IsNamedObject(const SettingsXmlElement& element) {
 // so the string pool is locked once per batch rather than once per value.
 class CSettingsTreeBuilder {
  public:
-  explicit CSettingsTreeBuilder(CSettingsGroup& into) : m_Root(&into) {}
+  explicit CSettingsTreeBuilder(CSettingsGroup& into) : m_Root(&into), m_Arena(CGroupArena::Create()) {}
+  ~CSettingsTreeBuilder() { m_Arena->Release(); }
+  CSettingsTreeBuilder(const CSettingsTreeBuilder&) = delete;
+  CSettingsTreeBuilder& operator=(const CSettingsTreeBuilder&) = delete;
 
   static bool OnElement(void* context, SettingsXmlElement* stack, int depth) {
     return static_cast<CSettingsTreeBuilder*>(context)->AddElement(stack, depth);
@@ -186,8 +258,9 @@ class CSettingsTreeBuilder {
       element.group = nullptr;
       return depth > 0 && stack[depth - 1].group != nullptr;
     }
-    auto group =
-        std::make_shared<CSettingsGroup>(m_Names.Get(std::string_view(element.name, element.nameLength), m_Buffer));
+    auto group = std::allocate_shared<CSettingsGroup>(
+        CGroupArenaAllocator<CSettingsGroup>(m_Arena),
+        m_Names.Get(std::string_view(element.name, element.nameLength), m_Buffer));
     element.group = group.get();
     if (depth == 0) {
       m_Root->AddChild(std::move(group));
@@ -278,6 +351,7 @@ class CSettingsTreeBuilder {
   }
 
   CSettingsGroup* m_Root;
+  CGroupArena* m_Arena;  // held by the builder until it is done
   std::wstring m_Buffer;  // conversion buffer, reused for every name and value
   CNameCache m_Names;
   std::vector<TextSlot> m_Texts{kCacheSlots};

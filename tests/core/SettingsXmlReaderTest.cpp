@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Settings.h"
@@ -154,6 +155,23 @@ TEST(SettingsXmlReader, PoolsTheTextsOfLargeFiles) {
     EXPECT_FALSE(Parse(tree, document + "<e x=\"unfinished"));
   }
   EXPECT_EQ(CSettingsRefCountedConstString::GetPoolSize().live, before.live);
+}
+
+// The groups of a file share their memory; it must last while any of them does,
+// whichever thread lets go of them last.
+TEST(SettingsXmlReader, LoadedGroupsLastWhileAnyIsHeld) {
+  std::string document = std::string(kUtf8);
+  for (int i = 0; i < 3000; ++i) document += "<top n=\"" + std::to_string(i) + "\"><inner v=\"x\"/></top>";
+  auto tree = std::make_unique<CSettings>();
+  std::thread([&] { ASSERT_TRUE(Parse(*tree, document)); }).join();
+  ASSERT_TRUE(Parse(*tree, std::string(kUtf8) + "<second/>"));
+  while (tree->EnumChildren() > 2) tree->RemoveChild(*tree->GetFirstChildRef());
+  EXPECT_EQ(DumpChildren(*tree), "top{n=2999}[inner{v=x}]second{}");
+
+  CSettings copy;
+  tree->CopyTo(copy);
+  std::thread([&] { tree.reset(); }).join();
+  EXPECT_EQ(DumpChildren(copy), "top{n=2999}[inner{v=x}]second{}");
 }
 
 // Every prefix, copied into a block of exactly its size, so the sanitizers see any
