@@ -73,11 +73,12 @@ void Widen(const char* text, std::size_t length, std::wstring& out) {
 // maps their bytes to the interned text, so a repeat costs a hash and a compare
 // instead of a conversion and a locked pool look-up.
 constexpr std::size_t kMaxCachedBytes = 24;
-constexpr std::size_t kCacheSlots = 509;
+constexpr std::size_t kNameSlots = 127;  // a file uses few names: keep their table small
+constexpr std::size_t kTextSlots = 509;
 
 // From the length and the first and last eight bytes: enough to spread the texts
 // of a file over a cache, where a collision only costs a miss.
-std::size_t CacheSlot(std::string_view bytes) {
+std::size_t CacheHash(std::string_view bytes) {
   std::uint64_t head = 0, tail = 0;
   if (bytes.size() >= 8) {
     std::memcpy(&head, bytes.data(), 8);
@@ -86,7 +87,7 @@ std::size_t CacheSlot(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) head = head << 8 | static_cast<unsigned char>(bytes[i]);
   }
   const std::uint64_t mixed = ((head * 0x9E3779B97F4A7C15u) ^ tail ^ bytes.size()) * 0xC2B2AE3D27D4EB4Fu;
-  return static_cast<std::size_t>(mixed >> 32) % kCacheSlots;
+  return static_cast<std::size_t>(mixed >> 32);
 }
 
 struct CacheKey {
@@ -106,7 +107,7 @@ class CNameCache {
  public:
   CInternedString Get(std::string_view bytes, std::wstring& buffer) {
     if (bytes.size() > kMaxCachedBytes) return Make(bytes, buffer);
-    Slot& slot = m_Slots[CacheSlot(bytes)];
+    Slot& slot = m_Slots[CacheHash(bytes) % kNameSlots];
     if (!slot.key.Matches(bytes)) {
       slot.name = Make(bytes, buffer);
       slot.key.Set(bytes);
@@ -124,7 +125,7 @@ class CNameCache {
     CacheKey key;
     CInternedString name;
   };
-  std::vector<Slot> m_Slots{kCacheSlots};
+  std::vector<Slot> m_Slots{kNameSlots};
 };
 
 // Memory for the groups of one loaded file, taken in large blocks. It counts the
@@ -284,7 +285,7 @@ class CSettingsTreeBuilder {
       m_ValuesOwner = element.group;
     }
     const CInternedString pooledName = m_Names.Get(name, m_Buffer);
-    TextSlot* slot = value.size() <= kMaxCachedBytes ? &m_Texts[CacheSlot(value)] : nullptr;
+    TextSlot* slot = value.size() <= kMaxCachedBytes ? &m_Texts[CacheHash(value) % kTextSlots] : nullptr;
     const bool cached = slot && slot->key.Matches(value);
     if (cached && slot->queued == kNotQueued) {
       GatherValue(pooledName, CSettingsRefCountedConstString(slot->text));
@@ -354,7 +355,7 @@ class CSettingsTreeBuilder {
   CGroupArena* m_Arena;  // held by the builder until it is done
   std::wstring m_Buffer;  // conversion buffer, reused for every name and value
   CNameCache m_Names;
-  std::vector<TextSlot> m_Texts{kCacheSlots};
+  std::vector<TextSlot> m_Texts{kTextSlots};
   CSettingsStringBatch m_Batch;
   std::vector<PendingValue> m_Pending;
   std::vector<std::size_t> m_Uses;  // per queued text: the values and cache slot still to take it

@@ -212,9 +212,6 @@ CSettingsRefCountedConstString::CSettingsRefCountedConstString(const CSettingsRe
   if (m_Record) Pool::AcquireHeld(m_Record);
 }
 
-CSettingsRefCountedConstString::CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept
-    : m_Record(std::exchange(other.m_Record, nullptr)) {}
-
 CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(
     const CSettingsRefCountedConstString& other) {
   // Acquiring first keeps the record alive when both refer to it.
@@ -225,12 +222,6 @@ CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(
   return *this;
 }
 
-CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(
-    CSettingsRefCountedConstString&& other) noexcept {
-  std::swap(m_Record, other.m_Record);
-  return *this;
-}
-
 CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(std::wstring_view text) {
   SettingsStringRecord* old = m_Record;
   m_Record = GetPool().Acquire(text);
@@ -238,9 +229,7 @@ CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(std::w
   return *this;
 }
 
-CSettingsRefCountedConstString::~CSettingsRefCountedConstString() {
-  if (m_Record) GetPool().Release(m_Record);
-}
+void CSettingsRefCountedConstString::Release(SettingsStringRecord* record) { GetPool().Release(record); }
 
 const std::wstring& CSettingsRefCountedConstString::GetText() const {
   static const std::wstring* empty = new std::wstring;

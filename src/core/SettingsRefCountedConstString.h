@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarn::core {
@@ -22,15 +23,22 @@ class CSettingsRefCountedConstString {
       : CSettingsRefCountedConstString(std::wstring_view(text ? text : L"")) {}
   CSettingsRefCountedConstString(const CSettingsRefCountedConstString& other);
   // A moved-from string reads as the empty text.
-  CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept;
+  CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept : m_Record(other.m_Record) {
+    other.m_Record = nullptr;
+  }
   CSettingsRefCountedConstString& operator=(const CSettingsRefCountedConstString& other);
-  CSettingsRefCountedConstString& operator=(CSettingsRefCountedConstString&& other) noexcept;
+  CSettingsRefCountedConstString& operator=(CSettingsRefCountedConstString&& other) noexcept {
+    std::swap(m_Record, other.m_Record);
+    return *this;
+  }
   CSettingsRefCountedConstString& operator=(std::wstring_view text);
   CSettingsRefCountedConstString& operator=(const std::wstring& text) { return *this = std::wstring_view(text); }
   CSettingsRefCountedConstString& operator=(const wchar_t* text) {
     return *this = std::wstring_view(text ? text : L"");
   }
-  ~CSettingsRefCountedConstString();
+  ~CSettingsRefCountedConstString() {
+    if (m_Record) Release(m_Record);
+  }
 
   const std::wstring& GetText() const;
   operator const std::wstring&() const { return GetText(); }
@@ -48,6 +56,7 @@ class CSettingsRefCountedConstString {
   friend class CSettingsStringBatch;
   // Takes over a reference the pool has already counted (null: the empty text).
   explicit CSettingsRefCountedConstString(SettingsStringRecord* acquired) : m_Record(acquired) {}
+  static void Release(SettingsStringRecord* record);
 
   SettingsStringRecord* m_Record;
 };
