@@ -141,7 +141,7 @@ class CGroupArena {
     auto start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
     if (!m_Next || start + bytes > reinterpret_cast<std::uintptr_t>(m_BlockEnd)) {
       const std::size_t size = std::max(kBlockBytes, bytes + alignment);
-      m_Blocks.push_back(std::make_unique<std::byte[]>(size));
+      m_Blocks.emplace_back(new std::byte[size]);  // left uninitialised: groups are built in it
       m_Next = m_Blocks.back().get();
       m_BlockEnd = m_Next + size;
       start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
