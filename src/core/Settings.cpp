@@ -73,7 +73,7 @@ void Widen(const char* text, std::size_t length, std::wstring& out) {
 // maps their bytes to the interned text, so a repeat costs a hash and a compare
 // instead of a conversion and a locked pool look-up.
 constexpr std::size_t kMaxCachedBytes = 24;
-constexpr std::size_t kNameSlots = 127;  // a file uses few names: keep their table small
+constexpr std::size_t kNameSlots = 509;
 constexpr std::size_t kTextSlots = 509;
 
 // From the length and the first and last eight bytes: enough to spread the texts
@@ -90,12 +90,30 @@ std::size_t CacheHash(std::string_view bytes) {
   return static_cast<std::size_t>(mixed >> 32);
 }
 
+std::uint64_t Word(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
 struct CacheKey {
   std::size_t length = kMaxCachedBytes + 1;  // matches no text: unused
   char bytes[kMaxCachedBytes];
 
+  // Compared inline in words: texts this short are not worth a library call.
   bool Matches(std::string_view text) const {
-    return length == text.size() && std::memcmp(bytes, text.data(), text.size()) == 0;
+    if (length != text.size()) return false;
+    const char* other = text.data();
+    if (length < 8) {
+      for (std::size_t i = 0; i < length; ++i) {
+        if (bytes[i] != other[i]) return false;
+      }
+      return true;
+    }
+    for (std::size_t i = 0; i + 8 <= length; i += 8) {
+      if (Word(bytes + i) != Word(other + i)) return false;
+    }
+    return Word(bytes + length - 8) == Word(other + length - 8);
   }
   void Set(std::string_view text) {
     length = text.size();

@@ -143,7 +143,7 @@ class Reader {
       m_Pos = Find(m_Pos, m_End, '<');
       if (!m_Pos) return 1;
       if (++m_Pos == m_End) return 0;
-      Step step = *m_Pos == '/' ? ReadEndTag() : StartsWith("!--") ? SkipComment() : ReadElement();
+      Step step = *m_Pos == '/' ? ReadEndTag() : StartsComment() ? SkipComment() : ReadElement();
       if (step != Step::Continue) return step == Step::Done ? 1 : 0;
     }
   }
@@ -162,9 +162,7 @@ class Reader {
     return true;
   }
 
-  bool StartsWith(std::string_view text) const {
-    return static_cast<std::size_t>(m_End - m_Pos) >= text.size() && std::memcmp(m_Pos, text.data(), text.size()) == 0;
-  }
+  bool StartsComment() const { return m_End - m_Pos >= 3 && m_Pos[0] == '!' && m_Pos[1] == '-' && m_Pos[2] == '-'; }
 
   // The end tag's name is not compared: it closes whatever element is open.
   Step ReadEndTag() {
