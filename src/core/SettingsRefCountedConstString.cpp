@@ -6,6 +6,8 @@
 #include <mutex>
 #include <utility>
 #include <functional>
+#include <memory>
+#include <new>
 
 #include "core/SubSystemLogClient.h"
 
@@ -102,6 +104,52 @@ class CRecordSet {
   std::size_t m_Used = 0;     // slots holding a record or a tombstone
 };
 
+// Places for records, taken from blocks kept for the whole process: a collected
+// record's place serves the next new text, so pooling a text allocates only its
+// characters. Used under the pool lock.
+class CRecordStore {
+ public:
+  template <class... Args>
+  SettingsStringRecord* Make(Args&&... args) {
+    if (!m_Free) AddBlock();
+    Place* place = m_Free;
+    m_Free = place->next;
+    try {
+      return new (place->bytes) SettingsStringRecord(std::forward<Args>(args)...);
+    } catch (...) {
+      place->next = m_Free;
+      m_Free = place;
+      throw;
+    }
+  }
+
+  void Destroy(SettingsStringRecord* record) {
+    record->~SettingsStringRecord();
+    auto* place = new (record) Place;
+    place->next = m_Free;
+    m_Free = place;
+  }
+
+ private:
+  static constexpr std::size_t kPlacesPerBlock = 1024;
+
+  union Place {
+    Place* next;
+    alignas(SettingsStringRecord) unsigned char bytes[sizeof(SettingsStringRecord)];
+  };
+
+  void AddBlock() {
+    m_Blocks.push_back(std::make_unique<Place[]>(kPlacesPerBlock));
+    for (std::size_t i = 0; i < kPlacesPerBlock; ++i) {
+      m_Blocks.back()[i].next = m_Free;
+      m_Free = &m_Blocks.back()[i];
+    }
+  }
+
+  std::vector<std::unique_ptr<Place[]>> m_Blocks;
+  Place* m_Free = nullptr;
+};
+
 // One set per text length up to 15 and one for every longer text, so the short and
 // very frequent texts are hashed and compared only against texts of their own length.
 class Pool {
@@ -162,7 +210,7 @@ class Pool {
     CRecordSet& set = SetFor(text);
     SettingsStringRecord* record = set.Find(text, hash);
     if (!record) {
-      record = new SettingsStringRecord(text, hash);
+      record = m_Records.Make(text, hash);
       set.Insert(record);
       m_Total += Size(*record);
     }
@@ -180,7 +228,7 @@ class Pool {
       if (record->count.load(std::memory_order_relaxed) != 0) continue;  // revived since
       m_Total -= Size(*record);
       m_Sets[std::min(record->text.size(), kLongSet)].Erase(record);
-      delete record;
+      m_Records.Destroy(record);
     }
     m_Unreferenced.clear();
     GetLog().LogFormat(Trace, L"CSettingsRefCountedConstString strings gc end. bytes: %u", m_Total);
@@ -188,6 +236,7 @@ class Pool {
 
   std::mutex m_Lock;
   std::array<CRecordSet, kLongSet + 1> m_Sets;
+  CRecordStore m_Records;
   std::vector<SettingsStringRecord*> m_Unreferenced;
   std::uint32_t m_Total = 0;
   std::uint32_t m_Live = 0;
