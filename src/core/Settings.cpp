@@ -69,11 +69,11 @@ void Widen(const char* text, std::size_t length, std::wstring& out) {
   for (std::size_t i = 0; i < length; ++i) wide[i] = bytes[i];
 }
 
-// Names repeat throughout a file. A small direct-mapped table of the ones met last
-// maps their bytes to the interned text, so a repeat costs a hash and a compare
-// instead of a conversion and a locked pool look-up.
+// Names and short texts repeat throughout a file. Small tables map the bytes of
+// the ones met to their pooled text, so a repeat costs a hash and a compare instead
+// of a conversion and a locked pool look-up.
 constexpr std::size_t kMaxCachedBytes = 24;
-constexpr std::size_t kNameSlots = 509;
+constexpr std::size_t kNameSlots = 128;
 constexpr std::size_t kTextSlots = 509;
 
 // From the length and the first and last eight bytes: enough to spread the texts
@@ -115,22 +115,34 @@ struct CacheKey {
     }
     return Word(bytes + length - 8) == Word(other + length - 8);
   }
+  bool Used() const { return length <= kMaxCachedBytes; }
   void Set(std::string_view text) {
     length = text.size();
     std::memcpy(bytes, text.data(), text.size());
   }
 };
 
+// A file uses few element and attribute names, so their cache is a small table
+// that keeps every name met (it starts over should it fill), and stays in the
+// fastest cache of the processor.
 class CNameCache {
  public:
   CInternedString Get(std::string_view bytes, std::wstring& buffer) {
     if (bytes.size() > kMaxCachedBytes) return Make(bytes, buffer);
-    Slot& slot = m_Slots[CacheHash(bytes) % kNameSlots];
-    if (!slot.key.Matches(bytes)) {
-      slot.name = Make(bytes, buffer);
-      slot.key.Set(bytes);
+    for (std::size_t i = CacheHash(bytes) % kNameSlots;; i = (i + 1) % kNameSlots) {
+      Slot& slot = m_Slots[i];
+      if (slot.key.Matches(bytes)) return slot.name;
+      if (!slot.key.Used()) break;
     }
-    return slot.name;
+    if (++m_Used * 2 > kNameSlots) {
+      m_Slots.assign(kNameSlots, Slot());
+      m_Used = 1;
+    }
+    std::size_t i = CacheHash(bytes) % kNameSlots;
+    while (m_Slots[i].key.Used()) i = (i + 1) % kNameSlots;
+    m_Slots[i].name = Make(bytes, buffer);
+    m_Slots[i].key.Set(bytes);
+    return m_Slots[i].name;
   }
 
  private:
@@ -144,6 +156,7 @@ class CNameCache {
     CInternedString name;
   };
   std::vector<Slot> m_Slots{kNameSlots};
+  std::size_t m_Used = 0;
 };
 
 // Memory for the groups of one loaded file, taken in large blocks. It counts the
