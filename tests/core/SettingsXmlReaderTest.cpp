@@ -162,6 +162,20 @@ TEST(SettingsXmlReader, PoolsTheTextsOfLargeFiles) {
     CSettings tree;
     EXPECT_FALSE(Parse(tree, document + "<e x=\"unfinished"));
   }
+  {
+    // More distinct names than the loader keeps at once.
+    std::string many = std::string(kUtf8);
+    for (int round = 0; round < 2; ++round) {
+      many += "<element_" + std::to_string(round) + " ";
+      for (int i = 0; i < 300; ++i) many += "name_" + std::to_string(i) + "=\"" + std::to_string(i) + "\" ";
+      many += "/>";
+    }
+    CSettings tree;
+    ASSERT_TRUE(Parse(tree, many));
+    const CSettingsGroup& second = tree.GetChild(L"element_1");
+    ASSERT_EQ(second.EnumAttributes(), 300u);
+    for (int i = 0; i < 300; i += 7) EXPECT_EQ(second.GetValue(L"name_" + std::to_wstring(i)), std::to_wstring(i));
+  }
   EXPECT_EQ(CSettingsRefCountedConstString::GetPoolSize().live, before.live);
 }
 
