@@ -74,11 +74,13 @@ class CSettingsStringBatch {
   void Resolve(std::vector<CSettingsRefCountedConstString>& out);
   // A string that reads as the empty text without touching the pool, to hold a
   // place until its text is resolved.
-  static CSettingsRefCountedConstString Unresolved() { return CSettingsRefCountedConstString(static_cast<SettingsStringRecord*>(nullptr)); }
+  static CSettingsRefCountedConstString Unresolved() {
+    return CSettingsRefCountedConstString(static_cast<SettingsStringRecord*>(nullptr));
+  }
 
  private:
-  std::wstring m_Chars;              // the queued texts, one after another
-  std::vector<std::size_t> m_Ends;   // where each queued text ends in m_Chars
+  std::wstring m_Chars;             // the queued texts, one after another
+  std::vector<std::size_t> m_Ends;  // where each queued text ends in m_Chars
 };
 
 bool operator==(const CSettingsRefCountedConstString& a, const CSettingsRefCountedConstString& b);

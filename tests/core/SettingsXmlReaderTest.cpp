@@ -68,7 +68,8 @@ TEST(SettingsXmlReader, ReadsTheDialect) {
       {"lower-case declaration", "<?xml encoding='utf-8'?><a v=\"\xC3\"\"/>", "a{v=\xEF\xBF\xBD\"}"},
       // Values long enough to be scanned in blocks, with what stops the scan at
       // different places in a block.
-      {"long values", u + "<a v=\"0123456789abcdef\xE2\x82\xAC" "0123456789abcde&lt;0123456789abcdefg\" w='0123456789abcdef'/>",
+      {"long values",
+       u + "<a v=\"0123456789abcdef\xE2\x82\xAC" "0123456789abcde&lt;0123456789abcdefg\" w='0123456789abcdef'/>",
        "a{v=0123456789abcdef\xE2\x82\xAC" "0123456789abcde<0123456789abcdefg,w=0123456789abcdef}"},
       {"long value hiding a quote in UTF-8", u + "<a v=\"0123456789abcdefghi\xC3\"\" w=\"1\"/>",
        "a{v=0123456789abcdefghi\xEF\xBF\xBD\",w=1}"},
