@@ -171,8 +171,10 @@ class CGroupArena {
   void* Allocate(std::size_t bytes, std::size_t alignment) {
     auto start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
     if (!m_Next || start + bytes > reinterpret_cast<std::uintptr_t>(m_BlockEnd)) {
-      const std::size_t size = std::max(kBlockBytes, bytes + alignment);
-      m_Blocks.emplace_back(new std::byte[size]);  // left uninitialised: groups are built in it
+      const std::size_t size = std::max(m_BlockBytes, bytes + alignment);
+      m_BlockBytes = std::min(m_BlockBytes * 2, kLargestBlockBytes);
+      std::unique_ptr<std::byte[]> block(new std::byte[size]);  // left uninitialised: groups are built in it
+      m_Blocks.push_back(std::move(block));
       m_Next = m_Blocks.back().get();
       m_BlockEnd = m_Next + size;
       start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
@@ -188,7 +190,9 @@ class CGroupArena {
   }
 
  private:
-  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  // Blocks grow from small to large, so a small file takes little memory.
+  static constexpr std::size_t kFirstBlockBytes = 2 * 1024;
+  static constexpr std::size_t kLargestBlockBytes = 64 * 1024;
 
   CGroupArena() = default;
 
@@ -196,6 +200,7 @@ class CGroupArena {
   std::vector<std::unique_ptr<std::byte[]>> m_Blocks;
   std::byte* m_Next = nullptr;
   std::byte* m_BlockEnd = nullptr;
+  std::size_t m_BlockBytes = kFirstBlockBytes;
 };
 
 // Lets std::allocate_shared place a group and its reference counts in the arena.
