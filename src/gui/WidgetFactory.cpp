@@ -5,9 +5,12 @@
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "gui/ImageWidget.h"
+#include "gui/LabelWidget.h"
 
 namespace tarn::gui {
 namespace {
+
+CWidget* CreateLabelWidget() { return new CLabelWidget(); }
 
 CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
 
@@ -25,6 +28,7 @@ PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what)
 
 void RegisterWidgetTypes() {
   auto& factory = CWidgetFactory::Instance();
+  factory.Register(L"label_widget", &CreateLabelWidget);
   factory.Register(L"image_widget", &CreateImageWidget);
 }
 

@@ -35,7 +35,7 @@ TEST(WidgetFactory, CreatesRegisteredTypesByExactName) {
 
 TEST(WidgetFactory, RegistersTheEngineTypesThatExist) {
   RegisterWidgetTypes();
-  for (const wchar_t* type : {L"image_widget"}) {
+  for (const wchar_t* type : {L"image_widget", L"label_widget"}) {
     const WidgetPtrT widget = CreateWidget(type);
     ASSERT_NE(widget, nullptr) << type;
     EXPECT_EQ(widget->GetLayer(), 0u);
