@@ -7,6 +7,7 @@
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
+#include "gui/KeepAlive.h"
 #include "gui/LayoutBox.h"
 #include "gui/SettingsRead.h"
 #include "gui/Widget.h"
@@ -30,25 +31,6 @@ bool IsDebugRender() {
       core::g_Application->GetSettings().GetChild(L"settings").GetBool(L"debug_render");
   return debugRender;
 }
-
-// Holds an owned widget alive for a scope, so that a handler that drops the last owner
-// does not delete it under the running walk. A widget nobody owns yet is left alone: taking
-// and dropping a reference would delete it.
-class CKeepAlive {
- public:
-  explicit CKeepAlive(const CBaseWidget& widget)
-      : m_Widget(widget.GetRefCount() > 0 ? &widget : nullptr) {
-    if (m_Widget) m_Widget->AddRef();
-  }
-  ~CKeepAlive() {
-    if (m_Widget) m_Widget->Release();
-  }
-  CKeepAlive(const CKeepAlive&) = delete;
-  CKeepAlive& operator=(const CKeepAlive&) = delete;
-
- private:
-  const CBaseWidget* m_Widget;
-};
 
 bool IsChildOf(const CWidget& child, const CBaseWidget* parent) {
   return child.GetParentWidget() == parent;
