@@ -10,6 +10,7 @@
 #include "gui/KeepAlive.h"
 #include "gui/LayoutBox.h"
 #include "gui/SettingsRead.h"
+#include "gui/ToolTipHelperWidget.h"
 #include "gui/Widget.h"
 #include "misc/NumberCast.h"
 
@@ -183,6 +184,13 @@ void CBaseWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   auto box = std::make_shared<CLayoutBox>(this);
   ReplaceLayoutBox(box);
   box->Load(node, templates, *this);
+  const std::wstring& toolTip = node.GetValue(L"tool_tip_text");
+  if (toolTip.empty()) return;
+  boost::intrusive_ptr<CToolTipHelperWidget> helper(new CToolTipHelperWidget);
+  helper->SetText(toolTip);
+  helper->SetOffset(0, 0);
+  helper->SetSize(m_Size.X, m_Size.Y);
+  AddWidget(helper);
 }
 
 void CBaseWidget::ReplaceLayoutBox(std::shared_ptr<CLayoutBox> box) {

@@ -70,6 +70,12 @@ void CGuiManager::Shutdown() {
   m_PendingMainWindow = nullptr;
 }
 
+CBaseWindow* CGuiManager::GetTopWindow() const {
+  CBaseWindow* window = m_MainWindow.get();
+  while (window && window->GetChildWindow()) window = window->GetChildWindow().get();
+  return window;
+}
+
 bool CGuiManager::IsMainWindowUsable() const { return m_MainWindow && IsRoutable(*m_MainWindow); }
 
 void CGuiManager::Update() {

@@ -18,6 +18,8 @@ class CGuiManager : public core::IGuiManager {
   // Takes effect at the next Update.
   void SetMainWindow(const WindowPtrT& window) { m_PendingMainWindow = window; }
   const WindowPtrT& GetMainWindow() const { return m_MainWindow; }
+  // The main window, or the last of the windows shown over it; null without a main window.
+  CBaseWindow* GetTopWindow() const;
 
   void Update() override;
   void Draw(graphics::CRenderer& renderer) override;

@@ -63,7 +63,7 @@ class CProbe : public CWidget {
   bool OnMouseMove(const misc::IntVector& p, int m, bool broadcast) override {
     lastPoint = p;
     Note(broadcast ? "move*" : "move");
-    return handles;
+    return CWidget::OnMouseMove(p, m, broadcast) || handles;
   }
 
  private:
