@@ -204,8 +204,11 @@ void CBaseWidget::DoDraw(graphics::CRenderer& renderer) {
     for (std::size_t i = 0; i < 4; ++i)
       renderer.RenderLine(rect.Points[i], rect.Points[(i + 3) % 4], m_Color);
   }
-  for (auto it = m_Children.rbegin(); it != m_Children.rend(); ++it) {
-    const WidgetPtrT child = *it;  // drawing does not change the tree, but keep it alive
+  // By index, bottom-most first: an effect or a script that changes the list while it
+  // draws never leaves this walk with a dangling position.
+  for (std::size_t i = m_Children.size(); i-- > 0;) {
+    if (i >= m_Children.size()) continue;
+    const WidgetPtrT child = m_Children[i];
     if ((child->GetFlags() & FlagHidden) == 0) child->Draw(renderer);
   }
 }
@@ -240,8 +243,7 @@ bool CBaseWidget::IsAncestorOrSelf(const CBaseWidget* widget) const {
 }
 
 void CBaseWidget::AddWidget(const WidgetPtrT& child) {
-  if (!child || std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end())
-    return;
+  if (!child || std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end()) return;
   if (IsAncestorOrSelf(child.get())) {
     GetLog().LogFormat(core::Error, L"Widget \"%s\" cannot become a child of its own subtree",
                        child->GetId());
@@ -355,9 +357,9 @@ void CBaseWidget::Update() {
 
 void CBaseWidget::SortChildren(bool force) {
   if (!force && !m_ChildrenUnsorted) return;
-  std::stable_sort(m_Children.begin(), m_Children.end(), [](const WidgetPtrT& a, const WidgetPtrT& b) {
-    return a->GetLayer() > b->GetLayer();
-  });
+  std::stable_sort(
+      m_Children.begin(), m_Children.end(),
+      [](const WidgetPtrT& a, const WidgetPtrT& b) { return a->GetLayer() > b->GetLayer(); });
   m_ChildrenUnsorted = false;
 }
 

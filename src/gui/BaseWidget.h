@@ -77,8 +77,7 @@ class CBaseWidget : public misc::CRefCountedObj {
   virtual bool OnMouseUp(const misc::IntVector& point, MouseButtons button, int modifiers,
                          bool broadcast);
   virtual bool OnDoubleClick(const misc::IntVector& point, int modifiers, bool broadcast);
-  virtual bool OnMouseWheel(const misc::IntVector& point, int steps, int modifiers,
-                            bool broadcast);
+  virtual bool OnMouseWheel(const misc::IntVector& point, int steps, int modifiers, bool broadcast);
 
   virtual void Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates);
   virtual void DoDraw(graphics::CRenderer& renderer);
@@ -108,7 +107,9 @@ class CBaseWidget : public misc::CRefCountedObj {
   bool RemoveWidget(const WidgetPtrT& child) { return RemoveWidget(child.get()); }
   void RemoveAllWidgets();
   WidgetPtrT GetWidget(const std::wstring& id, bool recursive = false) const;
-  misc::CGenericIterator<ChildrenT> GetWidgets() { return misc::CGenericIterator<ChildrenT>(&m_Children); }
+  misc::CGenericIterator<ChildrenT> GetWidgets() {
+    return misc::CGenericIterator<ChildrenT>(&m_Children);
+  }
   misc::CConstGenericIterator<ChildrenT> GetWidgets() const {
     return misc::CConstGenericIterator<ChildrenT>(&m_Children);
   }

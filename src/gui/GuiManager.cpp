@@ -103,7 +103,8 @@ void CGuiManager::Draw(graphics::CRenderer& renderer) {
   window->Draw(renderer);
 }
 
-void CGuiManager::SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale) {
+void CGuiManager::SetViewport(const misc::Rect<float>& activeRect,
+                              const misc::Vector<float>& scale) {
   m_GameArea = activeRect;
   m_Scale = scale;
 }
@@ -140,9 +141,9 @@ void CGuiManager::MouseMove(platform::HWND window, const misc::IntVector& client
   const misc::Rect<float>& area = m_GameArea;
   const float x = static_cast<float>(client.X), y = static_cast<float>(client.Y);
   const graphics::CRenderer* renderer = Renderer();
-  const bool outside = renderer && renderer->IsFullscreen() &&
-                       (x < area.X || x > area.X + area.Width || y < area.Y ||
-                        y > area.Y + area.Height);
+  const bool outside =
+      renderer && renderer->IsFullscreen() &&
+      (x < area.X || x > area.X + area.Width || y < area.Y || y > area.Y + area.Height);
   const misc::IntVector clamped(std::clamp(x, area.X, std::max(area.X, area.X + area.Width)),
                                 std::clamp(y, area.Y, std::max(area.Y, area.Y + area.Height)));
   if (outside) {

@@ -151,9 +151,8 @@ CLayoutBox::Totals CLayoutBox::Sum(SizeOf sizeOf) const {
   for (std::size_t i = 0; i < m_Children.size(); ++i) {
     const CLayoutBox& child = *m_Children[i];
     if (child.m_Absolute || child.m_Flex == 0) continue;
-    totals.flexibleLength =
-        std::max(totals.flexibleLength,
-                 Main(sizes[i]) * totals.flexTotal / static_cast<float>(child.m_Flex));
+    totals.flexibleLength = std::max(totals.flexibleLength, Main(sizes[i]) * totals.flexTotal /
+                                                                static_cast<float>(child.m_Flex));
   }
   return totals;
 }
@@ -195,8 +194,9 @@ void CLayoutBox::Place(float x, float y, bool root) {
     if (child->m_Absolute) continue;
     const misc::FloatVector size = child->GetSize();
     const float freeCross = Cross(available) - Cross(size);
-    const float crossShift =
-        m_Align == AlignCenter ? freeCross * 0.5f : m_Align == AlignEnd ? freeCross : 0;
+    const float crossShift = m_Align == AlignCenter ? freeCross * 0.5f
+                             : m_Align == AlignEnd  ? freeCross
+                                                    : 0;
     const misc::FloatVector position = at + FromMainCross(0, crossShift);
     child->Place(position.X, position.Y, false);
     at = at + FromMainCross(Main(size), 0);

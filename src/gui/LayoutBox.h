@@ -67,8 +67,8 @@ class CBaseWidget::CLayoutBox {
     bool anyCounts = false;
   };
 
-  void LoadChildElement(const core::CSettingsGroup& element,
-                        const core::CSettingsGroup& templates, CBaseWidget& widget);
+  void LoadChildElement(const core::CSettingsGroup& element, const core::CSettingsGroup& templates,
+                        CBaseWidget& widget);
   float Main(const misc::FloatVector& v) const { return m_Horizontal ? v.X : v.Y; }
   float Cross(const misc::FloatVector& v) const { return m_Horizontal ? v.Y : v.X; }
   misc::FloatVector FromMainCross(float main, float cross) const;

@@ -44,8 +44,7 @@ void ReadIntValue(const core::CSettingsGroup& node, std::wstring_view name, int&
   ReadChecked(node, name, target, [&](int& v) { node.ReadInt(name, v); });
 }
 
-void ReadUnsignedValue(const core::CSettingsGroup& node, std::wstring_view name,
-                       unsigned& target) {
+void ReadUnsignedValue(const core::CSettingsGroup& node, std::wstring_view name, unsigned& target) {
   ReadChecked(node, name, target, [&](unsigned& v) { node.ReadInt(name, v); });
 }
 

@@ -14,8 +14,7 @@ namespace tarn::gui {
 
 void ReadFloatValue(const core::CSettingsGroup& node, std::wstring_view name, float& target);
 void ReadIntValue(const core::CSettingsGroup& node, std::wstring_view name, int& target);
-void ReadUnsignedValue(const core::CSettingsGroup& node, std::wstring_view name,
-                       unsigned& target);
+void ReadUnsignedValue(const core::CSettingsGroup& node, std::wstring_view name, unsigned& target);
 void ReadColorValue(const core::CSettingsGroup& node, std::wstring_view name,
                     graphics::Color& target);
 

@@ -17,8 +17,8 @@
 namespace tarn::gui {
 namespace {
 
-constexpr int kAllAnchors = CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop |
-                            CWidget::AnchorBottom;
+constexpr int kAllAnchors =
+    CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 // Keeps the sound type's own setting.
 constexpr float kKeepSetting = -2.0f;
 
@@ -51,8 +51,7 @@ misc::IntRect BoundingIntRect(const misc::Poly4& poly) {
 
 CWindow::CWindow() : CBaseWindow(std::wstring()) {}
 
-CWindow::CWindow(const graphics::CImage& background, std::wstring id)
-    : CBaseWindow(std::move(id)) {
+CWindow::CWindow(const graphics::CImage& background, std::wstring id) : CBaseWindow(std::move(id)) {
   AttachBackground(MakeBackground(background));
 }
 
@@ -84,8 +83,9 @@ void CWindow::SetSize(float width, float height) {
   const std::int64_t alignedX = AlignToStep(middleX, m_TileStepX);
   const std::int64_t alignedY = AlignToStep(middleY, m_TileStepY);
   if (alignedX == middleX && alignedY == middleY) return;
-  SetSize(static_cast<float>(alignedX + 2 * std::int64_t{cell.X}),
-          static_cast<float>(alignedY + 2 * std::int64_t{cell.Y}));
+  // Once: beyond float precision a second round could find the sizes unaligned again.
+  CBaseWindow::SetSize(static_cast<float>(alignedX + 2 * std::int64_t{cell.X}),
+                       static_cast<float>(alignedY + 2 * std::int64_t{cell.Y}));
 }
 
 misc::FloatVector CWindow::GetPreferredSize() const {
@@ -93,7 +93,8 @@ misc::FloatVector CWindow::GetPreferredSize() const {
   return misc::FloatVector(m_Background->GetImage().GetTextureSize());
 }
 
-void CWindow::SetScript(lua::CLua* host, const std::string& table, const std::string& actionScript) {
+void CWindow::SetScript(lua::CLua* host, const std::string& table,
+                        const std::string& actionScript) {
   m_Lua = host ? host->GetRef() : lua::CLuaRef();
   m_ScriptTable = table;
   m_ActionScript = actionScript;
@@ -167,10 +168,9 @@ bool CWindow::OnMouseMove(const misc::IntVector& point, int modifiers, bool broa
 
 bool CWindow::OnMouseDown(const misc::IntVector& point, MouseButtons button, int modifiers,
                           bool broadcast) {
-  const bool handled = IsScripted()
-                           ? CallHook(".OnMouseDown", point, static_cast<int>(button), modifiers,
-                                      broadcast)
-                           : CBaseWindow::OnMouseDown(point, button, modifiers, broadcast);
+  const bool handled =
+      IsScripted() ? CallHook(".OnMouseDown", point, static_cast<int>(button), modifiers, broadcast)
+                   : CBaseWindow::OnMouseDown(point, button, modifiers, broadcast);
   if (handled) return true;
   if (broadcast) return false;
   const misc::FloatVector& size = GetSize();
@@ -194,8 +194,7 @@ bool CWindow::OnDoubleClick(const misc::IntVector& point, int modifiers, bool br
   return CBaseWindow::OnDoubleClick(point, modifiers, broadcast);
 }
 
-bool CWindow::OnMouseWheel(const misc::IntVector& point, int steps, int modifiers,
-                           bool broadcast) {
+bool CWindow::OnMouseWheel(const misc::IntVector& point, int steps, int modifiers, bool broadcast) {
   if (IsScripted()) return CallHook(".OnMouseWheel", point, steps, modifiers, broadcast);
   return CBaseWindow::OnMouseWheel(point, steps, modifiers, broadcast);
 }
@@ -265,7 +264,8 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
   m_ToolTipLabel->SetFrameOutline(false);
   m_ToolTipBackground = nullptr;
   if (!look.GetValue(L"tool_tip_background").empty()) {
-    m_ToolTipBackground = new CImageWidget(look.GetValue(L"tool_tip_background"), std::wstring(), 0, 0);
+    m_ToolTipBackground =
+        new CImageWidget(look.GetValue(L"tool_tip_background"), std::wstring(), 0, 0);
     graphics::CImage& image = m_ToolTipBackground->GetImage();
     image.SetFlags(image.GetFlags() | graphics::CImage::FlagBoxImage);
     m_ToolTipLabel->SetFrameOutline(false);
@@ -321,7 +321,8 @@ void CWindow::AddChildWindow(const WindowPtrT& window) { CBaseWindow::AddChildWi
 void CWindow::RemoveChildWindow() { CBaseWindow::RemoveChildWindow(); }
 
 void CWindow::Appear(std::wstring& sound, std::wstring& effect) {
-  sound::CAudioManager* audio = core::g_Application ? core::g_Application->GetAudioManager() : nullptr;
+  sound::CAudioManager* audio =
+      core::g_Application ? core::g_Application->GetAudioManager() : nullptr;
   if (audio && !sound.empty())
     audio->Play(sound, kKeepSetting, kKeepSetting, static_cast<int>(kKeepSetting),
                 static_cast<int>(kKeepSetting), kKeepSetting);
@@ -352,9 +353,8 @@ void CWindow::ShowToolTip(const misc::IntVector& point, const std::wstring& text
   const misc::FloatVector labelSize = m_ToolTipLabel->GetSize();
   m_ToolTipLabel->SetOffset(static_cast<float>(point.X) - labelSize.X / 2,
                             static_cast<float>(point.Y));
-  misc::IntRect rect = ToolTipRect(misc::IntRect(m_ToolTipLabel->GetOffset().X,
-                                                 m_ToolTipLabel->GetOffset().Y, labelSize.X,
-                                                 labelSize.Y));
+  misc::IntRect rect = ToolTipRect(misc::IntRect(
+      m_ToolTipLabel->GetOffset().X, m_ToolTipLabel->GetOffset().Y, labelSize.X, labelSize.Y));
   const misc::FloatVector& size = GetSize();
   const auto keepInside = [](int& pos, int length, float limit) {
     if (pos < 0)

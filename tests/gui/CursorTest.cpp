@@ -1,9 +1,8 @@
-#include "gui/Cursor.h"
-
 #include <gtest/gtest.h>
 
 #include "core/ResourceManager.h"
 #include "graphics/Texture.h"
+#include "gui/Cursor.h"
 #include "platform/SystemCursor.h"
 
 namespace tarn::gui {

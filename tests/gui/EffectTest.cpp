@@ -48,7 +48,8 @@ TEST_F(Effects, ADeadEffectIsDroppedAtTheNextUpdateAfterItsLastDraw) {
   widget->Update();
   widget->Draw(*renderer);
   widget->Update();
-  EXPECT_EQ(journal, (JournalT{"init", "update", "w:update", "begin", "w:draw", "end", "w:update"}));
+  EXPECT_EQ(journal,
+            (JournalT{"init", "update", "w:update", "begin", "w:draw", "end", "w:update"}));
 }
 
 TEST_F(Effects, HiddenAndDisabledWidgetsStillRunTheirEffects) {

@@ -1,9 +1,8 @@
-#include "gui/GuiManager.h"
-
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
 #include "gui/Cursor.h"
+#include "gui/GuiManager.h"
 #include "platform/InputState.h"
 #include "platform/SystemCursor.h"
 
@@ -63,7 +62,9 @@ class CRecordingWindow : public CBaseWindow {
 class GuiManagerTest : public testing::Test {
  protected:
   boost::intrusive_ptr<CRecordingWindow> MakeWindow() { return new CRecordingWindow(&journal); }
-  void Send(platform::UINT message, WPARAM w, LPARAM l) { manager.HandleMessage(nullptr, message, w, l); }
+  void Send(platform::UINT message, WPARAM w, LPARAM l) {
+    manager.HandleMessage(nullptr, message, w, l);
+  }
 
   JournalT journal;
   CGuiManager manager;

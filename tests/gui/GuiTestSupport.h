@@ -109,8 +109,9 @@ inline std::shared_ptr<core::CSettingsGroup> Node(
   return node;
 }
 
-inline std::shared_ptr<core::CSettingsGroup> Add(const std::shared_ptr<core::CSettingsGroup>& parent,
-                                                 std::shared_ptr<core::CSettingsGroup> child) {
+inline std::shared_ptr<core::CSettingsGroup> Add(
+    const std::shared_ptr<core::CSettingsGroup>& parent,
+    std::shared_ptr<core::CSettingsGroup> child) {
   parent->AddChild(child, child->GetId());
   return child;
 }

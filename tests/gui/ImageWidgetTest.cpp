@@ -1,10 +1,9 @@
-#include "gui/ImageWidget.h"
-
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
 #include "core/ResourceManager.h"
 #include "graphics/Texture.h"
+#include "gui/ImageWidget.h"
 #include "gui/WidgetFactory.h"
 
 namespace tarn::gui::test {
@@ -13,7 +12,8 @@ namespace {
 class ImageWidgetTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (auto [id, w, h] : {std::tuple{L"wide", 200, 100}, {L"small", 50, 50}, {L"strip", 100, 50}}) {
+    for (auto [id, w, h] :
+         {std::tuple{L"wide", 200, 100}, {L"small", 50, 50}, {L"strip", 100, 50}}) {
       graphics::CAnimatedTexture texture;
       texture.SetSize(w, h);
       resources.AddTexture(id, texture);
@@ -89,7 +89,8 @@ TEST_F(ImageWidgetTest, SetImageKeepsTheWidgetSize) {
 TEST_F(ImageWidgetTest, LoadFillsMissingSidesFromThePicture) {
   RegisterWidgetTypes();
   const WidgetPtrT widget = CWidgetFactory::Instance().CreateObject(L"image_widget");
-  const auto node = Node(L"image_widget", {{L"image", L"strip"}, {L"height", L"40"}, {L"id", L"pic"}});
+  const auto node =
+      Node(L"image_widget", {{L"image", L"strip"}, {L"height", L"40"}, {L"id", L"pic"}});
   widget->Load(*node, core::CSettingsGroup::GetEmptyGroup());
   auto* image = dynamic_cast<CImageWidget*>(widget.get());
   ASSERT_NE(image, nullptr);
@@ -98,7 +99,8 @@ TEST_F(ImageWidgetTest, LoadFillsMissingSidesFromThePicture) {
   EXPECT_EQ(Rect(*image), misc::FloatRect(0, 0, 100, 40));
 
   const WidgetPtrT empty = CreateWidget(L"image_widget");
-  empty->Load(*Node(L"image_widget", {{L"image", L"missing"}}), core::CSettingsGroup::GetEmptyGroup());
+  empty->Load(*Node(L"image_widget", {{L"image", L"missing"}}),
+              core::CSettingsGroup::GetEmptyGroup());
   EXPECT_EQ(empty->GetSize(), misc::FloatVector(0, 0));
 }
 

@@ -1,5 +1,3 @@
-#include "gui/LabelWidget.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include "core/ResourceManager.h"
 #include "graphics/TextRender.h"
 #include "graphics/TextRenderHook.h"
+#include "gui/LabelWidget.h"
 
 namespace tarn::gui::test {
 namespace {
@@ -37,9 +36,11 @@ class LabelTest : public RendererFixture {
     ASSERT_TRUE(synthetic.Build());
     font = resources.AddFont(L"plain", synthetic.font);
     renderer->SetTextRender(&recorder);
-    Add(templates, Node(L"label_template", {{L"id", L"std"}, {L"font", L"plain"}, {L"label_underline", L"true"}}));
+    Add(templates, Node(L"label_template",
+                        {{L"id", L"std"}, {L"font", L"plain"}, {L"label_underline", L"true"}}));
   }
-  boost::intrusive_ptr<CLabelWidget> Load(std::vector<std::pair<std::wstring, std::wstring>> values) {
+  boost::intrusive_ptr<CLabelWidget> Load(
+      std::vector<std::pair<std::wstring, std::wstring>> values) {
     boost::intrusive_ptr<CLabelWidget> label(new CLabelWidget);
     values.push_back({L"label_template", L"std"});
     label->Load(*Node(L"label_widget", values), *templates);
@@ -95,8 +96,8 @@ TEST_F(LabelTest, LoadReadsTemplateAndNode) {
     EXPECT_EQ(label->GetText(), L"abc");
     EXPECT_EQ(label->GetSize(), misc::FloatVector(30, 20)) << "fitted to its text";
   }
-  const auto big = Load({{L"text", L"abc"}, {L"width", L"100"}, {L"height", L"40"},
-                         {L"label_font_scale", L"0.001"}});
+  const auto big = Load(
+      {{L"text", L"abc"}, {L"width", L"100"}, {L"height", L"40"}, {L"label_font_scale", L"0.001"}});
   EXPECT_EQ(big->GetSize(), misc::FloatVector(100, 40)) << "only grows";
   EXPECT_FLOAT_EQ(big->GetFontScale(), 1.0f);
   big->ResizeToFitText(true);

@@ -1,8 +1,7 @@
-#include "gui/LayoutBox.h"
-
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "gui/LayoutBox.h"
 #include "gui/WidgetFactory.h"
 
 namespace tarn::gui::test {
@@ -39,19 +38,49 @@ struct RowCase {
 TEST(LayoutBox, DistributesAndPlacesRowsAndColumns) {
   const float third = 200.0f / 3.0f;
   const RowCase cases[] = {
-      {"flex stretch", true, Box::PackStart, Box::AlignStretch, 0, 1, 2,
+      {"flex stretch",
+       true,
+       Box::PackStart,
+       Box::AlignStretch,
+       0,
+       1,
+       2,
        {{0, 0}, {100, 0}, {100 + third, 0}},
        {{100, 50}, {third, 50}, {2 * third, 50}}},
-      {"pack end", true, Box::PackEnd, Box::AlignStretch, 0, 0, 0,
+      {"pack end",
+       true,
+       Box::PackEnd,
+       Box::AlignStretch,
+       0,
+       0,
+       0,
        {{100, 0}, {200, 0}, {250, 0}},
        {{100, 50}, {50, 50}, {50, 50}}},
-      {"pack center, align center", true, Box::PackCenter, Box::AlignCenter, 0, 0, 0,
+      {"pack center, align center",
+       true,
+       Box::PackCenter,
+       Box::AlignCenter,
+       0,
+       0,
+       0,
        {{50, 20}, {150, 15}, {200, 15}},
        {{100, 10}, {50, 20}, {50, 20}}},
-      {"align end", true, Box::PackStart, Box::AlignEnd, 0, 0, 0,
+      {"align end",
+       true,
+       Box::PackStart,
+       Box::AlignEnd,
+       0,
+       0,
+       0,
        {{0, 40}, {100, 30}, {150, 30}},
        {{100, 10}, {50, 20}, {50, 20}}},
-      {"vertical flex, align start", false, Box::PackStart, Box::AlignStart, 1, 0, 1,
+      {"vertical flex, align start",
+       false,
+       Box::PackStart,
+       Box::AlignStart,
+       1,
+       0,
+       1,
        {{0, 0}, {0, 15}, {0, 35}},
        {{100, 15}, {50, 20}, {50, 15}}},
   };
@@ -126,9 +155,10 @@ TEST(LayoutBox, MinimumSizeOnlyGrows) {
 }
 
 TEST(LayoutBox, LoadBuildsBoxesAndWidgetsFromTheNode) {
-  CWidgetFactory::Instance().Register(L"probe_widget",
-                                      [] { return static_cast<CWidget*>(new CProbe(L"", nullptr)); });
-  const auto node = Node(L"panel", {{L"width", L"200"}, {L"height", L"40"}, {L"orient", L"horizontal"}});
+  CWidgetFactory::Instance().Register(
+      L"probe_widget", [] { return static_cast<CWidget*>(new CProbe(L"", nullptr)); });
+  const auto node =
+      Node(L"panel", {{L"width", L"200"}, {L"height", L"40"}, {L"orient", L"horizontal"}});
   Add(node, Node(L"probe_widget", {{L"id", L"left"}, {L"width", L"50"}}));
   Add(node, Node(L"spacer", {{L"width", L"10"}}));
   const auto vbox = Add(node, Node(L"vbox", {{L"flex", L"1"}, {L"align", L"center"}}));
@@ -137,7 +167,8 @@ TEST(LayoutBox, LoadBuildsBoxesAndWidgetsFromTheNode) {
   Add(node, Node(L"no_such_widget"));
 
   const ProbePtrT panel = MakeProbe(L"", nullptr);
-  const std::string log = CaptureLog([&] { panel->Load(*node, core::CSettingsGroup::GetEmptyGroup()); });
+  const std::string log =
+      CaptureLog([&] { panel->Load(*node, core::CSettingsGroup::GetEmptyGroup()); });
   EXPECT_NE(log.find("no_such_widget"), std::string::npos);
   EXPECT_EQ(log.find("insets"), std::string::npos);
   EXPECT_EQ(ChildIds(*panel), L"innerleft");
@@ -163,7 +194,8 @@ TEST(LayoutBox, BadNumbersAndDeepNestingAreRefused) {
   auto at = node;
   for (int i = 0; i < 100; ++i) at = Add(at, Node(L"hbox"));
   const ProbePtrT panel = MakeProbe(L"", nullptr);
-  const std::string log = CaptureLog([&] { panel->Load(*node, core::CSettingsGroup::GetEmptyGroup()); });
+  const std::string log =
+      CaptureLog([&] { panel->Load(*node, core::CSettingsGroup::GetEmptyGroup()); });
   EXPECT_NE(log.find("\"wide\""), std::string::npos);
   EXPECT_NE(log.find("\"nan\""), std::string::npos);
   EXPECT_NE(log.find("nested deeper"), std::string::npos);

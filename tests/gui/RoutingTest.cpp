@@ -55,8 +55,8 @@ TEST_F(Routing, BroadcastsFollowTheSubtreeMask) {
   // A child that subscribed to nothing but holds a subscriber: key events call the child's
   // own handler, mouse events bypass it and reach the grandchild directly.
   const ProbePtrT plain = Child(L"plain", 2);
-  const ProbePtrT sub = Child(L"sub", 0, CWidget::BroadcastOnKeyDown | CWidget::BroadcastOnMouseDown,
-                              plain.get());
+  const ProbePtrT sub =
+      Child(L"sub", 0, CWidget::BroadcastOnKeyDown | CWidget::BroadcastOnMouseDown, plain.get());
   sub->SetOffset(50, 50);
   sub->handles = true;
   Child(L"none", 1);

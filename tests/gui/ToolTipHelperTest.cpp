@@ -1,8 +1,7 @@
-#include "gui/ToolTipHelperWidget.h"
-
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "gui/ToolTipHelperWidget.h"
 #include "gui/Window.h"
 #include "platform/Clock.h"
 
@@ -15,9 +14,11 @@ class ToolTipHelperTest : public testing::Test {
     CToolTipHelperWidget::SetClock(&clock);
     CToolTipHelperWidget::SetTopWindowSource([this] { return top; });
     Add(templates, Node(L"window_template", {{L"id", L"tip"}, {L"label_template", L"lbl"}}));
-    window->Load(*Node(L"window", {{L"window_template", L"tip"}, {L"width", L"300"}, {L"height", L"200"}}),
-                 *templates);
-    const auto node = Node(L"probe_widget", {{L"tool_tip_text", L"Hello"}, {L"width", L"50"}, {L"height", L"20"}});
+    window->Load(
+        *Node(L"window", {{L"window_template", L"tip"}, {L"width", L"300"}, {L"height", L"200"}}),
+        *templates);
+    const auto node = Node(L"probe_widget",
+                           {{L"tool_tip_text", L"Hello"}, {L"width", L"50"}, {L"height", L"20"}});
     owner->Load(*node, *templates);
     owner->SetOffset(20, 40);
     window->AddWidget(owner);
@@ -36,7 +37,9 @@ class ToolTipHelperTest : public testing::Test {
     clock.Advance(ms);
     window->Update();
   }
-  bool Shown() const { return (window->GetToolTipLabel()->GetFlags() & CBaseWidget::FlagHidden) == 0; }
+  bool Shown() const {
+    return (window->GetToolTipLabel()->GetFlags() & CBaseWidget::FlagHidden) == 0;
+  }
 
   platform::CManualClock clock{1000};
   std::shared_ptr<core::CSettingsGroup> templates = Node(L"GUITemplates");

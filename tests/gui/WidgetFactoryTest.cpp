@@ -1,8 +1,7 @@
-#include "gui/WidgetFactory.h"
-
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "gui/WidgetFactory.h"
 
 namespace tarn::gui::test {
 namespace {
@@ -54,10 +53,11 @@ TEST(Templates, AreFoundByIdAmongDirectChildren) {
     const wchar_t* named;
     const wchar_t* font;
   };
-  for (const Case& c : {Case{L"fancy", L"c"}, Case{L"plain", L"a"}, Case{L"deep", L""},
-                        Case{L"none", L""}}) {
+  for (const Case& c :
+       {Case{L"fancy", L"c"}, Case{L"plain", L"a"}, Case{L"deep", L""}, Case{L"none", L""}}) {
     const auto node = Node(L"button_widget", {{L"button_template", c.named}});
-    EXPECT_EQ(GetTemplate(*node, *templates, L"button_template").GetValue(L"font"), c.font) << c.named;
+    EXPECT_EQ(GetTemplate(*node, *templates, L"button_template").GetValue(L"font"), c.font)
+        << c.named;
   }
   EXPECT_EQ(&GetTemplate(*Node(L"x"), *templates, L"button_template"),
             &core::CSettingsGroup::GetEmptyGroup());

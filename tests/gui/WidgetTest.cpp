@@ -143,7 +143,8 @@ TEST(WidgetTree, SetFlagsNotifiesHiddenThenDisabledBeforeTheStore) {
   w->SetFlags(CBaseWidget::FlagHidden | CBaseWidget::FlagDisabled);
   w->RemFlags(CBaseWidget::FlagDisabled);
   w->AddFlags(CBaseWidget::FlagDead);
-  EXPECT_EQ(w->seen, (std::vector<std::pair<std::string, int>>{{"hide", 0}, {"off", 0}, {"on", 3}}));
+  EXPECT_EQ(w->seen,
+            (std::vector<std::pair<std::string, int>>{{"hide", 0}, {"off", 0}, {"on", 3}}));
 }
 
 struct AnchorCase {

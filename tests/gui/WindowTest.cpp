@@ -1,11 +1,10 @@
-#include "gui/Window.h"
-
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
 #include "core/ResourceManager.h"
 #include "graphics/Texture.h"
 #include "gui/WidgetFactory.h"
+#include "gui/Window.h"
 #include "lua/Lua.h"
 
 namespace tarn::gui::test {
@@ -110,7 +109,8 @@ TEST(Windows, TileStepsAlignTheMiddleOfTheBackground) {
   window->SetTileSteps(4, 4);
   window->SetSize(37, 50);
   EXPECT_EQ(window->GetSize(), misc::FloatVector(40, 52));
-  EXPECT_EQ(window->GetBackground()->GetSize(), misc::FloatVector(40, 52)) << "anchored on all sides";
+  EXPECT_EQ(window->GetBackground()->GetSize(), misc::FloatVector(40, 52))
+      << "anchored on all sides";
 }
 
 TEST(Windows, DraggingMovesTheWindowWhenAllowed) {
@@ -133,7 +133,8 @@ struct CountingEffect : CEffect {
 };
 
 TEST(Windows, AShowEffectPlaysOncePerName) {
-  CEffectFactory::Instance().Register(L"count_effect", [] { return static_cast<CEffect*>(new CountingEffect); });
+  CEffectFactory::Instance().Register(L"count_effect",
+                                      [] { return static_cast<CEffect*>(new CountingEffect); });
   const auto main = MakeWindow(L"main");
   const auto dialog = MakeWindow(L"dialog");
   dialog->SetShowEffect(L"count_effect");
@@ -150,8 +151,9 @@ TEST(Windows, ToolTipsStayInsideTheWindow) {
   const auto templates = Node(L"GUITemplates");
   Add(templates, Node(L"window_template", {{L"id", L"tip"}, {L"label_template", L"lbl"}}));
   const auto window = MakeWindow(L"w");
-  window->Load(*Node(L"window", {{L"window_template", L"tip"}, {L"width", L"200"}, {L"height", L"100"}}),
-               *templates);
+  window->Load(
+      *Node(L"window", {{L"window_template", L"tip"}, {L"width", L"200"}, {L"height", L"100"}}),
+      *templates);
   ASSERT_NE(window->GetToolTipLabel(), nullptr);
   const auto label = window->GetToolTipLabel();
   EXPECT_TRUE(label->GetFlags() & CBaseWidget::FlagHidden);
@@ -184,8 +186,10 @@ TEST_F(ScriptedWindow, EventsGoToTheTableAndItsResultCounts) {
   ASSERT_TRUE(host->Run(std::string(
       "Screen = {}\n"
       "calls = ''\n"
-      "function Screen.OnKeyDown(w, key, mods, data, b) calls = calls .. 'key' .. key; return key == 1 end\n"
-      "function Screen.OnMouseDown(w, p, button, mods, b) calls = calls .. 'down'; return false end\n"
+      "function Screen.OnKeyDown(w, key, mods, data, b) calls = calls .. 'key' .. key; return key "
+      "== 1 end\n"
+      "function Screen.OnMouseDown(w, p, button, mods, b) calls = calls .. 'down'; return false "
+      "end\n"
       "function Screen.OnChildAction(w, action, sender) calls = calls .. 'action' end\n")));
   const auto window = MakeWindow(L"w");
   window->SetCanDrag(true);
