@@ -14,6 +14,7 @@
 #include "graphics/Flash.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
+#include "gui/GuiManager.h"
 #include "misc/FileUtils.h"
 #include "misc/Random.h"
 #include "misc/StringTable.h"
@@ -230,6 +231,20 @@ bool CApplication::Update() {
 
 void CApplication::SetGuiManager(std::unique_ptr<IGuiManager> manager) {
   m_GuiManager = manager ? std::move(manager) : std::make_unique<IGuiManager>();
+}
+
+void CApplication::SetMainWindow(const boost::intrusive_ptr<gui::CBaseWindow>& window) {
+  if (auto* manager = dynamic_cast<gui::CGuiManager*>(m_GuiManager.get())) manager->SetMainWindow(window);
+}
+
+boost::intrusive_ptr<gui::CBaseWindow> CApplication::GetMainWindow() const {
+  const auto* manager = dynamic_cast<const gui::CGuiManager*>(m_GuiManager.get());
+  return manager ? manager->GetMainWindow() : nullptr;
+}
+
+gui::CBaseWindow* CApplication::GetTopWindow() const {
+  const auto* manager = dynamic_cast<const gui::CGuiManager*>(m_GuiManager.get());
+  return manager ? manager->GetTopWindow() : nullptr;
 }
 
 void CApplication::LimitFPS(unsigned fps) { CFpsLimiter::Instance().SetFps(fps); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "core/EngineHooks.h"
 #include "core/Settings.h"
 #include "core/SubSystemLogClient.h"
@@ -18,6 +20,10 @@
 namespace tarn::graphics {
 class CRenderer;
 }
+namespace tarn::gui {
+class CBaseWindow;
+class CGuiManager;
+}  // namespace tarn::gui
 namespace tarn::sound {
 class CAudioManager;
 }
@@ -81,6 +87,12 @@ class CApplication {
   // Replaces the GUI root that the application updates, draws and hands messages to.
   void SetGuiManager(std::unique_ptr<IGuiManager> manager);
   IGuiManager& GetGuiManager() { return *m_GuiManager; }
+  // The GUI manager's main window; a new one takes effect at the manager's next update.
+  // Without the toolkit's GUI manager there is no main window.
+  void SetMainWindow(const boost::intrusive_ptr<gui::CBaseWindow>& window);
+  boost::intrusive_ptr<gui::CBaseWindow> GetMainWindow() const;
+  // The innermost child window below the main window, or null.
+  gui::CBaseWindow* GetTopWindow() const;
 
   // The frame loop, the window messages and the screen modes.
   void ProcessFrame();

@@ -15,9 +15,7 @@ std::uint32_t Now() { return platform::TickCount(g_Clock ? *g_Clock : platform::
 
 CBaseWindow* TopWindow() {
   if (g_TopWindowSource) return g_TopWindowSource();
-  if (!core::g_Application) return nullptr;
-  auto* manager = dynamic_cast<CGuiManager*>(&core::g_Application->GetGuiManager());
-  return manager ? manager->GetTopWindow() : nullptr;
+  return core::g_Application ? core::g_Application->GetTopWindow() : nullptr;
 }
 
 }  // namespace
