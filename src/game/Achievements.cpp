@@ -13,6 +13,9 @@
 namespace game {
 namespace {
 
+// Scripts may hand over no text at all; it names no achievement.
+const char* Key(const char* id) { return id ? id : ""; }
+
 void Check(bool condition, const char* expression, int line) {
   if (!condition) ReportAssertion(expression, "achievements", line);
 }
@@ -41,6 +44,7 @@ CProfileAchievements::CProfileAchievements(const CAchievements& owner) : m_Owner
 }
 
 int CProfileAchievements::AddProgress(const char* id, unsigned amount) {
+  id = Key(id);
   auto progress = m_AchievementsProgress.find(id);
   Check(progress != m_AchievementsProgress.end(), "progress != m_AchievementsProgress.end()", 19);
   if (progress == m_AchievementsProgress.end()) return 0;
@@ -64,12 +68,14 @@ int CProfileAchievements::AddProgress(const char* id, unsigned amount) {
 }
 
 int CProfileAchievements::GetProgress(const char* id) const {
+  id = Key(id);
   auto progress = m_AchievementsProgress.find(id);
   Check(progress != m_AchievementsProgress.end(), "progress != m_AchievementsProgress.end()", 121);
   return progress == m_AchievementsProgress.end() ? 0 : progress->second.Progress;
 }
 
 int CProfileAchievements::IsCompleted(const char* id) const {
+  id = Key(id);
   auto progress = m_AchievementsProgress.find(id);
   Check(progress != m_AchievementsProgress.end(), "progress != m_AchievementsProgress.end()", 128);
   if (progress == m_AchievementsProgress.end()) return 0;
@@ -129,6 +135,7 @@ void CAchievements::LoadSettings(const std::wstring& path) {
 }
 
 const CAchievements::AchievementSettings& CAchievements::GetAchievementSettings(const char* id) const {
+  id = Key(id);
   static const AchievementSettings kUndefined;
   auto setting = m_AchievementsSettings.find(id);
   Check(setting != m_AchievementsSettings.end(), "setting != m_AchievementsSettings.end()", 159);
