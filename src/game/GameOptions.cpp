@@ -1,5 +1,8 @@
 #include "game/GameOptions.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/Application.h"
 #include "core/Settings.h"
 #include "core/SystemUtils.h"
@@ -40,7 +43,22 @@ void WriteOption(tarn::misc::CXmlElement& parent, const char* id, T value) {
   option.Attr("value", value);
 }
 
+// The first UTF-16 unit of a character: characters beyond the basic plane begin with
+// a lead surrogate, which sorts before U+E000 ... U+FFFF.
+unsigned FirstUtf16Unit(wchar_t c) {
+  const auto code = static_cast<std::uint32_t>(c);
+  return code >= 0x10000 ? 0xD800 + ((code - 0x10000) >> 10) : code;
+}
+
 }  // namespace
+
+bool Utf16Less::operator()(const std::wstring& a, const std::wstring& b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
+    const unsigned ux = FirstUtf16Unit(x);
+    const unsigned uy = FirstUtf16Unit(y);
+    return ux != uy ? ux < uy : static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(y);
+  });
+}
 
 CApplicationOptionsTarget::CApplicationOptionsTarget(std::function<void(bool)> enableCustomCursors)
     : m_EnableCustomCursors(std::move(enableCustomCursors)) {}

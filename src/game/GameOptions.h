@@ -56,8 +56,15 @@ class CApplicationOptionsTarget : public IOptionsTarget {
   std::function<void(bool)> m_EnableCustomCursors;
 };
 
+// Orders GUIDs by their UTF-16 code units, as the option files were always ordered.
+struct Utf16Less {
+  bool operator()(const std::wstring& a, const std::wstring& b) const;
+};
+
 class CGameOptions {
  public:
+  using OptionsMapT = std::map<std::wstring, ProfileOptions, Utf16Less>;
+
   // constants: the group the defaults come from; null means GetConstantsGroup() at each use.
   explicit CGameOptions(const tarn::core::CSettingsGroup* constants = nullptr);
   ~CGameOptions();
@@ -97,7 +104,7 @@ class CGameOptions {
 
   // The entry of the GUID, made with the defaults when the map has none.
   ProfileOptions& GetProfileOptions(const std::wstring& guid);
-  const std::map<std::wstring, ProfileOptions>& GetOptionsMap() const { return m_OptionsMap; }
+  const OptionsMapT& GetOptionsMap() const { return m_OptionsMap; }
 
  private:
   const tarn::core::CSettingsGroup& Constants() const;
@@ -107,7 +114,7 @@ class CGameOptions {
 
   const tarn::core::CSettingsGroup* m_Constants;
   std::unique_ptr<IOptionsTarget> m_Target;
-  std::map<std::wstring, ProfileOptions> m_OptionsMap;
+  OptionsMapT m_OptionsMap;
   std::unique_ptr<tarn::core::CSettings> m_Settings;  // the tree "options.xml" was read into
   ProfileOptions m_Options;
   ScreenModeInfo m_ScreenMode;

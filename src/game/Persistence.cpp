@@ -138,7 +138,8 @@ bool SaveDocument(const tarn::misc::CXmlWriter& writer, const std::wstring& path
       if (!fs::exists(aside, error)) break;
     }
     fs::rename(target, aside, error);
-    if (error && fs::exists(target)) {
+    std::error_code ignored;
+    if (error && fs::exists(target, ignored)) {
       tarn::core::GetLog().LogFormat(30, L"Cannot move the unreadable \"%s\" aside (%S); not replaced", path,
                                      error.message());
       return false;

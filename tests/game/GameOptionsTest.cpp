@@ -182,5 +182,15 @@ TEST_F(GameOptionsTest, MissingAndCorruptFiles) {
   EXPECT_NE(Read("options.xml").find("guid=\"a\""), std::string::npos);
 }
 
+TEST(Utf16Less, OrdersByUtf16CodeUnits) {
+  const Utf16Less less;
+  EXPECT_TRUE(less(L"a", L"b"));
+  EXPECT_TRUE(less(L"a", L"ab"));
+  EXPECT_FALSE(less(L"b", L"b"));
+  EXPECT_TRUE(less(L"\U0001F600", L"\uFFFD")) << "a lead surrogate comes before U+E000 and up";
+  EXPECT_TRUE(less(L"\U0001F600", L"\U0001F601"));
+  EXPECT_TRUE(less(L"\uD7FF", L"\U00010000"));
+}
+
 }  // namespace
 }  // namespace game
