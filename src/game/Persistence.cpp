@@ -139,13 +139,14 @@ bool SaveDocument(const tarn::misc::CXmlWriter& writer, const std::wstring& path
     }
     fs::rename(target, aside, error);
     std::error_code ignored;
-    if (error && fs::exists(target, ignored)) {
+    if (!error) {
+      tarn::core::GetLog().LogFormat(20, L"The unreadable \"%s\" was kept as \"%s\"", path,
+                                     tarn::platform::Utf8ToWide(aside));
+    } else if (fs::exists(target, ignored)) {
       tarn::core::GetLog().LogFormat(30, L"Cannot move the unreadable \"%s\" aside (%S); not replaced", path,
                                      error.message());
       return false;
     }
-    tarn::core::GetLog().LogFormat(20, L"The unreadable \"%s\" was kept as \"%s\"", path,
-                                   tarn::platform::Utf8ToWide(aside));
     unreadable = false;
   }
   return writer.SaveToFile(path);
