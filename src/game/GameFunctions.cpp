@@ -46,10 +46,14 @@ std::wstring CreateGUIDString() {
     tarn::core::GetLog().LogString(30, "CreateGUIDString: the random source failed; using a fallback generator");
     guid = FallbackGuid();
   }
+  return FormatGUIDString(*guid);
+}
+
+std::wstring FormatGUIDString(const tarn::platform::Guid& guid) {
   // Byte order of the usual text form: Data1, Data2, Data3 big-endian, then Data4.
-  std::wstring text = tarn::misc::FormatW(L"%x%x%x", BigEndian(*guid, 0, 4), BigEndian(*guid, 4, 2),
-                                           BigEndian(*guid, 6, 2));
-  for (std::size_t i = 8; i < 16; ++i) text += tarn::misc::FormatW(L"%x", unsigned{guid->bytes[i]});
+  std::wstring text = tarn::misc::FormatW(L"%x%x%x", BigEndian(guid, 0, 4), BigEndian(guid, 4, 2),
+                                           BigEndian(guid, 6, 2));
+  for (std::size_t i = 8; i < 16; ++i) text += tarn::misc::FormatW(L"%x", unsigned{guid.bytes[i]});
   return text;
 }
 

@@ -37,8 +37,8 @@ std::size_t FindPlace(const CRecordTable::RecordsT& records, int score) {
 CRecordTable::CRecordTable(const tarn::core::CSettingsGroup* constants) {
   const tarn::core::CSettingsGroup& group = constants ? *constants : GetConstantsGroup();
   if (auto* window = group.GetChildRef(L"records_window")) {
-    m_DefaultPlayerName = tarn::misc::CStringTable::Instance().FormatByStringsID(window->GetValue(L"def_player_name"));
-    if (m_DefaultPlayerName.empty()) m_DefaultPlayerName = L"Player";
+    const std::wstring& name = window->GetValue(L"def_player_name");
+    m_DefaultPlayerName = name.empty() ? L"Player" : tarn::misc::CStringTable::Instance().FormatByStringsID(name);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/Settings.h"
 #include "game/Persistence.h"
+#include "platform/Guid.h"
 #include "Fixture.h"
 
 namespace game {
@@ -28,6 +29,14 @@ TEST(GameFunctions, GuidStringsAreLowerHexAndNew) {
     EXPECT_TRUE(IsSafeFileGuid(guid));
     EXPECT_TRUE(seen.insert(guid).second);
   }
+}
+
+TEST(GameFunctions, GuidFieldsAreWrittenWithoutLeadingZeros) {
+  tarn::platform::Guid guid;
+  guid.bytes = {0x00, 0x00, 0x00, 0x01, 0x00, 0xAB, 0xC0, 0xDE, 0x00, 0x0F, 0xFF, 0x10, 0, 0, 0, 0x7};
+  EXPECT_EQ(FormatGUIDString(guid), L"1" L"ab" L"c0de" L"0" L"f" L"ff" L"10" L"000" L"7");
+  guid.bytes.fill(0xFF);
+  EXPECT_EQ(FormatGUIDString(guid), std::wstring(32, L'f'));
 }
 
 TEST(GameFunctions, ConstantsGroupWithoutApplicationIsEmpty) {

@@ -59,6 +59,8 @@ TEST_F(RecordTableTest, ClearedTableAndDefaultName) {
   EXPECT_EQ(m_Table->GetRecordList()[0].Name, L"b");
 
   EXPECT_EQ(CRecordTable(&tarn::core::CSettingsGroup::GetEmptyGroup()).GetDefaultPlayerName(), L"");
+  auto named = test::ParseSettings("<Constants><records_window def_player_name=\"Zoe $$1\"/></Constants>");
+  EXPECT_EQ(CRecordTable(&named->GetChild(L"Constants")).GetDefaultPlayerName(), L"Zoe $1");
 }
 
 TEST_F(RecordTableTest, InsertionOrderAndLimit) {
