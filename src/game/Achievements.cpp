@@ -1,0 +1,171 @@
+#include "game/Achievements.h"
+
+#include "core/Settings.h"
+#include "core/SubSystemLogClient.h"
+#include "game/Persistence.h"
+#include "game/Profile.h"
+#include "game/ProfileManager.h"
+#include "misc/FileUtils.h"
+#include "misc/StringTable.h"
+#include "misc/XmlWriter.h"
+#include "platform/Text.h"
+
+namespace game {
+namespace {
+
+// Scripts may hand over no text at all; it names no achievement.
+const char* Key(const char* id) { return id ? id : ""; }
+
+void Check(bool condition, const char* expression, int line) {
+  if (!condition) ReportAssertion(expression, "achievements", line);
+}
+
+CAchievements::AchievementSettings ReadDefinition(const tarn::core::CSettingsGroup& ach) {
+  Check(ach.IsValue(L"id"), "ach_settings->IsValue(L\"id\")", 82);
+  Check(ach.IsValue(L"score"), "ach_settings->IsValue(L\"score\")", 83);
+  Check(ach.IsValue(L"image"), "ach_settings->IsValue(L\"image\")", 84);
+  Check(ach.IsValue(L"title"), "ach_settings->IsValue(L\"title\")", 85);
+  Check(ach.IsValue(L"description"), "ach_settings->IsValue(L\"description\")", 86);
+  CAchievements::AchievementSettings settings;
+  ReadIntValue(ach, L"max_progress", settings.MaxProgress);
+  ReadIntValue(ach, L"show_progress_step", settings.ShowProgressStep);
+  ReadIntValue(ach, L"score", settings.Score);
+  settings.Image = ach.GetValue(L"image");
+  const tarn::misc::CStringTable& strings = tarn::misc::CStringTable::Instance();
+  settings.Title = strings.FormatByStringsID(ach.GetValue(L"title"));
+  settings.Description = strings.FormatByStringsID(ach.GetValue(L"description"));
+  return settings;
+}
+
+}  // namespace
+
+CProfileAchievements::CProfileAchievements(const CAchievements& owner) : m_Owner(owner) {
+  for (const auto& entry : owner.GetSettings()) m_AchievementsProgress.emplace(entry.first, AchievementProgress());
+}
+
+int CProfileAchievements::AddProgress(const char* id, unsigned amount) {
+  id = Key(id);
+  auto progress = m_AchievementsProgress.find(id);
+  Check(progress != m_AchievementsProgress.end(), "progress != m_AchievementsProgress.end()", 19);
+  if (progress == m_AchievementsProgress.end()) return 0;
+  const CAchievements::AchievementSettings& settings = m_Owner.GetAchievementSettings(id);
+  AchievementProgress& entry = progress->second;
+  if (entry.Progress > settings.MaxProgress) {
+    Check(false, "progress->second.Progress <= settings.MaxProgress", 23);
+    return entry.CompletionNumber;
+  }
+  if (entry.Progress == settings.MaxProgress) return entry.CompletionNumber;
+  // In 64 bits: a script's amount reaches 2^32 - 1.
+  const long long sum = static_cast<long long>(entry.Progress) + amount;
+  entry.Progress = sum > settings.MaxProgress ? settings.MaxProgress : static_cast<int>(sum);
+  if (entry.Progress == settings.MaxProgress) {
+    m_Score += settings.Score;
+    int completed = 0;
+    for (const auto& other : m_AchievementsProgress) completed += other.second.CompletionNumber != 0;
+    entry.CompletionNumber = completed + 1;
+  }
+  return entry.CompletionNumber;
+}
+
+int CProfileAchievements::GetProgress(const char* id) const {
+  id = Key(id);
+  auto progress = m_AchievementsProgress.find(id);
+  Check(progress != m_AchievementsProgress.end(), "progress != m_AchievementsProgress.end()", 121);
+  return progress == m_AchievementsProgress.end() ? 0 : progress->second.Progress;
+}
+
+int CProfileAchievements::IsCompleted(const char* id) const {
+  id = Key(id);
+  auto progress = m_AchievementsProgress.find(id);
+  Check(progress != m_AchievementsProgress.end(), "progress != m_AchievementsProgress.end()", 128);
+  if (progress == m_AchievementsProgress.end()) return 0;
+  const int max_progress = m_Owner.GetAchievementSettings(id).MaxProgress;
+  Check(progress->second.Progress <= max_progress && progress->second.CompletionNumber >= 0,
+        "progress->second.Progress <= max_progress && progress->second.CompletionNumber >= 0", 131);
+  return progress->second.CompletionNumber;
+}
+
+void CProfileAchievements::Load(const std::wstring& path) {
+  tarn::core::CSettings tree;
+  const LoadResult result = LoadSettingsFile(tree, path, L"Achievements");
+  m_FileUnreadable = result == LoadResult::Unreadable;
+  Check(result == LoadResult::Loaded, "success", 174);
+  const tarn::core::CSettingsGroup& root = tree.GetFirstChild();
+  Check(root.GetId() == L"Achievements", "root.GetId() == L\"Achievements\"", 177);
+  Check(root.IsValue(L"score"), "root.IsValue(L\"score\")", 180);
+  ReadIntValue(root, L"score", m_Score);
+  for (auto* ach = root.GetFirstChildRef(); ach; ach = ach->GetNextSiblingRef()) {
+    Check(ach->GetId() == L"ach", "ach->GetId() == L\"ach\"", 187);
+    Check(ach->IsValue(L"id"), "ach->IsValue(L\"id\")", 188);
+    Check(ach->IsValue(L"progress"), "ach->IsValue(L\"progress\")", 189);
+    Check(ach->IsValue(L"completion"), "ach->IsValue(L\"completion\")", 190);
+    auto entry = m_AchievementsProgress.find(ach->GetNarrowString(L"id"));
+    if (entry == m_AchievementsProgress.end()) continue;
+    ReadIntValue(*ach, L"progress", entry->second.Progress);
+    ReadIntValue(*ach, L"completion", entry->second.CompletionNumber);
+  }
+}
+
+void CProfileAchievements::Save(const std::wstring& path) const {
+  tarn::misc::CXmlWriter writer(true);
+  {
+    tarn::misc::CXmlElement root(writer, "Achievements");
+    root.Attr("score", m_Score);
+    for (const auto& [id, progress] : m_AchievementsProgress) {
+      tarn::misc::CXmlElement ach(root, "ach");
+      ach.Attr("id", tarn::misc::XmlEscapeAnsi(id));
+      ach.Attr("progress", progress.Progress);
+      ach.Attr("completion", progress.CompletionNumber);
+    }
+  }
+  SaveDocument(writer, path, m_FileUnreadable);
+}
+
+void CAchievements::LoadSettings(const std::wstring& path) {
+  tarn::core::CSettings tree;
+  const bool success = tree.LoadXml(path);
+  Check(success, "success", 72);
+  const tarn::core::CSettingsGroup& root = tree.GetFirstChild();
+  Check(root.GetId() == L"Achievements", "root.GetId() == L\"Achievements\"", 75);
+  for (auto* ach = root.GetFirstChildRef(); ach; ach = ach->GetNextSiblingRef()) {
+    Check(ach->GetId() == L"ach", "ach_settings->GetId() == L\"ach\"", 81);
+    const bool inserted = m_AchievementsSettings.emplace(ach->GetNarrowString(L"id"), ReadDefinition(*ach)).second;
+    Check(inserted, "is_inserted.second", 103);
+  }
+}
+
+const CAchievements::AchievementSettings& CAchievements::GetAchievementSettings(const char* id) const {
+  id = Key(id);
+  static const AchievementSettings kUndefined;
+  auto setting = m_AchievementsSettings.find(id);
+  Check(setting != m_AchievementsSettings.end(), "setting != m_AchievementsSettings.end()", 159);
+  return setting == m_AchievementsSettings.end() ? kUndefined : setting->second;
+}
+
+std::wstring CAchievements::GetFilePath(const std::wstring& guid) {
+  if (!IsSafeFileGuid(guid)) {
+    tarn::core::GetLog().LogFormat(30, L"GUID \"%s\" cannot name an achievements file; progress is not stored",
+                                   guid);
+    return std::wstring();
+  }
+  return tarn::misc::AppendPath(g_ProfileManager::Instance().GetSavesFolder(), guid) + L".ach";
+}
+
+CProfileAchievements& CAchievements::GetProfileAchievements(const CProfile& profile) {
+  auto found = m_ProfilesAchievements.find(profile.GetGUID());
+  if (found != m_ProfilesAchievements.end()) return found->second;
+  auto result = m_ProfilesAchievements.emplace(profile.GetGUID(), CProfileAchievements(*this));
+  Check(result.second, "result.second", 144);
+  const std::wstring path = GetFilePath(profile.GetGUID());
+  if (!path.empty() && tarn::misc::CheckExistPath(path)) result.first->second.Load(path);
+  return result.first->second;
+}
+
+void CAchievements::SaveProfilesAchievements() const {
+  for (const auto& [guid, achievements] : m_ProfilesAchievements) {
+    const std::wstring path = GetFilePath(guid);
+    if (!path.empty()) achievements.Save(path);
+  }
+}
+
+}  // namespace game

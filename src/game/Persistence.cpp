@@ -1,0 +1,155 @@
+#include "game/Persistence.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "core/Settings.h"
+#include "core/SubSystemLogClient.h"
+#include "misc/XmlWriter.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace game {
+namespace fs = std::filesystem;
+namespace {
+
+// Numbers are plain ASCII; anything else makes the text no number.
+bool ToAscii(std::wstring_view text, std::string& out) {
+  out.clear();
+  for (wchar_t c : text) {
+    if (c <= 0 || c > 0x7F) return false;
+    out += static_cast<char>(c);
+  }
+  return true;
+}
+
+void LogBadNumber(std::wstring_view name, std::wstring_view text) {
+  tarn::core::GetLog().LogFormat(20, L"Value %s=\"%s\" is not a number; ignored", std::wstring(name),
+                                 std::wstring(text));
+}
+
+}  // namespace
+
+void ReportAssertion(const char* expression, const char* source, int line) {
+  tarn::core::GetLog().LogFormat(30, "Assertion failed: %s (%s, line %d)", expression, source, line);
+  std::fprintf(stderr, "Assertion failed: %s (%s, line %d)\n", expression, source, line);
+}
+
+bool ParseInt(std::wstring_view text, int& out) {
+  std::string ascii;
+  if (!ToAscii(text, ascii) || ascii.empty()) return false;
+  const char* first = ascii.data();
+  const char* last = first + ascii.size();
+  if (*first == '+' && last - first > 1 && first[1] != '-') ++first;
+  long long value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (end != last) return false;
+  if (error == std::errc::result_out_of_range || value > std::numeric_limits<int>::max() ||
+      value < std::numeric_limits<int>::min()) {
+    out = *first == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return true;
+  }
+  if (error != std::errc()) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+bool ParseFloat(std::wstring_view text, float& out) {
+  std::string ascii;
+  if (!ToAscii(text, ascii) || ascii.empty()) return false;
+  const char* first = ascii.data();
+  const char* last = first + ascii.size();
+  if (*first == '+' && last - first > 1 && first[1] != '-') ++first;
+  float value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  // Out of range, NaN and infinities are no usable value for a volume or a brightness.
+  if (end != last || error != std::errc() || !std::isfinite(value)) return false;
+  out = value;
+  return true;
+}
+
+void ReadIntValue(const tarn::core::CSettingsGroup& group, std::wstring_view name, int& target) {
+  if (!group.IsValue(name)) return;
+  const std::wstring& text = group.GetValue(name);
+  if (text.empty()) {
+    target = 0;
+  } else if (!ParseInt(text, target)) {
+    LogBadNumber(name, text);
+  }
+}
+
+void ReadFloatValue(const tarn::core::CSettingsGroup& group, std::wstring_view name, float& target) {
+  if (!group.IsValue(name)) return;
+  const std::wstring& text = group.GetValue(name);
+  if (text.empty()) {
+    target = 0;
+  } else if (!ParseFloat(text, target)) {
+    LogBadNumber(name, text);
+  }
+}
+
+int GetIntValue(const tarn::core::CSettingsGroup& group, std::wstring_view name) {
+  int value = 0;
+  ReadIntValue(group, name, value);
+  return value;
+}
+
+bool IsSafeFileGuid(std::wstring_view guid) {
+  if (guid.empty() || guid.size() > 64) return false;
+  for (wchar_t c : guid) {
+    const bool ok = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+                    c == L'-' || c == L'_' || c == L'{' || c == L'}';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void EnsureFolder(const std::wstring& folder) {
+  if (folder.empty()) return;
+  const std::string path = tarn::platform::ToOsPath(folder);
+  std::error_code error;
+  if (fs::exists(path, error)) return;
+  fs::create_directories(path, error);
+  if (error) {
+    tarn::core::GetLog().LogFormat(30, L"Cannot create the folder \"%s\": %S", folder, error.message());
+  }
+}
+
+LoadResult LoadSettingsFile(tarn::core::CSettings& tree, const std::wstring& path, std::wstring_view rootId) {
+  std::error_code error;
+  if (!fs::exists(tarn::platform::ToOsPath(path), error)) return LoadResult::Missing;
+  if (tree.LoadXml(path) && tree.GetFirstChild().GetId() == rootId) return LoadResult::Loaded;
+  tarn::core::GetLog().LogFormat(30, L"\"%s\" cannot be read; it is kept and set aside before it is replaced",
+                                 path);
+  return LoadResult::Unreadable;
+}
+
+bool SaveDocument(const tarn::misc::CXmlWriter& writer, const std::wstring& path, bool& unreadable) {
+  if (unreadable) {
+    const std::string target = tarn::platform::ToOsPath(path);
+    std::error_code error;
+    std::string aside;
+    for (int n = 1; n < 1000; ++n) {
+      aside = target + (n == 1 ? ".bad" : ".bad" + std::to_string(n));
+      if (!fs::exists(aside, error)) break;
+    }
+    fs::rename(target, aside, error);
+    std::error_code ignored;
+    if (!error) {
+      tarn::core::GetLog().LogFormat(20, L"The unreadable \"%s\" was kept as \"%s\"", path,
+                                     tarn::platform::Utf8ToWide(aside));
+    } else if (fs::exists(target, ignored)) {
+      tarn::core::GetLog().LogFormat(30, L"Cannot move the unreadable \"%s\" aside (%S); not replaced", path,
+                                     error.message());
+      return false;
+    }
+    unreadable = false;
+  }
+  return writer.SaveToFile(path);
+}
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#pragma once
+// The high-score table: records in descending order of score, ten when records are
+// added, the position of the last record entered, kept in "records.xml".
+#include <string>
+#include <vector>
+
+#include <loki/Singleton.h>
+
+#include "misc/GenericIterator.h"
+
+namespace tarn::core {
+class CSettingsGroup;
+}
+
+namespace game {
+
+class CProfile;
+
+struct RecordInfo {
+  std::wstring Name;
+  int Score = 0;
+  std::wstring GameGUID;
+};
+
+class CRecordTable {
+ public:
+  using RecordsT = std::vector<RecordInfo>;
+  using RecordsIteratorT = tarn::misc::CGenericIterator<RecordsT>;
+  static constexpr std::size_t kCapacity = 10;
+
+  // constants: the group the default player name comes from; null means GetConstantsGroup().
+  explicit CRecordTable(const tarn::core::CSettingsGroup* constants = nullptr);
+  CRecordTable(const CRecordTable&) = delete;
+  CRecordTable& operator=(const CRecordTable&) = delete;
+
+  void SetSavesFolder(const std::wstring& folder);
+  const std::wstring& GetSavesFolder() const { return m_SavesFolder; }
+  void Load();
+  void Save() const;
+
+  // The 1-based position of the profile's record, or -1 when nothing was entered.
+  int AddRecord(const CProfile& profile, int score);
+  int GetLastRecordPos() const { return m_LastRecordPos; }
+  void Clear();
+  RecordsIteratorT GetRecords() { return RecordsIteratorT(&m_Records); }
+  const RecordsT& GetRecordList() const { return m_Records; }
+  const std::wstring& GetDefaultPlayerName() const { return m_DefaultPlayerName; }
+
+ private:
+  std::wstring GetFilePath() const;
+
+  int m_LastRecordPos = -1;
+  RecordsT m_Records;
+  std::wstring m_SavesFolder;
+  std::wstring m_DefaultPlayerName;
+  mutable bool m_FileUnreadable = false;
+};
+
+using g_RecordTable = Loki::SingletonHolder<CRecordTable>;
+
+}  // namespace game
