@@ -34,11 +34,6 @@ void LogBadNumber(std::wstring_view name, std::wstring_view text) {
 
 }  // namespace
 
-void ReportAssertion(const char* expression, const char* source, int line) {
-  tarn::core::GetLog().LogFormat(30, "Assertion failed: %s (%s, line %d)", expression, source, line);
-  std::fprintf(stderr, "Assertion failed: %s (%s, line %d)\n", expression, source, line);
-}
-
 bool ParseInt(std::wstring_view text, int& out) {
   std::string ascii;
   if (!ToAscii(text, ascii) || ascii.empty()) return false;

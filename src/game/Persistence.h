@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/Assertion.h"
+
 namespace tarn::core {
 class CSettings;
 class CSettingsGroup;
@@ -14,9 +16,7 @@ class CXmlWriter;
 
 namespace game {
 
-// Reports a failed consistency check (expression, source, line) on the "core" channel
-// and on standard error; the caller goes on.
-void ReportAssertion(const char* expression, const char* source, int line);
+using tarn::core::ReportAssertion;
 
 // A decimal integer with an optional sign; values beyond int saturate. False, with out
 // unchanged, for an empty text or one that is not a number.
@@ -46,4 +46,5 @@ LoadResult LoadSettingsFile(tarn::core::CSettings& tree, const std::wstring& pat
 // so that nothing on disk is lost; unreadable is then cleared. False when either fails.
 bool SaveDocument(const tarn::misc::CXmlWriter& writer, const std::wstring& path, bool& unreadable);
 
-}  // namespace game
+}  // namespace game#include "core/Assertion.h"
+

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/Assertion.h"
 #include "core/SubSystemLogClient.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -19,13 +20,7 @@ namespace {
 constexpr char kSource[] = ".\\misc\\FilePak";
 constexpr std::uint64_t kEntryFixedBytes = 12;
 
-// The engine's consistency report: the failed check, the source and the line go to the
-// "core" channel and to standard error, and the caller goes on.
-void ReportCheck(const char* expression, int line) {
-  core::GetLog().LogFormat(core::Error, "Assertion failed: %s, %s(%d)", expression, kSource,
-                           line);
-  std::fprintf(stderr, "Assertion failed: %s, %s(%d)\n", expression, kSource, line);
-}
+void ReportCheck(const char* expression, int line) { core::ReportAssertion(expression, kSource, line); }
 
 std::uint32_t ReadU32(const unsigned char* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |

@@ -51,14 +51,14 @@ TEST_F(AchievementsTest, DefinitionsAreReadWithDefaultsAndStringReferences) {
   EXPECT_EQ(three.Title, L"Sharp eye");
   EXPECT_EQ(m_Achievements.GetAchievementSettings("one").MaxProgress, 1);
   EXPECT_EQ(m_Achievements.GetAchievementSettings("one").Score, 5) << "the first definition stays";
-  EXPECT_NE(m_DefinitionLog.find("is_inserted.second (achievements, line 103)"), std::string::npos);
+  EXPECT_NE(m_DefinitionLog.find("is_inserted.second, achievements(103)"), std::string::npos);
   int count = 0;
   for (auto it = m_Achievements.GetAchievementSettingsIterator(); !it.IsEnd(); it.Next()) ++count;
   EXPECT_EQ(count, 4);
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(m_Achievements.GetAchievementSettings("nope").Score, 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("line 159"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("(159)"), std::string::npos);
 }
 
 TEST_F(AchievementsTest, ProgressCompletesOnceInCompletionOrder) {
@@ -86,9 +86,9 @@ TEST_F(AchievementsTest, ProgressCompletesOnceInCompletionOrder) {
   EXPECT_EQ(a.GetProgress("nope"), 0);
   EXPECT_EQ(a.IsCompleted("nope"), 0);
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("line 19)"), std::string::npos);
-  EXPECT_NE(log.find("line 121)"), std::string::npos);
-  EXPECT_NE(log.find("line 128)"), std::string::npos);
+  EXPECT_NE(log.find("(19)"), std::string::npos);
+  EXPECT_NE(log.find("(121)"), std::string::npos);
+  EXPECT_NE(log.find("(128)"), std::string::npos);
 }
 
 TEST_F(AchievementsTest, ProgressFilesRoundTripPerProfile) {
@@ -141,8 +141,8 @@ TEST_F(AchievementsTest, StaleAndForeignEntriesInAFile) {
   EXPECT_EQ(a.IsCompleted("two"), 2);
   EXPECT_EQ(a.AddProgress("two", 1), 2);
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("line 131)"), std::string::npos);
-  EXPECT_NE(log.find("line 23)"), std::string::npos);
+  EXPECT_NE(log.find("(131)"), std::string::npos);
+  EXPECT_NE(log.find("(23)"), std::string::npos);
   m_Achievements.SaveProfilesAchievements();
   EXPECT_EQ(Read("aa.ach").find("gone"), std::string::npos);
 }
@@ -171,8 +171,8 @@ TEST_F(AchievementsTest, MissingDefinitionsFileDefinesNothing) {
   testing::internal::CaptureStderr();
   none.LoadSettings(L"no\\such\\achievements.xml");
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("success (achievements, line 72)"), std::string::npos);
-  EXPECT_NE(log.find("line 75)"), std::string::npos);
+  EXPECT_NE(log.find("success, achievements(72)"), std::string::npos);
+  EXPECT_NE(log.find("(75)"), std::string::npos);
   EXPECT_TRUE(none.GetSettings().empty());
 }
 

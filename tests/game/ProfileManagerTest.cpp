@@ -188,9 +188,9 @@ TEST_F(ProfileManagerTest, MalformedEntriesAreReportedAndReadAsFarAsTheyGo) {
   testing::internal::CaptureStderr();
   auto manager = Reload();
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("child->IsValue(L\"value\") (ProfileManager, line 302)"), std::string::npos) << log;
-  EXPECT_NE(log.find("line 314"), std::string::npos);
-  EXPECT_NE(log.find("line 311"), std::string::npos);
+  EXPECT_NE(log.find("child->IsValue(L\"value\"), ProfileManager(302)"), std::string::npos) << log;
+  EXPECT_NE(log.find("(314)"), std::string::npos);
+  EXPECT_NE(log.find("(311)"), std::string::npos);
   ASSERT_EQ(manager->EnumProfiles(), 1u);
   const CProfile* p = manager->GetProfile(0u);
   EXPECT_TRUE(IsSafeFileGuid(p->GetGUID())) << "a GUID naming a path is replaced by a fresh one";
