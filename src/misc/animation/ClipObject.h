@@ -97,6 +97,9 @@ class CClipObject : public CAnimatedObject<CClipObjectState> {
   void SetPos(const FloatVector& pos);
   bool IsSnapToPath() const { return m_Snap; }
   CPathObject* GetPath() const { return m_Path; }
+  // Points the object at the same path in another clip (a copy's own path object), keeping
+  // the key coefficients as they are.
+  void RebindPath(CPathObject* path) { m_Path = path; }
   int GetUserFlags() const { return m_UserFlags; }
   void SetUserFlags(int flags) { m_UserFlags = flags; }
   bool IsVisible() const { return m_Visible; }
