@@ -38,6 +38,8 @@ class ClipFiles : public AnimFixture {
     std::filesystem::current_path(m_OldDir);
     std::filesystem::remove_all(m_Dir);
     Manager().LoadClips();  // forget this folder's definitions
+    // The test's watcher runs on the fixture's clock, which is about to go.
+    Manager().SetWatcher(std::make_unique<CFileWatcher>(false, 0));
   }
 
   static CClipManager& Manager() { return CClipManager::Instance(); }
