@@ -1,7 +1,7 @@
 #include "misc/animation/Clip.h"
 
 #include <algorithm>
-#include <cstring>
+#include <map>
 
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
@@ -36,7 +36,13 @@ class PathResolver : public CClipObject::LoadPathHelper {
   CClip::PathsT& m_Paths;
 };
 
-bool IsType(const std::wstring& name, const char* type) { return platform::WideToUtf8(name) == type; }
+// The element names of the object kinds, taken once from the kinds' type names.
+const std::wstring& TypeName(const char* (*classType)()) {
+  static std::map<const char* (*)(), std::wstring> names;
+  auto found = names.find(classType);
+  if (found == names.end()) found = names.emplace(classType, platform::Utf8ToWide(classType())).first;
+  return found->second;
+}
 
 // The path of copy at the place that source's path had in source's list.
 void Rebind(CClipObject& object, const CClip::PathsT& source, CClip::PathsT& copy) {
@@ -88,10 +94,10 @@ void CClip::Load(const std::string& clipId, bool reset) {
 
 CClipObject* CClip::CreateObject(const core::CSettingsGroup& element) const {
   const std::wstring& name = element.GetId();
-  if (IsType(name, CImageObject::GetClassType())) return new CImageObject();
-  if (IsType(name, CParticleObject::GetClassType())) return new CParticleObject();
-  if (IsType(name, CClipViewObject::GetClassType())) return new CClipViewObject();
-  if (IsType(name, CTextObject::GetClassType())) return new CTextObject();
+  if (name == TypeName(&CImageObject::GetClassType)) return new CImageObject();
+  if (name == TypeName(&CParticleObject::GetClassType)) return new CParticleObject();
+  if (name == TypeName(&CClipViewObject::GetClassType)) return new CClipViewObject();
+  if (name == TypeName(&CTextObject::GetClassType)) return new CTextObject();
   return nullptr;
 }
 
@@ -102,7 +108,7 @@ void CClip::Load(const core::CSettingsGroup& definition, bool reset) {
   ReadFloat(definition, L"y", m_View.Y);
   ReadFloat(definition, L"w", m_View.Width);
   ReadFloat(definition, L"h", m_View.Height);
-  const std::wstring pathType = platform::Utf8ToWide(CPathObject::GetClassType());
+  const std::wstring& pathType = TypeName(&CPathObject::GetClassType);
   const unsigned pathCount = definition.EnumChildren(pathType);
   m_Paths.resize(pathCount);
   m_Objects.reserve(definition.EnumChildren() - pathCount);

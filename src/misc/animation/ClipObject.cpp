@@ -58,6 +58,7 @@ CClipObject::CClipObject() : CAnimatedObject(nullptr) {}
 CClipObject::~CClipObject() { StopSounds(); }
 
 void CClipObject::Interpolate(float k, CClipObjectState& out) {
+  if (!PreviousKey() || !NextKey()) return;  // only meaningful between two keys the engine chose
   const CClipObjectState& p = PreviousKey()->State;
   const CClipObjectState& n = NextKey()->State;
   out.Pos = Lerp(p.Pos, n.Pos, k);

@@ -23,15 +23,12 @@ bool ParseInt(std::wstring_view text, int& out) {
 }
 
 bool ParseFloat(std::wstring_view text, float& out) {
-  float value = 0.0f;
-  bool scanned = false;
   const std::wstring copy(text);
-  const wchar_t* begin = copy.c_str();
   wchar_t* end = nullptr;
-  value = std::wcstof(begin, &end);
-  scanned = end != begin && std::isfinite(value);
-  if (scanned) out = value;
-  return scanned;
+  const float value = std::wcstof(copy.c_str(), &end);
+  if (end == copy.c_str() || !std::isfinite(value)) return false;
+  out = value;
+  return true;
 }
 
 }  // namespace

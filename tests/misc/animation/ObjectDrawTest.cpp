@@ -5,6 +5,7 @@
 
 #include "../../graphics/FakeHost.h"
 #include "../../graphics/RecordingDevice.h"
+#include "../../graphics/SyntheticFont.h"
 #include "AnimFixture.h"
 #include "core/ResourceManager.h"
 #include "core/SettingsGroup.h"
@@ -165,6 +166,27 @@ TEST_F(TextObjectKeys, ANewBoundRectangleScalesThePolygonAndEveryKey) {
   EXPECT_EQ(text.GetText(), L"longer than the box");
   EXPECT_EQ(text.GetBoundRect(), FloatRect(0, 0, 40, 10));
   EXPECT_EQ(text.GetFontId(), "");
+}
+
+TEST_F(TextObjectKeys, TextThatNeedsMoreRoomGrowsTheBoxAboutItsAnchor) {
+  core::CResourceManager resources;
+  graphics::test::SyntheticFont font;
+  ASSERT_TRUE(font.Build());
+  resources.AddFont(L"synthetic", font.font);
+  CTextObject text;
+  text.SetFont("synthetic");
+  ASSERT_NE(text.GetFont(), nullptr);
+  EXPECT_EQ(text.GetFontId(), "synthetic");
+  text.SetFont("missing");  // an unknown font keeps the current one
+  EXPECT_EQ(text.GetFontId(), "synthetic");
+  text.SetTextFlags(CTextObject::TextFlagAnchorHCenter | CTextObject::TextFlagAnchorVCenter);  // one line
+  text.SetPoly(Poly4FromRect(FloatRect(-10, -10, 20, 20)));
+  text.SetBoundRect(FloatRect(0, 0, 20, 20), false);
+  text.SetText(L"abcd");  // 40 pixels wide
+  EXPECT_EQ(text.GetBoundRect(), FloatRect(0, 0, 40, 20));
+  EXPECT_EQ(text.GetPoly(), Poly4FromRect(FloatRect(-20, -10, 40, 20)));
+  text.SetText(L"a");  // never shrinks
+  EXPECT_EQ(text.GetBoundRect(), FloatRect(0, 0, 40, 20));
 }
 
 }  // namespace
