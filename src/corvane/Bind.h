@@ -90,13 +90,13 @@ int RateMethod(const Callable& method, const ObjectHolder* self, int argumentsCo
 // The object a method acts on; raises when the holder holds nothing.
 void* MethodObject(const ObjectHolder* self);
 
-// A member function of C, called on an object of the class T (T is C or derives from it).
-template <class T, class C, bool Const, class R, class... A>
-class MethodClass : public Callable {
+// What a member function and a free function taking the object first share: rating the
+// arguments behind the object and describing the signature.
+template <bool Const, class... A>
+class MethodCallable : public Callable {
  public:
-  using Fn = std::conditional_t<Const, R (C::*)(A...) const, R (C::*)(A...)>;
-  MethodClass(std::string name, Fn fn, GenericMethodPolicy* policy)
-      : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {
+  MethodCallable(std::string name, GenericMethodPolicy* policy)
+      : Callable(std::move(name), sizeof...(A), policy) {
     m_Const = Const;
   }
   int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder* self) const override {
@@ -112,11 +112,23 @@ class MethodClass : public Callable {
     Args<A...>::Describe(host, out);
     out += Const ? ") const" : ")";
   }
+
+ protected:
+  int FirstArgument(int first) const { return m_SelfOnStack ? first + 1 : first; }
+};
+
+// A member function of C, called on an object of the class T (T is C or derives from it).
+template <class T, class C, bool Const, class R, class... A>
+class MethodClass : public MethodCallable<Const, A...> {
+ public:
+  using Fn = std::conditional_t<Const, R (C::*)(A...) const, R (C::*)(A...)>;
+  MethodClass(std::string name, Fn fn, GenericMethodPolicy* policy)
+      : MethodCallable<Const, A...>(std::move(name), policy), m_Fn(fn) {}
   int Invoke(CHost& host, lua_State* L, int first, ObjectHolder* self) override {
     T* object = static_cast<T*>(MethodObject(self));
     C* target = object;
     Fn fn = m_Fn;
-    return Args<A...>::template Call<R>(host, L, m_SelfOnStack ? first + 1 : first,
+    return Args<A...>::template Call<R>(host, L, this->FirstArgument(first),
                                          [target, fn](auto&&... a) -> R {
                                            return (target->*fn)(std::forward<decltype(a)>(a)...);
                                          });
@@ -126,34 +138,21 @@ class MethodClass : public Callable {
   Fn m_Fn;
 };
 
+template <class S>
+constexpr bool kIsConstObject = std::is_const_v<std::remove_reference_t<std::remove_pointer_t<S>>>;
+
 // A free function whose first parameter is the object (S: T&, const T&, T* or const T*).
 template <class T, class S, class R, class... A>
-class GlobalMethodClass : public Callable {
+class GlobalMethodClass : public MethodCallable<kIsConstObject<S>, A...> {
  public:
   using Fn = R (*)(S, A...);
   using Object = std::remove_reference_t<std::remove_pointer_t<S>>;
-  static constexpr bool kConst = std::is_const_v<Object>;
   GlobalMethodClass(std::string name, Fn fn, GenericMethodPolicy* policy)
-      : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {
-    m_Const = kConst;
-  }
-  int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder* self) const override {
-    if (m_SelfOnStack) {
-      if (lua_touserdata(L, first) != self) return kCostImpossible;
-      ++first;
-    }
-    return RateMethod(*this, self, Args<A...>::Rate(host, L, first, top));
-  }
-  void Describe(CHost& host, std::string& out) const override {
-    out += m_Name;
-    out += "(";
-    Args<A...>::Describe(host, out);
-    out += kConst ? ") const" : ")";
-  }
+      : MethodCallable<kIsConstObject<S>, A...>(std::move(name), policy), m_Fn(fn) {}
   int Invoke(CHost& host, lua_State* L, int first, ObjectHolder* self) override {
     Object* object = static_cast<T*>(MethodObject(self));
     Fn fn = m_Fn;
-    return Args<A...>::template Call<R>(host, L, m_SelfOnStack ? first + 1 : first,
+    return Args<A...>::template Call<R>(host, L, this->FirstArgument(first),
                                          [object, fn](auto&&... a) -> R {
                                            if constexpr (std::is_pointer_v<S>) {
                                              return fn(object, std::forward<decltype(a)>(a)...);

@@ -186,46 +186,57 @@ struct VectorMethods {
   static void PushBack(V& v, const E& value) { v.push_back(value); }
 };
 
-// The vector binding: the container class and, in its scope, its four iterator classes.
-// The caller adds the result to its namespace with AddNamespace.
-template <class E>
-LuaNamespace* BindVector(const std::string& name) {
-  using M = VectorMethods<E>;
-  auto* iterators = MakeNamespace(name);
-  iterators->AddClass(IteratorClass<typename M::It, true>("iterator", true));
-  iterators->AddClass(IteratorClass<typename M::CIt, true>("const_iterator", false));
-  iterators->AddClass(IteratorClass<typename M::RIt, true>("reverse_iterator", true));
-  iterators->AddClass(IteratorClass<typename M::CRIt, true>("const_reverse_iterator", false));
+// What vectors and lists share: the four iterator classes (added to iterators) and the
+// container class with its constructors and common members.
+template <class C, class M, bool RandomAccess>
+CustomClass<C>* BindSequence(const std::string& name, LuaNamespace* iterators) {
+  iterators->AddClass(IteratorClass<typename M::It, RandomAccess>("iterator", true));
+  iterators->AddClass(IteratorClass<typename M::CIt, RandomAccess>("const_iterator", false));
+  iterators->AddClass(IteratorClass<typename M::RIt, RandomAccess>("reverse_iterator", true));
+  iterators->AddClass(IteratorClass<typename M::CRIt, RandomAccess>("const_reverse_iterator", false));
 
-  auto* cls = new CustomClass<std::vector<E>>(name);
+  auto* cls = new CustomClass<C>(name);
   cls->template Constructor<>()
-      .template Constructor<const std::vector<E>&>()
+      .template Constructor<const C&>()
       .template Constructor<unsigned>(nullptr, true)
-      .template Constructor<unsigned, const E&>();
+      .template Constructor<unsigned, const typename C::value_type&>();
   cls->Method("begin", &M::Begin, KeepAlive()).Method("begin", &M::CBegin, KeepAlive());
   cls->Method("_end", &M::End, KeepAlive()).Method("_end", &M::CEnd, KeepAlive());
   cls->Method("rbegin", &M::RBegin, KeepAlive()).Method("rbegin", &M::CRBegin, KeepAlive());
   cls->Method("rend", &M::REnd, KeepAlive()).Method("rend", &M::CREnd, KeepAlive());
   cls->Method("clear", &M::Clear).Method("empty", &M::Empty).Method("size", &M::Size);
-  cls->Method("max_size", &M::MaxSize).Method("capacity", &M::Capacity).Method("reserve", &M::Reserve);
-  cls->Method("resize", &M::Resize).Method("swap", &M::Swap);
+  cls->Method("max_size", &M::MaxSize).Method("swap", &M::Swap).Method("resize", &M::Resize);
   cls->Method("erase", &M::Erase, KeepAlive()).Method("erase", &M::EraseConst, KeepAlive());
   cls->Method("erase", &M::EraseRange, KeepAlive());
   cls->Method("insert", &M::Insert, KeepAlive()).Method("insert", &M::InsertCount);
-  cls->Method("insert", &M::template InsertRange<typename M::It>);
-  cls->Method("insert", &M::template InsertRange<typename M::CIt>);
   cls->Method("assign", &M::AssignCount).Method("assign", &M::AssignCopy);
-  cls->Method("assign", &M::template AssignRange<typename M::It>);
-  cls->Method("assign", &M::template AssignRange<typename M::CIt>);
-  cls->Method("at", &M::At, KeepAlive()).Method("at", &M::CAt, KeepAlive());
   cls->Method("front", &M::Front, KeepAlive()).Method("front", &M::CFront, KeepAlive());
   cls->Method("back", &M::Back, KeepAlive()).Method("back", &M::CBack, KeepAlive());
   cls->Method("pop_back", &M::PopBack).Method("push_back", &M::PushBack);
+  return cls;
+}
 
+// The container class and, in its scope, its iterator classes, as one namespace that the
+// caller adds to its own with AddNamespace.
+inline LuaNamespace* SequenceNamespace(GenericClass* cls, LuaNamespace* iterators) {
   auto* result = MakeNamespace();
   result->AddClass(cls);
   result->AddNamespace(iterators);
   return result;
+}
+
+template <class E>
+LuaNamespace* BindVector(const std::string& name) {
+  using M = VectorMethods<E>;
+  auto* iterators = MakeNamespace(name);
+  auto* cls = BindSequence<std::vector<E>, M, true>(name, iterators);
+  cls->Method("capacity", &M::Capacity).Method("reserve", &M::Reserve);
+  cls->Method("insert", &M::template InsertRange<typename M::It>);
+  cls->Method("insert", &M::template InsertRange<typename M::CIt>);
+  cls->Method("assign", &M::template AssignRange<typename M::It>);
+  cls->Method("assign", &M::template AssignRange<typename M::CIt>);
+  cls->Method("at", &M::At, KeepAlive()).Method("at", &M::CAt, KeepAlive());
+  return SequenceNamespace(cls, iterators);
 }
 
 // A list iterator: the container and a standard iterator (forward or reverse).
@@ -344,38 +355,12 @@ template <class E>
 LuaNamespace* BindList(const std::string& name) {
   using M = ListMethods<E>;
   auto* iterators = MakeNamespace(name);
-  iterators->AddClass(IteratorClass<typename M::It, false>("iterator", true));
-  iterators->AddClass(IteratorClass<typename M::CIt, false>("const_iterator", false));
-  iterators->AddClass(IteratorClass<typename M::RIt, false>("reverse_iterator", true));
-  iterators->AddClass(IteratorClass<typename M::CRIt, false>("const_reverse_iterator", false));
-
-  auto* cls = new CustomClass<std::list<E>>(name);
-  cls->template Constructor<>()
-      .template Constructor<const std::list<E>&>()
-      .template Constructor<unsigned>(nullptr, true)
-      .template Constructor<unsigned, const E&>();
-  cls->Method("begin", &M::Begin, KeepAlive()).Method("begin", &M::CBegin, KeepAlive());
-  cls->Method("_end", &M::End, KeepAlive()).Method("_end", &M::CEnd, KeepAlive());
-  cls->Method("rbegin", &M::RBegin, KeepAlive()).Method("rbegin", &M::CRBegin, KeepAlive());
-  cls->Method("rend", &M::REnd, KeepAlive()).Method("rend", &M::CREnd, KeepAlive());
-  cls->Method("clear", &M::Clear).Method("empty", &M::Empty).Method("size", &M::Size);
-  cls->Method("max_size", &M::MaxSize).Method("swap", &M::Swap);
-  cls->Method("resize", &M::Resize).Method("resize", &M::ResizeValue);
-  cls->Method("erase", &M::Erase, KeepAlive()).Method("erase", &M::EraseConst, KeepAlive());
-  cls->Method("erase", &M::EraseRange, KeepAlive());
-  cls->Method("insert", &M::Insert, KeepAlive()).Method("insert", &M::InsertCount);
-  cls->Method("insert", &M::InsertRange);
-  cls->Method("assign", &M::AssignCount).Method("assign", &M::AssignCopy).Method("assign", &M::AssignRange);
-  cls->Method("front", &M::Front, KeepAlive()).Method("front", &M::CFront, KeepAlive());
-  cls->Method("back", &M::Back, KeepAlive()).Method("back", &M::CBack, KeepAlive());
-  cls->Method("pop_back", &M::PopBack).Method("pop_front", &M::PopFront);
-  cls->Method("push_back", &M::PushBack).Method("push_front", &M::PushFront);
+  auto* cls = BindSequence<std::list<E>, M, false>(name, iterators);
+  cls->Method("resize", &M::ResizeValue);
+  cls->Method("insert", &M::InsertRange).Method("assign", &M::AssignRange);
+  cls->Method("pop_front", &M::PopFront).Method("push_front", &M::PushFront);
   cls->Method("merge", &M::Merge).Method("remove", &M::Remove).Method("reverse", &M::Reverse);
-
-  auto* result = MakeNamespace();
-  result->AddClass(cls);
-  result->AddNamespace(iterators);
-  return result;
+  return SequenceNamespace(cls, iterators);
 }
 
 // A pair with the read/write members "first" and "second".
