@@ -123,10 +123,14 @@ class CParticleSystem {
 
   void SetLocation(float x, float y) { SetLocation(misc::Vector<float>(x, y)); }
   void SetLocation(const misc::Vector<float>& p);
+  const misc::Vector<float>& GetLocation() const { return m_Pos; }
   void DropOldPos() { m_OldPosValid = false; }
   void SetEmission(float rate);
   float GetEmission() const { return m_Emission; }
   void SetEmiterSize(float width, float height) { m_EmiterSize = {width, height}; }
+  const misc::Vector<float>& GetEmiterSize() const { return m_EmiterSize; }
+  // Added to the emission direction and to the spin of new particles.
+  void SetAngleShift(float shift) { m_AngleShift = shift; }
   int GetFlags() const { return m_Flags; }
   void SetFlags(int flags) { m_Flags = flags; }
   int GetLifeParticlesCount() const { return m_LiveCount; }

@@ -1,0 +1,212 @@
+#include "misc/animation/Clip.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/SettingsGroup.h"
+#include "graphics/Renderer.h"
+#include "misc/Matrix.h"
+#include "misc/animation/ClipManager.h"
+#include "misc/animation/ClipViewObject.h"
+#include "misc/animation/DefinitionValues.h"
+#include "misc/animation/ImageObject.h"
+#include "misc/animation/ParticleObject.h"
+#include "misc/animation/TextObject.h"
+#include "platform/Text.h"
+
+namespace tarn::misc::anim {
+namespace {
+
+// Nesting depth of CClip::Update: only the outermost update may reload definitions, since a
+// reload deletes and rebuilds the objects whose updates are running further in.
+int g_UpdateDepth = 0;
+
+class PathResolver : public CClipObject::LoadPathHelper {
+ public:
+  explicit PathResolver(CClip::PathsT& paths) : m_Paths(paths) {}
+  CPathObject* Resolve(const std::wstring& pathId) const override {
+    if (pathId.empty()) return nullptr;
+    const std::string id = platform::WideToUtf8(pathId);
+    for (CPathObject& path : m_Paths)
+      if (path.GetId() == id) return &path;
+    return nullptr;
+  }
+
+ private:
+  CClip::PathsT& m_Paths;
+};
+
+// The element names of the object kinds, taken once from the kinds' type names.
+const std::wstring& TypeName(const char* (*classType)()) {
+  static std::map<const char* (*)(), std::wstring> names;
+  auto found = names.find(classType);
+  if (found == names.end()) found = names.emplace(classType, platform::Utf8ToWide(classType())).first;
+  return found->second;
+}
+
+// The path of copy at the place that source's path had in source's list.
+void Rebind(CClipObject& object, const CClip::PathsT& source, CClip::PathsT& copy) {
+  const CPathObject* path = object.GetPath();
+  for (std::size_t i = 0; i < source.size() && path; ++i)
+    if (&source[i] == path) object.RebindPath(&copy[i]);
+}
+
+}  // namespace
+
+CClip::CClip() {
+  if (CClipManager* manager = CClipManager::Get()) manager->AddInstance(this);
+}
+
+CClip::CClip(const CClip& other)
+    : m_Paths(other.m_Paths),
+      m_View(other.m_View),
+      m_Pos(other.m_Pos),
+      m_Size(other.m_Size),
+      m_Angle(other.m_Angle),
+      m_Color(other.m_Color),
+      m_Additive(other.m_Additive),
+      m_FlipFlags(other.m_FlipFlags),
+      m_SoundsDisabled(other.m_SoundsDisabled) {
+  if (CClipManager* manager = CClipManager::Get()) manager->AddInstance(this);
+  m_Objects.reserve(other.m_Objects.size());
+  for (const CClipObject* object : other.m_Objects) {
+    m_Objects.push_back(object->Clone());
+    Rebind(*m_Objects.back(), other.m_Paths, m_Paths);
+  }
+  for (CPathObject& path : m_Paths) Rebind(path, other.m_Paths, m_Paths);
+}
+
+CClip::~CClip() {
+  Clear();
+  if (CClipManager* manager = CClipManager::Get()) manager->RemoveInstance(this);
+}
+
+void CClip::Clear() {
+  for (CClipObject* object : m_Objects) delete object;
+  m_Objects.clear();
+  m_Paths.clear();
+}
+
+void CClip::Load(const std::string& clipId, bool reset) {
+  CClipManager* manager = CClipManager::Get();
+  Load(manager ? manager->FindClip(clipId) : core::CSettingsGroup::GetEmptyGroup(), reset);
+}
+
+CClipObject* CClip::CreateObject(const core::CSettingsGroup& element) const {
+  const std::wstring& name = element.GetId();
+  if (name == TypeName(&CImageObject::GetClassType)) return new CImageObject();
+  if (name == TypeName(&CParticleObject::GetClassType)) return new CParticleObject();
+  if (name == TypeName(&CClipViewObject::GetClassType)) return new CClipViewObject();
+  if (name == TypeName(&CTextObject::GetClassType)) return new CTextObject();
+  return nullptr;
+}
+
+void CClip::Load(const core::CSettingsGroup& definition, bool reset) {
+  Clear();
+  if (CClipManager* manager = CClipManager::Get()) manager->SetInstanceId(this, definition.GetString(L"id"));
+  ReadFloat(definition, L"x", m_View.X);
+  ReadFloat(definition, L"y", m_View.Y);
+  ReadFloat(definition, L"w", m_View.Width);
+  ReadFloat(definition, L"h", m_View.Height);
+  const std::wstring& pathType = TypeName(&CPathObject::GetClassType);
+  const unsigned pathCount = definition.EnumChildren(pathType);
+  m_Paths.resize(pathCount);
+  m_Objects.reserve(definition.EnumChildren() - pathCount);
+  const PathResolver resolver(m_Paths);
+  std::size_t pathIndex = 0;
+  const bool forceVisible = IsClipsForceVisible();
+  for (const core::CSettingsGroup* child = definition.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
+    if (child->GetId() == pathType) {
+      m_Paths[pathIndex++].Load(*child, resolver);
+      continue;
+    }
+    if (!forceVisible && child->GetValue(L"vis") != L"true") continue;
+    if (CClipObject* object = CreateObject(*child)) {
+      m_Objects.push_back(object);
+      object->Load(*child, resolver);
+    }
+  }
+  if (reset) {
+    m_Pos = FloatVector();
+    m_Size = GetViewSize();
+    m_Angle = 0.0f;
+    m_Color = graphics::Color();
+    m_Additive = false;
+    m_FlipFlags = 0;
+    m_SoundsDisabled = false;
+  }
+  Play();
+}
+
+void CClip::Update() {
+  if (g_UpdateDepth == 0)
+    if (CClipManager* manager = CClipManager::Get()) manager->CheckReload();
+  ++g_UpdateDepth;
+  for (CClipObject* object : m_Objects) {
+    object->Update();
+    object->UpdateState();
+  }
+  --g_UpdateDepth;
+}
+
+void CClip::Draw(graphics::CRenderer& renderer) const {
+  // A view without width or height maps onto nothing.
+  if (m_View.Width == 0.0f || m_View.Height == 0.0f) return;
+  graphics::CRenderer::CStateGuard guard(renderer);
+  float sx = m_Size.X / m_View.Width;
+  float sy = m_Size.Y / m_View.Height;
+  if (m_FlipFlags & FlipHorizontal) sx = -sx;
+  if (m_FlipFlags & FlipVertical) sy = -sy;
+  renderer.ApplyMatrix(MatrixTranslation(-(m_View.X + m_View.Width / 2), -(m_View.Y + m_View.Height / 2)) *
+                       MatrixScale(sx, sy) * MatrixRotation(m_Angle) * MatrixTranslation(m_Pos.X, m_Pos.Y));
+  renderer.SetClipPoly(Poly4FromRect(m_View));
+  renderer.SetColor(renderer.GetColor() * m_Color);
+  if (m_Additive) renderer.SetBlendMode(1);
+  for (CClipObject* object : m_Objects) object->Draw(renderer);
+}
+
+void CClip::Play() {
+  for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it) (*it)->Play();
+}
+
+void CClip::Pause() {
+  for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it) (*it)->Pause();
+}
+
+void CClip::Stop() {
+  for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it) (*it)->Stop();
+}
+
+void CClip::SetTime(int time) {
+  for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it) (*it)->SetTime(time, true);
+}
+
+void CClip::MoveTime(int time) {
+  for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it) (*it)->MoveTime(time, true);
+}
+
+CClipObject* CClip::FindObject(const char* id) const {
+  if (!id) return nullptr;
+  for (CClipObject* object : m_Objects)
+    if (object->GetId() == id) return object;
+  return nullptr;
+}
+
+void CClip::DisableSounds(bool disable) {
+  m_SoundsDisabled = disable;
+  for (CClipObject* object : m_Objects) object->DisableSounds(disable);
+}
+
+void CClip::ReloadObjects() {
+  for (CClipObject* object : m_Objects) object->Reload();
+  for (CPathObject& path : m_Paths) path.Reload();
+}
+
+float CClip::GetLength() const {
+  int length = -1;
+  for (const CClipObject* object : m_Objects)
+    if (object->GetAnimationType() == AnimationTypeOnce) length = std::max(length, object->GetPeriodTime());
+  return static_cast<float>(length);
+}
+
+}  // namespace tarn::misc::anim

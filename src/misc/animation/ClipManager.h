@@ -1,0 +1,73 @@
+#pragma once
+// The program's one register of clip definitions and clip instances. It reads every
+// definition into one settings tree arranged by the groups file, answers which definition
+// has a clip id, and, when a watched definition file changes, reads them all again and
+// reloads every live instance.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/Settings.h"
+#include "misc/FileWatcher.h"
+
+namespace tarn::misc::anim {
+
+class CClip;
+
+class CClipManager {
+ public:
+  static CClipManager& Instance();
+  // The manager, or null once it was destroyed at process exit.
+  static CClipManager* Get();
+
+  CClipManager();
+  ~CClipManager();
+  CClipManager(const CClipManager&) = delete;
+  CClipManager& operator=(const CClipManager&) = delete;
+
+  // The definitions root; the definitions are read first when they were not yet.
+  const core::CSettings& GetClipsRoot();
+  // The first "Clip" below the root, depth first, whose "id" is clipId; the shared empty
+  // group when none.
+  const core::CSettingsGroup& FindClip(const std::string& clipId);
+
+  void AddInstance(CClip* clip);
+  void SetInstanceId(CClip* clip, const std::wstring& id);
+  void RemoveInstance(CClip* clip);
+  bool IsInstance(const CClip* clip) const { return m_Instances.count(const_cast<CClip*>(clip)) != 0; }
+  const std::wstring* GetInstanceId(const CClip* clip) const;
+
+  void ReloadAll();
+  void CheckReload();
+  void LoadClips();
+
+  // Replaces the watcher of the definition files (tests poll one on a hand-stepped clock).
+  void SetWatcher(std::unique_ptr<CFileWatcher> watcher);
+
+ private:
+  using DefinitionsT = std::map<std::wstring, std::shared_ptr<core::CSettingsGroup>>;
+
+  bool ReadDefinitionFile(DefinitionsT& definitions) const;
+  void ReadDefinitionFolder(DefinitionsT& definitions);
+  void ReadGroups();
+  static void LoadGroup(const core::CSettingsGroup& element, const DefinitionsT& definitions,
+                        core::CSettingsGroup& target);
+  void EnsureLoaded();
+
+  std::map<CClip*, std::wstring> m_Instances;
+  core::CSettings m_Root;
+  bool m_Loaded = false;
+  // What the last reading found, kept so that a file that fails to read on a reload leaves
+  // its previous definitions in place.
+  DefinitionsT m_Definitions;
+  std::unique_ptr<core::CSettings> m_Groups;
+  std::unique_ptr<CFileWatcher> m_Watcher;
+  bool m_AutoReload = true;
+};
+
+// While on (the initial state), the clip loader creates every object of a definition;
+// while off, only those whose "vis" is "true".
+void SetClipsForceVisible(bool forceVisible);
+bool IsClipsForceVisible();
+
+}  // namespace tarn::misc::anim
