@@ -1,0 +1,174 @@
+#include "gui/BaseWindow.h"
+
+#include "core/Application.h"
+#include "core/SubSystemLogClient.h"
+#include "core/SystemIntegration.h"
+#include "gui/KeepAlive.h"
+#include "gui/Widget.h"
+
+namespace tarn::gui {
+namespace {
+
+core::CSystemIntegration* SystemIntegration() {
+  return core::g_Application ? core::g_Application->GetSystemIntegration() : nullptr;
+}
+
+}  // namespace
+
+CBaseWindow::CBaseWindow(std::wstring id)
+    : CBaseWidget(std::move(id)), m_Self(std::make_shared<CBaseWindow*>(this)) {}
+
+CBaseWindow::~CBaseWindow() { *m_Self = nullptr; }
+
+misc::FloatVector CBaseWindow::GetAbsPos(bool forWindow) const {
+  if (!forWindow) return {0.0f, 0.0f};
+  const CBaseWindow* parent = GetParentWindow();
+  return (parent ? parent->GetAbsPos(true) : misc::FloatVector()) + GetOffset();
+}
+
+void CBaseWindow::SetChildFocused(CWidget* widget) {
+  if (widget == m_Focused.get()) return;
+  if (m_Focused && IsRoutable(*m_Focused)) m_Focused->SetFocused(false);
+  if (widget && IsRoutable(*widget)) widget->SetFocused(true);
+  m_Focused = widget;
+}
+
+template <class Call>
+bool CBaseWindow::RouteKeyEvent(Call call) {
+  if (const WindowPtrT child = m_ChildWindow) {
+    if (IsRoutable(*child)) call(*child, false);
+    return true;
+  }
+  bool handled = false;
+  if (const WidgetPtrT focused = m_Focused) {
+    if (IsRoutable(*focused)) handled = call(*focused, false);
+  }
+  call(*this, true);
+  return handled;
+}
+
+template <class Call>
+bool CBaseWindow::RouteMouseEvent(const misc::IntVector& point, Call call) {
+  if (const WindowPtrT child = m_ChildWindow) {
+    if (IsRoutable(*child)) call(*child, child->AdaptPos(point), false);
+    return true;
+  }
+  return call(*this, point, true);
+}
+
+// In the calls below, base is true for this window's own children routing.
+bool CBaseWindow::OnChar(wchar_t ch, int modifiers, int keyData, bool broadcast) {
+  return RouteKeyEvent([&](CBaseWidget& target, bool base) {
+    return base ? target.CBaseWidget::OnChar(ch, modifiers, keyData, broadcast)
+                : target.OnChar(ch, modifiers, keyData, broadcast);
+  });
+}
+
+bool CBaseWindow::OnKeyDown(int key, int modifiers, int keyData, bool broadcast) {
+  return RouteKeyEvent([&](CBaseWidget& target, bool base) {
+    return base ? target.CBaseWidget::OnKeyDown(key, modifiers, keyData, broadcast)
+                : target.OnKeyDown(key, modifiers, keyData, broadcast);
+  });
+}
+
+bool CBaseWindow::OnKeyUp(int key, int modifiers, int keyData, bool broadcast) {
+  return RouteKeyEvent([&](CBaseWidget& target, bool base) {
+    return base ? target.CBaseWidget::OnKeyUp(key, modifiers, keyData, broadcast)
+                : target.OnKeyUp(key, modifiers, keyData, broadcast);
+  });
+}
+
+bool CBaseWindow::OnMouseMove(const misc::IntVector& point, int modifiers, bool broadcast) {
+  return RouteMouseEvent(point, [&](CBaseWidget& target, const misc::IntVector& p, bool base) {
+    return base ? target.CBaseWidget::OnMouseMove(p, modifiers, broadcast)
+                : target.OnMouseMove(p, modifiers, broadcast);
+  });
+}
+
+bool CBaseWindow::OnMouseDown(const misc::IntVector& point, MouseButtons button, int modifiers,
+                              bool broadcast) {
+  return RouteMouseEvent(point, [&](CBaseWidget& target, const misc::IntVector& p, bool base) {
+    return base ? target.CBaseWidget::OnMouseDown(p, button, modifiers, broadcast)
+                : target.OnMouseDown(p, button, modifiers, broadcast);
+  });
+}
+
+bool CBaseWindow::OnMouseUp(const misc::IntVector& point, MouseButtons button, int modifiers,
+                            bool broadcast) {
+  return RouteMouseEvent(point, [&](CBaseWidget& target, const misc::IntVector& p, bool base) {
+    return base ? target.CBaseWidget::OnMouseUp(p, button, modifiers, broadcast)
+                : target.OnMouseUp(p, button, modifiers, broadcast);
+  });
+}
+
+bool CBaseWindow::OnDoubleClick(const misc::IntVector& point, int modifiers, bool broadcast) {
+  return RouteMouseEvent(point, [&](CBaseWidget& target, const misc::IntVector& p, bool base) {
+    return base ? target.CBaseWidget::OnDoubleClick(p, modifiers, broadcast)
+                : target.OnDoubleClick(p, modifiers, broadcast);
+  });
+}
+
+bool CBaseWindow::OnMouseWheel(const misc::IntVector& point, int steps, int modifiers,
+                               bool broadcast) {
+  return RouteMouseEvent(point, [&](CBaseWidget& target, const misc::IntVector& p, bool base) {
+    return base ? target.CBaseWidget::OnMouseWheel(p, steps, modifiers, broadcast)
+                : target.OnMouseWheel(p, steps, modifiers, broadcast);
+  });
+}
+
+void CBaseWindow::DoDraw(graphics::CRenderer& renderer) {
+  if ((GetFlags() & FlagHidden) == 0) CBaseWidget::DoDraw(renderer);
+  if (const WindowPtrT child = m_ChildWindow) child->Draw(renderer);
+}
+
+void CBaseWindow::DoUpdate() {
+  CBaseWidget::DoUpdate();
+  if (m_ChildWindow && (m_ChildWindow->GetFlags() & FlagDead)) RemoveChildWindow();
+  if (const WindowPtrT child = m_ChildWindow) child->Update();
+}
+
+void CBaseWindow::AddChildWindow(const WindowPtrT& window) {
+  if (!window) return;
+  if (IsInChainOf(*window)) {
+    GetLog().LogFormat(core::Error, L"Window \"%s\" cannot be shown over itself", window->GetId());
+    return;
+  }
+  m_ChildWindow = window;
+  window->m_ParentWindow = m_Self;
+  window->OnShow();
+}
+
+bool CBaseWindow::IsInChainOf(const CBaseWindow& window) const {
+  for (const CBaseWindow* at = &window; at; at = at->m_ChildWindow.get())
+    if (at == this) return true;
+  return false;
+}
+
+void CBaseWindow::RemoveChildWindow() {
+  if (!m_ChildWindow) return;
+  const WindowPtrT child = m_ChildWindow;
+  if (child->OnHide() && m_ChildWindow == child) m_ChildWindow = nullptr;
+}
+
+void CBaseWindow::OnShow() {}
+
+bool CBaseWindow::OnHide() { return true; }
+
+int CBaseWindow::DoModal(const WindowPtrT& window) {
+  const CKeepAlive self(*this);
+  AddChildWindow(window);
+  if (core::CSystemIntegration* integration = SystemIntegration()) {
+    integration->RunNestedLoop();
+  } else {
+    GetLog().LogString(core::Error, L"No message loop to run a modal window in");
+  }
+  RemoveChildWindow();
+  return window ? window->GetModalResult() : 0;
+}
+
+void CBaseWindow::EndModal(int result) {
+  m_ModalResult = result;
+  if (core::CSystemIntegration* integration = SystemIntegration()) integration->EndNestedLoop();
+}
+
+}  // namespace tarn::gui

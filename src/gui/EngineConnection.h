@@ -1,0 +1,9 @@
+#pragma once
+// Gives the application the GUI's widget-type registration and the process's cursor
+// manager (CCursor::Instance) through the application's hooks. Call once at start-up,
+// before the application's Init.
+namespace tarn::gui {
+
+void ConnectToApplication();
+
+}  // namespace tarn::gui

@@ -1,0 +1,280 @@
+#include "gui/GuiManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Application.h"
+#include "core/SystemIntegration.h"
+#include "graphics/Renderer.h"
+#include "gui/Cursor.h"
+#include "misc/NumberCast.h"
+#include "platform/InputState.h"
+#include "platform/window/WindowSystem.h"
+
+namespace tarn::gui {
+namespace {
+
+using platform::LPARAM;
+using platform::WPARAM;
+
+misc::IntVector PointFromLParam(LPARAM lParam) {
+  return {static_cast<std::int16_t>(lParam & 0xFFFF),
+          static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)};
+}
+
+bool KeyDown(unsigned virtualKey) {
+  return (platform::GetAsyncKeyState(static_cast<int>(virtualKey)) & 0x8000) != 0;
+}
+
+int KeyModifiers() {
+  int modifiers = 0;
+  if (KeyDown(platform::VK_SHIFT)) modifiers |= CBaseWidget::ShiftPressed;
+  if (KeyDown(platform::VK_CONTROL)) modifiers |= CBaseWidget::ControlPressed;
+  if (KeyDown(platform::VK_MENU)) modifiers |= CBaseWidget::AltPressed;
+  return modifiers;
+}
+
+// MK_SHIFT and MK_CONTROL shifted down onto ShiftPressed and ControlPressed.
+int MouseModifiers(WPARAM keyFlags) {
+  int modifiers = static_cast<int>((keyFlags >> 2) & 3);
+  if (KeyDown(platform::VK_MENU)) modifiers |= CBaseWidget::AltPressed;
+  return modifiers;
+}
+
+graphics::CRenderer* Renderer() {
+  return core::g_Application ? core::g_Application->GetRenderer() : nullptr;
+}
+
+// The application's window, else the one the message came to.
+platform::HWND AppWindow(platform::HWND fallback) {
+  core::CSystemIntegration* integration =
+      core::g_Application ? core::g_Application->GetSystemIntegration() : nullptr;
+  return integration ? integration->GetWindowHandle() : fallback;
+}
+
+// Whether the UTF-8 form of the character is a real character (no lone surrogate, no value
+// beyond Unicode), which is what the conversion the characters go through can represent.
+bool IsRepresentable(wchar_t ch) {
+  const auto code = static_cast<std::uint32_t>(ch);
+  return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
+}  // namespace
+
+CGuiManager::CGuiManager() = default;
+
+CGuiManager::~CGuiManager() { Shutdown(); }
+
+void CGuiManager::Shutdown() {
+  m_MainWindow = nullptr;
+  m_PendingMainWindow = nullptr;
+}
+
+CBaseWindow* CGuiManager::GetTopWindow() const {
+  CBaseWindow* window = m_MainWindow.get();
+  while (window && window->GetChildWindow()) window = window->GetChildWindow().get();
+  return window;
+}
+
+bool CGuiManager::IsMainWindowUsable() const { return m_MainWindow && IsRoutable(*m_MainWindow); }
+
+void CGuiManager::Update() {
+  if (m_PendingMainWindow) {
+    if (const WindowPtrT old = m_MainWindow) old->OnHide();
+    m_MainWindow = std::move(m_PendingMainWindow);
+    m_PendingMainWindow = nullptr;
+    const WindowPtrT shown = m_MainWindow;
+    shown->OnShow();
+  }
+  if (!m_MainWindow) return;
+  if (m_MainWindow->GetFlags() & CBaseWidget::FlagDead) {
+    m_MainWindow = nullptr;
+    return;
+  }
+  if ((m_MainWindow->GetFlags() & CBaseWidget::FlagDisabled) == 0) {
+    const WindowPtrT window = m_MainWindow;
+    window->Update();
+  }
+}
+
+void CGuiManager::Draw(graphics::CRenderer& renderer) {
+  if (!IsMainWindowUsable()) return;
+  const WindowPtrT window = m_MainWindow;
+  window->Draw(renderer);
+}
+
+void CGuiManager::SetViewport(const misc::Rect<float>& activeRect,
+                              const misc::Vector<float>& scale) {
+  m_GameArea = activeRect;
+  m_Scale = scale;
+}
+
+void CGuiManager::ReleaseMouseCapture() {
+  m_CaptureCount = 0;
+  platform::ReleaseCapture();
+}
+
+void CGuiManager::ResizeMainWindow(float width, float height) {
+  if (const WindowPtrT window = m_MainWindow) {
+    window->SetSize(width, height);
+    window->UpdateLayout();
+  }
+}
+
+misc::IntVector CGuiManager::ClientToGui(const misc::IntVector& client) const {
+  const misc::IntVector origin(misc::NumberCast<int>(m_GameArea.X),
+                               misc::NumberCast<int>(m_GameArea.Y));
+  const misc::IntVector relative = client - origin;
+  // A zero scale (no viewport yet) maps nothing rather than dividing by it.
+  const auto scaled = [](int value, float scale) {
+    return scale == 0.0f ? 0 : misc::NumberCast<int>(static_cast<float>(value) / scale);
+  };
+  return {scaled(relative.X, m_Scale.X), scaled(relative.Y, m_Scale.Y)};
+}
+
+misc::IntVector CGuiManager::MapPoint(const misc::IntVector& client) const {
+  const misc::IntVector gui = ClientToGui(client);
+  return m_MainWindow ? m_MainWindow->AdaptPos(gui) : gui;
+}
+
+void CGuiManager::MouseMove(platform::HWND window, const misc::IntVector& client, int modifiers) {
+  const misc::Rect<float>& area = m_GameArea;
+  const float x = static_cast<float>(client.X), y = static_cast<float>(client.Y);
+  const graphics::CRenderer* renderer = Renderer();
+  const bool outside =
+      renderer && renderer->IsFullscreen() &&
+      (x < area.X || x > area.X + area.Width || y < area.Y || y > area.Y + area.Height);
+  const misc::IntVector clamped(std::clamp(x, area.X, std::max(area.X, area.X + area.Width)),
+                                std::clamp(y, area.Y, std::max(area.Y, area.Y + area.Height)));
+  if (outside) {
+    // The system cursor goes back to the edge of the game area, in screen coordinates.
+    platform::POINT point{clamped.X, clamped.Y};
+    platform::CWindowSystem& windows = platform::GetWindowSystem();
+    windows.ClientToScreen(AppWindow(window), point);
+    windows.SetCursorPos(point.x, point.y);
+    return;
+  }
+  CCursor& cursor = CCursor::Instance();
+  cursor.SetPosition(ClientToGui(clamped));
+  const misc::IntVector mapped = MapPoint(clamped);
+  if (IsMainWindowUsable()) {
+    const WindowPtrT target = m_MainWindow;
+    target->OnMouseMove(mapped, modifiers, false);
+  }
+  if (IsMainWindowUsable()) {
+    const WindowPtrT target = m_MainWindow;
+    target->OnMouseMove(mapped, modifiers, true);
+  }
+  cursor.Apply();
+}
+
+template <class Send>
+void CGuiManager::SendMouse(const misc::IntVector& client, Send send) {
+  const misc::IntVector mapped = MapPoint(client);
+  if (IsMainWindowUsable()) {
+    const WindowPtrT target = m_MainWindow;
+    send(*target, mapped, false);
+  }
+  if (IsMainWindowUsable()) {
+    const WindowPtrT target = m_MainWindow;
+    send(*target, mapped, true);
+  }
+}
+
+void CGuiManager::ChangeCapture(platform::HWND window, int change) {
+  m_CaptureCount += change;
+  if (m_CaptureCount == 1) {
+    platform::SetCapture(AppWindow(window));
+  } else if (m_CaptureCount == 0) {
+    platform::ReleaseCapture();
+  }
+}
+
+void CGuiManager::Character(wchar_t ch, int keyData) {
+  if (!IsMainWindowUsable()) return;
+  if (static_cast<std::uint32_t>(ch) > 255 && !IsRepresentable(ch)) return;
+  const WindowPtrT target = m_MainWindow;
+  target->OnChar(ch, KeyModifiers(), keyData, false);
+}
+
+void CGuiManager::HandleMessage(platform::HWND window, platform::UINT message, WPARAM wParam,
+                                LPARAM lParam) {
+  using Button = CBaseWidget::MouseButtons;
+  const misc::IntVector point = PointFromLParam(lParam);
+  const auto press = [&](Button button) {
+    ChangeCapture(window, 1);
+    SendMouse(point, [&](CBaseWindow& w, const misc::IntVector& p, bool b) {
+      w.OnMouseDown(p, button, MouseModifiers(wParam), b);
+    });
+  };
+  const auto release = [&](Button button) {
+    ChangeCapture(window, -1);
+    SendMouse(point, [&](CBaseWindow& w, const misc::IntVector& p, bool b) {
+      w.OnMouseUp(p, button, MouseModifiers(wParam), b);
+    });
+  };
+  const auto key = [&](bool down) {
+    if (!IsMainWindowUsable()) return;
+    const WindowPtrT target = m_MainWindow;
+    const int code = static_cast<int>(wParam);
+    const int data = static_cast<int>(lParam);
+    if (down)
+      target->OnKeyDown(code, KeyModifiers(), data, false);
+    else
+      target->OnKeyUp(code, KeyModifiers(), data, false);
+  };
+  switch (message) {
+    case platform::WM_MOUSEMOVE:
+      MouseMove(window, point, MouseModifiers(wParam));
+      break;
+    case platform::WM_LBUTTONDOWN:
+      press(CBaseWidget::LeftButton);
+      break;
+    case platform::WM_RBUTTONDOWN:
+      press(CBaseWidget::RightButton);
+      break;
+    case platform::WM_MBUTTONDOWN:
+      press(CBaseWidget::MiddleButton);
+      break;
+    case platform::WM_LBUTTONUP:
+      release(CBaseWidget::LeftButton);
+      break;
+    case platform::WM_RBUTTONUP:
+      release(CBaseWidget::RightButton);
+      break;
+    case platform::WM_MBUTTONUP:
+      release(CBaseWidget::MiddleButton);
+      break;
+    case platform::WM_LBUTTONDBLCLK:
+      ChangeCapture(window, 1);
+      SendMouse(point, [&](CBaseWindow& w, const misc::IntVector& p, bool b) {
+        w.OnDoubleClick(p, MouseModifiers(wParam), b);
+      });
+      break;
+    case platform::WM_MOUSEWHEEL: {
+      platform::POINT screen{point.X, point.Y};
+      platform::GetWindowSystem().ScreenToClient(AppWindow(window), screen);
+      const int steps = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF) / 120;
+      const int modifiers = MouseModifiers(wParam & 0xFFFF);
+      SendMouse({screen.x, screen.y}, [&](CBaseWindow& w, const misc::IntVector& p, bool b) {
+        w.OnMouseWheel(p, steps, modifiers, b);
+      });
+      break;
+    }
+    case platform::WM_KEYDOWN:
+    case platform::WM_SYSKEYDOWN:
+      key(true);
+      break;
+    case platform::WM_KEYUP:
+    case platform::WM_SYSKEYUP:
+      key(false);
+      break;
+    case platform::WM_CHAR:
+      Character(static_cast<wchar_t>(wParam & 0xFFFF), static_cast<int>(lParam));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace tarn::gui

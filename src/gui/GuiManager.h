@@ -1,0 +1,54 @@
+#pragma once
+// The GUI's root: the main window (and a pending one that replaces it at the next update),
+// the translation of window messages into widget events in GUI coordinates, the mouse
+// capture while buttons are held, and the feeding of the cursor manager.
+#include "core/EngineHooks.h"
+#include "gui/BaseWindow.h"
+#include "misc/Rect.h"
+
+namespace tarn::gui {
+
+class CGuiManager : public core::IGuiManager {
+ public:
+  CGuiManager();
+  ~CGuiManager() override;
+  CGuiManager(const CGuiManager&) = delete;
+  CGuiManager& operator=(const CGuiManager&) = delete;
+
+  // Takes effect at the next Update.
+  void SetMainWindow(const WindowPtrT& window) { m_PendingMainWindow = window; }
+  const WindowPtrT& GetMainWindow() const { return m_MainWindow; }
+  // The main window, or the last of the windows shown over it; null without a main window.
+  CBaseWindow* GetTopWindow() const;
+
+  void Update() override;
+  void Draw(graphics::CRenderer& renderer) override;
+  void Shutdown() override;
+  void HandleMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
+                     platform::LPARAM lParam) override;
+  void SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale) override;
+  void ReleaseMouseCapture() override;
+  void ResizeMainWindow(float width, float height) override;
+
+  int GetCaptureCount() const { return m_CaptureCount; }
+  // A client point in GUI units (before the main window's own transform).
+  misc::IntVector ClientToGui(const misc::IntVector& client) const;
+
+ private:
+  bool IsMainWindowUsable() const;
+  misc::IntVector MapPoint(const misc::IntVector& client) const;
+  void MouseMove(platform::HWND window, const misc::IntVector& client, int modifiers);
+  void ChangeCapture(platform::HWND window, int change);
+  // Sends a mouse event twice: once to the window under the pointer, once as a broadcast.
+  template <class Send>
+  void SendMouse(const misc::IntVector& client, Send send);
+  void Character(wchar_t ch, int keyData);
+
+  WindowPtrT m_PendingMainWindow;
+  WindowPtrT m_MainWindow;
+  misc::Rect<float> m_GameArea;
+  misc::Vector<float> m_Scale{1.0f, 1.0f};
+  int m_CaptureCount = 0;
+};
+
+}  // namespace tarn::gui

@@ -1,0 +1,49 @@
+#include "gui/WidgetFactory.h"
+
+#include <exception>
+
+#include "core/SettingsGroup.h"
+#include "core/SubSystemLogClient.h"
+#include "gui/ImageWidget.h"
+#include "gui/LabelWidget.h"
+
+namespace tarn::gui {
+namespace {
+
+CWidget* CreateLabelWidget() { return new CLabelWidget(); }
+
+CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
+
+template <class PtrT, class Factory>
+PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
+  try {
+    return PtrT(factory.CreateObject(name));
+  } catch (const std::exception& error) {
+    GetLog().LogFormat(core::Info, L"No %s type \"%s\": %S", what, name, error.what());
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void RegisterWidgetTypes() {
+  auto& factory = CWidgetFactory::Instance();
+  factory.Register(L"label_widget", &CreateLabelWidget);
+  factory.Register(L"image_widget", &CreateImageWidget);
+}
+
+WidgetPtrT CreateWidget(const std::wstring& type) {
+  return CreateFrom<WidgetPtrT>(CWidgetFactory::Instance(), type, L"widget");
+}
+
+EffectPtrT CreateEffect(const std::wstring& name) {
+  return CreateFrom<EffectPtrT>(CEffectFactory::Instance(), name, L"effect");
+}
+
+const core::CSettingsGroup& GetTemplate(const core::CSettingsGroup& node,
+                                        const core::CSettingsGroup& templates,
+                                        std::wstring_view key) {
+  return templates.GetChildByAttribute(key, L"id", node.GetValue(key));
+}
+
+}  // namespace tarn::gui

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "gui/Cursor.h"
+#include "gui/GuiManager.h"
+#include "platform/InputState.h"
+#include "platform/SystemCursor.h"
+
+namespace tarn::gui::test {
+namespace {
+
+using platform::LPARAM;
+using platform::WPARAM;
+
+LPARAM Point(int x, int y) {
+  return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | (x & 0xFFFF));
+}
+
+class CRecordingWindow : public CBaseWindow {
+ public:
+  explicit CRecordingWindow(JournalT* journal) : CBaseWindow(L"w"), m_Journal(journal) {}
+  misc::IntVector point;
+  int steps = 0;
+  int modifiers = 0;
+  wchar_t ch = 0;
+
+  void OnShow() override { m_Journal->push_back("show"); }
+  bool OnHide() override {
+    m_Journal->push_back("hide");
+    return true;
+  }
+  void DoUpdate() override { m_Journal->push_back("update"); }
+  bool OnMouseMove(const misc::IntVector& p, int m, bool b) override {
+    return Note(b ? "move*" : "move", p, m);
+  }
+  bool OnMouseDown(const misc::IntVector& p, MouseButtons button, int m, bool b) override {
+    return Note(std::string(b ? "down*" : "down") + std::to_string(button), p, m);
+  }
+  bool OnMouseUp(const misc::IntVector& p, MouseButtons, int m, bool b) override {
+    return Note(b ? "up*" : "up", p, m);
+  }
+  bool OnMouseWheel(const misc::IntVector& p, int s, int m, bool b) override {
+    steps = s;
+    return Note(b ? "wheel*" : "wheel", p, m);
+  }
+  bool OnKeyDown(int, int m, int, bool) override { return Note("key", point, m); }
+  bool OnChar(wchar_t c, int m, int, bool) override {
+    ch = c;
+    return Note("char", point, m);
+  }
+
+ private:
+  bool Note(const std::string& what, const misc::IntVector& p, int m) {
+    m_Journal->push_back(what);
+    point = p;
+    modifiers = m;
+    return false;
+  }
+  JournalT* m_Journal;
+};
+
+class GuiManagerTest : public testing::Test {
+ protected:
+  boost::intrusive_ptr<CRecordingWindow> MakeWindow() { return new CRecordingWindow(&journal); }
+  void Send(platform::UINT message, WPARAM w, LPARAM l) {
+    manager.HandleMessage(nullptr, message, w, l);
+  }
+
+  JournalT journal;
+  CGuiManager manager;
+};
+
+TEST_F(GuiManagerTest, TheMainWindowChangesAtTheNextUpdate) {
+  const auto first = MakeWindow();
+  manager.SetMainWindow(first);
+  manager.Update();
+  const auto skipped = new CRecordingWindow(nullptr);
+  manager.SetMainWindow(skipped);
+  const auto second = MakeWindow();
+  manager.SetMainWindow(second);
+  EXPECT_EQ(manager.GetMainWindow(), first);
+  manager.Update();
+  EXPECT_EQ(manager.GetMainWindow(), second);
+  EXPECT_EQ(journal, (JournalT{"show", "update", "hide", "show", "update"}));
+
+  second->AddFlags(CBaseWidget::FlagDead);
+  manager.Update();
+  EXPECT_EQ(manager.GetMainWindow(), nullptr);
+  Send(platform::WM_KEYDOWN, 65, 0);
+  EXPECT_EQ(journal.back(), "update") << "no input without a main window";
+}
+
+TEST_F(GuiManagerTest, MousePointsAreMappedThroughTheGameArea) {
+  const auto window = MakeWindow();
+  manager.SetMainWindow(window);
+  manager.Update();
+  manager.SetViewport({80, 0, 640, 480}, {1.25f, 1.25f});
+  EXPECT_EQ(manager.ClientToGui({330, 100}), misc::IntVector(200, 80));
+  window->SetOffset(10, 0);
+  journal.clear();
+  Send(platform::WM_RBUTTONDOWN, platform::MK_SHIFT | platform::MK_CONTROL, Point(330, 100));
+  EXPECT_EQ(journal, (JournalT{"down1", "down*1"}));
+  EXPECT_EQ(window->point, misc::IntVector(190, 80));
+  EXPECT_EQ(window->modifiers, CBaseWidget::ShiftPressed | CBaseWidget::ControlPressed);
+
+  // In a window the pointer over the bar is delivered at the edge of the game area.
+  journal.clear();
+  Send(platform::WM_MOUSEMOVE, 0, Point(10, -5));
+  EXPECT_EQ(journal, (JournalT{"move", "move*"}));
+  EXPECT_EQ(window->point, misc::IntVector(-10, 0));
+  EXPECT_EQ(CCursor::Instance().GetPosition(), misc::IntVector(0, 0));
+  EXPECT_EQ(platform::GetCursorId(platform::GetCursor()), platform::IDC_ARROW);
+}
+
+TEST_F(GuiManagerTest, WheelStepsAndCharacters) {
+  const auto window = MakeWindow();
+  manager.SetMainWindow(window);
+  manager.Update();
+  manager.SetViewport({0, 0, 800, 600}, {1, 1});
+  for (auto [delta, steps] : {std::pair{240, 2}, {-120, -1}, {60, 0}}) {
+    journal.clear();
+    const WPARAM w = static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16;
+    Send(platform::WM_MOUSEWHEEL, w, Point(5, 6));
+    EXPECT_EQ(journal, (JournalT{"wheel", "wheel*"})) << delta;
+    EXPECT_EQ(window->steps, steps) << delta;
+  }
+  journal.clear();
+  platform::SetAsyncKeyDown(platform::VK_MENU, true);
+  Send(platform::WM_CHAR, 0x4E2D, 0);
+  platform::SetAsyncKeyDown(platform::VK_MENU, false);
+  Send(platform::WM_CHAR, 0xD800, 0);
+  Send(platform::WM_RBUTTONDBLCLK, 0, 0);
+  EXPECT_EQ(journal, (JournalT{"char"}));
+  EXPECT_EQ(window->ch, L'\x4E2D');
+  EXPECT_EQ(window->modifiers, CBaseWidget::AltPressed);
+}
+
+TEST_F(GuiManagerTest, CaptureFollowsTheHeldButtons) {
+  const auto window = MakeWindow();
+  manager.SetMainWindow(window);
+  manager.Update();
+  Send(platform::WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(manager.GetCaptureCount(), -1);
+  Send(platform::WM_LBUTTONDOWN, 0, 0);
+  EXPECT_EQ(manager.GetCaptureCount(), 0);
+  EXPECT_EQ(platform::GetCapture(), nullptr);
+  Send(platform::WM_LBUTTONDOWN, 0, 0);
+  EXPECT_EQ(manager.GetCaptureCount(), 1);
+  Send(platform::WM_LBUTTONDBLCLK, 0, 0);
+  EXPECT_EQ(manager.GetCaptureCount(), 2);
+  manager.ReleaseMouseCapture();
+  EXPECT_EQ(manager.GetCaptureCount(), 0);
+}
+
+}  // namespace
+}  // namespace tarn::gui::test

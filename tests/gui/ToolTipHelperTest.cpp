@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "gui/ToolTipHelperWidget.h"
+#include "gui/Window.h"
+#include "platform/Clock.h"
+
+namespace tarn::gui::test {
+namespace {
+
+class ToolTipHelperTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CToolTipHelperWidget::SetClock(&clock);
+    CToolTipHelperWidget::SetTopWindowSource([this] { return top; });
+    Add(templates, Node(L"window_template", {{L"id", L"tip"}, {L"label_template", L"lbl"}}));
+    window->Load(
+        *Node(L"window", {{L"window_template", L"tip"}, {L"width", L"300"}, {L"height", L"200"}}),
+        *templates);
+    const auto node = Node(L"probe_widget",
+                           {{L"tool_tip_text", L"Hello"}, {L"width", L"50"}, {L"height", L"20"}});
+    owner->Load(*node, *templates);
+    owner->SetOffset(20, 40);
+    window->AddWidget(owner);
+    top = window.get();
+  }
+  void TearDown() override {
+    CToolTipHelperWidget::SetClock(nullptr);
+    CToolTipHelperWidget::SetTopWindowSource(nullptr);
+  }
+  // A move as the GUI manager sends it: a hit pass, then a broadcast.
+  void Move(int x, int y) {
+    window->OnMouseMove({x, y}, 0, false);
+    window->OnMouseMove({x, y}, 0, true);
+  }
+  void Wait(double ms) {
+    clock.Advance(ms);
+    window->Update();
+  }
+  bool Shown() const {
+    return (window->GetToolTipLabel()->GetFlags() & CBaseWidget::FlagHidden) == 0;
+  }
+
+  platform::CManualClock clock{1000};
+  std::shared_ptr<core::CSettingsGroup> templates = Node(L"GUITemplates");
+  boost::intrusive_ptr<CWindow> window{new CWindow};
+  JournalT journal;
+  ProbePtrT owner = MakeProbe(L"owner", &journal, 1);
+  CBaseWindow* top = nullptr;
+};
+
+TEST_F(ToolTipHelperTest, ShowsHalfASecondAfterThePointerCameAndHidesWhenItLeaves) {
+  const auto helper = owner->GetWidget(L"ToolTipHelperWidget");
+  ASSERT_NE(helper, nullptr);
+  EXPECT_EQ(helper->GetSize(), misc::FloatVector(50, 20));
+  EXPECT_TRUE(helper->GetFlags() & CBaseWidget::FlagHidden);
+  owner->SetSize(60, 30);
+  EXPECT_EQ(helper->GetSize(), misc::FloatVector(60, 30)) << "it covers its owner";
+
+  Move(30, 50);
+  Wait(400);
+  Move(35, 52);
+  EXPECT_EQ(journal.back(), "owner:move") << "the owner still gets the pointer";
+  Wait(100);
+  EXPECT_FALSE(Shown()) << "500 ms are not enough";
+  Wait(1);
+  EXPECT_TRUE(Shown());
+  EXPECT_EQ(window->GetToolTipLabel()->GetText(), L"Hello");
+  EXPECT_EQ(window->GetToolTipLabel()->GetOffset(), misc::FloatVector(35, 82));
+
+  Move(5, 5);
+  EXPECT_FALSE(Shown());
+  Move(30, 50);
+  Wait(300);
+  EXPECT_FALSE(Shown()) << "a new wait";
+  Wait(300);
+  EXPECT_TRUE(Shown());
+}
+
+TEST_F(ToolTipHelperTest, AWindowUnderAModalWindowShowsNone) {
+  boost::intrusive_ptr<CWindow> modal(new CWindow);
+  top = modal.get();
+  window->OnMouseMove({30, 50}, 0, false);
+  Wait(600);
+  EXPECT_FALSE(Shown());
+  top = window.get();
+  Wait(600);
+  EXPECT_FALSE(Shown()) << "counts as shown until the pointer leaves";
+}
+
+}  // namespace
+}  // namespace tarn::gui::test

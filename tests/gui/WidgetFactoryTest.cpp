@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "gui/WidgetFactory.h"
+
+namespace tarn::gui::test {
+namespace {
+
+CWidget* CreateFirst() { return new CProbe(L"first", nullptr); }
+CWidget* CreateSecond() { return new CProbe(L"second", nullptr); }
+
+TEST(WidgetFactory, CreatesRegisteredTypesByExactName) {
+  auto& factory = CWidgetFactory::Instance();
+  EXPECT_EQ(&factory, &CWidgetFactory::Instance());
+  EXPECT_TRUE(factory.Register(L"factory_probe", &CreateFirst));
+  EXPECT_FALSE(factory.Register(L"factory_probe", &CreateSecond));
+  const WidgetPtrT widget = CreateWidget(L"factory_probe");
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->GetId(), L"first");
+  EXPECT_EQ(widget->GetRefCount(), 1);
+
+  std::string log = CaptureLog([&] { EXPECT_EQ(CreateWidget(L"Factory_Probe"), nullptr); });
+  EXPECT_NE(log.find("Factory_Probe"), std::string::npos);
+  EXPECT_NE(log.find("Unknown Type"), std::string::npos);
+  try {
+    factory.CreateObject(L"nothing");
+    ADD_FAILURE() << "no error for an unknown type";
+  } catch (const std::exception& error) {
+    EXPECT_STREQ(error.what(), "Unknown Type");
+  }
+  log = CaptureLog([&] { EXPECT_EQ(CreateEffect(L"show_window_effect"), nullptr); });
+  EXPECT_NE(log.find("show_window_effect"), std::string::npos);
+}
+
+TEST(WidgetFactory, RegistersTheEngineTypesThatExist) {
+  RegisterWidgetTypes();
+  for (const wchar_t* type : {L"image_widget", L"label_widget"}) {
+    const WidgetPtrT widget = CreateWidget(type);
+    ASSERT_NE(widget, nullptr) << type;
+    EXPECT_EQ(widget->GetLayer(), 0u);
+    EXPECT_EQ(widget->GetBroadcastMask(), 0);
+  }
+}
+
+TEST(Templates, AreFoundByIdAmongDirectChildren) {
+  const auto templates = Node(L"GUITemplates");
+  Add(templates, Node(L"button_template", {{L"id", L"plain"}, {L"font", L"a"}}));
+  Add(templates, Node(L"label_template", {{L"id", L"fancy"}, {L"font", L"b"}}));
+  Add(templates, Node(L"button_template", {{L"id", L"fancy"}, {L"font", L"c"}}));
+  const auto group = Add(templates, Node(L"group"));
+  Add(group, Node(L"button_template", {{L"id", L"deep"}, {L"font", L"d"}}));
+  struct Case {
+    const wchar_t* named;
+    const wchar_t* font;
+  };
+  for (const Case& c :
+       {Case{L"fancy", L"c"}, Case{L"plain", L"a"}, Case{L"deep", L""}, Case{L"none", L""}}) {
+    const auto node = Node(L"button_widget", {{L"button_template", c.named}});
+    EXPECT_EQ(GetTemplate(*node, *templates, L"button_template").GetValue(L"font"), c.font)
+        << c.named;
+  }
+  EXPECT_EQ(&GetTemplate(*Node(L"x"), *templates, L"button_template"),
+            &core::CSettingsGroup::GetEmptyGroup());
+}
+
+}  // namespace
+}  // namespace tarn::gui::test
