@@ -16,7 +16,7 @@ namespace tarn::gui {
 namespace {
 
 namespace fs = std::filesystem;
-using test::LoopbackServer;
+using ::tarn::test::LoopbackServer;
 
 class HTTPTransferTest : public ::testing::Test {
  protected:

@@ -14,7 +14,7 @@ namespace tarn::gui {
 namespace {
 
 namespace fs = std::filesystem;
-using test::LoopbackServer;
+using ::tarn::test::LoopbackServer;
 
 // A scripted mail server: a greeting, then one reply per command line, the message after
 // DATA read up to its end mark. It keeps the command lines and the last message.
