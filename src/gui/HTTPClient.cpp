@@ -20,7 +20,8 @@ bool CBaseHTTPClient::Post(const std::wstring& url, const std::wstring& postData
 void CBaseHTTPClient::DoUpdate() {
   CBaseWidget::DoUpdate();
   CBaseWidget* parent = GetParentWidget();
-  if (parent != nullptr && m_Transfer.Status().TakeChange()) parent->OnChildAction(L"changed", this);
+  if (parent != nullptr && m_Transfer.Status().TakeChange())
+    parent->OnChildAction(L"changed", this);
 }
 
 CSocketHTTPClient::CSocketHTTPClient(std::wstring id, bool useSystemProxy)

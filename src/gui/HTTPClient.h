@@ -20,8 +20,8 @@ class CBaseHTTPClient : public CWidget {
 
   // False (nothing started) while a request is running.
   bool Get(const std::wstring& url, const std::wstring& destination, bool asynchronous);
-  bool Post(const std::wstring& url, const std::wstring& postData,
-            const std::wstring& destination, bool asynchronous);
+  bool Post(const std::wstring& url, const std::wstring& postData, const std::wstring& destination,
+            bool asynchronous);
   void Abort() { m_Transfer.Abort(); }
   void Pause(bool paused) { m_Transfer.Status().Pause(paused); }
   int GetState() const { return m_Transfer.Status().GetState(); }

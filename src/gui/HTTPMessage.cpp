@@ -85,9 +85,12 @@ HTTPTarget ParseHTTPUrl(std::wstring_view url) {
   for (; at < url.size(); ++at) {
     const wchar_t c = url[at];
     if (c < 0x20 || c == 0x7F) target.Valid = false;
-    if (c == L' ') target.Path += L"%20";
-    else if (c == L'\\') target.Path += L'/';
-    else target.Path += c;
+    if (c == L' ')
+      target.Path += L"%20";
+    else if (c == L'\\')
+      target.Path += L'/';
+    else
+      target.Path += c;
   }
   if (target.Path.empty()) target.Path = L"/";
   return target;
@@ -98,15 +101,17 @@ std::wstring BuildHTTPRequest(const HTTPTarget& target, std::wstring_view postDa
   std::wstring request = post ? L"POST " : L"GET ";
   request += L"HTTP://" + target.Host + L":" + std::to_wstring(target.Port) + target.Path;
   request += L" HTTP/1.1\r\n";
-  request += L"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
-             L"application/vnd.ms-excel, application/msword, "
-             L"application/vnd.ms-powerpoint, */*\r\n";
+  request +=
+      L"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
+      L"application/vnd.ms-excel, application/msword, "
+      L"application/vnd.ms-powerpoint, */*\r\n";
   request += L"Accept-Language: en-us\r\n";
   // Only encodings that the client can decode are announced.
   request += L"Accept-Encoding: identity\r\n";
   request += L"User-Agent: Mozilla/4.0\r\n";
   if (post)
-    request += L"Content-Length: " + std::to_wstring(platform::WideToUtf8(postData).size()) + L"\r\n";
+    request +=
+        L"Content-Length: " + std::to_wstring(platform::WideToUtf8(postData).size()) + L"\r\n";
   request += L"Host: " + target.Host + L"\r\n";
   if (post) request += L"Content-Type: application/x-www-form-urlencoded\r\n";
   request += L"\r\n";
@@ -127,7 +132,8 @@ bool ParseHTTPResponseHead(std::string_view head, HTTPResponseHead& out) {
   while (end != std::string_view::npos) {
     const std::size_t start = end + 1;
     end = head.find('\n', start);
-    if (!ParseHeaderLine(head.substr(start, end == std::string_view::npos ? end : end - start), out))
+    if (!ParseHeaderLine(head.substr(start, end == std::string_view::npos ? end : end - start),
+                         out))
       return false;
   }
   return true;
@@ -162,7 +168,8 @@ bool CChunkedDecoder::TakeSize() {
 CChunkedDecoder::Result CChunkedDecoder::Feed(std::string_view input, std::string& body) {
   while (m_Stage != Stage::Done) {
     if (m_Stage == Stage::Data) {
-      const std::size_t take = input.size() < m_Left ? input.size() : static_cast<std::size_t>(m_Left);
+      const std::size_t take =
+          input.size() < m_Left ? input.size() : static_cast<std::size_t>(m_Left);
       body.append(input.substr(0, take));
       input.remove_prefix(take);
       m_Left -= take;

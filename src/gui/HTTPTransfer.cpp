@@ -1,6 +1,5 @@
 #include "gui/HTTPTransfer.h"
 
-#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -16,7 +15,9 @@ namespace {
 constexpr std::size_t kReceiveBlock = 16 * 1024;
 constexpr int kMaxInterimResponses = 16;
 
-bool HasNoBody(int status) { return (status >= 100 && status < 200) || status == 204 || status == 304; }
+bool HasNoBody(int status) {
+  return (status >= 100 && status < 200) || status == 204 || status == 304;
+}
 
 }  // namespace
 
@@ -112,11 +113,13 @@ void CHTTPTransfer::HTTPSend() {
 CHTTPTransfer::Step CHTTPTransfer::SendRequest(misc::CSocket& socket) {
   const std::wstring request = BuildHTTPRequest(m_Target, m_PostData);
   for (std::size_t at = 0; at <= request.size(); at += RequestSlice) {
-    const std::string slice = platform::WideToUtf8(std::wstring_view(request).substr(at, RequestSlice));
+    const std::string slice =
+        platform::WideToUtf8(std::wstring_view(request).substr(at, RequestSlice));
     socket.Send(slice.data(), static_cast<int>(slice.size()));
     if (m_Status.Abort) return Step::Cancelled;
     if (socket.GetError() != 0) {
-      GetLog().LogFormat(core::Error, L"HTTP client: send failed. Error: %d", socket.GetError());
+      GetLog().LogFormat(core::Error, "HTTP client: send failed: %s",
+                         misc::CSocket::DescribeError(socket.GetError()));
       return Step::Failed;
     }
   }
@@ -129,9 +132,10 @@ CHTTPTransfer::Step CHTTPTransfer::Receive(misc::CSocket& socket, std::string& p
     const int count = socket.Recv(block, static_cast<int>(sizeof block));
     if (m_Status.Abort) return Step::Cancelled;
     const int error = socket.GetError();
-    if (error == ECONNRESET && count == 0) return Step::Closed;
+    if (error == misc::CSocket::ErrorPeerClosed) return Step::Closed;
     if (error != 0) {
-      GetLog().LogFormat(core::Error, L"HTTP client: receive failed. Error: %d", error);
+      GetLog().LogFormat(core::Error, "HTTP client: receive failed: %s",
+                         misc::CSocket::DescribeError(error));
       return Step::Failed;
     }
     if (count > 0) {

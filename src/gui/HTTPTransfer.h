@@ -24,8 +24,8 @@ class CHTTPTransfer {
 
   // Start a request; false (logged, nothing started) while another one is running.
   bool Get(const std::wstring& url, const std::wstring& destination, bool asynchronous);
-  bool Post(const std::wstring& url, const std::wstring& postData,
-            const std::wstring& destination, bool asynchronous);
+  bool Post(const std::wstring& url, const std::wstring& postData, const std::wstring& destination,
+            bool asynchronous);
   // Raises abort and waits until the running request has ended.
   void Abort();
 
@@ -38,8 +38,8 @@ class CHTTPTransfer {
  private:
   enum class Step { Ok, Closed, Cancelled, Failed };
 
-  bool Start(const std::wstring& url, const std::wstring& postData,
-             const std::wstring& destination, bool asynchronous);
+  bool Start(const std::wstring& url, const std::wstring& postData, const std::wstring& destination,
+             bool asynchronous);
   void HTTPSend();
   void Finish(int state);
   bool Connect(misc::CSocket& socket);

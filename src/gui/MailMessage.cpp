@@ -44,7 +44,8 @@ std::string ReadFileBytes(const std::string& osPath, std::size_t limit) {
   if (fd < 0) return bytes;
   char block[65536];
   while (bytes.size() < limit) {
-    const std::size_t want = limit - bytes.size() < sizeof block ? limit - bytes.size() : sizeof block;
+    const std::size_t want =
+        limit - bytes.size() < sizeof block ? limit - bytes.size() : sizeof block;
     const ssize_t count = read(fd, block, want);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) break;

@@ -1,8 +1,6 @@
 #include "gui/SMTPTransfer.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "core/SubSystemLogClient.h"
@@ -73,7 +71,8 @@ bool CSMTPTransfer::Fail(int state) {
 }
 
 void CSMTPTransfer::LogSocketError() {
-  GetLog().LogFormat(core::Error, "SMTP client: %s", std::strerror(m_Socket.GetError()));
+  GetLog().LogFormat(core::Error, "SMTP client: %s",
+                     misc::CSocket::DescribeError(m_Socket.GetError()));
 }
 
 bool CSMTPTransfer::SendText(std::string_view text) {
@@ -144,9 +143,8 @@ void CSMTPTransfer::RunSession() {
   if (m_Status.Abort) return End(StateCancelled);
   m_Status.SetState(StateConnectingSuccessful);
   m_Status.SetState(StateTransferring);
-  const std::string commands[] = {"MAIL FROM: <>\r\n",
-                                  "RCPT TO: <" + platform::WideToUtf8(m_Mail.To) + ">\r\n",
-                                  "DATA\r\n"};
+  const std::string commands[] = {
+      "MAIL FROM: <>\r\n", "RCPT TO: <" + platform::WideToUtf8(m_Mail.To) + ">\r\n", "DATA\r\n"};
   const char* const replies[] = {"250", "250", "354"};
   for (int i = 0; i < 3; ++i) {
     if (!Exchange(commands[i], replies[i])) return void(Fail(StateTransferringFailed));

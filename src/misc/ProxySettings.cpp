@@ -46,7 +46,8 @@ bool ApplyProxyServerList(std::wstring_view list, ProxySettings& settings) {
     const std::wstring_view entry = list.substr(0, semicolon);
     std::wstring protocol, host;
     int port = settings.Port;
-    if (ParseProxyServer(entry, protocol, host, port) && (protocol.empty() || protocol == L"http")) {
+    if (ParseProxyServer(entry, protocol, host, port) &&
+        (protocol.empty() || protocol == L"http")) {
       settings.Host = host;
       settings.Port = port;
       return true;

@@ -54,6 +54,10 @@ CSocket::~CSocket() { Close(); }
 
 bool CSocket::Startup() { return true; }
 
+std::string CSocket::DescribeError(int error) {
+  return error == ErrorPeerClosed ? "connection closed by the peer" : std::strerror(error);
+}
+
 void CSocket::Close() {
   if (m_Socket >= 0) close(m_Socket);
   m_Socket = -1;
@@ -139,7 +143,8 @@ bool CSocket::Connect(const std::wstring& host, int port) {
   const std::wstring& targetHost = m_UseProxy ? m_ProxyHost : m_Host;
   const int targetPort = m_UseProxy ? m_ProxyPort : m_Port;
   unsigned address = 0;
-  if (targetPort <= 0 || targetPort > 65535 || !Resolve(platform::WideToUtf8(targetHost), address)) {
+  if (targetPort <= 0 || targetPort > 65535 ||
+      !Resolve(platform::WideToUtf8(targetHost), address)) {
     m_Error = EHOSTUNREACH;
     return Fail("Resolving host name");
   }
@@ -155,9 +160,12 @@ bool CSocket::Connect(const std::wstring& host, int port) {
     const WaitResult waited = Wait(POLLOUT);
     int error = 0;
     socklen_t size = sizeof error;
-    if (waited == WaitResult::TimedOut) error = ETIMEDOUT;
-    else if (waited == WaitResult::Cancelled) error = ECANCELED;
-    else if (getsockopt(m_Socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+    if (waited == WaitResult::TimedOut)
+      error = ETIMEDOUT;
+    else if (waited == WaitResult::Cancelled)
+      error = ECANCELED;
+    else if (getsockopt(m_Socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+      error = errno;
     if (error != 0) {
       m_Error = error;
       return Fail("Connection to server");
@@ -170,8 +178,8 @@ int CSocket::Send(const char* bytes, int length) {
   m_Error = 0;
   int sent = 0;
   while (sent < length) {
-    const ssize_t count = send(m_Socket, bytes + sent, static_cast<std::size_t>(length - sent),
-                               MSG_NOSIGNAL);
+    const ssize_t count =
+        send(m_Socket, bytes + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
     if (count >= 0) {
       sent += static_cast<int>(count);
       continue;
@@ -183,8 +191,9 @@ int CSocket::Send(const char* bytes, int length) {
     }
     const WaitResult waited = Wait(POLLOUT);
     if (waited != WaitResult::Ready) {
-      m_Error = waited == WaitResult::TimedOut ? ETIMEDOUT
-                : waited == WaitResult::Cancelled ? ECANCELED : errno;
+      m_Error = waited == WaitResult::TimedOut    ? ETIMEDOUT
+                : waited == WaitResult::Cancelled ? ECANCELED
+                                                  : errno;
       break;
     }
   }
@@ -201,7 +210,7 @@ int CSocket::Recv(char* buffer, int length) {
     const ssize_t count = recv(m_Socket, buffer, static_cast<std::size_t>(length), 0);
     if (count > 0) return static_cast<int>(count);
     if (count == 0) {
-      if (length > 0) m_Error = ECONNRESET;
+      if (length > 0) m_Error = ErrorPeerClosed;
       return 0;
     }
     if (errno == EINTR) continue;
@@ -210,9 +219,12 @@ int CSocket::Recv(char* buffer, int length) {
       return 0;
     }
     const WaitResult waited = Wait(POLLIN);
-    if (waited == WaitResult::TimedOut) m_Error = ETIMEDOUT;
-    else if (waited == WaitResult::Cancelled) m_Error = ECANCELED;
-    else if (waited == WaitResult::Failed) m_Error = errno;
+    if (waited == WaitResult::TimedOut)
+      m_Error = ETIMEDOUT;
+    else if (waited == WaitResult::Cancelled)
+      m_Error = ECANCELED;
+    else if (waited == WaitResult::Failed)
+      m_Error = errno;
     return 0;
   }
 }

@@ -3,9 +3,9 @@
 // connect, send, receive) is bounded by one time-out. Used by one thread at a time.
 //
 // Send and Recv report failures through GetError, which the caller tests after each
-// call: 0 when the call went well, otherwise an errno value; ETIMEDOUT when a wait ran
-// out, ECONNRESET when the peer closed or reset the connection, ECANCELED when the
-// cancel flag was raised during a wait.
+// call: 0 when the call went well, ErrorPeerClosed when the peer has closed its side
+// (all its data read), otherwise an errno value: ETIMEDOUT when a wait ran out,
+// ECANCELED when the cancel flag was raised during a wait.
 #include <atomic>
 #include <string>
 
@@ -14,6 +14,10 @@ namespace tarn::misc {
 class CSocket {
  public:
   static constexpr int DefaultTimeout = 10000;
+  static constexpr int ErrorPeerClosed = -1;
+
+  // A readable text for a GetError value.
+  static std::string DescribeError(int error);
 
   CSocket();
   virtual ~CSocket();

@@ -1,6 +1,6 @@
-#include "gui/HTTPMessage.h"
-
 #include <gtest/gtest.h>
+
+#include "gui/HTTPMessage.h"
 
 namespace tarn::gui {
 namespace {
@@ -14,7 +14,8 @@ TEST(HTTPMessage, UrlGivesUpperCaseHostPortAndEscapedPath) {
     bool valid;
   };
   const Case cases[] = {
-      {L"http://www.some-host.com:8080/a b\\c.txt", L"WWW.SOME-HOST.COM", 8080, L"/a%20b/c.txt", true},
+      {L"http://www.some-host.com:8080/a b\\c.txt", L"WWW.SOME-HOST.COM", 8080, L"/a%20b/c.txt",
+       true},
       {L"host.org", L"HOST.ORG", 80, L"/", true},
       {L"http://h:/x?y=1", L"H", 80, L"/x?y=1", true},
       {L"http://h:99999999999/", L"H", 1000000, L"/", true},
@@ -61,9 +62,11 @@ TEST(HTTPMessage, ResponseHeads) {
       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true, 200, true, false, 0},
       {"HTTP/1.1 200\r\n\r\n", true, 200, false, false, 0},
       {"HTTP/1.1 301 Moved\r\nLocation: /x\r\n\r\n", true, 301, false, false, 0},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", false, 0, false, false, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", false, 0, false, false,
+       0},
       {"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", false, 0, false, false, 0},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", false, 0, false, false, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", false, 0, false, false,
+       0},
       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", false, 0, false, false, 0},
       {"ICY 200 OK\r\n\r\n", false, 0, false, false, 0},
       {"HTTP/1.1 2x0 OK\r\n\r\n", false, 0, false, false, 0},
@@ -80,12 +83,14 @@ TEST(HTTPMessage, ResponseHeads) {
 }
 
 TEST(HTTPMessage, ChunkedBodyDecodesFromPiecesOfAnySize) {
-  const std::string wire = "4;ext=1\r\nWiki\r\n5\r\npedia\r\nE\r\n in\r\n\r\nchunks.\r\n0\r\nX-T: 1\r\n\r\nextra";
+  const std::string wire =
+      "4;ext=1\r\nWiki\r\n5\r\npedia\r\nE\r\n in\r\n\r\nchunks.\r\n0\r\nX-T: 1\r\n\r\nextra";
   for (std::size_t piece : {std::size_t{1}, std::size_t{3}, wire.size()}) {
     CChunkedDecoder decoder;
     std::string body;
     CChunkedDecoder::Result result = CChunkedDecoder::Result::NeedMore;
-    for (std::size_t at = 0; at < wire.size() && result == CChunkedDecoder::Result::NeedMore; at += piece)
+    for (std::size_t at = 0; at < wire.size() && result == CChunkedDecoder::Result::NeedMore;
+         at += piece)
       result = decoder.Feed(std::string_view(wire).substr(at, piece), body);
     EXPECT_EQ(result, CChunkedDecoder::Result::Done) << piece;
     EXPECT_EQ(body, "Wikipedia in\r\n\r\nchunks.") << piece;
@@ -94,11 +99,11 @@ TEST(HTTPMessage, ChunkedBodyDecodesFromPiecesOfAnySize) {
 
 TEST(HTTPMessage, ChunkedBodyRefusesBadLengths) {
   const char* const bad[] = {
-      "zz\r\n",                        // not hex
-      "\r\n",                          // no length
-      "3\r\nabcd\r\n",                 // data longer than announced
-      "FFFFFFFFFFFFFFFFFFFF\r\n",      // overflows
-      "4000001\r\n",                   // above the body limit
+      "zz\r\n",                    // not hex
+      "\r\n",                      // no length
+      "3\r\nabcd\r\n",             // data longer than announced
+      "FFFFFFFFFFFFFFFFFFFF\r\n",  // overflows
+      "4000001\r\n",               // above the body limit
   };
   for (const char* wire : bad) {
     CChunkedDecoder decoder;
@@ -108,7 +113,8 @@ TEST(HTTPMessage, ChunkedBodyRefusesBadLengths) {
   }
   CChunkedDecoder longLine;
   std::string body;
-  EXPECT_EQ(longLine.Feed(std::string(kMaxHeaderLine + 1, '0'), body), CChunkedDecoder::Result::Error);
+  EXPECT_EQ(longLine.Feed(std::string(kMaxHeaderLine + 1, '0'), body),
+            CChunkedDecoder::Result::Error);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "gui/HTTPTransfer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "../misc/LoopbackServer.h"
+#include "gui/HTTPTransfer.h"
 
 namespace tarn::gui {
 namespace {
@@ -33,7 +32,8 @@ class HTTPTransferTest : public ::testing::Test {
     return (m_Folder / name).wstring();
   }
   static std::wstring Url(const LoopbackServer& server, const char* path = "/file.txt") {
-    return L"http://127.0.0.1:" + std::to_wstring(server.Port()) + std::wstring(path, path + strlen(path));
+    return L"http://127.0.0.1:" + std::to_wstring(server.Port()) +
+           std::wstring(path, path + strlen(path));
   }
   static std::string ReadFile(const std::wstring& path) {
     std::ifstream in(fs::path(path), std::ios::binary);
@@ -61,7 +61,8 @@ TEST_F(HTTPTransferTest, GetWithContentLengthSavesTheBody) {
   const std::string body(600, 'b');
   Answer answer("HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n" + body);
   CHTTPTransfer client(false);
-  ASSERT_TRUE(client.Get(Url(answer.Server, "/a dir\\file.txt"), Destination("sub\\out.bin"), false));
+  ASSERT_TRUE(
+      client.Get(Url(answer.Server, "/a dir\\file.txt"), Destination("sub\\out.bin"), false));
   EXPECT_EQ(client.Status().GetState(), StateTransferringSuccessful);
   EXPECT_FLOAT_EQ(client.Status().GetProgress(), 1.0f);
   EXPECT_FALSE(client.Status().Busy);
@@ -104,11 +105,14 @@ TEST_F(HTTPTransferTest, StatusDecidesSuccessAndOnlySuccessWritesTheFile) {
       {"HTTP/1.1 204 No Content\r\n\r\n", StateTransferringSuccessful, true},
       {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
        StateTransferringSuccessful, true},
-      {"HTTP/1.1 301 Moved\r\nLocation: /x\r\nContent-Length: 3\r\n\r\nabc", StateTransferringFailed, false},
+      {"HTTP/1.1 301 Moved\r\nLocation: /x\r\nContent-Length: 3\r\n\r\nabc",
+       StateTransferringFailed, false},
       {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", StateTransferringFailed, false},
       {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", StateTransferringFailed, false},
-      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", StateTransferringFailed, false},
-      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nq\r\n", StateTransferringFailed, false},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", StateTransferringFailed,
+       false},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nq\r\n", StateTransferringFailed,
+       false},
       {"HTTP/1.1 200 OK\r\nContent-Len", StateTransferringFailed, false},
       {"garbage\r\n\r\n", StateTransferringFailed, false},
   };
@@ -147,7 +151,8 @@ TEST_F(HTTPTransferTest, StallingServerEndsInTimeOut) {
 
 TEST_F(HTTPTransferTest, RefusedConnectionAndInjectedUrlFailToConnect) {
   CHTTPTransfer client(false);
-  const std::wstring closed = L"http://127.0.0.1:" + std::to_wstring(test::ClosedLoopbackPort()) + L"/";
+  const std::wstring closed =
+      L"http://127.0.0.1:" + std::to_wstring(test::ClosedLoopbackPort()) + L"/";
   ASSERT_TRUE(client.Get(closed, Destination(), false));
   EXPECT_EQ(client.Status().GetState(), StateConnectingFailed);
 

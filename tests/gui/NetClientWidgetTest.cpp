@@ -53,13 +53,16 @@ TEST(NetClientWidgets, ChangesReachTheParentOncePerMoveUnlessPaused) {
 TEST(NetClientWidgets, ARequestReportsThroughTheWidget) {
   ::tarn::test::LoopbackServer server([](int fd, ::tarn::test::LoopbackServer&) {
     ::tarn::test::LoopbackServer::ReadHttpRequest(fd);
-    ::tarn::test::LoopbackServer::SendAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    ::tarn::test::LoopbackServer::SendAll(fd,
+                                          "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
   });
   const HTTPClientPtrT client = CreateHTTPClient(L"http", false);
   boost::intrusive_ptr<Catcher> parent(new Catcher);
   parent->AddWidget(client);
-  ASSERT_TRUE(client->Get(L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/x", L"", true));
-  while (client->GetTransfer().Status().Busy) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(
+      client->Get(L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/x", L"", true));
+  while (client->GetTransfer().Status().Busy)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(client->GetState(), StateTransferringFailed);
   client->DoUpdate();
   EXPECT_EQ(parent->actions, std::vector<std::wstring>{L"changed"});

@@ -1,5 +1,3 @@
-#include "gui/SMTPTransfer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +6,7 @@
 #include <thread>
 
 #include "../misc/LoopbackServer.h"
+#include "gui/SMTPTransfer.h"
 #include "misc/Base64.h"
 
 namespace tarn::gui {
@@ -23,7 +22,8 @@ class MailServer {
   using Replies = std::function<std::string(const std::string& line)>;
 
   MailServer(std::string greeting, Replies replies, int connections = 1)
-      : m_Server([this, greeting, replies](int fd, LoopbackServer& self) { Talk(fd, self, greeting, replies); },
+      : m_Server([this, greeting, replies](
+                     int fd, LoopbackServer& self) { Talk(fd, self, greeting, replies); },
                  connections) {}
 
   static std::string Standard(const std::string& line) {
@@ -99,7 +99,9 @@ class SMTPTransferTest : public ::testing::Test {
 
 TEST_F(SMTPTransferTest, SendsTheMessageWithAnAttachment) {
   MailServer server("220 mail.test ready\r\n", MailServer::Standard);
-  const std::wstring file = WriteFile("save.xml", std::string("\xFF\xFE" "a\0b\0\0\0z\0", 10));
+  const std::wstring file = WriteFile("save.xml", std::string("\xFF\xFE"
+                                                              "a\0b\0\0\0z\0",
+                                                              10));
   SendAndWait(server, Mail(file));
   EXPECT_EQ(m_Client.Status().GetState(), StateTransferringSuccessful);
   EXPECT_FLOAT_EQ(m_Client.Status().GetProgress(), 1.0f);
@@ -109,18 +111,26 @@ TEST_F(SMTPTransferTest, SendsTheMessageWithAnAttachment) {
   EXPECT_EQ(server.Message,
             "DATE: Thu, 01 Jan 1970 00:00:00 +0000\r\n"
             "FROM: me@y.test\r\nTo: to@x.test\r\nSubject: Hello\r\nMIME-Version: 1.0\r\n"
-            "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n"
-            "--" + boundary + "\r\n"
-            "Content-Type: text/plain; charset=utf-8\r\n"
-            "Content-Transfer-Encoding: base64\r\n\r\n"
-            "SGk=\r\n"
-            "--" + boundary + "\r\n"
-            "Content-Type: application/xml; name=\"save.xml\"\r\n"
-            "Content-transfer-encoding: base64\r\n"
-            "Content-Disposition: attachment; filename=\"save.xml\"\r\n\r\n"
-            "YWI=\r\n\r\n"
-            "--" + boundary + "--\r\n"
-            "\r\n.\r\n");
+            "Content-Type: multipart/mixed; boundary=\"" +
+                boundary +
+                "\"\r\n\r\n"
+                "--" +
+                boundary +
+                "\r\n"
+                "Content-Type: text/plain; charset=utf-8\r\n"
+                "Content-Transfer-Encoding: base64\r\n\r\n"
+                "SGk=\r\n"
+                "--" +
+                boundary +
+                "\r\n"
+                "Content-Type: application/xml; name=\"save.xml\"\r\n"
+                "Content-transfer-encoding: base64\r\n"
+                "Content-Disposition: attachment; filename=\"save.xml\"\r\n\r\n"
+                "YWI=\r\n\r\n"
+                "--" +
+                boundary +
+                "--\r\n"
+                "\r\n.\r\n");
 }
 
 TEST_F(SMTPTransferTest, CanSendAgainAfterASuccessfulSend) {

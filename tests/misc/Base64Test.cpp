@@ -1,16 +1,21 @@
-#include "misc/Base64.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "misc/Base64.h"
 
 namespace tarn::misc {
 namespace {
 
 TEST(Base64, EncodesTheStandardVectorsWithPadding) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
       {std::string("\xFF\xFE\x00\x3F", 4), "//4APw=="},
   };
   for (const auto& [input, expected] : cases)

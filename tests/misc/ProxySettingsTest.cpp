@@ -1,7 +1,7 @@
-#include "misc/ProxySettings.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include "misc/ProxySettings.h"
 
 namespace tarn::misc {
 namespace {
@@ -18,9 +18,9 @@ TEST(ProxySettings, PicksTheHttpEntryOfAServerList) {
       {L"p:3128", true, L"p", 3128},
       {L"=:80", false, L"old", 80},
       {L"ftp=f:21", false, L"old", 80},
-      {L"http=p", true, L"p", 80},     // no port: the one held before stays
-      {L"http=p:", true, L"p", 80},    // nothing after the colon: likewise
-      {L"http=p:x1", true, L"p", 0},   // no leading digits
+      {L"http=p", true, L"p", 80},            // no port: the one held before stays
+      {L"http=p:", true, L"p", 80},           // nothing after the colon: likewise
+      {L"http=p:x1", true, L"p", 0},          // no leading digits
       {L"HTTP=p:1;http=q:2", true, L"q", 2},  // the protocol is compared exactly
       {L"", false, L"old", 80},
   };

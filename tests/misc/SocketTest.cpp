@@ -1,5 +1,3 @@
-#include "misc/Socket.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 #include <thread>
 
 #include "LoopbackServer.h"
+#include "misc/Socket.h"
 
 namespace tarn::misc {
 namespace {
@@ -41,7 +40,7 @@ TEST(Socket, ExchangesBytesAndIsCloseOnExec) {
   EXPECT_EQ(reply, "echo ping\n");
   // The server has closed: the next read reports the closed connection.
   EXPECT_EQ(RecvSome(socket, buffer, sizeof buffer), 0);
-  EXPECT_EQ(socket.GetError(), ECONNRESET);
+  EXPECT_EQ(socket.GetError(), CSocket::ErrorPeerClosed);
 }
 
 TEST(Socket, RecvThatWaitsReturnsZeroAndLeavesTheDataForTheNextCall) {
