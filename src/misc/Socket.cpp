@@ -89,6 +89,7 @@ CSocket::WaitResult CSocket::Wait(short events) {
 }
 
 bool CSocket::Resolve(const std::string& name, unsigned& address) {
+  if (name.empty()) return false;
   in_addr numeric{};
   if (inet_pton(AF_INET, name.c_str(), &numeric) == 1) {
     address = numeric.s_addr;

@@ -156,6 +156,9 @@ TEST_F(HTTPTransferTest, RefusedConnectionAndInjectedUrlFailToConnect) {
   ASSERT_TRUE(client.Get(closed, Destination(), false));
   EXPECT_EQ(client.Status().GetState(), StateConnectingFailed);
 
+  ASSERT_TRUE(client.Get(L"http:///no-host", Destination(), false));
+  EXPECT_EQ(client.Status().GetState(), StateConnectingFailed);
+
   LoopbackServer server([](int, LoopbackServer&) {});
   ASSERT_TRUE(client.Get(Url(server, "/x\r\nX-Evil: 1"), Destination(), false));
   EXPECT_EQ(client.Status().GetState(), StateConnectingFailed);
