@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Settings.h"
+#include "core/SettingsXmlReader.h"
 
 namespace {
 
@@ -62,6 +63,14 @@ Timing Measure(int rounds, Parse parse, bool& ok) {
   return best;
 }
 
+// The reader alone, with callbacks that build nothing: the bound for building a tree.
+struct NoTree {};
+bool IgnoreElement(void*, tarn::core::SettingsXmlElement*, int) { return true; }
+bool IgnoreAttribute(void*, tarn::core::SettingsXmlElement*, int, const char*, std::size_t, const char*, std::size_t,
+                     bool) {
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -73,6 +82,12 @@ int main() {
       7, [&](tarn::core::CSettings& tree) { return tree.ParseXml(xml.data(), xml.size()); }, ok);
   const Timing tiny = Measure<TiXmlDocument>(
       7, [&](TiXmlDocument& document) { return document.Parse(xml.c_str()), !document.Error(); }, ok);
+  const Timing raw = Measure<NoTree>(
+      7,
+      [&](NoTree&) {
+        return tarn::core::SettingsXmlParse(xml.data(), xml.size(), nullptr, IgnoreElement, IgnoreAttribute) == 1;
+      },
+      ok);
   if (!ok) {
     std::fprintf(stderr, "a parser rejected the generated document\n");
     return 1;
@@ -81,6 +96,8 @@ int main() {
   std::printf("figure settings_reader %.1f MB/s\n", megabytes / ours.parse);
   std::printf("figure tinyxml_reader %.1f MB/s\n", megabytes / tiny.parse);
   std::printf("ratio settings_reader %.3f\n", ours.parse / tiny.parse);
+  std::printf("figure settings_reader_without_tree %.1f MB/s\n", megabytes / raw.parse);
+  std::printf("ratio settings_reader_without_tree %.3f\n", raw.parse / tiny.parse);
   std::printf("figure settings_reader_with_teardown %.1f MB/s\n", megabytes / ours.total);
   std::printf("figure tinyxml_reader_with_teardown %.1f MB/s\n", megabytes / tiny.total);
   std::printf("ratio settings_reader_with_teardown %.3f\n", ours.total / tiny.total);

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "core/SettingsXmlReader.h"
@@ -54,69 +57,177 @@ class CMappedFile {
 // UTF-8 (which is also this platform's ANSI code page) to wide, without building a
 // temporary for the usual all-ASCII text.
 void Widen(const char* text, std::size_t length, std::wstring& out) {
-  out.resize(length);
-  for (std::size_t i = 0; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      out = platform::Utf8ToWide(std::string_view(text, length));
-      return;
-    }
-    out[i] = c;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  unsigned char high = 0;
+  for (std::size_t i = 0; i < length; ++i) high |= bytes[i];
+  if (high >= 0x80) {
+    out = platform::Utf8ToWide(std::string_view(text, length));
+    return;
   }
+  out.resize(length);
+  wchar_t* wide = out.data();
+  for (std::size_t i = 0; i < length; ++i) wide[i] = bytes[i];
 }
 
-// Names and short values repeat throughout a file. A small direct-mapped table of
-// the ones met last maps their bytes to the pooled text, so a repeat costs a hash
-// and a compare instead of a conversion and a locked pool lookup.
-template <class Pooled>
-class CPooledTextCache {
- public:
-  static constexpr std::size_t kMaxKey = 24;
+// Names and short texts repeat throughout a file. Small tables map the bytes of
+// the ones met to their pooled text, so a repeat costs a hash and a compare instead
+// of a conversion and a locked pool look-up.
+constexpr std::size_t kMaxCachedBytes = 24;
+constexpr std::size_t kNameSlots = 128;
+constexpr std::size_t kTextSlots = 509;
 
-  template <class Make>
-  const Pooled& Get(std::string_view bytes, std::wstring& buffer, Make make) {
-    if (bytes.size() > kMaxKey) return m_Miss = make(bytes, buffer);
-    std::uint32_t hash = 2166136261u;
-    for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    Slot& slot = m_Slots[hash % kSlots];
-    if (slot.used && slot.length == bytes.size() && std::memcmp(slot.key, bytes.data(), bytes.size()) == 0) {
-      return slot.value;
+// From the length and the first and last eight bytes: enough to spread the texts
+// of a file over a cache, where a collision only costs a miss.
+std::size_t CacheHash(std::string_view bytes) {
+  std::uint64_t head = 0, tail = 0;
+  if (bytes.size() >= 8) {
+    std::memcpy(&head, bytes.data(), 8);
+    std::memcpy(&tail, bytes.data() + bytes.size() - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < bytes.size(); ++i) head = head << 8 | static_cast<unsigned char>(bytes[i]);
+  }
+  const std::uint64_t mixed = ((head * 0x9E3779B97F4A7C15u) ^ tail ^ bytes.size()) * 0xC2B2AE3D27D4EB4Fu;
+  return static_cast<std::size_t>(mixed >> 32);
+}
+
+std::uint64_t Word(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+struct CacheKey {
+  std::size_t length = kMaxCachedBytes + 1;  // matches no text: unused
+  char bytes[kMaxCachedBytes];
+
+  // Compared inline in words: texts this short are not worth a library call.
+  bool Matches(std::string_view text) const {
+    if (length != text.size()) return false;
+    const char* other = text.data();
+    if (length < 8) {
+      for (std::size_t i = 0; i < length; ++i) {
+        if (bytes[i] != other[i]) return false;
+      }
+      return true;
     }
-    slot.value = make(bytes, buffer);
-    slot.used = true;
-    slot.length = bytes.size();
-    std::memcpy(slot.key, bytes.data(), bytes.size());
-    return slot.value;
+    for (std::size_t i = 0; i + 8 <= length; i += 8) {
+      if (Word(bytes + i) != Word(other + i)) return false;
+    }
+    return Word(bytes + length - 8) == Word(other + length - 8);
+  }
+  bool Used() const { return length <= kMaxCachedBytes; }
+  void Set(std::string_view text) {
+    length = text.size();
+    std::memcpy(bytes, text.data(), text.size());
+  }
+};
+
+// A file uses few element and attribute names, so their cache is a small table
+// that keeps every name met (it starts over should it fill), and stays in the
+// fastest cache of the processor.
+class CNameCache {
+ public:
+  CInternedString Get(std::string_view bytes, std::wstring& buffer) {
+    if (bytes.size() > kMaxCachedBytes) return Make(bytes, buffer);
+    for (std::size_t i = CacheHash(bytes) % kNameSlots;; i = (i + 1) % kNameSlots) {
+      Slot& slot = m_Slots[i];
+      if (slot.key.Matches(bytes)) return slot.name;
+      if (!slot.key.Used()) break;
+    }
+    if (++m_Used * 2 > kNameSlots) {
+      m_Slots.assign(kNameSlots, Slot());
+      m_Used = 1;
+    }
+    std::size_t i = CacheHash(bytes) % kNameSlots;
+    while (m_Slots[i].key.Used()) i = (i + 1) % kNameSlots;
+    m_Slots[i].name = Make(bytes, buffer);
+    m_Slots[i].key.Set(bytes);
+    return m_Slots[i].name;
   }
 
  private:
-  static constexpr std::size_t kSlots = 509;
+  static CInternedString Make(std::string_view bytes, std::wstring& buffer) {
+    Widen(bytes.data(), bytes.size(), buffer);
+    return CInternedString(buffer);
+  }
+
   struct Slot {
-    bool used = false;
-    std::size_t length = 0;
-    char key[kMaxKey];
-    Pooled value;
+    CacheKey key;
+    CInternedString name;
   };
-  std::vector<Slot> m_Slots{kSlots};
-  Pooled m_Miss;
+  std::vector<Slot> m_Slots{kNameSlots};
+  std::size_t m_Used = 0;
 };
 
-CInternedString MakeName(std::string_view bytes, std::wstring& buffer) {
-  Widen(bytes.data(), bytes.size(), buffer);
-  return CInternedString(buffer);
-}
+// Memory for the groups of one loaded file, taken in large blocks. It counts the
+// allocations that are still live and frees all its blocks when the last of them,
+// and the loader's own hold, are given back; so groups that outlive their file or
+// their siblings keep it alive, at the cost of the whole file's group memory.
+class CGroupArena {
+ public:
+  static CGroupArena* Create() { return new CGroupArena; }
 
-CSettingsRefCountedConstString MakeText(std::string_view bytes, std::wstring& buffer) {
-  Widen(bytes.data(), bytes.size(), buffer);
-  return CSettingsRefCountedConstString(buffer);
-}
+  // Only the loading thread allocates; any thread may give memory back.
+  void* Allocate(std::size_t bytes, std::size_t alignment) {
+    auto start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
+    if (!m_Next || start + bytes > reinterpret_cast<std::uintptr_t>(m_BlockEnd)) {
+      const std::size_t size = std::max(m_BlockBytes, bytes + alignment);
+      m_BlockBytes = std::min(m_BlockBytes * 2, kLargestBlockBytes);
+      std::unique_ptr<std::byte[]> block(new std::byte[size]);  // left uninitialised: groups are built in it
+      m_Blocks.push_back(std::move(block));
+      m_Next = m_Blocks.back().get();
+      m_BlockEnd = m_Next + size;
+      start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
+    }
+    m_Next = reinterpret_cast<std::byte*>(start + bytes);
+    m_Holds.fetch_add(1, std::memory_order_relaxed);
+    return reinterpret_cast<void*>(start);
+  }
 
-struct LoadContext {
-  explicit LoadContext(CSettingsGroup& into) : root(&into) {}
-  CSettingsGroup* root;
-  std::wstring buffer;  // conversion buffer, reused for every name and value
-  CPooledTextCache<CInternedString> names;
-  CPooledTextCache<CSettingsRefCountedConstString> texts;
+  // Gives back one allocation, or the loader's hold.
+  void Release() {
+    if (m_Holds.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+
+ private:
+  // Blocks grow from small to large, so a small file takes little memory.
+  static constexpr std::size_t kFirstBlockBytes = 2 * 1024;
+  static constexpr std::size_t kLargestBlockBytes = 64 * 1024;
+
+  CGroupArena() = default;
+
+  std::atomic<std::size_t> m_Holds{1};  // live allocations plus the loader's hold
+  std::vector<std::unique_ptr<std::byte[]>> m_Blocks;
+  std::byte* m_Next = nullptr;
+  std::byte* m_BlockEnd = nullptr;
+  std::size_t m_BlockBytes = kFirstBlockBytes;
+};
+
+// Lets std::allocate_shared place a group and its reference counts in the arena.
+template <class T>
+class CGroupArenaAllocator {
+ public:
+  using value_type = T;
+
+  explicit CGroupArenaAllocator(CGroupArena* arena) noexcept : m_Arena(arena) {}
+  template <class U>
+  CGroupArenaAllocator(const CGroupArenaAllocator<U>& other) noexcept : m_Arena(other.Arena()) {}
+
+  T* allocate(std::size_t count) { return static_cast<T*>(m_Arena->Allocate(count * sizeof(T), alignof(T))); }
+  void deallocate(T*, std::size_t) noexcept { m_Arena->Release(); }
+
+  CGroupArena* Arena() const noexcept { return m_Arena; }
+  template <class U>
+  bool operator==(const CGroupArenaAllocator<U>& other) const noexcept {
+    return m_Arena == other.Arena();
+  }
+  template <class U>
+  bool operator!=(const CGroupArenaAllocator<U>& other) const noexcept {
+    return m_Arena != other.Arena();
+  }
+
+ private:
+  CGroupArena* m_Arena;
 };
 
 bool EqualsIgnoreCase(const char* text, std::size_t length, std::string_view word) {
@@ -133,50 +244,170 @@ bool IsNamedObject(const SettingsXmlElement& element) {
   return EqualsIgnoreCase(element.name, element.nameLength, "named_object");
 }
 
-bool OnSettingsElement(void* context, SettingsXmlElement* stack, int depth) {
-  auto& load = *static_cast<LoadContext*>(context);
-  SettingsXmlElement& element = stack[depth];
-  if (IsNamedObject(element)) {
-    // A named_object registers its children with the group above it, so it needs
-    // a real group there.
-    element.group = nullptr;
-    return depth > 0 && stack[depth - 1].group != nullptr;
-  }
-  auto group = std::make_shared<CSettingsGroup>(
-      load.names.Get(std::string_view(element.name, element.nameLength), load.buffer, MakeName));
-  element.group = group.get();
-  if (depth == 0) {
-    load.root->AddChild(std::move(group));
-  } else if (stack[depth - 1].group) {
-    stack[depth - 1].group->AddChild(std::move(group));
-  } else {
-    const std::string& objectName = stack[depth - 1].objectName;
-    Widen(objectName.data(), objectName.size(), load.buffer);
-    stack[depth - 2].group->AddChild(std::move(group), load.buffer);
-  }
-  return true;
-}
+}  // namespace
 
-bool OnSettingsAttribute(void* context, SettingsXmlElement* stack, int depth, const char* name,
-                         std::size_t nameLength, const char* value, std::size_t valueLength, bool utf8) {
-  auto& load = *static_cast<LoadContext*>(context);
-  SettingsXmlElement& element = stack[depth];
-  if (!element.group) {
-    if (EqualsIgnoreCase(name, nameLength, "name")) element.objectName.assign(value, valueLength);
+// Builds the groups and values of one file from the reader's callbacks. The values
+// of an element are gathered and stored in one step, so each group allocates them
+// once. A value whose text is not in the small cache of recent texts gets a
+// place-holding empty text; the texts are pooled in batches and then put in place,
+// so the string pool is locked once per batch rather than once per value.
+class CSettingsTreeBuilder {
+ public:
+  explicit CSettingsTreeBuilder(CSettingsGroup& into) : m_Root(&into), m_Arena(CGroupArena::Create()) {}
+  ~CSettingsTreeBuilder() { m_Arena->Release(); }
+  CSettingsTreeBuilder(const CSettingsTreeBuilder&) = delete;
+  CSettingsTreeBuilder& operator=(const CSettingsTreeBuilder&) = delete;
+
+  static bool OnElement(void* context, SettingsXmlElement* stack, int depth) {
+    return static_cast<CSettingsTreeBuilder*>(context)->AddElement(stack, depth);
+  }
+  static bool OnAttribute(void* context, SettingsXmlElement* stack, int depth, const char* name,
+                          std::size_t nameLength, const char* value, std::size_t valueLength, bool) {
+    // Both code pages are UTF-8 here, so the flag does not change the conversion.
+    return static_cast<CSettingsTreeBuilder*>(context)->AddAttribute(
+        stack[depth], std::string_view(name, nameLength), std::string_view(value, valueLength));
+  }
+
+  // Stores what is still gathered or queued; the tree is complete afterwards.
+  void Finish() { ResolveTexts(); }
+
+ private:
+  static constexpr std::size_t kBatchTexts = 512;
+  static constexpr std::size_t kNotQueued = SIZE_MAX;
+
+  struct TextSlot {
+    CacheKey key;
+    CSettingsRefCountedConstString text = CSettingsStringBatch::Unresolved();
+    std::size_t queued = kNotQueued;  // the text's place in the batch until resolved
+  };
+  struct PendingValue {
+    CSettingsGroup* group;
+    std::size_t valueIndex;
+    std::size_t textIndex;
+  };
+
+  bool AddElement(SettingsXmlElement* stack, int depth) {
+    StoreValues();
+    SettingsXmlElement& element = stack[depth];
+    if (IsNamedObject(element)) {
+      // A named_object registers its children with the group above it, so it needs
+      // a real group there.
+      element.group = nullptr;
+      return depth > 0 && stack[depth - 1].group != nullptr;
+    }
+    auto group = std::allocate_shared<CSettingsGroup>(
+        CGroupArenaAllocator<CSettingsGroup>(m_Arena),
+        m_Names.Get(std::string_view(element.name, element.nameLength), m_Buffer));
+    element.group = group.get();
+    if (depth == 0) {
+      m_Root->AddChild(std::move(group));
+    } else if (stack[depth - 1].group) {
+      stack[depth - 1].group->AddChild(std::move(group));
+    } else {
+      const std::string& objectName = stack[depth - 1].objectName;
+      Widen(objectName.data(), objectName.size(), m_Buffer);
+      stack[depth - 2].group->AddChild(std::move(group), m_Buffer);
+    }
     return true;
   }
-  const CInternedString& pooledName = load.names.Get(std::string_view(name, nameLength), load.buffer, MakeName);
-  element.group->AddValue(pooledName, load.texts.Get(std::string_view(value, valueLength), load.buffer, MakeText));
-  return true;
-}
 
-}  // namespace
+  bool AddAttribute(SettingsXmlElement& element, std::string_view name, std::string_view value) {
+    if (!element.group) {
+      if (EqualsIgnoreCase(name.data(), name.size(), "name")) element.objectName.assign(value);
+      return true;
+    }
+    if (element.group != m_ValuesOwner) {
+      StoreValues();
+      m_ValuesOwner = element.group;
+    }
+    const CInternedString pooledName = m_Names.Get(name, m_Buffer);
+    TextSlot* slot = value.size() <= kMaxCachedBytes ? &m_Texts[CacheHash(value) % kTextSlots] : nullptr;
+    const bool cached = slot && slot->key.Matches(value);
+    if (cached && slot->queued == kNotQueued) {
+      GatherValue(pooledName, CSettingsRefCountedConstString(slot->text));
+      return true;
+    }
+    std::size_t textIndex;
+    if (cached) {
+      textIndex = slot->queued;
+    } else {
+      Widen(value.data(), value.size(), m_Buffer);
+      textIndex = m_Batch.Add(m_Buffer);
+      m_Uses.push_back(0);
+      if (slot) {
+        if (slot->queued != kNotQueued) --m_Uses[slot->queued];  // the slot lets go of it
+        slot->key.Set(value);
+        slot->text = CSettingsStringBatch::Unresolved();
+        slot->queued = textIndex;
+        ++m_Uses[textIndex];
+      }
+    }
+    ++m_Uses[textIndex];
+    m_Pending.push_back({m_ValuesOwner, m_ValuesOwner->m_Values.size() + m_Values.size(), textIndex});
+    GatherValue(pooledName, CSettingsStringBatch::Unresolved());
+    if (m_Batch.Size() >= kBatchTexts) ResolveTexts();
+    return true;
+  }
+
+  void GatherValue(CInternedString name, CSettingsRefCountedConstString text) {
+    m_Values.push_back({name, static_cast<std::uint32_t>(name.GetText().size()), std::move(text)});
+  }
+
+  // Appends the gathered values to their group.
+  void StoreValues() {
+    if (m_Values.empty()) return;
+    std::vector<CSettingsGroup::Value>& values = m_ValuesOwner->m_Values;
+    values.reserve(values.size() + m_Values.size());
+    for (CSettingsGroup::Value& value : m_Values) values.push_back(std::move(value));
+    m_Values.clear();
+  }
+
+  // Pools the queued texts and hands each to its values and cache slot; the last
+  // one to take a text takes the batch's reference over instead of copying it.
+  void ResolveTexts() {
+    StoreValues();
+    if (m_Batch.Size() == 0) return;
+    m_Batch.Resolve(m_Resolved);
+    for (TextSlot& slot : m_Texts) {
+      if (slot.queued == kNotQueued) continue;
+      slot.text = TakeText(slot.queued);
+      slot.queued = kNotQueued;
+    }
+    for (const PendingValue& pending : m_Pending) {
+      pending.group->m_Values[pending.valueIndex].text = TakeText(pending.textIndex);
+    }
+    m_Pending.clear();
+    m_Resolved.clear();
+    m_Uses.clear();
+  }
+
+  CSettingsRefCountedConstString TakeText(std::size_t textIndex) {
+    CSettingsRefCountedConstString& text = m_Resolved[textIndex];
+    if (--m_Uses[textIndex] == 0) return std::move(text);
+    return text;
+  }
+
+  CSettingsGroup* m_Root;
+  CGroupArena* m_Arena;  // held by the builder until it is done
+  std::wstring m_Buffer;  // conversion buffer, reused for every name and value
+  CNameCache m_Names;
+  std::vector<TextSlot> m_Texts{kTextSlots};
+  CSettingsStringBatch m_Batch;
+  std::vector<PendingValue> m_Pending;
+  std::vector<std::size_t> m_Uses;  // per queued text: the values and cache slot still to take it
+  std::vector<CSettingsRefCountedConstString> m_Resolved;
+  CSettingsGroup* m_ValuesOwner = nullptr;  // the group the gathered values belong to
+  std::vector<CSettingsGroup::Value> m_Values;
+};
 
 bool CSettings::ParseXml(const char* data, std::size_t length) {
   // Parsed into a scratch group first, so a rejected document changes nothing.
   CSettings scratch;
-  LoadContext context(scratch);
-  if (!SettingsXmlParse(data, length, &context, OnSettingsElement, OnSettingsAttribute)) return false;
+  CSettingsTreeBuilder builder(scratch);
+  if (!SettingsXmlParse(data, length, &builder, CSettingsTreeBuilder::OnElement, CSettingsTreeBuilder::OnAttribute)) {
+    return false;
+  }
+  builder.Finish();
   scratch.MoveChildrenTo(*this);
   return true;
 }

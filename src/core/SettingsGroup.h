@@ -112,6 +112,8 @@ class CSettingsGroup {
   void MoveChildrenTo(CSettingsGroup& target);
 
  private:
+  friend class CSettingsTreeBuilder;  // the file loader fills values in place
+
   struct Value {
     CInternedString name;
     std::uint32_t nameLength;

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <utility>
 #include <functional>
+#include <memory>
+#include <new>
 
 #include "core/SubSystemLogClient.h"
 
@@ -45,6 +47,11 @@ class CRecordSet {
         return slot.record;
       }
     }
+  }
+
+  // A hint only: asks for the memory of the slot where a look-up of hash begins.
+  void Prefetch(std::size_t hash) const {
+    if (!m_Slots.empty()) __builtin_prefetch(&m_Slots[hash & Mask()]);
   }
 
   void Insert(SettingsStringRecord* record) {
@@ -97,23 +104,73 @@ class CRecordSet {
   std::size_t m_Used = 0;     // slots holding a record or a tombstone
 };
 
+// Places for records, taken from blocks kept for the whole process: a collected
+// record's place serves the next new text, so pooling a text allocates only its
+// characters. Used under the pool lock.
+class CRecordStore {
+ public:
+  template <class... Args>
+  SettingsStringRecord* Make(Args&&... args) {
+    if (!m_Free) AddBlock();
+    Place* place = m_Free;
+    m_Free = place->next;
+    try {
+      return new (place->bytes) SettingsStringRecord(std::forward<Args>(args)...);
+    } catch (...) {
+      place->next = m_Free;
+      m_Free = place;
+      throw;
+    }
+  }
+
+  void Destroy(SettingsStringRecord* record) {
+    record->~SettingsStringRecord();
+    auto* place = new (record) Place;
+    place->next = m_Free;
+    m_Free = place;
+  }
+
+ private:
+  static constexpr std::size_t kPlacesPerBlock = 1024;
+
+  union Place {
+    Place* next;
+    alignas(SettingsStringRecord) unsigned char bytes[sizeof(SettingsStringRecord)];
+  };
+
+  void AddBlock() {
+    m_Blocks.push_back(std::make_unique<Place[]>(kPlacesPerBlock));
+    for (std::size_t i = 0; i < kPlacesPerBlock; ++i) {
+      m_Blocks.back()[i].next = m_Free;
+      m_Free = &m_Blocks.back()[i];
+    }
+  }
+
+  std::vector<std::unique_ptr<Place[]>> m_Blocks;
+  Place* m_Free = nullptr;
+};
+
 // One set per text length up to 15 and one for every longer text, so the short and
 // very frequent texts are hashed and compared only against texts of their own length.
 class Pool {
  public:
   SettingsStringRecord* Acquire(std::wstring_view text) {
-    const std::size_t hash = std::hash<std::wstring_view>()(text);
+    const std::size_t hash = Hash(text);
     std::lock_guard<std::mutex> guard(m_Lock);
-    CRecordSet& set = m_Sets[std::min(text.size(), kLongSet)];
-    SettingsStringRecord* record = set.Find(text, hash);
-    if (!record) {
-      record = new SettingsStringRecord(text, hash);
-      set.Insert(record);
-      m_Total += Size(*record);
+    return AcquireLocked(text, hash);
+  }
+
+  // Acquires every text under one lock. Each look-up first asks for the slot of a
+  // text a few places ahead, so their cache misses overlap.
+  void AcquireMany(const std::vector<std::wstring_view>& texts, SettingsStringRecord** out) {
+    constexpr std::size_t kAhead = 8;
+    std::vector<std::size_t> hashes(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) hashes[i] = Hash(texts[i]);
+    std::lock_guard<std::mutex> guard(m_Lock);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (i + kAhead < texts.size()) SetFor(texts[i + kAhead]).Prefetch(hashes[i + kAhead]);
+      out[i] = AcquireLocked(texts[i], hashes[i]);
     }
-    if (record->count.load(std::memory_order_relaxed) == 0) m_Live += Size(*record);
-    record->count.fetch_add(1, std::memory_order_relaxed);
-    return record;
   }
 
   // record is held by the caller's source string, so its count stays above 0.
@@ -146,6 +203,22 @@ class Pool {
   }
 
  private:
+  static std::size_t Hash(std::wstring_view text) { return std::hash<std::wstring_view>()(text); }
+  CRecordSet& SetFor(std::wstring_view text) { return m_Sets[std::min(text.size(), kLongSet)]; }
+
+  SettingsStringRecord* AcquireLocked(std::wstring_view text, std::size_t hash) {
+    CRecordSet& set = SetFor(text);
+    SettingsStringRecord* record = set.Find(text, hash);
+    if (!record) {
+      record = m_Records.Make(text, hash);
+      set.Insert(record);
+      m_Total += Size(*record);
+    }
+    if (record->count.load(std::memory_order_relaxed) == 0) m_Live += Size(*record);
+    record->count.fetch_add(1, std::memory_order_relaxed);
+    return record;
+  }
+
   // Every record with a count of 0 is on the unreferenced list, so collecting visits
   // only those instead of the whole pool.
   void Collect() {
@@ -155,7 +228,7 @@ class Pool {
       if (record->count.load(std::memory_order_relaxed) != 0) continue;  // revived since
       m_Total -= Size(*record);
       m_Sets[std::min(record->text.size(), kLongSet)].Erase(record);
-      delete record;
+      m_Records.Destroy(record);
     }
     m_Unreferenced.clear();
     GetLog().LogFormat(Trace, L"CSettingsRefCountedConstString strings gc end. bytes: %u", m_Total);
@@ -163,6 +236,7 @@ class Pool {
 
   std::mutex m_Lock;
   std::array<CRecordSet, kLongSet + 1> m_Sets;
+  CRecordStore m_Records;
   std::vector<SettingsStringRecord*> m_Unreferenced;
   std::uint32_t m_Total = 0;
   std::uint32_t m_Live = 0;
@@ -187,9 +261,6 @@ CSettingsRefCountedConstString::CSettingsRefCountedConstString(const CSettingsRe
   if (m_Record) Pool::AcquireHeld(m_Record);
 }
 
-CSettingsRefCountedConstString::CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept
-    : m_Record(std::exchange(other.m_Record, nullptr)) {}
-
 CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(
     const CSettingsRefCountedConstString& other) {
   // Acquiring first keeps the record alive when both refer to it.
@@ -200,12 +271,6 @@ CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(
   return *this;
 }
 
-CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(
-    CSettingsRefCountedConstString&& other) noexcept {
-  std::swap(m_Record, other.m_Record);
-  return *this;
-}
-
 CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(std::wstring_view text) {
   SettingsStringRecord* old = m_Record;
   m_Record = GetPool().Acquire(text);
@@ -213,9 +278,7 @@ CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(std::w
   return *this;
 }
 
-CSettingsRefCountedConstString::~CSettingsRefCountedConstString() {
-  if (m_Record) GetPool().Release(m_Record);
-}
+void CSettingsRefCountedConstString::Release(SettingsStringRecord* record) { GetPool().Release(record); }
 
 const std::wstring& CSettingsRefCountedConstString::GetText() const {
   static const std::wstring* empty = new std::wstring;
@@ -226,6 +289,37 @@ int CSettingsRefCountedConstString::GetUseCount() const { return m_Record ? m_Re
 
 CSettingsRefCountedConstString::PoolSize CSettingsRefCountedConstString::GetPoolSize() {
   return GetPool().Sizes();
+}
+
+std::size_t CSettingsStringBatch::Add(std::wstring_view text) {
+  m_Chars.append(text);
+  m_Ends.push_back(m_Chars.size());
+  return m_Ends.size() - 1;
+}
+
+void CSettingsStringBatch::Resolve(std::vector<CSettingsRefCountedConstString>& out) {
+  std::vector<std::wstring_view> texts;
+  texts.reserve(m_Ends.size());
+  std::size_t begin = 0;
+  for (std::size_t end : m_Ends) {
+    texts.emplace_back(m_Chars.data() + begin, end - begin);
+    begin = end;
+  }
+  std::vector<SettingsStringRecord*> records(texts.size(), nullptr);
+  out.clear();
+  out.reserve(records.size());  // so handing the records over cannot throw
+  try {
+    GetPool().AcquireMany(texts, records.data());
+  } catch (...) {
+    // Out of memory part way: give back what was counted.
+    for (SettingsStringRecord* record : records) {
+      if (record) GetPool().Release(record);
+    }
+    throw;
+  }
+  for (SettingsStringRecord* record : records) out.push_back(CSettingsRefCountedConstString(record));
+  m_Chars.clear();
+  m_Ends.clear();
 }
 
 bool operator==(const CSettingsRefCountedConstString& a, const CSettingsRefCountedConstString& b) {

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tarn::core {
 
 struct SettingsStringRecord;
+class CSettingsStringBatch;
 
 class CSettingsRefCountedConstString {
  public:
@@ -20,15 +23,22 @@ class CSettingsRefCountedConstString {
       : CSettingsRefCountedConstString(std::wstring_view(text ? text : L"")) {}
   CSettingsRefCountedConstString(const CSettingsRefCountedConstString& other);
   // A moved-from string reads as the empty text.
-  CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept;
+  CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept : m_Record(other.m_Record) {
+    other.m_Record = nullptr;
+  }
   CSettingsRefCountedConstString& operator=(const CSettingsRefCountedConstString& other);
-  CSettingsRefCountedConstString& operator=(CSettingsRefCountedConstString&& other) noexcept;
+  CSettingsRefCountedConstString& operator=(CSettingsRefCountedConstString&& other) noexcept {
+    std::swap(m_Record, other.m_Record);
+    return *this;
+  }
   CSettingsRefCountedConstString& operator=(std::wstring_view text);
   CSettingsRefCountedConstString& operator=(const std::wstring& text) { return *this = std::wstring_view(text); }
   CSettingsRefCountedConstString& operator=(const wchar_t* text) {
     return *this = std::wstring_view(text ? text : L"");
   }
-  ~CSettingsRefCountedConstString();
+  ~CSettingsRefCountedConstString() {
+    if (m_Record) Release(m_Record);
+  }
 
   const std::wstring& GetText() const;
   operator const std::wstring&() const { return GetText(); }
@@ -43,7 +53,34 @@ class CSettingsRefCountedConstString {
   static PoolSize GetPoolSize();
 
  private:
+  friend class CSettingsStringBatch;
+  // Takes over a reference the pool has already counted (null: the empty text).
+  explicit CSettingsRefCountedConstString(SettingsStringRecord* acquired) : m_Record(acquired) {}
+  static void Release(SettingsStringRecord* record);
+
   SettingsStringRecord* m_Record;
+};
+
+// Pools many texts at once: a loader queues the texts of a file and resolves them
+// in batches, so the pool is locked once per batch instead of once per text and its
+// look-ups overlap their memory accesses.
+class CSettingsStringBatch {
+ public:
+  // Queues a copy of text; returns its index among the queued texts.
+  std::size_t Add(std::wstring_view text);
+  std::size_t Size() const { return m_Ends.size(); }
+  // Pools every queued text, puts their strings into out in queued order, and
+  // empties the batch.
+  void Resolve(std::vector<CSettingsRefCountedConstString>& out);
+  // A string that reads as the empty text without touching the pool, to hold a
+  // place until its text is resolved.
+  static CSettingsRefCountedConstString Unresolved() {
+    return CSettingsRefCountedConstString(static_cast<SettingsStringRecord*>(nullptr));
+  }
+
+ private:
+  std::wstring m_Chars;             // the queued texts, one after another
+  std::vector<std::size_t> m_Ends;  // where each queued text ends in m_Chars
 };
 
 bool operator==(const CSettingsRefCountedConstString& a, const CSettingsRefCountedConstString& b);

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarn::core {
 namespace {
 
@@ -18,6 +22,52 @@ constexpr std::array<bool, 256> MakeNameTable() {
 constexpr std::array<bool, 256> kNameChar = MakeNameTable();
 
 bool IsNameChar(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
+
+// The bytes a value scan stops at: the quotes, "&" (the value needs decoding), and
+// in UTF-8 mode also the lead bytes of multi-byte sequences, which are stepped over
+// whole.
+constexpr std::array<bool, 256> MakeValueStopTable(bool utf8) {
+  std::array<bool, 256> table{};
+  table['"'] = table['\''] = table['&'] = true;
+  if (utf8) {
+    for (int c = 0xC2; c <= 0xF4; ++c) table[c] = true;
+  }
+  return table;
+}
+constexpr std::array<bool, 256> kValueStopAnsi = MakeValueStopTable(false);
+constexpr std::array<bool, 256> kValueStopUtf8 = MakeValueStopTable(true);
+
+// The first position from p on whose byte satisfies stop, or end. Scanning through
+// a local pointer lets the compiler keep it in a register.
+template <class Stop>
+const char* ScanTo(const char* p, const char* end, Stop stop) {
+  while (p < end && !stop(*p)) ++p;
+  return p;
+}
+
+// Skips whole blocks of 16 value bytes that hold no quote, no "&" and, in UTF-8
+// mode, no byte of 0x80 or above; stops at the block that does, for the exact
+// byte-wise scan to go on from. Never reads at or past end.
+const char* SkipPlainValueBlocks(const char* p, const char* end, bool utf8) {
+#if defined(__SSE2__)
+  const __m128i doubleQuote = _mm_set1_epi8('"');
+  const __m128i singleQuote = _mm_set1_epi8('\'');
+  const __m128i ampersand = _mm_set1_epi8('&');
+  while (end - p >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, doubleQuote),
+                                                    _mm_cmpeq_epi8(block, singleQuote)),
+                                       _mm_cmpeq_epi8(block, ampersand));
+    const int mask = _mm_movemask_epi8(stops) | (utf8 ? _mm_movemask_epi8(block) : 0);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#else
+  (void)end;
+  (void)utf8;
+#endif
+  return p;
+}
 
 // Length of the UTF-8 sequence that lead byte c announces.
 std::size_t SequenceLength(unsigned char c) {
@@ -93,7 +143,7 @@ class Reader {
       m_Pos = Find(m_Pos, m_End, '<');
       if (!m_Pos) return 1;
       if (++m_Pos == m_End) return 0;
-      Step step = *m_Pos == '/' ? ReadEndTag() : StartsWith("!--") ? SkipComment() : ReadElement();
+      Step step = *m_Pos == '/' ? ReadEndTag() : StartsComment() ? SkipComment() : ReadElement();
       if (step != Step::Continue) return step == Step::Done ? 1 : 0;
     }
   }
@@ -112,9 +162,7 @@ class Reader {
     return true;
   }
 
-  bool StartsWith(std::string_view text) const {
-    return static_cast<std::size_t>(m_End - m_Pos) >= text.size() && std::memcmp(m_Pos, text.data(), text.size()) == 0;
-  }
+  bool StartsComment() const { return m_End - m_Pos >= 3 && m_Pos[0] == '!' && m_Pos[1] == '-' && m_Pos[2] == '-'; }
 
   // The end tag's name is not compared: it closes whatever element is open.
   Step ReadEndTag() {
@@ -134,10 +182,10 @@ class Reader {
 
   Step ReadElement() {
     if (m_Depth >= kSettingsXmlMaxDepth) return Step::Reject;
-    while (m_Pos < m_End && *m_Pos == ' ') ++m_Pos;
-    while (m_Pos < m_End && !IsNameChar(*m_Pos)) ++m_Pos;
+    m_Pos = ScanTo(m_Pos, m_End, [](char c) { return c != ' '; });
+    m_Pos = ScanTo(m_Pos, m_End, IsNameChar);
     const char* name = m_Pos;
-    while (m_Pos < m_End && IsNameChar(*m_Pos)) ++m_Pos;
+    m_Pos = ScanTo(m_Pos, m_End, [](char c) { return !IsNameChar(c); });
     if (m_Pos == m_End) return Step::Reject;
     SettingsXmlElement& entry = m_Stack[static_cast<std::size_t>(m_Depth)];
     entry.name = name;
@@ -146,7 +194,7 @@ class Reader {
     entry.objectName.clear();
     if (!m_OnElement(m_Context, m_Stack.data(), m_Depth)) return Step::Reject;
     for (;;) {
-      while (m_Pos < m_End && !IsNameChar(*m_Pos) && *m_Pos != '/' && *m_Pos != '>') ++m_Pos;
+      m_Pos = ScanTo(m_Pos, m_End, [](char c) { return IsNameChar(c) || c == '/' || c == '>'; });
       if (m_Pos == m_End) return Step::Reject;
       if (*m_Pos == '/' || *m_Pos == '>') break;
       if (!ReadAttribute()) return Step::Reject;
@@ -164,31 +212,43 @@ class Reader {
 
   bool ReadAttribute() {
     const char* name = m_Pos;
-    while (m_Pos < m_End && IsNameChar(*m_Pos)) ++m_Pos;
+    m_Pos = ScanTo(m_Pos, m_End, [](char c) { return !IsNameChar(c); });
     const auto nameLength = static_cast<std::size_t>(m_Pos - name);
-    while (m_Pos < m_End && *m_Pos != '"' && *m_Pos != '\'') ++m_Pos;
+    m_Pos = ScanTo(m_Pos, m_End, [](char c) { return c == '"' || c == '\''; });
     if (m_Pos == m_End) return false;
     const char* value = ++m_Pos;
-    if (!SkipValue()) return false;
+    bool entities = false;
+    if (!SkipValue(entities)) return false;
     std::string_view text(value, static_cast<std::size_t>(m_Pos - value));
     ++m_Pos;  // the closing quote
-    if (text.find('&') != std::string_view::npos) {
+    if (entities) {
       DecodeValue(text, m_Decoded);
       text = m_Decoded;
     }
     return m_OnAttribute(m_Context, m_Stack.data(), m_Depth, name, nameLength, text.data(), text.size(), m_Utf8);
   }
 
-  // Moves to the closing quote of a value. In UTF-8 mode whole sequences are
-  // stepped over, so no byte inside a character is taken for a quote.
-  bool SkipValue() {
-    while (m_Pos < m_End) {
-      const auto c = static_cast<unsigned char>(*m_Pos);
-      if (c == '"' || c == '\'') return true;
-      const std::size_t step = m_Utf8 ? SequenceLength(c) : 1;
-      if (static_cast<std::size_t>(m_End - m_Pos) < step) return false;
-      m_Pos += step;
+  // Moves to the closing quote of a value and tells whether the value holds an
+  // "&". In UTF-8 mode whole sequences are stepped over, so no byte inside a
+  // character is taken for a quote.
+  bool SkipValue(bool& entities) {
+    const std::array<bool, 256>& stops = m_Utf8 ? kValueStopUtf8 : kValueStopAnsi;
+    const char* p = m_Pos;
+    for (;;) {
+      p = SkipPlainValueBlocks(p, m_End, m_Utf8);
+      p = ScanTo(p, m_End, [&stops](char c) { return stops[static_cast<unsigned char>(c)]; });
+      if (p == m_End) break;
+      const auto c = static_cast<unsigned char>(*p);
+      if (c == '"' || c == '\'') {
+        m_Pos = p;
+        return true;
+      }
+      entities = entities || c == '&';
+      const std::size_t step = SequenceLength(c);
+      if (static_cast<std::size_t>(m_End - p) < step) break;
+      p += step;
     }
+    m_Pos = p;
     return false;
   }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Settings.h"
@@ -65,6 +66,15 @@ TEST(SettingsXmlReader, ReadsTheDialect) {
       {"UTF-8 sequence hides a quote", u + "<a v=\"\xC3\"\" w=\"1\"/>", "a{v=\xEF\xBF\xBD\",w=1}"},
       {"ANSI stops at the quote", a + "<a v=\"\xC3\"\" w=\"1\"/>", "a{v=\xEF\xBF\xBD,w=1}"},
       {"lower-case declaration", "<?xml encoding='utf-8'?><a v=\"\xC3\"\"/>", "a{v=\xEF\xBF\xBD\"}"},
+      // Values long enough to be scanned in blocks, with what stops the scan at
+      // different places in a block.
+      {"long values",
+       u + "<a v=\"0123456789abcdef\xE2\x82\xAC" "0123456789abcde&lt;0123456789abcdefg\" w='0123456789abcdef'/>",
+       "a{v=0123456789abcdef\xE2\x82\xAC" "0123456789abcde<0123456789abcdefg,w=0123456789abcdef}"},
+      {"long value hiding a quote in UTF-8", u + "<a v=\"0123456789abcdefghi\xC3\"\" w=\"1\"/>",
+       "a{v=0123456789abcdefghi\xEF\xBF\xBD\",w=1}"},
+      {"long ANSI value stops at the quote", a + "<a v=\"0123456789abcdefghi\xC3\"\" w=\"1\"/>",
+       "a{v=0123456789abcdefghi\xEF\xBF\xBD,w=1}"},
       {"stray end tag", u + "</x><a/></y><b/>", "a{}b{}"},
       {"declaration only", u, ""},
       {"slash not closing ends reading", u + "<a/><b / ><c/>", "a{}b{}"},
@@ -118,6 +128,73 @@ TEST(SettingsXmlReader, RejectsWhatItCannotRead) {
   }
   CSettings tree;
   EXPECT_TRUE(Parse(tree, deep)) << "64 open elements are allowed";
+}
+
+// Large files pool their value texts in batches: unique, repeated, long and
+// immediately repeated texts all reach the right values, equal texts share one
+// pooled copy, and neither a complete nor a rejected load leaves counts behind.
+TEST(SettingsXmlReader, PoolsTheTextsOfLargeFiles) {
+  const auto before = CSettingsRefCountedConstString::GetPoolSize();
+  std::string document = std::string(kUtf8) + "<root>";
+  const std::string longText = "a text longer than any cached one, shared by all";
+  for (int i = 0; i < 2000; ++i) {
+    const std::string unique = "u" + std::to_string(i);
+    document += "<e id=\"" + unique + "\" same=\"" + unique + "\" flag=\"true\" long=\"" + longText +
+                "\" longer=\"" + longText + " " + unique + "\"/>";
+  }
+  {
+    CSettings tree;
+    ASSERT_TRUE(Parse(tree, document + "</root>"));
+    int index = 0;
+    const CSettingsGroup* first = tree.GetChild(L"root").GetFirstChildRef();
+    for (const CSettingsGroup* e = first; e; e = e->GetNextSiblingRef(), ++index) {
+      const std::wstring unique = L"u" + std::to_wstring(index);
+      ASSERT_EQ(e->GetValue(L"id"), unique) << index;
+      ASSERT_EQ(&e->GetValue(L"same"), &e->GetValue(L"id")) << index;
+      ASSERT_EQ(&e->GetValue(L"flag"), &first->GetValue(L"flag")) << index;
+      ASSERT_EQ(&e->GetValue(L"long"), &first->GetValue(L"long")) << index;
+      ASSERT_EQ(e->GetValue(L"longer"), platform::Utf8ToWide(longText) + L" " + unique) << index;
+    }
+    EXPECT_EQ(index, 2000);
+    CSettingsRefCountedConstString flag(L"true");
+    EXPECT_EQ(flag.GetUseCount(), 2001);
+  }
+  {
+    CSettings tree;
+    EXPECT_FALSE(Parse(tree, document + "<e x=\"unfinished"));
+  }
+  {
+    // More distinct names than the loader keeps at once.
+    std::string many = std::string(kUtf8);
+    for (int round = 0; round < 2; ++round) {
+      many += "<element_" + std::to_string(round) + " ";
+      for (int i = 0; i < 300; ++i) many += "name_" + std::to_string(i) + "=\"" + std::to_string(i) + "\" ";
+      many += "/>";
+    }
+    CSettings tree;
+    ASSERT_TRUE(Parse(tree, many));
+    const CSettingsGroup& second = tree.GetChild(L"element_1");
+    ASSERT_EQ(second.EnumAttributes(), 300u);
+    for (int i = 0; i < 300; i += 7) EXPECT_EQ(second.GetValue(L"name_" + std::to_wstring(i)), std::to_wstring(i));
+  }
+  EXPECT_EQ(CSettingsRefCountedConstString::GetPoolSize().live, before.live);
+}
+
+// The groups of a file share their memory; it must last while any of them does,
+// whichever thread lets go of them last.
+TEST(SettingsXmlReader, LoadedGroupsLastWhileAnyIsHeld) {
+  std::string document = std::string(kUtf8);
+  for (int i = 0; i < 3000; ++i) document += "<top n=\"" + std::to_string(i) + "\"><inner v=\"x\"/></top>";
+  auto tree = std::make_unique<CSettings>();
+  std::thread([&] { ASSERT_TRUE(Parse(*tree, document)); }).join();
+  ASSERT_TRUE(Parse(*tree, std::string(kUtf8) + "<second/>"));
+  while (tree->EnumChildren() > 2) tree->RemoveChild(*tree->GetFirstChildRef());
+  EXPECT_EQ(DumpChildren(*tree), "top{n=2999}[inner{v=x}]second{}");
+
+  CSettings copy;
+  tree->CopyTo(copy);
+  std::thread([&] { tree.reset(); }).join();
+  EXPECT_EQ(DumpChildren(copy), "top{n=2999}[inner{v=x}]second{}");
 }
 
 // Every prefix, copied into a block of exactly its size, so the sanitizers see any
