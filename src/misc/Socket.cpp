@@ -165,6 +165,8 @@ bool CSocket::Connect(const std::wstring& host, int port) {
       error = ETIMEDOUT;
     else if (waited == WaitResult::Cancelled)
       error = ECANCELED;
+    else if (waited == WaitResult::Failed)
+      error = errno;
     else if (getsockopt(m_Socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
       error = errno;
     if (error != 0) {
