@@ -140,9 +140,14 @@ TEST_F(SMTPTransferTest, CanSendAgainAfterASuccessfulSend) {
   m_Client.Abort();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(m_Client.Status().GetState(), StateTransferringSuccessful);
-  SendAndWait(server, Mail());
+  MailFields longMail = Mail();
+  longMail.Body = std::wstring(3000, L'z');  // the message goes out in several slices
+  SendAndWait(server, longMail);
   EXPECT_EQ(m_Client.Status().GetState(), StateTransferringSuccessful);
+  EXPECT_FLOAT_EQ(m_Client.Status().GetProgress(), 1.0f);
   EXPECT_EQ(server.Accepted(), 2);
+  EXPECT_EQ(server.Message, BuildMailMessage(longMail, 0));
+  EXPECT_GT(server.Message.size(), 4000u);
 }
 
 TEST_F(SMTPTransferTest, RefusalsEndInTheStateOfTheirStep) {
