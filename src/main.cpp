@@ -16,6 +16,8 @@
 #include "core/Application.h"
 #include "core/StandaloneApplication.h"
 #include "graphics/Renderer.h"
+#include "gui/EngineConnection.h"
+#include "gui/GuiManager.h"
 #include "misc/FileWatcher.h"
 #include "misc/Poly.h"
 #include "misc/StringTable.h"
@@ -126,7 +128,9 @@ class CSampleApplication : public core::CApplication {
 };
 
 int RunGame(const Options& options) {
+  gui::ConnectToApplication();
   auto application = std::make_unique<CSampleApplication>(options);
+  application->SetGuiManager(std::make_unique<gui::CGuiManager>());
   core::CStandaloneApplication integration(false, false);
   application->SetSystemIntegration(&integration);
   application->LimitFPS(60);
