@@ -1,0 +1,34 @@
+#include "gui/HTTPClient.h"
+
+namespace tarn::gui {
+
+CBaseHTTPClient::CBaseHTTPClient(std::wstring id, bool useSystemProxy)
+    : CWidget(std::move(id), 0, 0), m_Transfer(useSystemProxy) {}
+
+CBaseHTTPClient::~CBaseHTTPClient() = default;
+
+bool CBaseHTTPClient::Get(const std::wstring& url, const std::wstring& destination,
+                          bool asynchronous) {
+  return m_Transfer.Get(url, destination, asynchronous);
+}
+
+bool CBaseHTTPClient::Post(const std::wstring& url, const std::wstring& postData,
+                           const std::wstring& destination, bool asynchronous) {
+  return m_Transfer.Post(url, postData, destination, asynchronous);
+}
+
+void CBaseHTTPClient::DoUpdate() {
+  CBaseWidget::DoUpdate();
+  CBaseWidget* parent = GetParentWidget();
+  if (parent != nullptr && m_Transfer.Status().TakeChange())
+    parent->OnChildAction(L"changed", this);
+}
+
+CSocketHTTPClient::CSocketHTTPClient(std::wstring id, bool useSystemProxy)
+    : CBaseHTTPClient(std::move(id), useSystemProxy) {}
+
+HTTPClientPtrT CreateHTTPClient(const std::wstring& id, bool useSystemProxy) {
+  return HTTPClientPtrT(new CSocketHTTPClient(id, useSystemProxy));
+}
+
+}  // namespace tarn::gui

@@ -1,0 +1,60 @@
+#pragma once
+// HTTP client widgets: scripts start a GET or POST that saves the response body to a
+// file, and the widget tells its parent "changed" from its per-frame update whenever the
+// state or progress moved. The protocol runs in CHTTPTransfer, on a worker thread of its
+// own or on the caller's. This platform has no system HTTP library, so every client
+// speaks HTTP/1.1 itself over a socket.
+#include <boost/intrusive_ptr.hpp>
+#include <string>
+
+#include "gui/HTTPTransfer.h"
+#include "gui/Widget.h"
+
+namespace tarn::gui {
+
+class CBaseHTTPClient : public CWidget {
+ public:
+  // The transfer states, also under the class's name for scripts.
+  static constexpr int StateConnecting = gui::StateConnecting;
+  static constexpr int StateConnectingFailed = gui::StateConnectingFailed;
+  static constexpr int StateConnectingSuccessful = gui::StateConnectingSuccessful;
+  static constexpr int StateTransferring = gui::StateTransferring;
+  static constexpr int StateTransferringFailed = gui::StateTransferringFailed;
+  static constexpr int StateTransferringSuccessful = gui::StateTransferringSuccessful;
+  static constexpr int StateCancelled = gui::StateCancelled;
+
+  CBaseHTTPClient(std::wstring id, bool useSystemProxy);
+  // Aborts a running request and waits for its worker.
+  ~CBaseHTTPClient() override;
+
+  // False (nothing started) while a request is running.
+  bool Get(const std::wstring& url, const std::wstring& destination, bool asynchronous);
+  bool Post(const std::wstring& url, const std::wstring& postData, const std::wstring& destination,
+            bool asynchronous);
+  void Abort() { m_Transfer.Abort(); }
+  void Pause(bool paused) { m_Transfer.Status().Pause(paused); }
+  int GetState() const { return m_Transfer.Status().GetState(); }
+  float GetProgress() const { return m_Transfer.Status().GetProgress(); }
+  void SetState(int state) { m_Transfer.Status().SetState(state); }
+  void SetProgress(float value) { m_Transfer.Status().SetProgress(value); }
+
+  void DoUpdate() override;
+
+  CHTTPTransfer& GetTransfer() { return m_Transfer; }
+
+ private:
+  CHTTPTransfer m_Transfer;
+};
+
+// The client that writes HTTP/1.1 itself over misc::CSocket.
+class CSocketHTTPClient : public CBaseHTTPClient {
+ public:
+  CSocketHTTPClient(std::wstring id, bool useSystemProxy);
+};
+
+using HTTPClientPtrT = boost::intrusive_ptr<CBaseHTTPClient>;
+
+// A new client; always the socket client here.
+HTTPClientPtrT CreateHTTPClient(const std::wstring& id, bool useSystemProxy);
+
+}  // namespace tarn::gui

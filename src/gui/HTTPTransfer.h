@@ -1,0 +1,65 @@
+#pragma once
+// The protocol engine of the HTTP client widgets: one request at a time, run on a worker
+// thread of its own or on the caller's, speaking HTTP/1.1 itself over misc::CSocket and
+// saving a successful (2xx) response body to a file. Bodies are delimited by
+// Content-Length, by chunked coding, or by the end of the connection; redirects are not
+// followed. The worker is joined before the object goes away.
+#include <string>
+
+#include "gui/HTTPMessage.h"
+#include "gui/TransferStatus.h"
+#include "misc/Socket.h"
+
+namespace tarn::gui {
+
+class CHTTPTransfer {
+ public:
+  static constexpr int BodyPiece = 255;
+  static constexpr int RequestSlice = 1024;
+
+  explicit CHTTPTransfer(bool useSystemProxy);
+  ~CHTTPTransfer();
+  CHTTPTransfer(const CHTTPTransfer&) = delete;
+  CHTTPTransfer& operator=(const CHTTPTransfer&) = delete;
+
+  // Start a request; false (logged, nothing started) while another one is running.
+  bool Get(const std::wstring& url, const std::wstring& destination, bool asynchronous);
+  bool Post(const std::wstring& url, const std::wstring& postData, const std::wstring& destination,
+            bool asynchronous);
+  // Raises abort and waits until the running request has ended.
+  void Abort();
+
+  CTransferStatus& Status() { return m_Status; }
+  const CTransferStatus& Status() const { return m_Status; }
+  const HTTPTarget& GetTarget() const { return m_Target; }
+  // The time-out of every socket wait of later requests (10000 ms by default).
+  void SetTimeout(int milliseconds) { m_Timeout = milliseconds; }
+
+ private:
+  enum class Step { Ok, Closed, Cancelled, Failed };
+
+  bool Start(const std::wstring& url, const std::wstring& postData, const std::wstring& destination,
+             bool asynchronous);
+  void HTTPSend();
+  void Finish(int state);
+  bool Connect(misc::CSocket& socket);
+  Step SendRequest(misc::CSocket& socket);
+  Step Receive(misc::CSocket& socket, std::string& pending);
+  Step ReadHead(misc::CSocket& socket, std::string& pending, std::string& head);
+  Step ReadBody(misc::CSocket& socket, const HTTPResponseHead& head, std::string& pending,
+                std::string& body);
+  Step ReadSizedBody(misc::CSocket& socket, std::uint64_t length, std::string& pending,
+                     std::string& body);
+  Step ReadChunkedBody(misc::CSocket& socket, std::string& pending, std::string& body);
+  Step ReadBodyToClose(misc::CSocket& socket, std::string& pending, std::string& body);
+
+  const bool m_UseSystemProxy;
+  HTTPTarget m_Target;
+  std::wstring m_PostData;
+  std::wstring m_Destination;
+  int m_Timeout = misc::CSocket::DefaultTimeout;
+  CTransferStatus m_Status;
+  CTransferWorker m_Worker;
+};
+
+}  // namespace tarn::gui

@@ -1,0 +1,60 @@
+#pragma once
+// The protocol engine of the mail client widget: sends one message over SMTP (no
+// authentication, no encryption) on a worker thread, reporting state and progress. The
+// worker is joined before the object goes away.
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "gui/MailMessage.h"
+#include "gui/TransferStatus.h"
+#include "misc/Socket.h"
+
+namespace tarn::gui {
+
+class CSMTPTransfer {
+ public:
+  static constexpr int DefaultPort = 25;
+  static constexpr int MessageSlice = 1024;
+  static constexpr std::size_t MaxReply = 64 * 1024;
+
+  CSMTPTransfer();
+  ~CSMTPTransfer();
+  CSMTPTransfer(const CSMTPTransfer&) = delete;
+  CSMTPTransfer& operator=(const CSMTPTransfer&) = delete;
+
+  // Starts the dialogue on a new thread. False, with a log line and nothing sent, while
+  // another mail is being sent or when a header value holds a control character (the
+  // state is then StateConnectingFailed).
+  bool Send(const MailFields& mail);
+  // Raises abort and waits until the running dialogue has ended.
+  void Abort();
+
+  CTransferStatus& Status() { return m_Status; }
+  const CTransferStatus& Status() const { return m_Status; }
+  void SetPort(int port) { m_Port = port; }
+  void SetTimeout(int milliseconds) { m_Socket.SetTimeout(milliseconds); }
+  // The clock that dates the message (the system time by default).
+  void SetClock(std::function<std::time_t()> clock) { m_Clock = std::move(clock); }
+
+ private:
+  void RunSession();
+  bool Exchange(const std::string& command, const char* expected);
+  bool SendText(std::string_view text);
+  bool ReadReply(std::string& reply);
+  bool CheckReply(const char* expected);
+  bool SendMessage(const std::string& message);
+  void End(int state);
+  bool Fail(int state);
+  void LogSocketError();
+
+  misc::CSocket m_Socket;
+  MailFields m_Mail;
+  std::string m_Pending;
+  int m_Port = DefaultPort;
+  std::function<std::time_t()> m_Clock;
+  CTransferStatus m_Status;
+  CTransferWorker m_Worker;
+};
+
+}  // namespace tarn::gui

@@ -1,0 +1,235 @@
+#include "misc/Socket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "core/SubSystemLogClient.h"
+#include "platform/Text.h"
+
+namespace tarn::misc {
+
+namespace {
+
+constexpr int kStepMs = 100;
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// A name lookup running in the resolver's own threads. It is shared between the caller
+// and the completion notification, so a lookup abandoned at its time-out is freed by
+// whichever of the two lets go last.
+struct Lookup {
+  std::atomic<int> Owners{2};
+  std::string Name;
+  addrinfo Hints{};
+  gaicb Request{};
+
+  static void Release(Lookup* lookup) {
+    if (lookup->Owners.fetch_sub(1) != 1) return;
+    if (lookup->Request.ar_result != nullptr) freeaddrinfo(lookup->Request.ar_result);
+    delete lookup;
+  }
+  static void OnDone(sigval value) { Release(static_cast<Lookup*>(value.sival_ptr)); }
+};
+
+}  // namespace
+
+CSocket::CSocket() { Startup(); }
+
+CSocket::~CSocket() { Close(); }
+
+bool CSocket::Startup() { return true; }
+
+std::string CSocket::DescribeError(int error) {
+  return error == ErrorPeerClosed ? "connection closed by the peer" : std::strerror(error);
+}
+
+void CSocket::Close() {
+  if (m_Socket >= 0) close(m_Socket);
+  m_Socket = -1;
+}
+
+void CSocket::SetProxy(const std::wstring& host, int port) {
+  m_UseProxy = true;
+  m_ProxyHost = host;
+  m_ProxyPort = port;
+}
+
+bool CSocket::Fail(const char* what) {
+  core::GetLog().LogFormat(core::Error, "%s: failed. Error: %d", what, m_Error);
+  Close();
+  return false;
+}
+
+CSocket::WaitResult CSocket::Wait(short events) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_Timeout);
+  while (true) {
+    if (m_Cancel != nullptr && m_Cancel->load()) return WaitResult::Cancelled;
+    const int left = MillisecondsLeft(deadline);
+    pollfd entry{m_Socket, events, 0};
+    const int result = poll(&entry, 1, left < kStepMs ? left : kStepMs);
+    if (result > 0) return WaitResult::Ready;
+    if (result < 0 && errno != EINTR) return WaitResult::Failed;
+    if (result == 0 && left <= kStepMs) return WaitResult::TimedOut;
+  }
+}
+
+bool CSocket::Resolve(const std::string& name, unsigned& address) {
+  if (name.empty()) return false;
+  in_addr numeric{};
+  if (inet_pton(AF_INET, name.c_str(), &numeric) == 1) {
+    address = numeric.s_addr;
+    return true;
+  }
+  auto* lookup = new Lookup;
+  lookup->Name = name;
+  lookup->Hints.ai_family = AF_INET;
+  lookup->Hints.ai_socktype = SOCK_STREAM;
+  lookup->Request.ar_name = lookup->Name.c_str();
+  lookup->Request.ar_request = &lookup->Hints;
+  gaicb* list[1] = {&lookup->Request};
+  sigevent notify{};
+  notify.sigev_notify = SIGEV_THREAD;
+  notify.sigev_notify_function = &Lookup::OnDone;
+  notify.sigev_value.sival_ptr = lookup;
+  if (getaddrinfo_a(GAI_NOWAIT, list, 1, &notify) != 0) {
+    Lookup::Release(lookup);
+    Lookup::Release(lookup);
+    return false;
+  }
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_Timeout);
+  while (gai_error(&lookup->Request) == EAI_INPROGRESS) {
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0 || (m_Cancel != nullptr && m_Cancel->load())) break;
+    const int step = left < kStepMs ? left : kStepMs;
+    timespec wait{step / 1000, (step % 1000) * 1000000L};
+    gai_suspend(list, 1, &wait);
+  }
+  const int status = gai_error(&lookup->Request);
+  bool found = false;
+  if (status == 0 && lookup->Request.ar_result != nullptr) {
+    address = reinterpret_cast<sockaddr_in*>(lookup->Request.ar_result->ai_addr)->sin_addr.s_addr;
+    found = true;
+  } else if (status == EAI_INPROGRESS && gai_cancel(&lookup->Request) == EAI_CANCELED) {
+    Lookup::Release(lookup);  // a cancelled lookup is never notified
+  }
+  Lookup::Release(lookup);
+  return found;
+}
+
+bool CSocket::Connect(const std::wstring& host, int port) {
+  Close();
+  m_Host = host;
+  m_Port = port;
+  m_Error = 0;
+  m_Socket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (m_Socket < 0) {
+    m_Error = errno;
+    return Fail("Socket creation");
+  }
+  const std::wstring& targetHost = m_UseProxy ? m_ProxyHost : m_Host;
+  const int targetPort = m_UseProxy ? m_ProxyPort : m_Port;
+  unsigned address = 0;
+  if (targetPort <= 0 || targetPort > 65535 ||
+      !Resolve(platform::WideToUtf8(targetHost), address)) {
+    m_Error = EHOSTUNREACH;
+    return Fail("Resolving host name");
+  }
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<unsigned short>(targetPort));
+  target.sin_addr.s_addr = address;
+  if (connect(m_Socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+    if (errno != EINPROGRESS) {
+      m_Error = errno;
+      return Fail("Connection to server");
+    }
+    const WaitResult waited = Wait(POLLOUT);
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (waited == WaitResult::TimedOut)
+      error = ETIMEDOUT;
+    else if (waited == WaitResult::Cancelled)
+      error = ECANCELED;
+    else if (waited == WaitResult::Failed)
+      error = errno;
+    else if (getsockopt(m_Socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+      error = errno;
+    if (error != 0) {
+      m_Error = error;
+      return Fail("Connection to server");
+    }
+  }
+  return true;
+}
+
+int CSocket::Send(const char* bytes, int length) {
+  m_Error = 0;
+  int sent = 0;
+  while (sent < length) {
+    const ssize_t count =
+        send(m_Socket, bytes + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
+    if (count >= 0) {
+      sent += static_cast<int>(count);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      m_Error = errno;
+      break;
+    }
+    const WaitResult waited = Wait(POLLOUT);
+    if (waited != WaitResult::Ready) {
+      m_Error = waited == WaitResult::TimedOut    ? ETIMEDOUT
+                : waited == WaitResult::Cancelled ? ECANCELED
+                                                  : errno;
+      break;
+    }
+  }
+  return sent;
+}
+
+int CSocket::Recv(char* buffer, int length) {
+  m_Error = 0;
+  if (m_Socket < 0) {
+    m_Error = ENOTCONN;
+    return 0;
+  }
+  while (true) {
+    const ssize_t count = recv(m_Socket, buffer, static_cast<std::size_t>(length), 0);
+    if (count > 0) return static_cast<int>(count);
+    if (count == 0) {
+      if (length > 0) m_Error = ErrorPeerClosed;
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      m_Error = errno;
+      return 0;
+    }
+    const WaitResult waited = Wait(POLLIN);
+    if (waited == WaitResult::TimedOut)
+      m_Error = ETIMEDOUT;
+    else if (waited == WaitResult::Cancelled)
+      m_Error = ECANCELED;
+    else if (waited == WaitResult::Failed)
+      m_Error = errno;
+    return 0;
+  }
+}
+
+}  // namespace tarn::misc

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "../misc/LoopbackServer.h"
+#include "gui/HTTPTransfer.h"
+
+namespace tarn::gui {
+namespace {
+
+namespace fs = std::filesystem;
+using ::tarn::test::LoopbackServer;
+
+class HTTPTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Folder = fs::temp_directory_path() /
+               ("tarn_http_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_Folder);
+    fs::create_directories(m_Folder);
+  }
+  void TearDown() override { fs::remove_all(m_Folder); }
+
+  std::wstring Destination(const char* name = "out.bin") const {
+    return (m_Folder / name).wstring();
+  }
+  static std::wstring Url(const LoopbackServer& server, const char* path = "/file.txt") {
+    return L"http://127.0.0.1:" + std::to_wstring(server.Port()) +
+           std::wstring(path, path + strlen(path));
+  }
+  static std::string ReadFile(const std::wstring& path) {
+    std::ifstream in(fs::path(path), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path m_Folder;
+};
+
+// A server answering one request with a fixed response, keeping the request it read.
+struct Answer {
+  explicit Answer(std::string response, bool stallAfter = false)
+      : Server([this, response, stallAfter](int fd, LoopbackServer& self) {
+          Request = LoopbackServer::ReadHttpRequest(fd);
+          LoopbackServer::SendAll(fd, response);
+          if (stallAfter) self.WaitForStop();
+        }) {}
+  std::string Request;
+  LoopbackServer Server;
+};
+
+TEST_F(HTTPTransferTest, GetWithContentLengthSavesTheBody) {
+  const std::string body(600, 'b');
+  Answer answer("HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n" + body);
+  CHTTPTransfer client(false);
+  ASSERT_TRUE(
+      client.Get(Url(answer.Server, "/a dir\\file.txt"), Destination("sub\\out.bin"), false));
+  EXPECT_EQ(client.Status().GetState(), StateTransferringSuccessful);
+  EXPECT_FLOAT_EQ(client.Status().GetProgress(), 1.0f);
+  EXPECT_FALSE(client.Status().Busy);
+  EXPECT_EQ(ReadFile(Destination("sub/out.bin")), body);
+  const std::string firstLine = answer.Request.substr(0, answer.Request.find("\r\n"));
+  EXPECT_EQ(firstLine, "GET HTTP://127.0.0.1:" + std::to_string(answer.Server.Port()) +
+                           "/a%20dir/file.txt HTTP/1.1");
+  EXPECT_NE(answer.Request.find("\r\nHost: 127.0.0.1\r\n"), std::string::npos);
+}
+
+TEST_F(HTTPTransferTest, PostSendsTheBodyAndDecodesAChunkedAnswer) {
+  Answer answer(
+      "HTTP/1.1 201 Created\r\nTransfer-Encoding: chunked\r\n\r\n"
+      "5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n");
+  CHTTPTransfer client(false);
+  const std::wstring data(3000, L'x');  // more than two request slices
+  ASSERT_TRUE(client.Post(Url(answer.Server), L"k=" + data, Destination(), false));
+  EXPECT_EQ(client.Status().GetState(), StateTransferringSuccessful);
+  EXPECT_EQ(ReadFile(Destination()), "hello, world");
+  EXPECT_EQ(answer.Request.substr(0, 5), "POST ");
+  EXPECT_NE(answer.Request.find("Content-Length: 3002\r\n"), std::string::npos);
+  EXPECT_EQ(answer.Request.substr(answer.Request.size() - 3002), "k=" + std::string(3000, 'x'));
+}
+
+TEST_F(HTTPTransferTest, BodyWithoutLengthRunsToTheEndOfTheConnection) {
+  Answer answer("HTTP/1.0 200 OK\r\nServer: t\r\n\r\nall of it");
+  CHTTPTransfer client(false);
+  ASSERT_TRUE(client.Get(Url(answer.Server), Destination(), false));
+  EXPECT_EQ(client.Status().GetState(), StateTransferringSuccessful);
+  EXPECT_EQ(ReadFile(Destination()), "all of it");
+}
+
+TEST_F(HTTPTransferTest, StatusDecidesSuccessAndOnlySuccessWritesTheFile) {
+  struct Case {
+    const char* response;
+    int state;
+    bool written;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 204 No Content\r\n\r\n", StateTransferringSuccessful, true},
+      {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+       StateTransferringSuccessful, true},
+      {"HTTP/1.1 301 Moved\r\nLocation: /x\r\nContent-Length: 3\r\n\r\nabc",
+       StateTransferringFailed, false},
+      {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", StateTransferringFailed, false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", StateTransferringFailed, false},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", StateTransferringFailed,
+       false},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nq\r\n", StateTransferringFailed,
+       false},
+      {"HTTP/1.1 200 OK\r\nContent-Len", StateTransferringFailed, false},
+      {"garbage\r\n\r\n", StateTransferringFailed, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(Destination());
+    Answer answer(c.response);
+    CHTTPTransfer client(false);
+    ASSERT_TRUE(client.Get(Url(answer.Server), Destination(), false));
+    EXPECT_EQ(client.Status().GetState(), c.state) << c.response;
+    EXPECT_EQ(fs::exists(Destination()), c.written) << c.response;
+  }
+}
+
+TEST_F(HTTPTransferTest, OversizedHeadIsRefused) {
+  Answer answer("HTTP/1.1 200 OK\r\nX-Long: " + std::string(kMaxHeaderLine + 10, 'a') + "\r\n\r\n");
+  CHTTPTransfer client(false);
+  ASSERT_TRUE(client.Get(Url(answer.Server), Destination(), false));
+  EXPECT_EQ(client.Status().GetState(), StateTransferringFailed);
+  std::string manyLines = "HTTP/1.1 200 OK\r\n";
+  while (manyLines.size() <= kMaxResponseHead) manyLines += "X-A: b\r\n";
+  Answer many(manyLines + "\r\n");
+  ASSERT_TRUE(client.Get(Url(many.Server), Destination(), false));
+  EXPECT_EQ(client.Status().GetState(), StateTransferringFailed);
+  EXPECT_FALSE(fs::exists(Destination()));
+}
+
+TEST_F(HTTPTransferTest, StallingServerEndsInTimeOut) {
+  Answer answer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart", true);
+  CHTTPTransfer client(false);
+  client.SetTimeout(100);
+  ASSERT_TRUE(client.Get(Url(answer.Server), Destination(), false));
+  EXPECT_EQ(client.Status().GetState(), StateTransferringFailed);
+  EXPECT_NEAR(client.Status().GetProgress(), 0.04f, 1e-6);
+  EXPECT_FALSE(fs::exists(Destination()));
+}
+
+TEST_F(HTTPTransferTest, RefusedConnectionAndInjectedUrlFailToConnect) {
+  CHTTPTransfer client(false);
+  const std::wstring closed =
+      L"http://127.0.0.1:" + std::to_wstring(test::ClosedLoopbackPort()) + L"/";
+  ASSERT_TRUE(client.Get(closed, Destination(), false));
+  EXPECT_EQ(client.Status().GetState(), StateConnectingFailed);
+
+  ASSERT_TRUE(client.Get(L"http:///no-host", Destination(), false));
+  EXPECT_EQ(client.Status().GetState(), StateConnectingFailed);
+
+  LoopbackServer server([](int, LoopbackServer&) {});
+  ASSERT_TRUE(client.Get(Url(server, "/x\r\nX-Evil: 1"), Destination(), false));
+  EXPECT_EQ(client.Status().GetState(), StateConnectingFailed);
+  EXPECT_EQ(server.Accepted(), 0);
+}
+
+TEST_F(HTTPTransferTest, AbortEndsARunningRequestAndRefusesNone) {
+  Answer answer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", true);
+  CHTTPTransfer client(false);
+  ASSERT_TRUE(client.Get(Url(answer.Server), Destination(), true));
+  EXPECT_FALSE(client.Get(Url(answer.Server), Destination(), true));  // one at a time
+  while (client.Status().GetState() != StateTransferring) std::this_thread::yield();
+  const auto start = std::chrono::steady_clock::now();
+  client.Abort();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(client.Status().GetState(), StateCancelled);
+  EXPECT_FALSE(client.Status().Busy);
+}
+
+TEST_F(HTTPTransferTest, ProxyFromTheEnvironmentCarriesTheRequest) {
+  Answer proxy("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nvp");
+  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Server.Port())).c_str(), 1);
+  CHTTPTransfer client(true);
+  ASSERT_TRUE(client.Get(L"http://far.away.invalid/page", Destination(), false));
+  unsetenv("http_proxy");
+  EXPECT_EQ(client.Status().GetState(), StateTransferringSuccessful);
+  EXPECT_EQ(proxy.Request.substr(0, proxy.Request.find("\r\n")),
+            "GET HTTP://FAR.AWAY.INVALID:80/page HTTP/1.1");
+}
+
+TEST(TransferStatus, StateProgressAndChangeFlag) {
+  CTransferStatus status;
+  status.SetState(StateTransferring);
+  status.SetState(7);
+  status.SetState(-1);
+  EXPECT_EQ(status.GetState(), StateTransferring);
+  status.SetProgress(1.5f);
+  EXPECT_FLOAT_EQ(status.GetProgress(), 1.0f);
+  status.SetProgress(std::nanf(""));
+  EXPECT_FLOAT_EQ(status.GetProgress(), 0.0f);
+  status.Pause(true);
+  EXPECT_FALSE(status.TakeChange());
+  EXPECT_TRUE(status.HasChange());
+  status.Pause(false);
+  EXPECT_TRUE(status.TakeChange());
+  EXPECT_FALSE(status.TakeChange());
+}
+
+}  // namespace
+}  // namespace tarn::gui
