@@ -1,9 +1,9 @@
 #include "misc/animation/ClipManager.h"
 
 #include <filesystem>
-#include <iostream>
 #include <vector>
 
+#include "core/Assertion.h"
 #include "core/Settings.h"
 #include "core/SubSystemLogClient.h"
 #include "misc/animation/Clip.h"
@@ -23,8 +23,7 @@ bool g_ManagerGone = false;
 
 // A failed consistency check of the definition file: logged, and the caller stops reading.
 void ReportCheck(const char* expression, int line) {
-  core::GetLog().LogFormat(30, "Assertion failed: %s, file .\\misc\\animation\\Clip, line %d", expression, line);
-  std::cerr << "Assertion failed: " << expression << ", file .\\misc\\animation\\Clip, line " << line << '\n';
+  core::ReportAssertion(expression, ".\\misc\\animation\\Clip", line);
 }
 
 bool FileExists(const std::wstring& path) {
