@@ -19,6 +19,7 @@ void LoadNarrowScript(CLua& host, const char* path) {
 void LoadWideScript(CLua& host, const std::wstring& path) { host.LoadScript(path); }
 bool RunWide(CLua& host, const std::wstring& code) { return host.Run(code); }
 bool RunNarrow(CLua& host, const std::string& code) { return host.Run(code); }
+bool RunText(CLua& host, const char* code) { return host.Run(std::string(code ? code : "")); }
 CLua* GetLua(const std::wstring& id) { return CLua::GetLua(id); }
 core::CSubSystemLogClient& GetLuaChannel() { return GetScriptLog(); }
 
@@ -32,6 +33,8 @@ void BindLuaApi(CLua& host) {
   cls->Constructor<const std::wstring&, bool>();
   cls->Method("LoadScript", &LoadNarrowScript).Method("LoadScript", &LoadWideScript);
   cls->Method("Run", &RunWide).Method("Run", &RunNarrow);
+  // A plain Lua string matches both string forms equally; this form takes it directly.
+  cls->Method("Run", &RunText);
   cls->Method("CheckFileChanges", &CLua::CheckFileChanges);
   cls->Method("GetId", &CLua::GetId);
 

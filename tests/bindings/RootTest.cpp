@@ -1,0 +1,61 @@
+// The root of the engine's script API: tables, scopes, constants and error texts.
+#include "Fixture.h"
+
+namespace tarn::bindings::test {
+namespace {
+
+TEST_F(ScriptTest, EveryEngineTableExistsAfterOneRegistration) {
+  EXPECT_TRUE(Run(R"(
+    for _, t in ipairs({tarn.core, tarn.graphics, tarn.misc, tarn.lua, tarn.sound, std}) do
+      assert(type(t) == 'table')
+    end
+    assert(type(FormatString) == 'function' and type(T_) == 'function' and type(_T) == 'function')
+    assert(tminigames == nil and game == nil and qe == nil)
+    assert(type(tarn.lua.CLua.GetLua) == 'function')
+  )")) << LastError();
+}
+
+TEST_F(ScriptTest, ClassConstantsAreNumbersOfTheirClassTables) {
+  struct Case {
+    const char* expression;
+    const char* value;
+  } cases[] = {
+      {"tarn.core.CLogClient.Trace", "0"},          {"tarn.core.CLogClient.Error", "30"},
+      {"tarn.core.CLogClient.Fatal", "50"},         {"tarn.core.CApplication.DebugHeavy", "3"},
+      {"tarn.graphics.CImage.FlagIntDest", "2"},    {"tarn.graphics.CParticleSystem.IsStopEmit", "32768"},
+      {"tarn.graphics.CParticleSystem.IsContinuous", "2048"},
+      {"tarn.graphics.CSurface.PF_X8R8G8B8", "4"},  {"tarn.graphics.CRenderer.BlendAdditive", "1"},
+      {"tarn.graphics.CRenderer.TextWordBreak", "8"}, {"std.string.npos", "4294967295"},
+      {"std.wstring.npos", "4294967295"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+}
+
+TEST_F(ScriptTest, EveryGetLogIsTheScriptChannel) {
+  EXPECT_TRUE(Run(R"(
+    local channel = tarn.core.GetLog()
+    assert(__get_typeex(channel) == 'tarn.core.CSubSystemLogClient')
+    for _, t in ipairs({tarn.graphics, tarn.lua}) do
+      assert(t.GetLog().LogString(tarn.core.CLogClient.Info, 'text') == channel.LogString(10, 'text'))
+    end
+    assert(type(tarn.core.GetLog().LogString(20, _T('wide'))) == 'boolean')
+  )")) << LastError();
+}
+
+TEST_F(ScriptTest, AWrongCallNamesTheCandidatesAndGoesOn) {
+  EXPECT_FALSE(Run("tarn.misc.BitwiseAnd('a', {})"));
+  EXPECT_NE(LastError().find("BitwiseAnd"), std::string::npos) << LastError();
+  EXPECT_FALSE(Run("tarn.graphics.Color(1, 2)"));
+  EXPECT_NE(LastError().find("Color"), std::string::npos) << LastError();
+  EXPECT_EQ(Eval("tarn.misc.BitwiseOr(6, 3)"), "7") << "the host stays usable";
+}
+
+TEST_F(ScriptTest, UnknownNamesOfAnObjectAreReportedAsNilAndClassConstantsShowThroughIt) {
+  EXPECT_FALSE(Run("missing = tarn.graphics.CImage('none').NoSuchMember"));
+  EXPECT_EQ(LastError(), "MetaOperatorIndex: error - unknown symbol NoSuchMember.\n");
+  EXPECT_EQ(Eval("missing"), "nil");
+  EXPECT_EQ(Eval("tarn.graphics.CImage('none').FlagBoxImage"), "1");
+}
+
+}  // namespace
+}  // namespace tarn::bindings::test
