@@ -250,7 +250,10 @@ void BindStdString(corvane::LuaNamespace& table, const std::string& name) {
   cls->Method("find_last_not_of", &M::template FindT<&S::find_last_not_of>);
   cls->Method("find_last_not_of", &M::template FindTN<&S::find_last_not_of>);
   cls->Method("find_last_not_of", &M::template FindS<&S::find_last_not_of>);
-  cls->Method("rfind", &M::RFindChar).Method("rfind", &M::RFindT);
+  // A one-letter Lua string would match the narrow character and text forms alike; the
+  // text form gives the same answer, so only wide strings publish the character form.
+  if constexpr (std::is_same_v<C, wchar_t>) cls->Method("rfind", &M::RFindChar);
+  cls->Method("rfind", &M::RFindT);
   cls->Method("rfind", &M::RFindTN).Method("rfind", &M::RFindS);
 
   cls->Method("insert", &M::Insert, KeepAlive()).Method("insert", &M::InsertCount, KeepAlive());
