@@ -86,22 +86,36 @@ bool CopySurfaceSized(CRenderer& renderer, const CSurface& source, CSurface& tar
 bool CopySurface(CRenderer& renderer, const CSurface& source, CSurface& target) {
   return renderer.CreateSurfaceCopy(const_cast<CSurface&>(source), target);
 }
-void RenderText(CRenderer& renderer, const CFont& font, const std::wstring& text, const IntRect& rect,
+// Drawing changes no state of the renderer that scripts see, so it is offered on const
+// renderers too.
+void RenderLine(const CRenderer& renderer, const FloatVector& from, const FloatVector& to, const Color& color) {
+  const_cast<CRenderer&>(renderer).RenderLine(from, to, color);
+}
+void RenderFilledPoly4(const CRenderer& renderer, const Poly4& poly, const Color& color) {
+  const_cast<CRenderer&>(renderer).RenderFilledPoly4(poly, color);
+}
+void RenderString(const CRenderer& renderer, const CFont* font, const std::wstring& text, float x, float y,
+                  int horizontal, int vertical, float ignored, const Color& textColor, const Color& backColor) {
+  const_cast<CRenderer&>(renderer).RenderString(font, text, x, y, horizontal, vertical, ignored, textColor,
+                                                backColor);
+}
+// Text in a rectangle without a selection.
+void RenderText(const CRenderer& renderer, const CFont& font, const std::wstring& text, const IntRect& rect,
                 unsigned flags, unsigned length, const Color& textColor, const Color& backColor) {
   const Color none(0u);
-  renderer.RenderText(&font, text, rect, static_cast<int>(flags), static_cast<int>(length), textColor, backColor,
-                      none, none, -1, -1);
+  const_cast<CRenderer&>(renderer).RenderText(&font, text, rect, static_cast<int>(flags), static_cast<int>(length),
+                                              textColor, backColor, none, none, -1, -1);
 }
-void RenderTextureAt(CRenderer& renderer, const CTexture* texture, float x, float y, const Color& color) {
-  renderer.RenderTexture(texture, x, y, color);
+void RenderTextureAt(const CRenderer& renderer, const CTexture* texture, float x, float y, const Color& color) {
+  const_cast<CRenderer&>(renderer).RenderTexture(texture, x, y, color);
 }
-void RenderTextureRect(CRenderer& renderer, const CTexture* texture, const FloatRect& destination,
+void RenderTextureRect(const CRenderer& renderer, const CTexture* texture, const FloatRect& destination,
                        const IntRect& source, const Color& color) {
-  renderer.RenderTexture(texture, destination, source, color);
+  const_cast<CRenderer&>(renderer).RenderTexture(texture, destination, source, color);
 }
-void RenderTextureBox(CRenderer& renderer, const CTexture* texture, const FloatRect& destination,
+void RenderTextureBox(const CRenderer& renderer, const CTexture* texture, const FloatRect& destination,
                       const IntRect& source, const Color& color) {
-  renderer.RenderTextureBox(texture, destination, source, color);
+  const_cast<CRenderer&>(renderer).RenderTextureBox(texture, destination, source, color);
 }
 void GetAvailableResolutions(const CRenderer& renderer, CRenderer::ResolutionsT& out) {
   renderer.GetAvailableResolutions(out);
@@ -214,8 +228,8 @@ GenericClass* RendererClass() {
   cls->Method("GetSourceResolution", &R::GetSourceResolution);
   cls->Method("CreateSurface", &R::CreateSurface);
   cls->Method("CreateSurfaceCopy", &CopySurfaceSized).Method("CreateSurfaceCopy", &CopySurface);
-  cls->Method("RenderLine", &R::RenderLine).Method("RenderFilledPoly4", &R::RenderFilledPoly4);
-  cls->Method("RenderString", &R::RenderString).Method("RenderText", &RenderText);
+  cls->Method("RenderLine", &RenderLine).Method("RenderFilledPoly4", &RenderFilledPoly4);
+  cls->Method("RenderString", &RenderString).Method("RenderText", &RenderText);
   cls->Method("RenderTexture", &RenderTextureAt).Method("RenderTexture", &RenderTextureRect);
   cls->Method("RenderTextureBox", &RenderTextureBox);
   cls->Method("BeginScene", &R::BeginScene).Method("EndScene", &R::EndScene);

@@ -7,6 +7,7 @@
 #include "Fixture.h"
 #include "core/Application.h"
 #include "core/Settings.h"
+#include "core/SubSystemLogClient.h"
 
 namespace tarn::bindings::test {
 namespace {
@@ -47,7 +48,9 @@ TEST_F(CoreApiTest, TheApplicationIsAConstantOfTheTable) {
 }
 
 TEST_F(CoreApiTest, TheApplicationLogIsTheCoreChannelNotTheScriptChannel) {
-  EXPECT_EQ(Eval("tostring(tarn.core.g_Application.GetLog()) == tostring(tarn.core.GetLog())"), "false");
+  EXPECT_EQ(ObjectOf("tarn.core.g_Application.GetLog()"), &core::GetLog());
+  EXPECT_EQ(ObjectOf("tarn.core.GetLog()"), &lua::GetLog());
+  EXPECT_NE(&core::GetLog(), &lua::GetLog());
 }
 
 TEST_F(CoreApiTest, SettingsLookupsGiveTheEmptyGroupOrNil) {

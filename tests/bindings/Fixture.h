@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bindings/EngineApi.h"
+#include "corvane/Types.h"
 #include "lua/Lua.h"
 
 extern "C" {
@@ -41,6 +42,16 @@ class ScriptTest : public ::testing::Test {
     std::string result = lua_tostring(L, -1);
     lua_pop(L, 1);
     return result;
+  }
+  // The native object behind the value of an expression (null when it is no object).
+  const void* ObjectOf(const std::string& expression) {
+    lua_State* L = host->GetLuaState();
+    if (!host->Run("__object = " + expression)) return nullptr;
+    lua_getglobal(L, "__object");
+    const auto* holder = static_cast<const corvane::impl::ObjectHolder*>(lua_touserdata(L, -1));
+    const void* object = holder && holder->magic == corvane::impl::kHolderMagic ? holder->object : nullptr;
+    lua_pop(L, 1);
+    return object;
   }
   std::string LastError() const { return errors.empty() ? std::string() : errors.back(); }
 

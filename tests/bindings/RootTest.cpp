@@ -1,5 +1,6 @@
 // The root of the engine's script API: tables, scopes, constants and error texts.
 #include "Fixture.h"
+#include "core/SubSystemLogClient.h"
 
 namespace tarn::bindings::test {
 namespace {
@@ -32,14 +33,10 @@ TEST_F(ScriptTest, ClassConstantsAreNumbersOfTheirClassTables) {
 }
 
 TEST_F(ScriptTest, EveryGetLogIsTheScriptChannel) {
-  EXPECT_TRUE(Run(R"(
-    local channel = tarn.core.GetLog()
-    assert(__get_typeex(channel) == 'tarn.core.CSubSystemLogClient')
-    for _, t in ipairs({tarn.graphics, tarn.lua}) do
-      assert(t.GetLog().LogString(tarn.core.CLogClient.Info, 'text') == channel.LogString(10, 'text'))
-    end
-    assert(type(tarn.core.GetLog().LogString(20, _T('wide'))) == 'boolean')
-  )")) << LastError();
+  for (const char* call : {"tarn.core.GetLog()", "tarn.graphics.GetLog()", "tarn.lua.GetLog()"}) {
+    EXPECT_EQ(ObjectOf(call), &lua::GetLog()) << call;
+  }
+  EXPECT_EQ(Eval("type(tarn.core.GetLog().LogString(tarn.core.CLogClient.Info, _T('wide')))"), "boolean");
 }
 
 TEST_F(ScriptTest, AWrongCallNamesTheCandidatesAndGoesOn) {
