@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../graphics/FakeHost.h"
+#include "../graphics/RecordingDevice.h"
 #include "../sound/FakeAudioBackend.h"
 #include "Fixture.h"
 #include "core/TimeManager.h"
 #include "corvane/Convert.h"
+#include "graphics/Renderer.h"
 #include "graphics/Texture.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -125,6 +128,56 @@ TEST_F(SoundApiTest, InstancesAndTypesAreToldApartByTheArgument) {
     assert(audio.Stop(first, 0) == true and audio.Stop('none', 0) == false)
     audio.StopAll(0)
   )")) << LastError();
+}
+
+}  // namespace
+}  // namespace tarn::bindings::test
+
+namespace tarn::bindings::test {
+namespace {
+
+class RendererApiTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    renderer.GetBatch().SetDevice(&device);
+    renderer.GetBatch().Reset();
+    lua_State* L = host->GetLuaState();
+    corvane::impl::PushValue<graphics::CRenderer*>(*host, L, &renderer);
+    lua_setglobal(L, "renderer");
+  }
+  void TearDown() override {
+    ScriptTest::TearDown();
+    renderer.GetBatch().SetDevice(nullptr);
+  }
+  std::size_t DrawnVertices() {
+    renderer.FlushBatch();
+    std::size_t count = 0;
+    for (const auto& draw : device.draws) count += draw.size();
+    device.draws.clear();
+    return count;
+  }
+  graphics::test::FakeHost fakeHost;
+  graphics::test::RecordingDevice device;
+  graphics::CRenderer renderer{fakeHost};
+};
+
+TEST_F(RendererApiTest, ScriptsDrawAndKeepRenderState) {
+  EXPECT_TRUE(Run(R"(
+    local G, M = tarn.graphics, tarn.misc
+    renderer.PushState()
+    renderer.SetColor(G.Color(1, 2, 3, 4))
+    renderer.ApplyMatrix(M.MatrixTranslation(5, 6))
+    assert(renderer.GetColor() == G.Color(1, 2, 3, 4) and renderer.GetMatrix().Elem(2, 1) == 6)
+    renderer.PopState()
+    assert(renderer.GetColor() == G.Color() and renderer.GetMatrix() == M.MatrixIdentity())
+    renderer.RenderLine(M.FloatVector(0, 0), M.FloatVector(10, 0), G.Color())
+  )")) << LastError();
+  const std::size_t line = DrawnVertices();
+  EXPECT_GT(line, 0u);
+  EXPECT_TRUE(Run("tarn.graphics.RenderRect(renderer, tarn.misc.FloatRect(0, 0, 10, 10), tarn.graphics.Color())"))
+      << LastError();
+  EXPECT_EQ(DrawnVertices(), 4 * line) << "a rectangle is outlined by four lines";
 }
 
 }  // namespace
