@@ -112,7 +112,6 @@ int main() {
   core::CResourceManager manager;
   host.manager = &manager;
   graphics::SetGraphicsHost(&host);
-  core::SetResourceManager(&manager);
   graphics::CRenderer renderer(host);
   if (!renderer.InitWindow(false, true, 1024, 768)) {
     std::fprintf(stderr, "no headless device\n");
@@ -181,7 +180,6 @@ int main() {
   std::printf("figure particles_submit_%d %.1f us\n", live, particlesSubmitUs - emptySceneUs);
   std::printf("figure particles_draw_%d %.1f us\n", live, particlesDrawUs - emptySceneUs);
   manager.SetRenderer(nullptr);
-  core::SetResourceManager(nullptr);
   graphics::SetGraphicsHost(nullptr);
   return 0;
 }

@@ -7,9 +7,11 @@
 #include <sched.h>
 
 #include "core/FpsLimiter.h"
+#include "core/ResourceManager.h"
 #include "core/ScreenMode.h"
 #include "core/SystemIntegration.h"
 #include "core/SystemUtils.h"
+#include "graphics/Flash.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
 #include "misc/FileUtils.h"
@@ -53,13 +55,13 @@ class CApplicationGraphicsHost : public graphics::IGraphicsHost {
     platform::ShowMessageBox(text, caption, 0);
   }
   void InvalidateSurfaces() override {
-    if (IResourceManager* resources = m_Application.GetResourceManager()) resources->InvalidateSurfaces();
+    if (CResourceManager* resources = m_Application.GetResourceManager()) resources->InvalidateSurfaces();
   }
   void RestoreLostSurfaces() override {
-    if (IResourceManager* resources = m_Application.GetResourceManager()) resources->RestoreLostSurfaces();
+    if (CResourceManager* resources = m_Application.GetResourceManager()) resources->RestoreLostSurfaces();
   }
   void RestoreSurface(graphics::CSurface& surface) override {
-    if (IResourceManager* resources = m_Application.GetResourceManager()) resources->RestoreSurface(surface);
+    if (CResourceManager* resources = m_Application.GetResourceManager()) resources->RestoreSurface(surface);
   }
 
  private:
@@ -112,8 +114,14 @@ CApplication::CApplication(bool pinToOneProcessor) : m_GuiManager(std::make_uniq
 
 CApplication::~CApplication() {
   CApplication::Deinit();
-  m_SingleInstance.reset();
+  if (m_SingleInstance) {
+    // The window system outlives the application: it must stop asking the lock for wake-ups.
+    platform::GetWindowSystem().SetWakeSource(nullptr, 0);
+    m_SingleInstance.reset();
+  }
+  if (m_AudioManager) graphics::CFlash::SetAudioManager(nullptr);
   m_AudioManager.reset();
+  if (m_ResourceManager) m_ResourceManager->SetRenderer(nullptr);
   m_Renderer.reset();
   if (graphics::GetGraphicsHost() == m_GraphicsHost.get()) graphics::SetGraphicsHost(nullptr);
   m_ResourceManager.reset();
@@ -183,7 +191,9 @@ void CApplication::CreateManagers() {
   m_GraphicsHost = std::make_unique<CApplicationGraphicsHost>(*this);
   graphics::SetGraphicsHost(m_GraphicsHost.get());
   m_Renderer = std::make_unique<graphics::CRenderer>(*m_GraphicsHost);
+  m_ResourceManager->SetRenderer(m_Renderer.get());
   m_AudioManager = std::make_unique<sound::CAudioManager>(m_TimeManager.AttachTimer(L"AudioManager", nullptr));
+  graphics::CFlash::SetAudioManager(m_AudioManager.get());
 }
 
 void CApplication::Deinit() {
@@ -247,6 +257,7 @@ bool CApplication::ExchangeState(State expected, State desired) {
 }
 
 void CApplication::StartLoading() {
+  if (m_Loader.joinable() && m_LoaderFinished) m_Loader.join();
   if (m_Loader.joinable() || GetState() == StateShuttingDown) return;
   m_LoaderFinished = false;
   m_Loader = std::thread([this] {

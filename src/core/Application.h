@@ -27,6 +27,7 @@ class CSingleInstance;
 
 namespace tarn::core {
 
+class CResourceManager;
 class CSystemIntegration;
 class CApplicationGraphicsHost;
 
@@ -57,7 +58,7 @@ class CApplication {
   CSettings& GetSettings() { return m_Settings; }
   CTimeManager& GetTimeManager() { return m_TimeManager; }
   graphics::CRenderer* GetRenderer() const { return m_Renderer.get(); }
-  IResourceManager* GetResourceManager() const { return m_ResourceManager.get(); }
+  CResourceManager* GetResourceManager() const { return m_ResourceManager.get(); }
   sound::CAudioManager* GetAudioManager() const { return m_AudioManager.get(); }
   CSubSystemLogClient& GetLog() const;
   int GetDebugLevel() const { return m_DebugLevel; }
@@ -132,7 +133,7 @@ class CApplication {
   platform::UINT m_NotifyMessage = 0;
   std::unique_ptr<IGuiManager> m_GuiManager;
   CTimeManager m_TimeManager;
-  std::unique_ptr<IResourceManager> m_ResourceManager;
+  std::unique_ptr<CResourceManager> m_ResourceManager;
   std::unique_ptr<CApplicationGraphicsHost> m_GraphicsHost;
   std::unique_ptr<graphics::CRenderer> m_Renderer;
   std::unique_ptr<sound::CAudioManager> m_AudioManager;

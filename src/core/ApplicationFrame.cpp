@@ -5,6 +5,7 @@
 #include "core/FpsLimiter.h"
 #include "core/ScreenMode.h"
 #include "core/SystemIntegration.h"
+#include "graphics/Flash.h"
 #include "graphics/Renderer.h"
 #include "misc/NumberCast.h"
 #include "misc/Poly.h"
@@ -54,7 +55,7 @@ void CApplication::DrawLetterbox(graphics::CRenderer& renderer) {
   const misc::Rect<float> active = renderer.GetActiveRect();
   const misc::Vector<float> offset(active.X, active.Y);
   for (const misc::Rect<float>& bar : LetterboxBars(offset, renderer.GetSourceResolution(), renderer.GetScale())) {
-    renderer.RenderFilledPoly4(misc::Poly4FromRect(bar), graphics::Color(0, 0, 0, 255));
+    renderer.RenderFilledPoly4(misc::Poly4FromRect(bar), graphics::Color(0xFF000000u));
   }
 }
 
@@ -112,7 +113,7 @@ platform::LRESULT CApplication::WndProc(platform::HWND window, platform::UINT me
 
 void CApplication::PauseSoundAndMovies(bool pause) {
   if (m_AudioManager) m_AudioManager->PauseAll(pause);
-  PauseAllMovies(pause);
+  graphics::CFlash::PauseAll(pause);
   m_SoundPaused = pause;
 }
 

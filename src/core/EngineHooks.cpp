@@ -1,5 +1,7 @@
 #include "core/EngineHooks.h"
 
+#include "core/ResourceManager.h"
+
 namespace tarn::core {
 namespace {
 
@@ -13,11 +15,6 @@ std::function<void()>& WidgetTypeRegistrar() {
   return registrar;
 }
 
-std::function<void(bool)>& MoviePauser() {
-  static std::function<void(bool)> pauser;
-  return pauser;
-}
-
 std::unique_ptr<ICursorManager>& CursorManager() {
   static std::unique_ptr<ICursorManager> manager = std::make_unique<ICursorManager>();
   return manager;
@@ -27,20 +24,14 @@ std::unique_ptr<ICursorManager>& CursorManager() {
 
 void SetResourceManagerFactory(ResourceManagerFactoryT factory) { ResourceManagerFactory() = std::move(factory); }
 
-std::unique_ptr<IResourceManager> CreateResourceManager() {
-  return ResourceManagerFactory() ? ResourceManagerFactory()() : nullptr;
+std::unique_ptr<CResourceManager> CreateResourceManager() {
+  return ResourceManagerFactory() ? ResourceManagerFactory()() : std::make_unique<CResourceManager>();
 }
 
 void SetWidgetTypeRegistrar(std::function<void()> registrar) { WidgetTypeRegistrar() = std::move(registrar); }
 
 void RegisterWidgetTypes() {
   if (WidgetTypeRegistrar()) WidgetTypeRegistrar()();
-}
-
-void SetMoviePauser(std::function<void(bool)> pauser) { MoviePauser() = std::move(pauser); }
-
-void PauseAllMovies(bool pause) {
-  if (MoviePauser()) MoviePauser()(pause);
 }
 
 ICursorManager& GetCursorManager() { return *CursorManager(); }

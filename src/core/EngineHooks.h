@@ -1,7 +1,7 @@
 #pragma once
 // What the application needs of the GUI manager, the mouse cursor manager, the widget
-// factory, the resource manager and the movie player. Each has a default that does nothing,
-// so the application runs before those components are attached.
+// factory and the resource manager. Each has a default, so the application
+// runs before those components are attached.
 #include <functional>
 #include <memory>
 
@@ -43,6 +43,9 @@ class ICursorManager {
   virtual void Draw(graphics::CRenderer& renderer) {}
 };
 
+class CResourceManager;
+
+// What the application and the renderer call of the resource manager.
 class IResourceManager {
  public:
   virtual ~IResourceManager() = default;
@@ -53,18 +56,15 @@ class IResourceManager {
   virtual void RestoreSurface(graphics::CSurface& surface) {}
 };
 
-using ResourceManagerFactoryT = std::function<std::unique_ptr<IResourceManager>()>;
-// The factory that Init uses; without one the application has no resource manager.
+// How Init makes the resource manager; by default a plain CResourceManager. An empty factory
+// restores the default.
+using ResourceManagerFactoryT = std::function<std::unique_ptr<CResourceManager>()>;
 void SetResourceManagerFactory(ResourceManagerFactoryT factory);
-std::unique_ptr<IResourceManager> CreateResourceManager();
+std::unique_ptr<CResourceManager> CreateResourceManager();
 
 // The registration of the engine's widget types with the widget factory.
 void SetWidgetTypeRegistrar(std::function<void()> registrar);
 void RegisterWidgetTypes();
-
-// Pausing and resuming every movie.
-void SetMoviePauser(std::function<void(bool)> pauser);
-void PauseAllMovies(bool pause);
 
 // The process-wide cursor manager; one that does nothing until another is installed.
 ICursorManager& GetCursorManager();

@@ -49,6 +49,9 @@ DWORD CStandaloneApplication::GetWindowStyle(bool fullscreen) {
 }
 
 bool CStandaloneApplication::CreateMainWindow(bool fullscreen, bool, unsigned width, unsigned height) {
+  // Beyond this no screen exists, and the frame arithmetic stays far from overflowing.
+  constexpr unsigned kLargestSide = 65535;
+  if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) return false;
   CWindowSystem& windows = GetWindowSystem();
   const DWORD style = GetWindowStyle(fullscreen);
   const int clientWidth = static_cast<int>(width);

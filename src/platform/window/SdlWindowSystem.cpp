@@ -1,5 +1,7 @@
 #include "platform/window/SdlWindowSystem.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <SDL.h>
@@ -32,6 +34,15 @@ bool HasFrame(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
 std::unique_ptr<CSdlWindowSystem> CSdlWindowSystem::Create() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // Without a display SDL falls back to drivers that show nothing; those count as no display
+  // unless asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool showsNothing = driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+                            std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0;
+  if (showsNothing && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   return std::unique_ptr<CSdlWindowSystem>(new CSdlWindowSystem());
 }
 
