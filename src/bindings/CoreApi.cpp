@@ -19,10 +19,6 @@
 #include "graphics/Texture.h"
 #include "sound/AudioManager.h"
 
-namespace tarn::core {
-class CTimer;
-}
-
 // Timers belong to their time manager, never to a script value.
 template <>
 void corvane::impl::DeleteObject<tarn::core::CTimer>(void*) {}

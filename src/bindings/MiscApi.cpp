@@ -97,8 +97,11 @@ std::wstring GetCurrentDirectory() {
   if (!getcwd(buffer.data(), buffer.size())) return std::wstring();
   return platform::Utf8ToWide(buffer.data());
 }
+// A failure is not reported to scripts; the current folder stays as it was.
 void SetCurrentDirectory(const wchar_t* path) {
-  if (path && chdir(platform::ToOsPath(std::wstring_view(path)).c_str()) != 0) return;
+  if (!path) return;
+  const int result = chdir(platform::ToOsPath(std::wstring_view(path)).c_str());
+  (void)result;
 }
 bool Uncompress(const std::wstring& source, const std::wstring& target) { return misc::Uncompress(source, target); }
 bool Compress(const std::wstring& source, const std::wstring& target) { return misc::Compress(source, target); }

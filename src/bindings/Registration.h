@@ -59,6 +59,7 @@ class FactoryConstructor : public corvane::impl::ConstructorDesc {
   Fn m_Fn;
 };
 
+// A class builder that also takes factory constructors.
 template <class T>
 class ScriptClass : public corvane::impl::CustomClass<T> {
  public:

@@ -200,7 +200,6 @@ template <class S>
 void BindStdString(corvane::LuaNamespace& table, const std::string& name) {
   using namespace corvane::impl;
   using M = StringMethods<S>;
-  using C = typename M::C;
   using It = typename M::It;
   using CIt = typename M::CIt;
   using RIt = typename M::RIt;
@@ -252,7 +251,7 @@ void BindStdString(corvane::LuaNamespace& table, const std::string& name) {
   cls->Method("find_last_not_of", &M::template FindS<&S::find_last_not_of>);
   // A one-letter Lua string would match the narrow character and text forms alike; the
   // text form gives the same answer, so only wide strings publish the character form.
-  if constexpr (std::is_same_v<C, wchar_t>) cls->Method("rfind", &M::RFindChar);
+  if constexpr (std::is_same_v<typename M::C, wchar_t>) cls->Method("rfind", &M::RFindChar);
   cls->Method("rfind", &M::RFindT);
   cls->Method("rfind", &M::RFindTN).Method("rfind", &M::RFindS);
 
@@ -279,7 +278,6 @@ void BindStdString(corvane::LuaNamespace& table, const std::string& name) {
   cls->Operator(OperatorConcat, &M::TextConcat);
   cls->AddConstant("npos", 4294967295.0);
   table.AddClass(cls);
-  (void)sizeof(C);
 }
 
 void BindNarrowString(corvane::LuaNamespace& table);

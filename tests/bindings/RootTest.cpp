@@ -56,3 +56,25 @@ TEST_F(ScriptTest, UnknownNamesOfAnObjectAreReportedAsNilAndClassConstantsShowTh
 
 }  // namespace
 }  // namespace tarn::bindings::test
+
+namespace tarn::bindings::test {
+namespace {
+
+TEST_F(ScriptTest, EachHostNeedsItsOwnRegistration) {
+  lua::CLua level(L"bindings_level", false);
+  EXPECT_TRUE(level.Run("assert(tarn == nil)"));
+  BindEngineApi(level);
+  EXPECT_TRUE(level.Run("assert(tarn.graphics.Color(1, 2, 3).Alpha == 255)"));
+  EXPECT_EQ(Eval("tarn.misc.BitwiseOr(1, 2)"), "3") << "the first host is untouched";
+}
+
+TEST_F(ScriptTest, ASecondRegistrationMakesGlobalFunctionsAmbiguousButKeepsClasses) {
+  BindEngineApi(*host);
+  EXPECT_FALSE(Run("tarn.misc.BitwiseOr(1, 2)"));
+  EXPECT_NE(LastError().find("ambiguity"), std::string::npos) << LastError();
+  EXPECT_EQ(Eval("tarn.misc.FloatVector(1, 2).Y"), "2");
+  EXPECT_EQ(Eval("tarn.core.CLogClient.Error"), "30");
+}
+
+}  // namespace
+}  // namespace tarn::bindings::test
