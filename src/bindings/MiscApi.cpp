@@ -19,6 +19,7 @@
 #include "misc/LocalString.h"
 #include "misc/Matrix.h"
 #include "misc/Poly.h"
+#include "misc/ProxySettings.h"
 #include "misc/RefCountedObj.h"
 #include "misc/StringTable.h"
 #include "misc/StringUtils.h"
@@ -147,6 +148,7 @@ void AddFunctions(corvane::LuaNamespace& t) {
   t.AddFunction(MakeFunction("CalculateFloatVectorModule", &VectorModule));
   t.AddFunction(MakeFunction("Poly4ConvertToAbsPos", &misc::Poly4ConvertToAbsPos));
   t.AddFunction(MakeFunction("Poly4ConvertToLocalPos", &misc::Poly4ConvertToLocalPos));
+  t.AddFunction(MakeFunction("GetProxySettings", &misc::GetProxySettings));
   t.AddFunction(MakeFunction("ShowColorDialog", &core::ShowColorDialog));
   t.AddFunction(MakeFunction("GetCurrentDirectory", &GetCurrentDirectory));
   t.AddFunction(MakeFunction("SetCurrentDirectory", &SetCurrentDirectory));
