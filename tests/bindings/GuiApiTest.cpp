@@ -56,6 +56,29 @@ TEST_F(GuiApiTest, ScriptsBuildATreeAndFindItsWidgets) {
   EXPECT_NE(ObjectOf("window.get()"), nullptr);
 }
 
+TEST_F(GuiApiTest, ChildWalksStayValidWhenTheTreeChanges) {
+  EXPECT_TRUE(Run(R"(
+    local gui = tarn.gui
+    local panel = gui.CWidget('panel', 0, 0)
+    panel.AddWidget(gui.CWidgetPtrT(gui.CWidget('child', 0, 0)))
+    local first = panel.GetWidgets().Get()
+    panel.RemoveAllWidgets()
+    collectgarbage() collectgarbage()
+    assert(tostring(first.GetId()) == 'child', 'an element a script keeps is its own holder')
+
+    local it = (function()
+      local owner = gui.CWidget('owner', 0, 0)
+      owner.AddWidget(gui.CWidgetPtrT(gui.CWidget('inner', 0, 0)))
+      return owner.GetWidgets()
+    end)()
+    collectgarbage() collectgarbage()
+    assert(tostring(it.Get().GetId()) == 'inner', 'the walk keeps its widget alive')
+    it.Next()
+    assert(it.IsEnd())
+  )")) << LastError();
+  EXPECT_FALSE(Run("tarn.gui.CWidget('w', 0, 0).GetWidgets().Get()"));
+}
+
 TEST_F(GuiApiTest, ConstantsLiveInTheirTables) {
   EXPECT_TRUE(Run(R"(
     local gui = tarn.gui
