@@ -24,10 +24,7 @@ class HandOverClientPolicy : public corvane::impl::GenericMethodPolicy {
  public:
   int AfterCall(corvane::CHost&, lua_State* L, corvane::impl::ObjectHolder*, bool, int results) override {
     corvane::impl::ObjectHolder* holder = results == 1 ? corvane::impl::ToHolder(L, -1) : nullptr;
-    if (holder && holder->counted) {
-      static_cast<gui::CBaseHTTPClient*>(holder->object)->Release();
-      holder->owned = 1;
-    }
+    if (holder && holder->counted) static_cast<gui::CBaseHTTPClient*>(holder->object)->Release();
     return results;
   }
 };
