@@ -123,6 +123,8 @@ TEST_F(AnimApiTest, AClipFromADefinitionFilePlaysPausesAndSeeks) {
   EXPECT_EQ(Eval("ball.GetTime()"), "900");
   // A const object (the result of FindObject) cannot be changed.
   EXPECT_FALSE(Run("ball.SetVisible(false)"));
+  EXPECT_FALSE(Run("clip.Draw(nil)"));
+  EXPECT_FALSE(Run("ball.Draw(nil)"));
 }
 
 TEST_F(AnimApiTest, LoadWithOnlyAnIdStartsTheClipAsWithTrue) {
@@ -140,6 +142,11 @@ TEST_F(AnimApiTest, LoadWithOnlyAnIdStartsTheClipAsWithTrue) {
     local empty = anim.CClip()
     empty.Load('nobody')
     assert(empty.FindObject('ball') == nil)
+    local definition = anim.CClip.GetClipsInfo().GetChild('Clips', false).GetChild('Clip', false)
+    empty.Load(definition)
+    assert(empty.FindObject('ball').GetAnimationState() == anim.CClipObject.AnimationStatePlaying)
+    empty.Load(definition, false)
+    assert(empty.FindObject('label') ~= nil)
   )")) << LastError();
 }
 
@@ -201,6 +208,10 @@ TEST_F(AnimApiTest, PathPointsAndControlPoints) {
     local it = path.GetPoints()
     while not it.IsEnd() do count = count + 1; it.Next() end
     assert(count == 2)
+    local offset = V(0, 0)
+    local coef = path.GetCoefByPos(V(5, 1), offset)
+    assert(coef > 0 and coef < 1 and offset.Y ~= 0, 'the offset is written into the argument')
+    assert(path.GetPointByPos(V(10, 0), offset) ~= nil)
     local object = anim.CPathObject(path)
     assert(object.GetPathData().EnumPoints() == 2 and object.GetType() == 'path')
     object.GetPathData().SetClosed(false)
