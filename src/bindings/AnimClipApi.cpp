@@ -19,7 +19,6 @@ using corvane::MakeFunction;
 using corvane::impl::CustomClass;
 using corvane::impl::GenericClass;
 using corvane::impl::KeepAlive;
-using misc::FloatVector;
 using misc::anim::CClip;
 using misc::anim::CClipObject;
 using misc::anim::CClipObjectState;
