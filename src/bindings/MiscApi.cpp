@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/AnimApi.h"
 #include "bindings/EngineApi.h"
 #include "bindings/Registration.h"
 #include "corvane/Containers.h"
@@ -256,7 +257,7 @@ void BindMiscApi(lua::CLua& host) {
   singleton->AddFunction(MakeFunction("Instance", &StringTableInstance));
   table->AddNamespace(singleton);
   table->AddClass(FileWatcherClass());
-  // The clip classes ("anim") are added here once the animation clips are built in.
+  table->AddNamespace(MakeAnimNamespace());
   RegisterUnderRoot(host, table);
 }
 
