@@ -4,8 +4,13 @@
 
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
+#include "gui/ClipWidget.h"
+#include "gui/FlashWidget.h"
+#include "gui/ImageBoxWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/ProgressBarWidget.h"
+#include "gui/ToolbarWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -13,6 +18,13 @@ namespace {
 CWidget* CreateLabelWidget() { return new CLabelWidget(); }
 
 CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
+
+// Progress bar, toolbar, image box, radio group, table, clip and Flash widgets.
+CWidget* CreateProgressBarWidget() { return new CProgressBarWidget(L"", 0, 0); }
+CWidget* CreateToolbarWidget() { return new CToolbarWidget(); }
+CWidget* CreateImageBoxWidget() { return new CImageBoxWidget(std::wstring(), L"", 0, 0); }
+CWidget* CreateClipWidget() { return new CClipWidget(L"", 0, 0); }
+CWidget* CreateFlashWidget() { return new CFlashWidget(L"", 0, 0, L"", L"", 0, 0); }
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -30,6 +42,12 @@ void RegisterWidgetTypes() {
   auto& factory = CWidgetFactory::Instance();
   factory.Register(L"label_widget", &CreateLabelWidget);
   factory.Register(L"image_widget", &CreateImageWidget);
+  // Progress bar, toolbar, image box, radio group, table, clip and Flash widgets.
+  factory.Register(L"progress_bar_widget", &CreateProgressBarWidget);
+  factory.Register(L"toolbar_widget", &CreateToolbarWidget);
+  factory.Register(L"image_box_widget", &CreateImageBoxWidget);
+  factory.Register(L"clip_widget", &CreateClipWidget);
+  factory.Register(L"flash_widget", &CreateFlashWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
