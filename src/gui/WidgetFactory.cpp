@@ -4,6 +4,7 @@
 
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
+#include "gui/ButtonWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
 
@@ -13,6 +14,11 @@ namespace {
 CWidget* CreateLabelWidget() { return new CLabelWidget(); }
 
 CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
+
+// Buttons, scroll bars, lists, combo boxes and check boxes.
+CWidget* CreateButtonWidget() {
+  return new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
+}
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -30,6 +36,8 @@ void RegisterWidgetTypes() {
   auto& factory = CWidgetFactory::Instance();
   factory.Register(L"label_widget", &CreateLabelWidget);
   factory.Register(L"image_widget", &CreateImageWidget);
+  // Buttons, scroll bars, lists, combo boxes and check boxes.
+  factory.Register(L"button_widget", &CreateButtonWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
