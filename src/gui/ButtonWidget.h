@@ -9,12 +9,12 @@
 #include "core/TimerWrapper.h"
 #include "graphics/Color.h"
 #include "graphics/Image.h"
+#include "gui/LabelWidget.h"
 #include "gui/Widget.h"
 
 namespace tarn::gui {
 
 class CImageWidget;
-class CLabelWidget;
 using LabelPtrT = boost::intrusive_ptr<CLabelWidget>;
 
 class CButtonWidget : public CWidget {

@@ -7,6 +7,7 @@
 #include "gui/ButtonWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/ScrollWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -18,6 +19,10 @@ CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0
 // Buttons, scroll bars, lists, combo boxes and check boxes.
 CWidget* CreateButtonWidget() {
   return new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
+}
+CWidget* CreateScrollWidget() {
+  const graphics::CImage none;
+  return new CScrollWidget(none, none, none, none, true, std::wstring(), 0, 0);
 }
 
 template <class PtrT, class Factory>
@@ -38,6 +43,7 @@ void RegisterWidgetTypes() {
   factory.Register(L"image_widget", &CreateImageWidget);
   // Buttons, scroll bars, lists, combo boxes and check boxes.
   factory.Register(L"button_widget", &CreateButtonWidget);
+  factory.Register(L"scroll_widget", &CreateScrollWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
