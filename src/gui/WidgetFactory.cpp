@@ -4,12 +4,14 @@
 
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
+#include "gui/ButtonWidget.h"
 #include "gui/ClipWidget.h"
 #include "gui/FlashWidget.h"
 #include "gui/ImageBoxWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
 #include "gui/ProgressBarWidget.h"
+#include "gui/ScrollWidget.h"
 #include "gui/ToolbarWidget.h"
 
 namespace tarn::gui {
@@ -25,6 +27,15 @@ CWidget* CreateToolbarWidget() { return new CToolbarWidget(); }
 CWidget* CreateImageBoxWidget() { return new CImageBoxWidget(std::wstring(), L"", 0, 0); }
 CWidget* CreateClipWidget() { return new CClipWidget(L"", 0, 0); }
 CWidget* CreateFlashWidget() { return new CFlashWidget(L"", 0, 0, L"", L"", 0, 0); }
+
+// Buttons, scroll bars, lists, combo boxes and check boxes.
+CWidget* CreateButtonWidget() {
+  return new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
+}
+CWidget* CreateScrollWidget() {
+  const graphics::CImage none;
+  return new CScrollWidget(none, none, none, none, true, std::wstring(), 0, 0);
+}
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -48,6 +59,9 @@ void RegisterWidgetTypes() {
   factory.Register(L"image_box_widget", &CreateImageBoxWidget);
   factory.Register(L"clip_widget", &CreateClipWidget);
   factory.Register(L"flash_widget", &CreateFlashWidget);
+  // Buttons, scroll bars, lists, combo boxes and check boxes.
+  factory.Register(L"button_widget", &CreateButtonWidget);
+  factory.Register(L"scroll_widget", &CreateScrollWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
