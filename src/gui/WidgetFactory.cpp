@@ -12,6 +12,7 @@
 #include "gui/LabelWidget.h"
 #include "gui/ProgressBarWidget.h"
 #include "gui/ScrollWidget.h"
+#include "gui/TableWidget.h"
 #include "gui/ToolbarWidget.h"
 
 namespace tarn::gui {
@@ -27,6 +28,7 @@ CWidget* CreateToolbarWidget() { return new CToolbarWidget(); }
 CWidget* CreateImageBoxWidget() { return new CImageBoxWidget(std::wstring(), L"", 0, 0); }
 CWidget* CreateClipWidget() { return new CClipWidget(L"", 0, 0); }
 CWidget* CreateFlashWidget() { return new CFlashWidget(L"", 0, 0, L"", L"", 0, 0); }
+CWidget* CreateTableWidget() { return new CTableWidget(L"", 0, 0); }
 
 // Buttons, scroll bars, lists, combo boxes and check boxes.
 CWidget* CreateButtonWidget() {
@@ -59,6 +61,7 @@ void RegisterWidgetTypes() {
   factory.Register(L"image_box_widget", &CreateImageBoxWidget);
   factory.Register(L"clip_widget", &CreateClipWidget);
   factory.Register(L"flash_widget", &CreateFlashWidget);
+  factory.Register(L"table_widget", &CreateTableWidget);
   // Buttons, scroll bars, lists, combo boxes and check boxes.
   factory.Register(L"button_widget", &CreateButtonWidget);
   factory.Register(L"scroll_widget", &CreateScrollWidget);
