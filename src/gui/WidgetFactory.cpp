@@ -7,6 +7,7 @@
 #include "gui/ButtonWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/ListWidget.h"
 #include "gui/ScrollWidget.h"
 
 namespace tarn::gui {
@@ -19,6 +20,9 @@ CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0
 // Buttons, scroll bars, lists, combo boxes and check boxes.
 CWidget* CreateButtonWidget() {
   return new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
+}
+CWidget* CreateListWidget() {
+  return new CListWidget(graphics::CImage(), nullptr, nullptr, std::wstring(), 0, 0);
 }
 CWidget* CreateScrollWidget() {
   const graphics::CImage none;
@@ -44,6 +48,7 @@ void RegisterWidgetTypes() {
   // Buttons, scroll bars, lists, combo boxes and check boxes.
   factory.Register(L"button_widget", &CreateButtonWidget);
   factory.Register(L"scroll_widget", &CreateScrollWidget);
+  factory.Register(L"list_widget", &CreateListWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
