@@ -5,6 +5,7 @@
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "gui/ButtonWidget.h"
+#include "gui/ComboBoxWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
 #include "gui/ListWidget.h"
@@ -24,6 +25,7 @@ CWidget* CreateButtonWidget() {
 CWidget* CreateListWidget() {
   return new CListWidget(graphics::CImage(), nullptr, nullptr, std::wstring(), 0, 0);
 }
+CWidget* CreateComboBoxWidget() { return new CComboBoxWidget(std::wstring(), 0, 0); }
 CWidget* CreateScrollWidget() {
   const graphics::CImage none;
   return new CScrollWidget(none, none, none, none, true, std::wstring(), 0, 0);
@@ -49,6 +51,7 @@ void RegisterWidgetTypes() {
   factory.Register(L"button_widget", &CreateButtonWidget);
   factory.Register(L"scroll_widget", &CreateScrollWidget);
   factory.Register(L"list_widget", &CreateListWidget);
+  factory.Register(L"combobox_widget", &CreateComboBoxWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
