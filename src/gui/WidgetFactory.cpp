@@ -5,6 +5,7 @@
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "gui/ButtonWidget.h"
+#include "gui/CheckboxWidget.h"
 #include "gui/ComboBoxWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
@@ -22,14 +23,18 @@ CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0
 CWidget* CreateButtonWidget() {
   return new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
 }
-CWidget* CreateListWidget() {
-  return new CListWidget(graphics::CImage(), nullptr, nullptr, std::wstring(), 0, 0);
+CWidget* CreateCheckboxWidget() {
+  return new CCheckboxWidget(graphics::CImage(), graphics::CImage(), nullptr, std::wstring(),
+                             std::wstring(), 0, 0);
 }
-CWidget* CreateComboBoxWidget() { return new CComboBoxWidget(std::wstring(), 0, 0); }
 CWidget* CreateScrollWidget() {
   const graphics::CImage none;
   return new CScrollWidget(none, none, none, none, true, std::wstring(), 0, 0);
 }
+CWidget* CreateListWidget() {
+  return new CListWidget(graphics::CImage(), nullptr, nullptr, std::wstring(), 0, 0);
+}
+CWidget* CreateComboBoxWidget() { return new CComboBoxWidget(std::wstring(), 0, 0); }
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -49,6 +54,7 @@ void RegisterWidgetTypes() {
   factory.Register(L"image_widget", &CreateImageWidget);
   // Buttons, scroll bars, lists, combo boxes and check boxes.
   factory.Register(L"button_widget", &CreateButtonWidget);
+  factory.Register(L"checkbox_widget", &CreateCheckboxWidget);
   factory.Register(L"scroll_widget", &CreateScrollWidget);
   factory.Register(L"list_widget", &CreateListWidget);
   factory.Register(L"combobox_widget", &CreateComboBoxWidget);
