@@ -14,6 +14,7 @@
 #include "gui/LabelWidget.h"
 #include "gui/ListWidget.h"
 #include "gui/ProgressBarWidget.h"
+#include "gui/RadioButtonGroupWidget.h"
 #include "gui/ScrollWidget.h"
 #include "gui/TableWidget.h"
 #include "gui/ToolbarWidget.h"
@@ -32,6 +33,9 @@ CWidget* CreateImageBoxWidget() { return new CImageBoxWidget(std::wstring(), L""
 CWidget* CreateClipWidget() { return new CClipWidget(L"", 0, 0); }
 CWidget* CreateFlashWidget() { return new CFlashWidget(L"", 0, 0, L"", L"", 0, 0); }
 CWidget* CreateTableWidget() { return new CTableWidget(L"", 0, 0); }
+CWidget* CreateRadioGroupWidget() {
+  return new CRadioButtonGroupWidget(graphics::CImage(), graphics::CImage(), L"", L"", 0, 0);
+}
 
 // Buttons, scroll bars, lists, combo boxes and check boxes.
 CWidget* CreateButtonWidget() {
@@ -73,6 +77,7 @@ void RegisterWidgetTypes() {
   factory.Register(L"clip_widget", &CreateClipWidget);
   factory.Register(L"flash_widget", &CreateFlashWidget);
   factory.Register(L"table_widget", &CreateTableWidget);
+  factory.Register(L"radio_group_widget", &CreateRadioGroupWidget);
   // Buttons, scroll bars, lists, combo boxes and check boxes.
   factory.Register(L"button_widget", &CreateButtonWidget);
   factory.Register(L"checkbox_widget", &CreateCheckboxWidget);
