@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "ControlsTestSupport.h"
+#include "graphics/Surface.h"
 #include "gui/TableWidget.h"
 #include "gui/WidgetFactory.h"
 
@@ -23,7 +24,7 @@ class TableTest : public TexturesFixture {
  protected:
   void SetUp() override {
     TexturesFixture::SetUp();
-    AddTextures({{L"lines", 150, 6}, {L"back", 8, 8}, {L"sel", 8, 8}, {L"sb", 16, 16}});
+    AddTextures({{L"back", 8, 8}, {L"sel", 8, 8}, {L"sb", 16, 16}});
     templates = Node(L"templates");
     Add(templates, Node(L"table_template", {{L"id", L"t"},
                                             {L"lines_image", L"lines"},
@@ -214,6 +215,59 @@ TEST_F(TableTest, ClearTableDropsTheFocusBeforeTheCells) {
   sink->focused.clear();
   table->ClearTable();
   EXPECT_TRUE(sink->focused.empty()) << "no columns: nothing to clear";
+}
+
+// A lines strip with a real surface, so that its pieces reach the recording device: 15
+// pieces of pitch 10, each drawn 8 by 6.
+class TableDrawTest : public TableTest {
+ protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    platform::video::IDirectDrawSurface7::Spec spec;
+    spec.width = 150;
+    spec.height = 6;
+    surface.SetDDSurface(new platform::video::IDirectDrawSurface7(nullptr, spec));
+    graphics::CAnimatedTexture lines;
+    lines.GetFrames().push_back({graphics::CTexture(&surface), 0.0f});
+    lines.SetSize(150, 6);
+    resources.AddTexture(L"lines", lines);
+  }
+  // Every drawn quad as "piece:x,y,w,h" (the piece told by its source x).
+  std::vector<std::string> DrawnPieces() {
+    renderer->FlushBatch();
+    std::vector<std::string> pieces;
+    for (const auto& draw : device.draws) {
+      for (std::size_t q = 0; q + 6 <= draw.size(); q += 6) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f, u = 1e9f;
+        for (std::size_t i = q; i < q + 6; ++i) {
+          x0 = std::min(x0, draw[i].x);
+          y0 = std::min(y0, draw[i].y);
+          x1 = std::max(x1, draw[i].x);
+          y1 = std::max(y1, draw[i].y);
+          u = std::min(u, draw[i].u);
+        }
+        const int piece = static_cast<int>((u * 150 - 1) / 10 + 0.5f);
+        pieces.push_back(std::to_string(piece) + ":" + std::to_string(int(x0 + 0.5f)) + "," +
+                         std::to_string(int(y0 + 0.5f)) + "," + std::to_string(int(x1 - x0)) +
+                         "," + std::to_string(int(y1 - y0)));
+      }
+    }
+    std::sort(pieces.begin(), pieces.end());
+    return pieces;
+  }
+  graphics::CSurface surface{150, 6, graphics::PF_A8R8G8B8, 0};
+};
+
+TEST_F(TableDrawTest, FrameAndGridPiecesFollowTheColumnsAndRows) {
+  Load(Rows(2), {{L"table_template", L"plain"}});
+  table->DoDraw(*renderer);  // without the outline clip, every piece stays one quad
+  std::vector<std::string> expected = {
+      "13:0,17,110,6", "14:46,0,8,40", "8:46,17,8,6",                       // grid
+      "9:0,0,110,6",   "10:0,34,110,6", "11:0,0,8,40",  "12:102,0,8,40",   // edges
+      "5:46,0,8,6",    "7:46,34,8,6",   "4:0,17,8,6",   "6:102,17,8,6",    // joints
+      "0:0,0,8,6",     "1:102,0,8,6",   "3:102,34,8,6", "2:0,34,8,6"};     // corners
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(DrawnPieces(), expected);
 }
 
 TEST(TableFactory, CreatesATable) {
