@@ -4,8 +4,20 @@
 
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
+#include "gui/ButtonWidget.h"
+#include "gui/CheckboxWidget.h"
+#include "gui/ClipWidget.h"
+#include "gui/ComboBoxWidget.h"
+#include "gui/FlashWidget.h"
+#include "gui/ImageBoxWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/ListWidget.h"
+#include "gui/ProgressBarWidget.h"
+#include "gui/RadioButtonGroupWidget.h"
+#include "gui/ScrollWidget.h"
+#include "gui/TableWidget.h"
+#include "gui/ToolbarWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -13,6 +25,34 @@ namespace {
 CWidget* CreateLabelWidget() { return new CLabelWidget(); }
 
 CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
+
+// Progress bar, toolbar, image box, radio group, table, clip and Flash widgets.
+CWidget* CreateProgressBarWidget() { return new CProgressBarWidget(L"", 0, 0); }
+CWidget* CreateToolbarWidget() { return new CToolbarWidget(); }
+CWidget* CreateImageBoxWidget() { return new CImageBoxWidget(std::wstring(), L"", 0, 0); }
+CWidget* CreateClipWidget() { return new CClipWidget(L"", 0, 0); }
+CWidget* CreateFlashWidget() { return new CFlashWidget(L"", 0, 0, L"", L"", 0, 0); }
+CWidget* CreateTableWidget() { return new CTableWidget(L"", 0, 0); }
+CWidget* CreateRadioGroupWidget() {
+  return new CRadioButtonGroupWidget(graphics::CImage(), graphics::CImage(), L"", L"", 0, 0);
+}
+
+// Buttons, scroll bars, lists, combo boxes and check boxes.
+CWidget* CreateButtonWidget() {
+  return new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
+}
+CWidget* CreateCheckboxWidget() {
+  return new CCheckboxWidget(graphics::CImage(), graphics::CImage(), nullptr, std::wstring(),
+                             std::wstring(), 0, 0);
+}
+CWidget* CreateScrollWidget() {
+  const graphics::CImage none;
+  return new CScrollWidget(none, none, none, none, true, std::wstring(), 0, 0);
+}
+CWidget* CreateListWidget() {
+  return new CListWidget(graphics::CImage(), nullptr, nullptr, std::wstring(), 0, 0);
+}
+CWidget* CreateComboBoxWidget() { return new CComboBoxWidget(std::wstring(), 0, 0); }
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -30,6 +70,20 @@ void RegisterWidgetTypes() {
   auto& factory = CWidgetFactory::Instance();
   factory.Register(L"label_widget", &CreateLabelWidget);
   factory.Register(L"image_widget", &CreateImageWidget);
+  // Progress bar, toolbar, image box, radio group, table, clip and Flash widgets.
+  factory.Register(L"progress_bar_widget", &CreateProgressBarWidget);
+  factory.Register(L"toolbar_widget", &CreateToolbarWidget);
+  factory.Register(L"image_box_widget", &CreateImageBoxWidget);
+  factory.Register(L"clip_widget", &CreateClipWidget);
+  factory.Register(L"flash_widget", &CreateFlashWidget);
+  factory.Register(L"table_widget", &CreateTableWidget);
+  factory.Register(L"radio_group_widget", &CreateRadioGroupWidget);
+  // Buttons, scroll bars, lists, combo boxes and check boxes.
+  factory.Register(L"button_widget", &CreateButtonWidget);
+  factory.Register(L"checkbox_widget", &CreateCheckboxWidget);
+  factory.Register(L"scroll_widget", &CreateScrollWidget);
+  factory.Register(L"list_widget", &CreateListWidget);
+  factory.Register(L"combobox_widget", &CreateComboBoxWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
