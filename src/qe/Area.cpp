@@ -115,6 +115,7 @@ void CArea::Load(const tarn::core::CSettingsGroup* element, bool lite) {
 
 CBaseSceneObject* CArea::Clone() const {
   auto* area = new CArea(*this);
+  area->m_Points.clear();
   for (const auto& point : m_Points) area->m_Points.push_back(new CAreaPoint(point->GetPos()));
   return area;
 }

@@ -19,8 +19,8 @@ class CArea : public CSceneObject {
   static constexpr float kNearDistance = 6.0f;
 
   CArea() = default;
-  // Copies the common fields only; Clone adds copies of the points.
-  CArea(const CArea& other) : CSceneObject(other) {}
+  // Shares the points; Clone gives the copy points of its own.
+  CArea(const CArea&) = default;
 
   tarn::misc::FloatVector GetPos() const override;
   tarn::misc::FloatVector GetSize() const override { return {0.0f, 0.0f}; }

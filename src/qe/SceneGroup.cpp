@@ -57,6 +57,7 @@ void CSceneGroup::Load(const tarn::core::CSettingsGroup* element, bool lite) {
 
 CBaseSceneObject* CSceneGroup::Clone() const {
   auto* group = new CSceneGroup(*this);
+  group->m_Childs.clear();
   for (const auto& child : m_Childs) {
     boost::intrusive_ptr<CBaseSceneObject> copy(child->Clone());
     if (!copy) continue;

@@ -20,8 +20,8 @@ class CSceneGroup : public CBaseSceneObject {
   using ChildsT = std::vector<boost::intrusive_ptr<CBaseSceneObject>>;
 
   CSceneGroup() = default;
-  // Copies the common fields only; Clone adds copies of the children.
-  CSceneGroup(const CSceneGroup& other) : CBaseSceneObject(other) {}
+  // Shares the children; Clone gives the copy children of its own.
+  CSceneGroup(const CSceneGroup&) = default;
 
   tarn::misc::FloatVector GetPos() const override;
   void Update() override;
