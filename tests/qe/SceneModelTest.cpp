@@ -14,6 +14,7 @@
 #include "qe/ImageObject.h"
 #include "qe/Level.h"
 #include "qe/LevelHooks.h"
+#include "qe/LuaThreadManager.h"
 #include "qe/Quest.h"
 #include "qe/SceneGroup.h"
 
@@ -283,6 +284,24 @@ TEST_F(LevelLuaTest, RemoveObjectDropsTheFocusOfItsGroupChild) {
   EXPECT_EQ(scene->EnumChilds(), 0u);
   EXPECT_TRUE(runs.empty()) << "no leave script";
   EXPECT_EQ(hints, (std::vector<std::wstring>{L""}));
+}
+
+TEST_F(LevelLuaTest, ThreadPumpCallsManageThreadsOnlyWhileItsHostLives) {
+  g_LuaThreadManager.Update();
+  EXPECT_EQ(g_LuaThreadManager.GetElapsedTime(), 0.0f);
+  {
+    tarn::lua::CLua threads(L"threads", false);
+    ASSERT_TRUE(threads.Run("pumped = 0\nfunction ManageThreads() pumped = pumped + 1 end"));
+    g_LuaThreadManager.SetLua(threads);
+    g_LuaThreadManager.Update();
+    g_LuaThreadManager.Update();
+    lua_getglobal(threads.GetState(), "pumped");
+    EXPECT_EQ(lua_tointeger(threads.GetState(), -1), 2);
+    lua_pop(threads.GetState(), 1);
+  }
+  EXPECT_EQ(g_LuaThreadManager.GetLua(), nullptr);
+  g_LuaThreadManager.Update();  // the host is gone: nothing to call
+  g_LuaThreadManager.Clear();
 }
 
 TEST(Level, CloneIsDeepAndQuestInsertsAfterOrAppends) {
