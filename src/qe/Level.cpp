@@ -3,6 +3,7 @@
 #include "core/SettingsGroup.h"
 #include "lua/Lua.h"
 #include "misc/XmlWriter.h"
+#include "qe/Cursor.h"
 #include "qe/EffectsList.h"
 #include "qe/LevelHooks.h"
 #include "qe/QuestXml.h"
@@ -112,12 +113,12 @@ void CLevel::UpdateHint(CBaseSceneObject* object) {
 
 void CLevel::ShowHint(const CBaseSceneObject* object) {
   if (!object) {
-    ShowHintText(std::wstring());
+    g_Cursor.SetHintText(std::wstring());
     return;
   }
   std::wstring text = object->GetHint();
   if (text.empty() && object->GetParentGroup()) text = object->GetParentGroup()->GetHint();
-  ShowHintText(text);
+  g_Cursor.SetHintText(text);
 }
 
 void CLevel::RunScript(int index) {

@@ -10,6 +10,7 @@
 #include "qe/AlphaEffect.h"
 #include "qe/Area.h"
 #include "qe/ClipObject.h"
+#include "qe/Cursor.h"
 #include "qe/EffectsList.h"
 #include "qe/ImageObject.h"
 #include "qe/Level.h"
@@ -208,11 +209,11 @@ class LevelLuaTest : public testing::Test {
     SetObjectScriptRunner([this](CBaseSceneObject& object, int script) {
       runs.push_back(object.GetIdRef() + L":" + std::to_wstring(script));
     });
-    SetHintSink([this](const std::wstring& text) { hints.push_back(text); });
+    g_Cursor.SetHintText(L"stale");
   }
   void TearDown() override {
     SetObjectScriptRunner(nullptr);
-    SetHintSink(nullptr);
+    g_Cursor.ClearCursor(true);
   }
   std::string Calls() {
     lua_getglobal(lua.GetState(), "calls");
@@ -233,13 +234,13 @@ TEST_F(LevelLuaTest, FocusChangesRunScriptsCallTheCursorAndShowHints) {
   const auto group = MakeGroup(L"box", {b});
   group->SetHint(L"hint box");
 
-  level.UpdateFocusedObject(a.get());
-  level.UpdateFocusedObject(a.get());
-  level.UpdateFocusedObject(b.get());
-  level.UpdateFocusedObject(nullptr);
+  for (CBaseSceneObject* focus : {a.get(), a.get(), b.get(), static_cast<CBaseSceneObject*>(nullptr)}) {
+    level.UpdateFocusedObject(focus);
+    hints.push_back(g_Cursor.GetHintText());
+  }
   EXPECT_EQ(runs, (std::vector<std::wstring>{L"a:1", L"a:2", L"b:1", L"b:2"}));
   EXPECT_EQ(Calls(), "set:a;set:box;drop;");
-  EXPECT_EQ(hints, (std::vector<std::wstring>{L"hint a", L"hint box", L""}));
+  EXPECT_EQ(hints, (std::vector<std::wstring>{L"hint a", L"hint a", L"hint box", L""}));
 }
 
 TEST_F(LevelLuaTest, LevelScriptsRedefineOnBoxTakeAndEmptyOnesRunNothing) {
@@ -272,18 +273,19 @@ TEST_F(LevelLuaTest, RemoveObjectDropsTheFocusOfItsGroupChild) {
   const Ptr child = MakeImage(L"inner");
   scene->InsertObject(MakeGroup(L"box", {child}), nullptr);
   scene->UpdateTotalChildList();
+  child->SetHint(L"inner hint");
   level->UpdateFocusedObject(child.get());
   runs.clear();
-  hints.clear();
 
   level->RemoveObject(L"inner");
   EXPECT_EQ(level->GetFocusedObject(), child.get()) << "only top-level objects are removed by id";
+  EXPECT_EQ(g_Cursor.GetHintText(), L"inner hint");
   level->RemoveObject(L"box");
   EXPECT_EQ(level->GetFocusedObject(), nullptr);
   EXPECT_EQ(scene->EnumObjects(), 0u);
   EXPECT_EQ(scene->EnumChilds(), 0u);
   EXPECT_TRUE(runs.empty()) << "no leave script";
-  EXPECT_EQ(hints, (std::vector<std::wstring>{L""}));
+  EXPECT_EQ(g_Cursor.GetHintText(), L"");
 }
 
 TEST_F(LevelLuaTest, ThreadPumpCallsManageThreadsOnlyWhileItsHostLives) {
