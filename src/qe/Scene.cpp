@@ -86,6 +86,19 @@ void CScene::UpdateTotalChildList() {
   }
 }
 
+CBaseSceneObject* CScene::HitTest(const FloatVector& point) const {
+  constexpr int kSkipped = CBaseSceneObject::ObjectFlagDisable | CBaseSceneObject::ObjectFlagHidden |
+                           CBaseSceneObject::ObjectFlagRemoved;
+  for (const auto& child : m_Childs) {
+    if (child->ReadObjectFlag(kSkipped)) continue;
+    if (const CSceneGroup* group = child->GetParentGroup(); group && group->ReadObjectFlag(kSkipped)) continue;
+    if (child->IsContains(point)) return child.get();
+  }
+  for (const auto& area : m_Areas)
+    if (!area->ReadObjectFlag(CBaseSceneObject::ObjectFlagDisable) && area->IsContains(point)) return area.get();
+  return nullptr;
+}
+
 CBaseSceneObject* CScene::FindObjectById(const std::wstring& id, bool searchGroups, bool includeRemoved) const {
   for (const auto& object : m_Objects) {
     if (!includeRemoved && object->ReadObjectFlag(CBaseSceneObject::ObjectFlagRemoved)) continue;

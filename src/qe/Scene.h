@@ -66,6 +66,10 @@ class CScene : public CTreeNode {
   const ObjectsT& GetChildList() const { return m_Childs; }
 
   void UpdateTotalChildList();
+  // What the player points at: the first entry of the total child list that holds the
+  // point, passing over entries that are disabled, hidden or removed or whose group is;
+  // then the first area that holds it, passing over disabled areas only. Null when none.
+  CBaseSceneObject* HitTest(const tarn::misc::FloatVector& point) const;
   CBaseSceneObject* FindObjectById(const std::wstring& id, bool searchGroups, bool includeRemoved) const;
   CBaseSceneObject* IsContentObject(const std::wstring& id) const;
   CBaseSceneObject* IsContentArea(const std::wstring& id) const;

@@ -111,6 +111,41 @@ TEST(Scene, FindsObjectsByIdWithTheRulesForGroupsAndRemovedOnes) {
   EXPECT_NE(copy->GetAreaList()[0], area);
 }
 
+Ptr MakeClip(const std::wstring& id, FloatVector pos, int flags = 0) {
+  Ptr object(new CClipObject());  // without use_alpha: hit anywhere in its rectangle
+  object->SetId(id);
+  object->SetPos(pos);
+  object->SetSize(FloatVector(10.0f, 10.0f));
+  object->SetObjectFlags(flags);
+  return object;
+}
+
+TEST(Scene, HitTestPassesOverHiddenDisabledAndRemovedObjectsAndGroups) {
+  constexpr int kHidden = CBaseSceneObject::ObjectFlagHidden;
+  CScene scene;
+  scene.InsertObject(MakeClip(L"hidden top", FloatVector(0, 0), kHidden), nullptr);
+  scene.InsertObject(MakeClip(L"removed", FloatVector(0, 0), CBaseSceneObject::ObjectFlagRemoved), nullptr);
+  scene.InsertObject(MakeClip(L"visible", FloatVector(0, 0)), nullptr);
+  const auto disabledGroup = MakeGroup(L"g", {MakeClip(L"in disabled group", FloatVector(20, 0))});
+  disabledGroup->SetObjectFlags(CBaseSceneObject::ObjectFlagDisable);
+  scene.InsertObject(disabledGroup, nullptr);
+  scene.InsertObject(MakeGroup(L"open", {MakeClip(L"in group", FloatVector(40, 0))}), nullptr);
+  boost::intrusive_ptr<CArea> hiddenArea(new CArea()), disabledArea(new CArea());
+  for (const auto& area : {disabledArea, hiddenArea}) {
+    for (const FloatVector& p : {FloatVector(15, -5), FloatVector(25, -5), FloatVector(25, 5), FloatVector(15, 5)})
+      area->InsertPoint(new CAreaPoint(p), nullptr);
+    scene.InsertArea(area, nullptr);
+  }
+  disabledArea->SetObjectFlags(CBaseSceneObject::ObjectFlagDisable);
+  hiddenArea->SetObjectFlags(kHidden);
+  scene.UpdateTotalChildList();
+
+  EXPECT_EQ(scene.HitTest(FloatVector(0, 0))->GetIdRef(), L"visible");
+  EXPECT_EQ(scene.HitTest(FloatVector(20, 0)), hiddenArea.get()) << "areas are skipped only when disabled";
+  EXPECT_EQ(scene.HitTest(FloatVector(40, 0))->GetIdRef(), L"in group");
+  EXPECT_EQ(scene.HitTest(FloatVector(100, 0)), nullptr);
+}
+
 class GroupTest : public testing::Test {
  protected:
   void SetUp() override {
