@@ -4,6 +4,7 @@
 
 #include "QuestTestUtil.h"
 #include "core/ResourceManager.h"
+#include "core/Settings.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "qe/Area.h"
@@ -109,6 +110,26 @@ TEST_F(ImageHitTest, MissingTextureIsLoggedAndMisses) {
   const std::string log = test::CaptureLog([&] { hit = object.IsContains(FloatVector(0.0f, 0.0f)); });
   EXPECT_FALSE(hit);
   EXPECT_NE(log.find("Error using texture tex_id=nope"), std::string::npos) << log;
+}
+
+TEST_F(ImageHitTest, ClipWithAlphaTestIsHitOnItsPicturesOpaquePixels) {
+  SetPixel(plain, 3, 1, 0xFF000000u);
+  const std::string definition =
+      "<?xml version=\"1.0\"?>\n<Clip x=\"0\" y=\"0\" w=\"10\" h=\"10\">"
+      "<image id=\"dot\" vis=\"true\" i_id=\"plain\" at=\"1\" p=\"5 5\" py=\"3 3 7 3 7 7 3 7\"/></Clip>";
+  tarn::core::CSettings tree;
+  ASSERT_TRUE(tree.ParseXml(definition.data(), definition.size()));
+  CClipObject object;
+  object.GetClip().Load(tree.GetFirstChild(), true);
+  object.UseAlpha(true);
+  object.SetPos(FloatVector(100.0f, 100.0f));
+  object.SetSize(FloatVector(20.0f, 20.0f));  // twice the clip's view
+  EXPECT_TRUE(object.IsContains(FloatVector(103.0f, 99.0f)));   // pixel (3, 1)
+  EXPECT_FALSE(object.IsContains(FloatVector(101.0f, 99.0f)));  // pixel (2, 1)
+  EXPECT_FALSE(object.IsContains(FloatVector(109.0f, 109.0f))) << "outside the picture";
+  object.UseAlpha(false);
+  EXPECT_TRUE(object.IsContains(FloatVector(109.0f, 109.0f)));
+  EXPECT_EQ(object.GetClipTime(), -1.0f) << "every object loops";
 }
 
 CArea MakeArea(std::initializer_list<FloatVector> points) {
