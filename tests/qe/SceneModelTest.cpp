@@ -146,6 +146,21 @@ TEST(Scene, HitTestPassesOverHiddenDisabledAndRemovedObjectsAndGroups) {
   EXPECT_EQ(scene.HitTest(FloatVector(100, 0)), nullptr);
 }
 
+TEST(ClipObject, SoundsAreMutedWhileItOrItsGroupIsHiddenOrItsOwnFlagIsSet) {
+  boost::intrusive_ptr<CClipObject> clip(new CClipObject());
+  const auto group = MakeGroup(L"g", {clip});
+  group->SetObjectFlags(CBaseSceneObject::ObjectFlagHidden);
+  clip->Update();
+  EXPECT_TRUE(clip->GetClip().IsSoundsDisabled());
+  group->SetObjectFlags(0);
+  clip->Update();
+  EXPECT_FALSE(clip->GetClip().IsSoundsDisabled());
+  clip->DisableSounds(true);
+  EXPECT_TRUE(clip->GetClip().IsSoundsDisabled()) << "at once";
+  clip->Update();
+  EXPECT_TRUE(clip->GetClip().IsSoundsDisabled());
+}
+
 class GroupTest : public testing::Test {
  protected:
   void SetUp() override {
