@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "QuestTestUtil.h"
+#include "graphics/Renderer.h"
 #include "qe/Cursor.h"
 #include "qe/ImageObject.h"
 #include "qe/ObjectsBox.h"
@@ -108,6 +110,30 @@ TEST(Cursor, HintIsKeptInsideTheWorkAreaAndClearCursorKeepsItUnlessReset) {
   EXPECT_EQ(cursor.GetHintText(), L"");
   EXPECT_TRUE(cursor.GetShowHints());
   cursor.SetWorkAreaSize(FloatVector(1024.0f, 768.0f));
+}
+
+// Records where the cursor draws it: the origin and the point (width, 0) of its own frame.
+class PlacedImage : public CImageObject {
+ public:
+  mutable FloatVector origin, edge;
+  void Draw(tarn::graphics::CRenderer* renderer) const override {
+    origin = FloatVector(0.0f, 0.0f) * renderer->GetMatrix();
+    edge = FloatVector(GetSize().X, 0.0f) * renderer->GetMatrix();
+  }
+};
+
+TEST(Cursor, DrawsThePictureAtTheMouseScaledToTheObjectWidth) {
+  test::QuietHost host;
+  tarn::graphics::CRenderer renderer(host);
+  boost::intrusive_ptr<PlacedImage> picture(new PlacedImage());
+  picture->SetSize(FloatVector(50.0f, 20.0f));
+  g_Cursor.SetCursorObject(picture);
+  g_Cursor.SetObjectOffset(FloatVector(-10.5f, 4.0f));
+  g_Cursor.Draw(&renderer, IntVector(200, 100));
+  EXPECT_EQ(picture->origin, FloatVector(189.0f, 104.0f)) << "the offset mouse position, truncated";
+  EXPECT_EQ(picture->edge, FloatVector(289.0f, 104.0f)) << "drawn 100 wide";
+  g_Cursor.SetObjectOffset(FloatVector(0.0f, 0.0f));
+  g_Cursor.ClearCursor(true);
 }
 
 }  // namespace

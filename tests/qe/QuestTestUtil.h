@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "graphics/GraphicsHost.h"
+
 namespace qe::test {
 
 inline const bool kLogMirrored = (setenv("TARN_LOG_STDERR", "1", 1), true);
@@ -46,5 +48,23 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+// A graphics host for renderers that only keep state.
+class QuietHost : public tarn::graphics::IGraphicsHost {
+ public:
+  tarn::graphics::HWND GetMainWindow() const override { return nullptr; }
+  bool GetClientSize(int& w, int& h) const override {
+    w = 1024;
+    h = 768;
+    return true;
+  }
+  void GetClientOrigin(int& x, int& y) const override { x = y = 0; }
+  int GetDebugLevel() const override { return 0; }
+  bool IsShuttingDown() const override { return false; }
+  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
+  void InvalidateSurfaces() override {}
+  void RestoreLostSurfaces() override {}
+  void RestoreSurface(tarn::graphics::CSurface&) override {}
+};
 
 }  // namespace qe::test

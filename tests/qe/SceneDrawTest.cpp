@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GraphicsHost.h"
+#include "QuestTestUtil.h"
 #include "graphics/Renderer.h"
 #include "qe/Area.h"
 #include "qe/ImageObject.h"
@@ -14,23 +14,6 @@ namespace qe {
 namespace {
 
 using tarn::graphics::CRenderer;
-
-class QuietHost : public tarn::graphics::IGraphicsHost {
- public:
-  tarn::graphics::HWND GetMainWindow() const override { return nullptr; }
-  bool GetClientSize(int& w, int& h) const override {
-    w = 1024;
-    h = 768;
-    return true;
-  }
-  void GetClientOrigin(int& x, int& y) const override { x = y = 0; }
-  int GetDebugLevel() const override { return 0; }
-  bool IsShuttingDown() const override { return false; }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  void InvalidateSurfaces() override {}
-  void RestoreLostSurfaces() override {}
-  void RestoreSurface(tarn::graphics::CSurface&) override {}
-};
 
 // What was drawn, in order, with the renderer's alpha at the time.
 std::vector<std::pair<std::wstring, int>> g_Drawn;
@@ -53,7 +36,7 @@ class RecordingArea : public CArea {
 class SceneDrawTest : public testing::Test {
  protected:
   void SetUp() override { g_Drawn.clear(); }
-  QuietHost host;
+  test::QuietHost host;
   CRenderer renderer{host};
 };
 
