@@ -4,6 +4,7 @@
 
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
+#include "gui/EditWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
 
@@ -13,6 +14,10 @@ namespace {
 CWidget* CreateLabelWidget() { return new CLabelWidget(); }
 
 CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
+CWidget* CreateEditWidget() {
+  return new CEditWidget(graphics::CImage(), graphics::CImage(), std::wstring(), nullptr,
+                         FloatInsets(), std::wstring(), 0, 0);
+}
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -30,6 +35,8 @@ void RegisterWidgetTypes() {
   auto& factory = CWidgetFactory::Instance();
   factory.Register(L"label_widget", &CreateLabelWidget);
   factory.Register(L"image_widget", &CreateImageWidget);
+  // Edit, slider and tab controls.
+  factory.Register(L"edit_widget", &CreateEditWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
