@@ -7,6 +7,7 @@
 #include "gui/EditWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/SliderWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -17,6 +18,9 @@ CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0
 CWidget* CreateEditWidget() {
   return new CEditWidget(graphics::CImage(), graphics::CImage(), std::wstring(), nullptr,
                          FloatInsets(), std::wstring(), 0, 0);
+}
+CWidget* CreateSliderWidget() {
+  return new CSliderWidget(graphics::CImage(), graphics::CImage(), std::wstring(), 0, 0);
 }
 
 template <class PtrT, class Factory>
@@ -37,6 +41,7 @@ void RegisterWidgetTypes() {
   factory.Register(L"image_widget", &CreateImageWidget);
   // Edit, slider and tab controls.
   factory.Register(L"edit_widget", &CreateEditWidget);
+  factory.Register(L"slider_widget", &CreateSliderWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
