@@ -44,6 +44,18 @@ CImageWidget* NewImage(const graphics::CImage& image) {
   return new CImageWidget(image, std::wstring(), 0, 0);
 }
 
+float ValueOf(const ScrollPtrT& bar) { return bar ? bar->GetValue() : 0.0f; }
+float WidthOf(const ScrollPtrT& bar) { return bar ? bar->GetSize().X : 0.0f; }
+float HeightOf(const ScrollPtrT& bar) { return bar ? bar->GetSize().Y : 0.0f; }
+
+// Moves a bar's value so that the span [start, start + length) of a visible extent shows.
+void ScrollSpan(CScrollWidget& bar, int start, int length, float visible) {
+  if (start < 0)
+    bar.SetValue(bar.GetValue() + static_cast<float>(start));
+  else if (static_cast<float>(start + length) > visible)
+    bar.SetValue(bar.GetValue() + static_cast<float>(start + length) - visible);
+}
+
 }  // namespace
 
 CEditWidget::CEditWidget(const graphics::CImage& background, const graphics::CImage& caret,
@@ -91,7 +103,24 @@ void CEditWidget::SetText(const std::wstring& text) {
   if (m_MaxChars != 0 && m_MaxChars < m_Text.size()) m_Text.resize(m_MaxChars);
   m_History.Push(m_Text);
   SetCaretPos(m_CaretPos, true);
+  UpdateScrollBars();
+}
+
+void CEditWidget::UpdateScrollBars() {
   OnTextChanged();
+  if (!m_HorzScroll && !m_VertScroll) return;
+  misc::IntVector size;
+  const misc::FloatRect area = GetTextRect();
+  if (m_Font)
+    Layout().CalcTextSize(m_Font, m_Text, IntRect(area), GetTextFlags(), Length(m_Text), size);
+  const auto fit = [](CScrollWidget& bar, int extent, float page) {
+    const float value = bar.GetValue();
+    bar.SetMaxValue(static_cast<float>(extent));
+    bar.SetPageSize(page);
+    bar.SetValue(value);
+  };
+  if (m_HorzScroll) fit(*m_HorzScroll, size.X, area.Width);
+  if (m_VertScroll) fit(*m_VertScroll, size.Y, area.Height);
 }
 
 void CEditWidget::OnTextChanged() {
@@ -122,15 +151,20 @@ void CEditWidget::SelectText(int from, int to) {
 
 misc::FloatRect CEditWidget::GetTextRect() const {
   const misc::FloatVector& size = GetSize();
-  return misc::FloatRect(m_TextInsets.Left, m_TextInsets.Top,
-                         size.X - m_TextInsets.Right - m_TextInsets.Left,
-                         size.Y - m_TextInsets.Bottom - m_TextInsets.Top);
+  return misc::FloatRect(m_TextInsets.Left - ValueOf(m_HorzScroll),
+                         m_TextInsets.Top - ValueOf(m_VertScroll),
+                         size.X - m_TextInsets.Right - m_TextInsets.Left - WidthOf(m_VertScroll),
+                         size.Y - m_TextInsets.Bottom - m_TextInsets.Top - HeightOf(m_HorzScroll));
 }
 
 int CEditWidget::GetCharIndexAt(float x, float y) const {
   if (!m_Font) return 0;
-  const misc::IntVector point(misc::NumberCast<int>(x) - misc::NumberCast<int>(m_TextInsets.Left),
-                              misc::NumberCast<int>(y) - misc::NumberCast<int>(m_TextInsets.Top));
+  using misc::NumberCast;
+  const misc::IntVector point(
+      NumberCast<int>(x) + NumberCast<int>(ValueOf(m_HorzScroll)) -
+          NumberCast<int>(m_TextInsets.Left),
+      NumberCast<int>(y) + NumberCast<int>(ValueOf(m_VertScroll)) -
+          NumberCast<int>(m_TextInsets.Top));
   int index = -1;
   bool leftHalf = false, upperHalf = false;
   if (!Layout().HitTest(m_Font, m_Text, IntRect(GetTextRect()), GetTextFlags(), Length(m_Text),
@@ -164,7 +198,25 @@ void CEditWidget::PlaceCaretImage(int x, const IntRect& rect) {
                           static_cast<float>(rect.Y + rect.Height / 2 - caret.Y / 2));
 }
 
-void CEditWidget::SetCaretPos(int index, bool) {
+void CEditWidget::ScrollIntoView(const IntRect& rect) {
+  const misc::FloatRect area = GetTextRect();
+  if (m_HorzScroll) {
+    if (m_CaretPos == 0)
+      m_HorzScroll->SetValue(0.0f);
+    else
+      ScrollSpan(*m_HorzScroll, rect.X - misc::NumberCast<int>(m_TextInsets.Left), rect.Width,
+                 area.Width);
+  }
+  if (m_VertScroll) {
+    if (m_CaretPos == 0)
+      m_VertScroll->SetValue(0.0f);
+    else
+      ScrollSpan(*m_VertScroll, rect.Y - misc::NumberCast<int>(m_TextInsets.Top), rect.Height,
+                 area.Height);
+  }
+}
+
+void CEditWidget::SetCaretPos(int index, bool scroll) {
   m_CaretPos = std::clamp(index, 0, Length(m_Text));
   if (!m_Font) {
     m_CaretImage->SetOffset(0.0f, 0.0f);
@@ -178,6 +230,10 @@ void CEditWidget::SetCaretPos(int index, bool) {
   }
   bool before = false;
   MeasureCaret(rect, before);
+  if (scroll && (m_HorzScroll || m_VertScroll)) {
+    ScrollIntoView(rect);
+    MeasureCaret(rect, before);
+  }
   PlaceCaretImage(before ? rect.X + rect.Width : rect.X, rect);
 }
 
@@ -432,6 +488,12 @@ void CEditWidget::SetFocused(bool focused) {
     parent->OnChildAction(focused ? L"got_focus" : L"lost_focus", this);
 }
 
+void CEditWidget::OnChildAction(const std::wstring& action, CWidget* sender) {
+  CWidget::OnChildAction(action, sender);
+  const bool fromBar = sender && (sender == m_HorzScroll.get() || sender == m_VertScroll.get());
+  if (fromBar && action == L"value_changed") SetCaretPos(m_CaretPos, false);
+}
+
 void CEditWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   CWidget::Load(node, templates);
   const core::CSettingsGroup& look = GetTemplate(node, templates, L"edit_template");
@@ -462,6 +524,17 @@ void CEditWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   m_CaretImage = new CImageWidget(look.GetValue(L"cursor_image"), std::wstring(), 0, 0);
   m_Background = new CImageWidget(look.GetValue(L"back_image"), std::wstring(), 0, 0);
   AddImages();
+  RemoveWidget(m_HorzScroll.get());
+  RemoveWidget(m_VertScroll.get());
+  m_HorzScroll = node.GetBool(L"horz_scroll")
+                     ? MakeScrollBar(look, L"horizontal_scroll", templates,
+                                     AnchorLeft | AnchorRight | AnchorBottom)
+                     : nullptr;
+  m_VertScroll = node.GetBool(L"vert_scroll")
+                     ? MakeScrollBar(look, L"vertical_scroll", templates,
+                                     AnchorRight | AnchorTop | AnchorBottom)
+                     : nullptr;
+  AddScrollBars();
   SetCaretPos(0, true);
   m_CaretImage->AddFlags(FlagHidden);
 }
@@ -477,6 +550,31 @@ void CEditWidget::AddImages() {
   AddWidget(m_CaretImage);
 }
 
+ScrollPtrT CEditWidget::MakeScrollBar(const core::CSettingsGroup& look, const wchar_t* group,
+                                      const core::CSettingsGroup& templates, int anchors) {
+  const graphics::CImage none;
+  ScrollPtrT bar(new CScrollWidget(none, none, none, none, true, std::wstring(), 0, 0));
+  bar->Load(look.GetChild(group), templates);
+  bar->SetValue(0.0f);
+  bar->SetButtonValue(20.0f);
+  bar->SetAnchors(anchors);
+  return bar;
+}
+
+void CEditWidget::AddScrollBars() {
+  const misc::FloatVector& size = GetSize();
+  if (m_HorzScroll) {
+    m_HorzScroll->SetOffset(0.0f, size.Y - m_HorzScroll->GetSize().Y);
+    m_HorzScroll->SetSize(size.X - WidthOf(m_VertScroll), m_HorzScroll->GetSize().Y);
+    AddWidget(m_HorzScroll);
+  }
+  if (m_VertScroll) {
+    m_VertScroll->SetOffset(size.X - m_VertScroll->GetSize().X, 0.0f);
+    m_VertScroll->SetSize(m_VertScroll->GetSize().X, size.Y - HeightOf(m_HorzScroll));
+    AddWidget(m_VertScroll);
+  }
+}
+
 void CEditWidget::DoDraw(graphics::CRenderer& renderer) {
   if (!m_Font) return;
   const misc::FloatVector& size = GetSize();
@@ -486,7 +584,7 @@ void CEditWidget::DoDraw(graphics::CRenderer& renderer) {
   clip(0.0f, 0.0f, size.X, size.Y);
   CWidget::DoDraw(renderer);
   const misc::FloatRect text = GetTextRect();
-  clip(text.X, text.Y, text.Width, text.Height);
+  clip(m_TextInsets.Left, m_TextInsets.Top, text.Width, text.Height);
   const graphics::Color none(0, 0, 0, 0);
   if (IsFocused() && HasSelection())
     renderer.RenderText(m_Font, m_Text, IntRect(text), GetTextFlags(), 0, m_Colors[ColorText],

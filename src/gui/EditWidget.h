@@ -10,6 +10,7 @@
 #include "graphics/Image.h"
 #include "gui/EditHistory.h"
 #include "gui/ImageWidget.h"
+#include "gui/ScrollWidget.h"
 #include "gui/Widget.h"
 #include "misc/Rect.h"
 
@@ -35,6 +36,7 @@ class CEditWidget : public CWidget {
               int broadcastMask);
   ~CEditWidget() override;
 
+  void OnChildAction(const std::wstring& action, CWidget* sender) override;
   bool OnChar(wchar_t ch, int modifiers, int keyData, bool broadcast) override;
   bool OnKeyDown(int key, int modifiers, int keyData, bool broadcast) override;
   bool OnMouseMove(const misc::IntVector& point, int modifiers, bool broadcast) override;
@@ -66,8 +68,12 @@ class CEditWidget : public CWidget {
   const FloatInsets& GetTextInsets() const { return m_TextInsets; }
   const graphics::CFont* GetFont() const { return m_Font; }
   CImageWidget& GetCaretWidget() const { return *m_CaretImage; }
+  CScrollWidget* GetHorizontalScroll() const { return m_HorzScroll.get(); }
+  CScrollWidget* GetVerticalScroll() const { return m_VertScroll.get(); }
   misc::FloatRect GetTextRect() const;
   int GetCharIndexAt(float x, float y) const;
+  // Tells the parent "text_changed", then fits the scroll bars to the laid-out text.
+  void UpdateScrollBars();
 
  private:
   using ImagePtrT = boost::intrusive_ptr<CImageWidget>;
@@ -86,6 +92,11 @@ class CEditWidget : public CWidget {
   // character before the caret. `last` (optional) receives the last character's rectangle.
   bool MeasureCaret(misc::IntRect& rect, bool& before, misc::IntRect* last = nullptr) const;
   void PlaceCaretImage(int x, const misc::IntRect& rect);
+  // Scrolls the bars so that the character rectangle lies inside the text area.
+  void ScrollIntoView(const misc::IntRect& rect);
+  ScrollPtrT MakeScrollBar(const core::CSettingsGroup& look, const wchar_t* group,
+                           const core::CSettingsGroup& templates, int anchors);
+  void AddScrollBars();
   void FitSizeToText();
   void AddImages();
   bool HandleEditKey(int key, int modifiers);
@@ -105,6 +116,8 @@ class CEditWidget : public CWidget {
   graphics::Color m_Colors[3];
   ImagePtrT m_Background;
   ImagePtrT m_CaretImage;
+  ScrollPtrT m_HorzScroll;
+  ScrollPtrT m_VertScroll;
   bool m_MultiLine = false;
   int m_CaretPos = 0;
   int m_SelectionStart = 0;

@@ -4,6 +4,7 @@
 
 #include "../graphics/SyntheticFont.h"
 #include "GuiTestSupport.h"
+#include "core/ResourceManager.h"
 #include "RecordingParent.h"
 #include "graphics/TextRenderHook.h"
 #include "gui/EditHistory.h"
@@ -25,7 +26,17 @@ enum { Backspace = 8, Return = 13, PageUp = 33, End = 35, Home = 36, Left = 37, 
 // Letters "a".."h" advance 10 pixels, the space 5; lines are 20 pixels high.
 class EditTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(synthetic.Build()); }
+  void SetUp() override {
+    ASSERT_TRUE(synthetic.Build());
+    resources.AddFont(L"plain", synthetic.font);
+    Add(templates, Node(L"edit_template", {{L"id", L"std"}, {L"font", L"plain"}}));
+  }
+  EditPtrT Load(std::vector<std::pair<std::wstring, std::wstring>> values) {
+    EditPtrT edit = Make(L"");
+    values.push_back({L"edit_template", L"std"});
+    edit->Load(*Node(L"edit_widget", values), *templates);
+    return edit;
+  }
 
   EditPtrT Make(const std::wstring& text, bool font = true) {
     EditPtrT edit(new CEditWidget(graphics::CImage(), graphics::CImage(), text,
@@ -51,6 +62,8 @@ class EditTest : public testing::Test {
   }
 
   graphics::test::SyntheticFont synthetic;
+  core::CResourceManager resources;
+  std::shared_ptr<core::CSettingsGroup> templates = Node(L"GUITemplates");
   boost::intrusive_ptr<CRecordingParent> parent{new CRecordingParent};
 };
 
@@ -191,9 +204,8 @@ TEST_F(EditTest, ReturnEndsFocusOrInsertsALineFeed) {
   EXPECT_EQ(single->GetText(), L"ab");
   EXPECT_EQ(parent->Joined(), L"lost_focus");
 
-  EditPtrT multi = Make(L"");
-  multi->Load(*Node(L"edit_widget", {{L"text", L"ab"}, {L"multiline", L"true"}}),
-              *Node(L"GUITemplates"));
+  EditPtrT multi = Load({{L"text", L"ab"}, {L"multiline", L"true"}});
+  ASSERT_NE(multi->GetFont(), nullptr);
   multi->SetCaretPos(2, true);
   multi->SelectText(2, 2);
   parent->Clear();
@@ -205,9 +217,7 @@ TEST_F(EditTest, ReturnEndsFocusOrInsertsALineFeed) {
 }
 
 TEST_F(EditTest, UpAndDownAfterAFinalLineFeedLeaveTheTextAlone) {
-  EditPtrT edit = Make(L"");
-  edit->Load(*Node(L"edit_widget", {{L"text", L"ab\n"}, {L"multiline", L"true"}}),
-             *Node(L"GUITemplates"));
+  EditPtrT edit = Load({{L"text", L"ab\n"}, {L"multiline", L"true"}});
   edit->SetCaretPos(3, true);
   edit->OnKeyDown(Up, 0, 0, false);
   EXPECT_EQ(edit->GetText(), L"ab\n");
@@ -287,6 +297,29 @@ TEST_F(EditTest, MousePlacesTheCaretAndDragSelects) {
   EXPECT_EQ(edit->GetSelectionStart(), 4);
   EXPECT_EQ(edit->GetSelectionEnd(), 4);
   EXPECT_EQ(parent->Joined(), L"got_focus,lost_focus");
+}
+
+TEST_F(EditTest, AHorizontalScrollBarFollowsTheCaret) {
+  EditPtrT edit = Load({{L"text", L"ab"}, {L"horz_scroll", L"true"}});
+  CScrollWidget* bar = edit->GetHorizontalScroll();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(edit->GetVerticalScroll(), nullptr);
+  ASSERT_EQ(edit->GetSize().X, 20.0f);
+  edit->SetCaretPos(2, true);
+  parent->Clear();
+  Type(*edit, L"cdef");  // 60 pixels of text in a 20 pixel area
+  EXPECT_EQ(bar->GetMaxValue(), 60.0f);
+  EXPECT_EQ(bar->GetPageSize(), 20.0f);
+  EXPECT_EQ(bar->GetValue(), 40.0f);
+  EXPECT_EQ(edit->GetTextRect().X, -40.0f);
+  EXPECT_EQ(edit->GetCharIndexAt(2, 10), 4);  // the visible left edge shows "e"
+  EXPECT_EQ(edit->GetCaretWidget().GetOffset().X, 20.0f);
+  EXPECT_EQ(parent->actions.front(), L"value_changed");  // the bar's own action comes up
+  EXPECT_EQ(parent->senders.front(), bar);
+
+  edit->OnKeyDown(PageUp, 0, 0, false);
+  EXPECT_EQ(bar->GetValue(), 0.0f);
+  EXPECT_EQ(edit->GetCaretWidget().GetOffset().X, 0.0f);
 }
 
 class EditDrawTest : public RendererFixture {
