@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Application.h"
 #include "core/SettingsGroup.h"
+#include "gui/ControlServices.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
-#include "sound/AudioManager.h"
 
 namespace tarn::gui {
 namespace {
-
-// Every playing parameter at this value keeps the sound type's own setting.
-constexpr float kKeepSetting = -2.0f;
 
 bool Holds(float x, float y, float width, float height, const misc::IntVector& point) {
   const float px = static_cast<float>(point.X), py = static_cast<float>(point.Y);
@@ -96,14 +92,6 @@ void CSliderWidget::SetValueFromPointer(int x) {
   SetValue(travel > 0.0f ? position / travel : 0.0f, true);
 }
 
-void CSliderWidget::PlaySound() const {
-  sound::CAudioManager* audio =
-      core::g_Application ? core::g_Application->GetAudioManager() : nullptr;
-  if (audio && !m_Sound.empty())
-    audio->Play(m_Sound, kKeepSetting, kKeepSetting, static_cast<int>(kKeepSetting),
-                static_cast<int>(kKeepSetting), kKeepSetting);
-}
-
 bool CSliderWidget::OnMouseDown(const misc::IntVector& point, MouseButtons button, int modifiers,
                                 bool broadcast) {
   CWidget::OnMouseDown(point, button, modifiers, broadcast);
@@ -115,7 +103,7 @@ bool CSliderWidget::OnMouseDown(const misc::IntVector& point, MouseButtons butto
   } else {
     return false;
   }
-  PlaySound();
+  PlayControlSound(m_Sound);
   return true;
 }
 
@@ -131,7 +119,7 @@ bool CSliderWidget::OnMouseUp(const misc::IntVector& point, MouseButtons button,
   CWidget::OnMouseUp(point, button, modifiers, broadcast);
   if (!m_Dragging) return false;
   SetValueFromPointer(point.X);
-  PlaySound();
+  PlayControlSound(m_Sound);
   m_Dragging = false;
   return true;
 }

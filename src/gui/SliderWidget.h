@@ -47,7 +47,6 @@ class CSliderWidget : public CWidget {
   void PlaceThumb();
   float Travel() const;
   void SetValueFromPointer(int x);
-  void PlaySound() const;
 
   float m_Value = 0.0f;
   ImagePtrT m_Thumb;

@@ -10,6 +10,7 @@
 #include "gui/LabelWidget.h"
 #include "gui/ScrollWidget.h"
 #include "gui/SliderWidget.h"
+#include "gui/TabWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -26,6 +27,7 @@ CWidget* CreateEditWidget() {
 CWidget* CreateSliderWidget() {
   return new CSliderWidget(graphics::CImage(), graphics::CImage(), std::wstring(), 0, 0);
 }
+CWidget* CreateTabWidget() { return new CTabWidget(std::wstring(), 0, 0); }
 
 // Buttons, scroll bars, lists, combo boxes and check boxes.
 CWidget* CreateButtonWidget() {
@@ -58,6 +60,7 @@ void RegisterWidgetTypes() {
   // Edit, slider and tab controls.
   factory.Register(L"edit_widget", &CreateEditWidget);
   factory.Register(L"slider_widget", &CreateSliderWidget);
+  factory.Register(L"tab_widget", &CreateTabWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {

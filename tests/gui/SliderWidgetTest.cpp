@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GuiTestSupport.h"
-#include "RecordingParent.h"
-#include "core/ResourceManager.h"
-#include "graphics/Texture.h"
+#include "ControlTestSupport.h"
 #include "gui/WidgetFactory.h"
 
 namespace tarn::gui::test {
@@ -15,14 +12,12 @@ using SliderPtrT = boost::intrusive_ptr<CSliderWidget>;
 
 // A 120 x 10 track with insets 10 on both sides and a 20 x 16 thumb: the thumb travels
 // 80 pixels, from x 10 to x 90.
-class SliderTest : public testing::Test {
+class SliderTest : public ControlFixture {
  protected:
   void SetUp() override {
-    for (auto [id, w, h] : {std::tuple{L"track", 120, 10}, {L"thumb", 20, 16}}) {
-      graphics::CAnimatedTexture texture;
-      texture.SetSize(w, h);
-      resources.AddTexture(id, texture);
-    }
+    ControlFixture::SetUp();
+    AddTexture(L"track", 120, 10);
+    AddTexture(L"thumb", 20, 16);
     auto look = Add(templates, Node(L"slider_template", {{L"id", L"std"},
                                                           {L"sound", L"click"},
                                                           {L"slider_image", L"track"},
@@ -40,9 +35,11 @@ class SliderTest : public testing::Test {
     return s.OnMouseDown({x, y}, CBaseWidget::LeftButton, 0, false);
   }
 
-  core::CResourceManager resources;
-  std::shared_ptr<core::CSettingsGroup> templates = Node(L"GUITemplates");
-  boost::intrusive_ptr<CRecordingParent> parent{new CRecordingParent};
+  std::wstring Actions() const {
+    std::wstring all;
+    for (const std::wstring& name : parent->Names()) all += (all.empty() ? L"" : L",") + name;
+    return all;
+  }
 };
 
 TEST_F(SliderTest, LoadBuildsTheLookAndNotifiesTheValueOnce) {
@@ -52,14 +49,14 @@ TEST_F(SliderTest, LoadBuildsTheLookAndNotifiesTheValueOnce) {
   EXPECT_EQ(slider->GetSound(), L"click");
   EXPECT_EQ(slider->GetThumb().GetOffset(), misc::FloatVector(50, 0));
   EXPECT_EQ(slider->GetTrack().GetOffset(), misc::FloatVector(0, 3));
-  EXPECT_EQ(parent->Joined(), L"value_changed");
-  EXPECT_EQ(parent->senders[0], slider.get());
+  EXPECT_EQ(Actions(), L"value_changed");
+  EXPECT_EQ(parent->actions[0].second, slider.get());
 }
 
 TEST_F(SliderTest, ValuesAreClampedAndSilentWithoutNotify) {
   SliderPtrT slider = Load(L"nan");  // bad text leaves 0
   EXPECT_EQ(slider->GetValue(), 0.0f);
-  parent->Clear();
+  parent->actions.clear();
   for (auto [in, out] : {std::pair{-3.0f, 0.0f}, {7.0f, 1.0f}, {0.25f, 0.25f}}) {
     slider->SetValue(in, false);
     EXPECT_EQ(slider->GetValue(), out);
@@ -67,27 +64,29 @@ TEST_F(SliderTest, ValuesAreClampedAndSilentWithoutNotify) {
   EXPECT_EQ(slider->GetThumb().GetOffset().X, 30.0f);
   EXPECT_TRUE(parent->actions.empty());
   slider->SetValue(0.25f, true);  // the same value still notifies
-  EXPECT_EQ(parent->Joined(), L"value_changed");
+  EXPECT_EQ(Actions(), L"value_changed");
 }
 
 TEST_F(SliderTest, APressOnTheTrackJumpsTheThumbCentreUnderThePointer) {
   SliderPtrT slider = Load(L"1");
-  parent->Clear();
+  parent->actions.clear();
   EXPECT_TRUE(Down(*slider, 40, 5));  // centre at 40: thumb x 30, a quarter of the travel
   EXPECT_FLOAT_EQ(slider->GetValue(), 0.25f);
   EXPECT_FALSE(slider->IsDragging());
   EXPECT_TRUE(Down(*slider, 2, 5));  // clamped to the left end
   EXPECT_EQ(slider->GetValue(), 0.0f);
-  EXPECT_EQ(parent->Joined(), L"value_changed,value_changed");
+  EXPECT_EQ(Actions(), L"value_changed,value_changed");
+  EXPECT_EQ(sounds, (std::vector<std::wstring>{L"click", L"click"}));
 
-  parent->Clear();
+  parent->actions.clear();
   EXPECT_FALSE(Down(*slider, 100, 1));  // above the track's band, off the thumb
   EXPECT_TRUE(parent->actions.empty());
+  EXPECT_EQ(sounds.size(), 2u);
 }
 
 TEST_F(SliderTest, DraggingTheThumbHoldsTheEndsAndNotifiesEveryMove) {
   SliderPtrT slider = Load(L"0");
-  parent->Clear();
+  parent->actions.clear();
   EXPECT_TRUE(Down(*slider, 15, 1));  // on the thumb (10..30), above the track's band
   EXPECT_TRUE(slider->IsDragging());
   EXPECT_TRUE(slider->OnMouseMove({500, 50}, 0, true));
@@ -98,6 +97,7 @@ TEST_F(SliderTest, DraggingTheThumbHoldsTheEndsAndNotifiesEveryMove) {
   EXPECT_FLOAT_EQ(slider->GetValue(), 0.5f);
   EXPECT_FALSE(slider->IsDragging());
   EXPECT_EQ(parent->actions.size(), 3u);
+  EXPECT_EQ(sounds.size(), 2u);  // the press and the release
   EXPECT_FALSE(slider->OnMouseMove({80, 5}, 0, true));
   EXPECT_FALSE(slider->OnMouseUp({80, 5}, CBaseWidget::LeftButton, 0, true));
 }
