@@ -11,6 +11,7 @@
 #include "gui/ScrollWidget.h"
 #include "gui/SliderWidget.h"
 #include "gui/TabWidget.h"
+#include "gui/TreeWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -19,7 +20,7 @@ CWidget* CreateLabelWidget() { return new CLabelWidget(); }
 
 CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
 
-// Edit, slider and tab controls.
+// Edit, slider, tab and tree controls.
 CWidget* CreateEditWidget() {
   return new CEditWidget(graphics::CImage(), graphics::CImage(), std::wstring(), nullptr,
                          FloatInsets(), std::wstring(), 0, 0);
@@ -28,6 +29,7 @@ CWidget* CreateSliderWidget() {
   return new CSliderWidget(graphics::CImage(), graphics::CImage(), std::wstring(), 0, 0);
 }
 CWidget* CreateTabWidget() { return new CTabWidget(std::wstring(), 0, 0); }
+CWidget* CreateTreeWidget() { return new CTreeWidget(); }
 
 // Buttons, scroll bars, lists, combo boxes and check boxes.
 CWidget* CreateButtonWidget() {
@@ -57,10 +59,11 @@ void RegisterWidgetTypes() {
   // Buttons, scroll bars, lists, combo boxes and check boxes.
   factory.Register(L"button_widget", &CreateButtonWidget);
   factory.Register(L"scroll_widget", &CreateScrollWidget);
-  // Edit, slider and tab controls.
+  // Edit, slider, tab and tree controls.
   factory.Register(L"edit_widget", &CreateEditWidget);
   factory.Register(L"slider_widget", &CreateSliderWidget);
   factory.Register(L"tab_widget", &CreateTabWidget);
+  factory.Register(L"tree_widget", &CreateTreeWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
