@@ -6,7 +6,7 @@ bool LuaTreeEventHandler::operator()(CTreeWidget* tree, int event, CTreeWidget::
                                      CTreeWidget::CNode* other) const {
   lua::CLua* host = m_Host.Get();
   if (!host) return false;
-  return host->TryCallLuaFunction<bool>(m_Function.c_str(), tree, event, node, other).value;
+  return lua::CallLuaFunction<bool>(*host, m_Function.c_str(), tree, event, node, other);
 }
 
 void SetEventHandler(CTreeWidget& tree, lua::CLua& host, const std::string& function) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ControlTestSupport.h"
+#include "graphics/TextRenderHook.h"
 #include "gui/LuaTreeEventHandler.h"
 #include "gui/WidgetFactory.h"
 #include "lua/Lua.h"
@@ -315,6 +316,40 @@ TEST_F(TreeTest, ScriptHandlersAnswerThroughTheirHost) {
   EXPECT_EQ(Selected(), L"");
   EXPECT_TRUE(errors.empty());
   lua::CLua::SetErrorObserver(nullptr);
+}
+
+TEST_F(TreeTest, DrawsEachVisibleRowInItsColours) {
+  struct Recorder : graphics::ITextRender {
+    std::vector<std::pair<std::wstring, graphics::Color>> texts;
+    std::vector<misc::IntRect> rects;
+    void RenderText(graphics::CRenderer&, const graphics::CFont*, const std::wstring& text,
+                    const misc::IntRect& rect, int, int, const graphics::Color& color,
+                    const graphics::Color&, const graphics::Color&, const graphics::Color&, int,
+                    int) override {
+      texts.emplace_back(text, color);
+      rects.push_back(rect);
+    }
+  } recorder;
+  graphics::test::FakeHost host;
+  graphics::test::RecordingDevice device;
+  graphics::CRenderer renderer(host);
+  renderer.GetBatch().SetDevice(&device);
+  renderer.GetBatch().Reset();
+  renderer.SetTextRender(&recorder);
+
+  TNode* g = Add(L"g", nullptr, true);
+  Add(L"h", g);
+  Add(L"a");
+  g->ClearFlag(TNode::FlagExpanded);
+  Press(1);
+  tree->Draw(renderer);
+  ASSERT_EQ(recorder.texts.size(), 2u);  // h is hidden in the collapsed group
+  EXPECT_EQ(recorder.texts[0].first, L"g");
+  EXPECT_EQ(recorder.texts[1].first, L"a");
+  EXPECT_EQ(recorder.texts[1].second, tree->GetTreeColor(1));
+  EXPECT_EQ(recorder.rects[1].X, 16);
+  EXPECT_EQ(recorder.rects[1].Y, 20);
+  renderer.GetBatch().SetDevice(nullptr);
 }
 
 TEST(TreeFactoryTest, TheFactoryBuildsATree) {
