@@ -99,7 +99,7 @@ TEST_F(ScrollTest, ClampsValueMaximumAndPage) {
   EXPECT_EQ(scroll->GetMaxValue(), 1);
   scroll->SetMaxValue(std::numeric_limits<float>::infinity());
   EXPECT_EQ(scroll->GetMaxValue(), 1);
-  EXPECT_EQ(scroll->GetValue(), 0);
+  EXPECT_FLOAT_EQ(scroll->GetValue(), 0.3f) << "6 scaled by 1 / 20, and not by infinity";
   EXPECT_EQ(scroll->GetPageSize(), 1);
   scroll->SetMaxValue(10);
   scroll->SetPageSize(0);
