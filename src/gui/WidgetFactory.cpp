@@ -4,8 +4,17 @@
 
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
+#include "gui/ButtonWidget.h"
+#include "gui/CheckboxWidget.h"
+#include "gui/ComboBoxWidget.h"
+#include "gui/EditWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/ListWidget.h"
+#include "gui/ScrollWidget.h"
+#include "gui/SliderWidget.h"
+#include "gui/TabWidget.h"
+#include "gui/TreeWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -13,6 +22,34 @@ namespace {
 CWidget* CreateLabelWidget() { return new CLabelWidget(); }
 
 CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
+
+// Edit, slider, tab and tree controls.
+CWidget* CreateEditWidget() {
+  return new CEditWidget(graphics::CImage(), graphics::CImage(), std::wstring(), nullptr,
+                         FloatInsets(), std::wstring(), 0, 0);
+}
+CWidget* CreateSliderWidget() {
+  return new CSliderWidget(graphics::CImage(), graphics::CImage(), std::wstring(), 0, 0);
+}
+CWidget* CreateTabWidget() { return new CTabWidget(std::wstring(), 0, 0); }
+CWidget* CreateTreeWidget() { return new CTreeWidget(); }
+
+// Buttons, scroll bars, lists, combo boxes and check boxes.
+CWidget* CreateButtonWidget() {
+  return new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
+}
+CWidget* CreateCheckboxWidget() {
+  return new CCheckboxWidget(graphics::CImage(), graphics::CImage(), nullptr, std::wstring(),
+                             std::wstring(), 0, 0);
+}
+CWidget* CreateScrollWidget() {
+  const graphics::CImage none;
+  return new CScrollWidget(none, none, none, none, true, std::wstring(), 0, 0);
+}
+CWidget* CreateListWidget() {
+  return new CListWidget(graphics::CImage(), nullptr, nullptr, std::wstring(), 0, 0);
+}
+CWidget* CreateComboBoxWidget() { return new CComboBoxWidget(std::wstring(), 0, 0); }
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -30,6 +67,17 @@ void RegisterWidgetTypes() {
   auto& factory = CWidgetFactory::Instance();
   factory.Register(L"label_widget", &CreateLabelWidget);
   factory.Register(L"image_widget", &CreateImageWidget);
+  // Buttons, scroll bars, lists, combo boxes and check boxes.
+  factory.Register(L"button_widget", &CreateButtonWidget);
+  factory.Register(L"checkbox_widget", &CreateCheckboxWidget);
+  factory.Register(L"scroll_widget", &CreateScrollWidget);
+  factory.Register(L"list_widget", &CreateListWidget);
+  factory.Register(L"combobox_widget", &CreateComboBoxWidget);
+  // Edit, slider, tab and tree controls.
+  factory.Register(L"edit_widget", &CreateEditWidget);
+  factory.Register(L"slider_widget", &CreateSliderWidget);
+  factory.Register(L"tab_widget", &CreateTabWidget);
+  factory.Register(L"tree_widget", &CreateTreeWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
