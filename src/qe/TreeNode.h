@@ -7,7 +7,11 @@ namespace qe {
 
 class CTreeNode : public tarn::misc::CRefCountedObj {
  public:
-  ~CTreeNode() override = default;
+  CTreeNode() = default;
+  CTreeNode(const CTreeNode&) = default;
+  CTreeNode& operator=(const CTreeNode&) = default;
+  // Drops the node's editor handle, so a stale handle finds nothing.
+  ~CTreeNode() override;
   virtual bool IsSelected() const { return false; }
   virtual void SetSelected(bool) {}
 };
