@@ -214,16 +214,23 @@ void CButtonWidget::DisableButton(bool disable) {
 
 void CButtonWidget::SetSize(float width, float height) {
   CBaseWidget::SetSize(width, height);
-  if ((m_TileStep.X == 0 && m_TileStep.Y == 0) || !m_Pictures[0]) return;
+  if ((m_TileStep.X == 0 && m_TileStep.Y == 0) || !m_Pictures[0] || m_Snapping) return;
   const misc::Vector<int> q = m_Pictures[0]->GetImage().GetTextureSize() / 3;
-  const misc::Vector<int> m(misc::NumberCast<int>(width - 2 * q.X),
-                            misc::NumberCast<int>(height - 2 * q.Y));
-  const auto snap = [](int value, int step) {
-    return step == 0 || value % step == 0 ? value : (value / step + 1) * step;
+  // The stretchable middle, in 64 bits: a huge size or a step of -1 must not overflow.
+  const auto middle = [](float size, int border) -> long long {
+    return misc::NumberCast<int>(size - 2.0f * static_cast<float>(border));
   };
-  const misc::Vector<int> snapped(snap(m.X, m_TileStep.X), snap(m.Y, m_TileStep.Y));
-  if (snapped != m)
-    SetSize(static_cast<float>(snapped.X + 2 * q.X), static_cast<float>(snapped.Y + 2 * q.Y));
+  const auto snap = [](long long m, int step) {
+    return step == 0 || m % step == 0 ? m : (m / step + 1) * step;
+  };
+  const long long mx = middle(width, q.X), my = middle(height, q.Y);
+  const long long sx = snap(mx, m_TileStep.X), sy = snap(my, m_TileStep.Y);
+  if (sx == mx && sy == my) return;
+  // The new size is snapped already; the flag keeps the float rounding of huge sizes from
+  // snapping it again and again.
+  m_Snapping = true;
+  SetSize(static_cast<float>(sx + 2LL * q.X), static_cast<float>(sy + 2LL * q.Y));
+  m_Snapping = false;
 }
 
 misc::FloatVector CButtonWidget::GetPreferredSize() const {

@@ -73,6 +73,7 @@ class CButtonWidget : public CWidget {
   std::wstring m_OverSound;
   std::wstring m_DisabledPressSound;
   misc::IntVector m_TileStep;
+  bool m_Snapping = false;
 };
 
 using ButtonPtrT = boost::intrusive_ptr<CButtonWidget>;

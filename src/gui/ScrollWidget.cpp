@@ -115,8 +115,9 @@ void CScrollWidget::SetValue(float value) {
 }
 
 void CScrollWidget::SetMaxValue(float maximum) {
-  // Not-a-number fails every comparison; it would poison the value and the thumb.
-  if (!(maximum >= 1.0f)) maximum = 1.0f;
+  // Not-a-number fails every comparison and infinity would turn the value into one; both
+  // would poison the value and the thumb.
+  if (!(maximum >= 1.0f) || std::isinf(maximum)) maximum = 1.0f;
   m_Value *= maximum / m_Maximum;
   m_Maximum = maximum;
   if (maximum < m_Page) SetPageSize(maximum);

@@ -8,6 +8,7 @@
 #include "gui/CheckboxWidget.h"
 #include "gui/ClipWidget.h"
 #include "gui/ComboBoxWidget.h"
+#include "gui/EditWidget.h"
 #include "gui/FlashWidget.h"
 #include "gui/ImageBoxWidget.h"
 #include "gui/ImageWidget.h"
@@ -16,8 +17,11 @@
 #include "gui/ProgressBarWidget.h"
 #include "gui/RadioButtonGroupWidget.h"
 #include "gui/ScrollWidget.h"
+#include "gui/SliderWidget.h"
+#include "gui/TabWidget.h"
 #include "gui/TableWidget.h"
 #include "gui/ToolbarWidget.h"
+#include "gui/TreeWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -36,6 +40,16 @@ CWidget* CreateTableWidget() { return new CTableWidget(L"", 0, 0); }
 CWidget* CreateRadioGroupWidget() {
   return new CRadioButtonGroupWidget(graphics::CImage(), graphics::CImage(), L"", L"", 0, 0);
 }
+// Edit, slider, tab and tree controls.
+CWidget* CreateEditWidget() {
+  return new CEditWidget(graphics::CImage(), graphics::CImage(), std::wstring(), nullptr,
+                         FloatInsets(), std::wstring(), 0, 0);
+}
+CWidget* CreateSliderWidget() {
+  return new CSliderWidget(graphics::CImage(), graphics::CImage(), std::wstring(), 0, 0);
+}
+CWidget* CreateTabWidget() { return new CTabWidget(std::wstring(), 0, 0); }
+CWidget* CreateTreeWidget() { return new CTreeWidget(); }
 
 // Buttons, scroll bars, lists, combo boxes and check boxes.
 CWidget* CreateButtonWidget() {
@@ -84,6 +98,11 @@ void RegisterWidgetTypes() {
   factory.Register(L"scroll_widget", &CreateScrollWidget);
   factory.Register(L"list_widget", &CreateListWidget);
   factory.Register(L"combobox_widget", &CreateComboBoxWidget);
+  // Edit, slider, tab and tree controls.
+  factory.Register(L"edit_widget", &CreateEditWidget);
+  factory.Register(L"slider_widget", &CreateSliderWidget);
+  factory.Register(L"tab_widget", &CreateTabWidget);
+  factory.Register(L"tree_widget", &CreateTreeWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {

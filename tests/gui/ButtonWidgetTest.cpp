@@ -159,6 +159,9 @@ TEST_F(ButtonTest, TileStepsSnapTheStretchableMiddle) {
   EXPECT_EQ(button->GetSize(), misc::FloatVector(96, 30));
   button->SetSize(88, 45);
   EXPECT_EQ(button->GetSize(), misc::FloatVector(88, 45));
+  // Extreme sizes snap without overflow and without endless re-snapping.
+  button->SetSize(3e9f, -3e9f);
+  EXPECT_FLOAT_EQ(button->GetSize().X, 2147483648.0f + 80.0f);
 }
 
 TEST_F(ButtonTest, CaptionComesFromTheTemplateOnly) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ControlTestSupport.h"
 #include "graphics/TextRender.h"
+#include "graphics/TextRenderHook.h"
 #include "gui/ImageWidget.h"
 #include "gui/ListWidget.h"
 #include "gui/WidgetFactory.h"
@@ -231,6 +234,59 @@ TEST_F(ListTest, FactoryBuildsAnEmptyList) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->GetScrollBar(), nullptr);
   EXPECT_EQ(list->GetBroadcastMask(), 0x48);
+}
+
+}  // namespace
+}  // namespace tarn::gui::test
+
+namespace tarn::gui::test {
+namespace {
+
+// Records the texts the lines hand to the renderer.
+struct TextLog : graphics::ITextRender {
+  std::vector<std::wstring> texts;
+  void RenderText(graphics::CRenderer&, const graphics::CFont*, const std::wstring& text,
+                  const misc::IntRect&, int, int, const graphics::Color&, const graphics::Color&,
+                  const graphics::Color&, const graphics::Color&, int, int) override {
+    texts.push_back(text);
+  }
+};
+
+class ListDraw : public RendererFixture {
+ protected:
+  graphics::test::SyntheticFont synthetic;
+  TextLog log;
+};
+
+TEST_F(ListDraw, FillsBehindTheSelectedLineAndDrawsEveryLine) {
+  ASSERT_TRUE(synthetic.Build());
+  renderer->SetTextRender(&log);
+  ListPtrT list(new CListWidget(graphics::CImage(), nullptr, &synthetic.font, L"", 0, 0));
+  list->SetSize(100, 100);
+  for (const wchar_t* text : {L"a", L"b", L"c"}) list->AddLine(text);
+  const graphics::Color fill(255, 0x10, 0x20, 0x30);
+  list->SetListColors(CListWidget::ListColorSelection, fill);
+  const auto fills = [&] {
+    std::vector<graphics::StandardVertex> found;
+    for (const auto& draw : device.draws)
+      for (const auto& vertex : draw)
+        if (vertex.diffuse == fill.ToARGB()) found.push_back(vertex);
+    return found;
+  };
+
+  list->Draw(*renderer);
+  renderer->FlushBatch();
+  EXPECT_EQ(log.texts, (std::vector<std::wstring>{L"a", L"b", L"c"}));
+  EXPECT_TRUE(fills().empty()) << "nothing selected";
+
+  list->SelectLine(1, false);
+  list->Draw(*renderer);
+  renderer->FlushBatch();
+  const auto found = fills();
+  ASSERT_FALSE(found.empty());
+  const auto [low, high] = std::minmax_element(
+      found.begin(), found.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+  EXPECT_FLOAT_EQ(high->y - low->y, 20.0f) << "one line high";
 }
 
 }  // namespace

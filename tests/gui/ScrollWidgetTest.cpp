@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "ControlTestSupport.h"
 #include "gui/ImageWidget.h"
 #include "gui/ScrollWidget.h"
@@ -94,6 +97,9 @@ TEST_F(ScrollTest, ClampsValueMaximumAndPage) {
   EXPECT_EQ(Changes(), 5u) << "a new maximum rescales silently";
   scroll->SetMaxValue(0.5f);
   EXPECT_EQ(scroll->GetMaxValue(), 1);
+  scroll->SetMaxValue(std::numeric_limits<float>::infinity());
+  EXPECT_EQ(scroll->GetMaxValue(), 1);
+  EXPECT_FLOAT_EQ(scroll->GetValue(), 0.3f) << "6 scaled by 1 / 20, and not by infinity";
   EXPECT_EQ(scroll->GetPageSize(), 1);
   scroll->SetMaxValue(10);
   scroll->SetPageSize(0);

@@ -1,0 +1,9 @@
+#include "qe/TreeNode.h"
+
+#include "qe/EditorSelection.h"
+
+namespace qe {
+
+CTreeNode::~CTreeNode() { ForgetTreeNodeHandle(this); }
+
+}  // namespace qe

@@ -1,0 +1,19 @@
+#pragma once
+// Base of every node of the quest tree (quest, levels, scenes, scene objects); the
+// editor mirrors selection through it.
+#include "misc/RefCountedObj.h"
+
+namespace qe {
+
+class CTreeNode : public tarn::misc::CRefCountedObj {
+ public:
+  CTreeNode() = default;
+  CTreeNode(const CTreeNode&) = default;
+  CTreeNode& operator=(const CTreeNode&) = default;
+  // Drops the node's editor handle, so a stale handle finds nothing.
+  ~CTreeNode() override;
+  virtual bool IsSelected() const { return false; }
+  virtual void SetSelected(bool) {}
+};
+
+}  // namespace qe
