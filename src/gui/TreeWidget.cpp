@@ -9,6 +9,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/TextRender.h"
 #include "gui/KeepAlive.h"
+#include "gui/LuaTreeEventHandler.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
 
@@ -365,6 +366,13 @@ void CTreeWidget::GetSelectedNodes(SelectedNodesT& nodes) const {
 }
 
 void CTreeWidget::ClearSelection() { DeselectAll(m_Root->GetFirstChild()); }
+
+void CTreeWidget::SetEventHandler(lua::CLua* host, const std::string& function) {
+  if (host)
+    m_Handler = LuaTreeEventHandler(host->GetRef(), function);
+  else
+    m_Handler = nullptr;
+}
 
 float CTreeWidget::GetScrollValue(bool vertical) const {
   return (vertical ? m_VertScroll : m_HorzScroll)->GetValue();
