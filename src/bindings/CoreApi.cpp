@@ -17,6 +17,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
+#include "gui/BaseWindow.h"
 #include "sound/AudioManager.h"
 
 // Timers belong to their time manager, never to a script value.
@@ -127,6 +128,7 @@ const CTimeManager& GetTimeManagerConst(const CApplication& app) {
 CResourceManager* GetResourceManager(const CApplication& app) {
   return dynamic_cast<CResourceManager*>(app.GetResourceManager());
 }
+boost::intrusive_ptr<gui::CBaseWindow> GetTopWindow(const CApplication& app) { return app.GetTopWindow(); }
 unsigned GetDebugLevel(const CApplication& app) { return static_cast<unsigned>(app.GetDebugLevel()); }
 // Only later reads of the level see the new value; nothing decided at start-up is redone.
 void SetDebugLevel(CApplication& app, unsigned level) { app.SetDebugLevel(static_cast<int>(level)); }
@@ -151,6 +153,9 @@ corvane::impl::GenericClass* ApplicationClass() {
   auto* cls = new CustomClass<CApplication>("CApplication");
   cls->Enum("DebugNone", 0).Enum("DebugCheats", 1).Enum("DebugLight", 2).Enum("DebugHeavy", 3);
   cls->Method("Load", &CApplication::Load);
+  cls->Method("SetMainWindow", &CApplication::SetMainWindow);
+  cls->Method("GetMainWindow", &CApplication::GetMainWindow);
+  cls->Method("GetTopWindow", &GetTopWindow);
   cls->Method("ChangeScreenMode", &CApplication::ChangeScreenMode);
   cls->Method("GetAppDataFolder", &CApplication::GetAppDataFolder);
   cls->Method("Shutdown", &CApplication::Shutdown);

@@ -13,15 +13,12 @@ void RegisterUnderRoot(lua::CLua& host, corvane::LuaNamespace* table) {
   host.RegisterNamespace(root);
 }
 
-// The widget toolkit publishes itself here once it is part of the engine.
-static void BindGuiApiWhenAvailable(lua::CLua&) {}
-
 void BindEngineApi(lua::CLua& host) {
   BindCoreApi(host);
   BindGraphicsApi(host);
   BindMiscApi(host);
   BindLuaApi(host);
-  BindGuiApiWhenAvailable(host);
+  BindGuiApi(host);
   BindSoundApi(host);
 }
 

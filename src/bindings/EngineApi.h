@@ -9,7 +9,7 @@ class CLua;
 namespace tarn::bindings {
 
 // Registers, in this order: core, graphics, misc (with std and the global functions),
-// lua, gui (when the toolkit is built in), sound.
+// lua, gui, sound.
 void BindEngineApi(lua::CLua& host);
 
 void BindCoreApi(lua::CLua& host);
@@ -18,6 +18,7 @@ void BindGraphicsApi(lua::CLua& host);
 void BindMiscApi(lua::CLua& host);
 void BindStdApi(lua::CLua& host);
 void BindLuaApi(lua::CLua& host);
+void BindGuiApi(lua::CLua& host);
 void BindSoundApi(lua::CLua& host);
 
 }  // namespace tarn::bindings

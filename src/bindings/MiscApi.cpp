@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/AnimApi.h"
 #include "bindings/EngineApi.h"
 #include "bindings/Registration.h"
 #include "corvane/Containers.h"
@@ -19,6 +20,7 @@
 #include "misc/LocalString.h"
 #include "misc/Matrix.h"
 #include "misc/Poly.h"
+#include "misc/ProxySettings.h"
 #include "misc/RefCountedObj.h"
 #include "misc/StringTable.h"
 #include "misc/StringUtils.h"
@@ -147,6 +149,7 @@ void AddFunctions(corvane::LuaNamespace& t) {
   t.AddFunction(MakeFunction("CalculateFloatVectorModule", &VectorModule));
   t.AddFunction(MakeFunction("Poly4ConvertToAbsPos", &misc::Poly4ConvertToAbsPos));
   t.AddFunction(MakeFunction("Poly4ConvertToLocalPos", &misc::Poly4ConvertToLocalPos));
+  t.AddFunction(MakeFunction("GetProxySettings", &misc::GetProxySettings));
   t.AddFunction(MakeFunction("ShowColorDialog", &core::ShowColorDialog));
   t.AddFunction(MakeFunction("GetCurrentDirectory", &GetCurrentDirectory));
   t.AddFunction(MakeFunction("SetCurrentDirectory", &SetCurrentDirectory));
@@ -254,7 +257,7 @@ void BindMiscApi(lua::CLua& host) {
   singleton->AddFunction(MakeFunction("Instance", &StringTableInstance));
   table->AddNamespace(singleton);
   table->AddClass(FileWatcherClass());
-  // The clip classes ("anim") are added here once the animation clips are built in.
+  table->AddNamespace(MakeAnimNamespace());
   RegisterUnderRoot(host, table);
 }
 

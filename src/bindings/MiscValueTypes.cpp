@@ -8,6 +8,7 @@
 #include "misc/Location.h"
 #include "misc/Matrix.h"
 #include "misc/Poly.h"
+#include "misc/ProxySettings.h"
 #include "misc/Rect.h"
 #include "misc/Vector.h"
 
@@ -105,6 +106,15 @@ GenericClass* LocationClass() {
   return cls;
 }
 
+GenericClass* ProxySettingsClass() {
+  using misc::ProxySettings;
+  auto* cls = new CustomClass<ProxySettings>("ProxySettings");
+  cls->Constructor<>();
+  cls->Member("Enable", &ProxySettings::Enable).Member("Host", &ProxySettings::Host);
+  cls->Member("Port", &ProxySettings::Port);
+  return cls;
+}
+
 }  // namespace
 
 void AddMiscValueTypes(corvane::LuaNamespace& table) {
@@ -116,6 +126,7 @@ void AddMiscValueTypes(corvane::LuaNamespace& table) {
   table.AddClass(PolyClass());
   table.AddClass(LocationClass());
   table.AddClass(BindPair<bool, float>("BoolFloatPair"));
+  table.AddClass(ProxySettingsClass());
 }
 
 }  // namespace tarn::bindings
