@@ -8,6 +8,7 @@
 #include "graphics/Font.h"
 #include "graphics/Renderer.h"
 #include "graphics/TextRender.h"
+#include "gui/ControlServices.h"
 #include "gui/KeepAlive.h"
 #include "gui/LuaTreeEventHandler.h"
 #include "gui/SettingsRead.h"
@@ -612,8 +613,8 @@ void CTreeWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   ReadFloatValue(look, L"drag_line_length", m_DragLineLength);
   LoadCheckImages(look.GetValue(L"check_texture"));
 
-  RemoveWidget(m_VertScroll.get());
-  RemoveWidget(m_HorzScroll.get());
+  DropPart(*this, m_VertScroll.get());
+  DropPart(*this, m_HorzScroll.get());
   m_VertScroll = NewScroll();
   m_VertScroll->Load(look.GetChild(L"vertical_scroll"), templates);
   m_HorzScroll = NewScroll();
