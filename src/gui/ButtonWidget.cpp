@@ -49,7 +49,7 @@ bool CButtonWidget::CreateStateImages(const graphics::CImage& image) {
   const misc::FloatVector size = GetSize();
   for (int i = 0; i < 4; ++i) {
     // A reload replaces the pictures of an earlier look.
-    if (m_Pictures[i]) RemoveWidget(m_Pictures[i]);
+    DropPart(*this, m_Pictures[i].get());
     PicturePtrT picture(new CImageWidget(image, std::wstring(), 0, 0));
     picture->SetSize(size.X, size.Y);
     picture->SetAnchors(kAllAnchors);
@@ -253,7 +253,7 @@ void CButtonWidget::Load(const core::CSettingsGroup& node, const core::CSettings
   look.ReadString(L"sound_on_disabled_press", m_DisabledPressSound);
   CreateStateImages(graphics::CImage(look.GetValue(L"image")));
   if (!look.GetValue(L"label_template").empty()) {
-    if (m_Label) RemoveWidget(m_Label);
+    DropPart(*this, m_Label.get());
     m_Label = new CLabelWidget();
     m_Label->Load(look, templates);
     m_Label->SetAnchors(kAllAnchors);

@@ -163,7 +163,7 @@ void CCheckboxWidget::Load(const core::CSettingsGroup& node, const core::CSettin
                        static_cast<CWidget*>(m_Check.get()),
                        static_cast<CWidget*>(m_GrayCheck.get()),
                        static_cast<CWidget*>(m_GrayBox.get())})
-    RemoveWidget(old);
+    DropPart(*this, old);
   const core::CSettingsGroup& look = GetTemplate(node, templates, L"checkbox_template");
   const auto picture = [&](const wchar_t* key) {
     return PicturePtrT(new CImageWidget(graphics::CImage(look.GetValue(key)), std::wstring(), 0, 0));

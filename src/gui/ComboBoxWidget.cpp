@@ -124,7 +124,7 @@ void CComboBoxWidget::Load(const core::CSettingsGroup& node, const core::CSettin
   // A reload replaces the parts of an earlier look.
   for (const WidgetPtrT old : {WidgetPtrT(m_Background), WidgetPtrT(m_Label),
                                WidgetPtrT(m_Button), WidgetPtrT(m_List)})
-    RemoveWidget(old);
+    DropPart(*this, old.get());
 
   m_Button = new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
   m_Button->Load(look, templates);

@@ -42,4 +42,8 @@ void PlayControlSound(const std::wstring& id) {
 
 void SetControlSoundSink(SoundSinkT sink) { Sink() = std::move(sink); }
 
+void DropPart(CBaseWidget& owner, CWidget* part) {
+  if (owner.RemoveWidget(part)) part->AddFlags(CBaseWidget::FlagHidden);
+}
+
 }  // namespace tarn::gui

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Timer.h"
+#include "gui/Widget.h"
 
 namespace tarn::core {
 class CTimeManager;
@@ -24,5 +25,10 @@ void PlayControlSound(const std::wstring& id);
 // Receives the sound ids in place of the audio manager (empty: the audio manager).
 using SoundSinkT = std::function<void(const std::wstring&)>;
 void SetControlSoundSink(SoundSinkT sink);
+
+// Takes a part of a control out at once when the control replaces it: the part is removed
+// (marked dead) and hidden, so it is neither routed nor drawn before the owner's next update
+// drops it. A null part, or one that is not the owner's child, is left alone.
+void DropPart(CBaseWidget& owner, CWidget* part);
 
 }  // namespace tarn::gui

@@ -8,6 +8,7 @@
 #include "graphics/Font.h"
 #include "graphics/Renderer.h"
 #include "graphics/TextRender.h"
+#include "gui/ControlServices.h"
 #include "gui/Cursor.h"
 #include "gui/LabelWidget.h"
 #include "gui/SettingsRead.h"
@@ -519,13 +520,13 @@ void CEditWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   ReadFloatValue(insets, L"right", m_TextInsets.Right);
   ReadFloatValue(insets, L"bottom", m_TextInsets.Bottom);
   // The images built at construction give way to the template's.
-  RemoveWidget(m_CaretImage.get());
-  RemoveWidget(m_Background.get());
+  DropPart(*this, m_CaretImage.get());
+  DropPart(*this, m_Background.get());
   m_CaretImage = new CImageWidget(look.GetValue(L"cursor_image"), std::wstring(), 0, 0);
   m_Background = new CImageWidget(look.GetValue(L"back_image"), std::wstring(), 0, 0);
   AddImages();
-  RemoveWidget(m_HorzScroll.get());
-  RemoveWidget(m_VertScroll.get());
+  DropPart(*this, m_HorzScroll.get());
+  DropPart(*this, m_VertScroll.get());
   m_HorzScroll = node.GetBool(L"horz_scroll")
                      ? MakeScrollBar(look, L"horizontal_scroll", templates,
                                      AnchorLeft | AnchorRight | AnchorBottom)

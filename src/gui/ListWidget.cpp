@@ -333,7 +333,7 @@ void CListWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   ReadIntValue(node, L"list_height", listHeight);
   SetListHeight(listHeight);
   if (!look.GetValue(L"scroll_template").empty()) {
-    if (m_Scroll) RemoveWidget(m_Scroll);
+    DropPart(*this, m_Scroll.get());
     const graphics::CImage none;
     m_Scroll = new CScrollWidget(none, none, none, none, true, std::wstring(), 0, 0);
     m_Scroll->Load(look, templates);
@@ -345,7 +345,7 @@ void CListWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   for (const core::CSettingsGroup* item = strings.GetChildRef(L"string"); item;
        item = item->GetNextSiblingRef())
     if (item->GetId() == L"string") AddLine(item->GetValue(L"text"));
-  if (m_Background) RemoveWidget(m_Background);
+  DropPart(*this, m_Background.get());
   m_Background = new CImageWidget(graphics::CImage(look.GetValue(L"background")),
                                   std::wstring(), 0, 0);
   const misc::FloatVector preferred = GetPreferredSize();

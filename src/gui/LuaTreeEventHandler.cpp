@@ -9,8 +9,4 @@ bool LuaTreeEventHandler::operator()(CTreeWidget* tree, int event, CTreeWidget::
   return lua::CallLuaFunction<bool>(*host, m_Function.c_str(), tree, event, node, other);
 }
 
-void SetEventHandler(CTreeWidget& tree, lua::CLua& host, const std::string& function) {
-  tree.SetEventHandler(LuaTreeEventHandler(host.GetRef(), function));
-}
-
 }  // namespace tarn::gui

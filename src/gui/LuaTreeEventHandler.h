@@ -23,7 +23,4 @@ class LuaTreeEventHandler {
   std::string m_Function;
 };
 
-// Installs a LuaTreeEventHandler calling the named function in the host.
-void SetEventHandler(CTreeWidget& tree, lua::CLua& host, const std::string& function);
-
 }  // namespace tarn::gui

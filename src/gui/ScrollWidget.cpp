@@ -53,7 +53,7 @@ void CScrollWidget::MakeParts(const graphics::CImage& track, const graphics::CIm
   // A reload replaces the parts of an earlier look.
   for (const WidgetPtrT old : {WidgetPtrT(m_Track), WidgetPtrT(m_Thumb), WidgetPtrT(m_Decrease),
                                WidgetPtrT(m_Increase)})
-    RemoveWidget(old);
+    DropPart(*this, old.get());
   m_Thumb = new CButtonWidget(thumb, nullptr, std::wstring(), 0, 0);
   m_Decrease = new CButtonWidget(decrease, nullptr, std::wstring(), 0, 0);
   m_Increase = new CButtonWidget(increase, nullptr, std::wstring(), 0, 0);

@@ -135,8 +135,8 @@ void CSliderWidget::Load(const core::CSettingsGroup& node, const core::CSettings
   ReadFloatValue(insetsGroup, L"bottom", insets.Bottom);
   SetInsets(insets);
   // The parts built at construction give way to the template's.
-  RemoveWidget(m_Track.get());
-  RemoveWidget(m_Thumb.get());
+  DropPart(*this, m_Track.get());
+  DropPart(*this, m_Thumb.get());
   MakeTrack(new CImageWidget(look.GetValue(L"slider_image"), std::wstring(), 0, 0));
   MakeThumb(new CImageWidget(look.GetValue(L"thumb_image"), std::wstring(), 0, 0));
   AddParts();

@@ -8,7 +8,9 @@
 #include "graphics/Font.h"
 #include "graphics/Renderer.h"
 #include "graphics/TextRender.h"
+#include "gui/ControlServices.h"
 #include "gui/KeepAlive.h"
+#include "gui/LuaTreeEventHandler.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
 
@@ -366,6 +368,13 @@ void CTreeWidget::GetSelectedNodes(SelectedNodesT& nodes) const {
 
 void CTreeWidget::ClearSelection() { DeselectAll(m_Root->GetFirstChild()); }
 
+void CTreeWidget::SetEventHandler(lua::CLua* host, const std::string& function) {
+  if (host)
+    m_Handler = LuaTreeEventHandler(host->GetRef(), function);
+  else
+    m_Handler = nullptr;
+}
+
 float CTreeWidget::GetScrollValue(bool vertical) const {
   return (vertical ? m_VertScroll : m_HorzScroll)->GetValue();
 }
@@ -604,8 +613,8 @@ void CTreeWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   ReadFloatValue(look, L"drag_line_length", m_DragLineLength);
   LoadCheckImages(look.GetValue(L"check_texture"));
 
-  RemoveWidget(m_VertScroll.get());
-  RemoveWidget(m_HorzScroll.get());
+  DropPart(*this, m_VertScroll.get());
+  DropPart(*this, m_HorzScroll.get());
   m_VertScroll = NewScroll();
   m_VertScroll->Load(look.GetChild(L"vertical_scroll"), templates);
   m_HorzScroll = NewScroll();

@@ -22,6 +22,9 @@
 namespace tarn::graphics {
 class CFont;
 }
+namespace tarn::lua {
+class CLua;
+}
 
 namespace tarn::gui {
 
@@ -123,6 +126,9 @@ class CTreeWidget : public CWidget {
   float GetScrollValue(bool vertical) const;
   void SetScrollValue(bool vertical, float value);
   void SetEventHandler(EventHandlerT handler) { m_Handler = std::move(handler); }
+  // Calls the named global Lua function of the host (see LuaTreeEventHandler); a null
+  // host removes the handler.
+  void SetEventHandler(lua::CLua* host, const std::string& function);
 
   void SetFont(const graphics::CFont* font) { m_Font = font; }
   void SetIndent(float indent) { m_Indent = indent; }

@@ -30,16 +30,6 @@ CWidget* CreateLabelWidget() { return new CLabelWidget(); }
 
 CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
 
-// Progress bar, toolbar, image box, radio group, table, clip and Flash widgets.
-CWidget* CreateProgressBarWidget() { return new CProgressBarWidget(L"", 0, 0); }
-CWidget* CreateToolbarWidget() { return new CToolbarWidget(); }
-CWidget* CreateImageBoxWidget() { return new CImageBoxWidget(std::wstring(), L"", 0, 0); }
-CWidget* CreateClipWidget() { return new CClipWidget(L"", 0, 0); }
-CWidget* CreateFlashWidget() { return new CFlashWidget(L"", 0, 0, L"", L"", 0, 0); }
-CWidget* CreateTableWidget() { return new CTableWidget(L"", 0, 0); }
-CWidget* CreateRadioGroupWidget() {
-  return new CRadioButtonGroupWidget(graphics::CImage(), graphics::CImage(), L"", L"", 0, 0);
-}
 // Edit, slider, tab and tree controls.
 CWidget* CreateEditWidget() {
   return new CEditWidget(graphics::CImage(), graphics::CImage(), std::wstring(), nullptr,
@@ -50,6 +40,17 @@ CWidget* CreateSliderWidget() {
 }
 CWidget* CreateTabWidget() { return new CTabWidget(std::wstring(), 0, 0); }
 CWidget* CreateTreeWidget() { return new CTreeWidget(); }
+
+// Progress bar, toolbar, image box, radio group, table, clip and Flash widgets.
+CWidget* CreateProgressBarWidget() { return new CProgressBarWidget(L"", 0, 0); }
+CWidget* CreateToolbarWidget() { return new CToolbarWidget(); }
+CWidget* CreateImageBoxWidget() { return new CImageBoxWidget(std::wstring(), L"", 0, 0); }
+CWidget* CreateClipWidget() { return new CClipWidget(L"", 0, 0); }
+CWidget* CreateFlashWidget() { return new CFlashWidget(L"", 0, 0, L"", L"", 0, 0); }
+CWidget* CreateTableWidget() { return new CTableWidget(L"", 0, 0); }
+CWidget* CreateRadioGroupWidget() {
+  return new CRadioButtonGroupWidget(graphics::CImage(), graphics::CImage(), L"", L"", 0, 0);
+}
 
 // Buttons, scroll bars, lists, combo boxes and check boxes.
 CWidget* CreateButtonWidget() {

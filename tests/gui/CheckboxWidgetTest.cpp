@@ -115,6 +115,12 @@ TEST_F(CheckboxTest, LoadTakesLookFromTheTemplateAndStateFromTheNode) {
   for (auto it = box->GetWidgets(); !it.IsEnd(); it.Next())
     children += (it.Get()->GetFlags() & CBaseWidget::FlagDead) == 0;
   EXPECT_EQ(children, 5) << "the constructor's parts were replaced";
+  const auto reloaded = Make();
+  const WidgetPtrT oldBox(reloaded->GetBox());
+  reloaded->Load(*Node(L"checkbox_widget", {{L"checkbox_template", L"std"}}), *templates);
+  EXPECT_TRUE(oldBox->GetFlags() & CBaseWidget::FlagHidden) << "not drawn before it is dropped";
+  reloaded->Update();
+  EXPECT_EQ(oldBox->GetParentWidget(), nullptr);
   EXPECT_FALSE(Load(L"std", {{L"checked", L"True"}})->IsChecked());
   EXPECT_EQ(Load(L"fading")->GetLabelSide(), C::LabelRight) << "\"Left\" is no side";
 }

@@ -227,6 +227,22 @@ TEST_F(EditTest, UpAndDownAfterAFinalLineFeedLeaveTheTextAlone) {
   EXPECT_EQ(edit->GetCaretPos(), 3);
 }
 
+TEST_F(EditTest, UpAndDownMoveBetweenLines) {
+  EditPtrT edit = Load({{L"text", L"abc\nabcdef\nab"}, {L"multiline", L"true"}});
+  edit->SetCaretPos(6, true);  // after "ab" on the second line
+  edit->OnKeyDown(Up, 0, 0, false);
+  EXPECT_GE(edit->GetCaretPos(), 1);
+  EXPECT_LE(edit->GetCaretPos(), 2);
+  edit->SetCaretPos(10, true);  // the end of the long second line, above the short last one
+  edit->OnKeyDown(Down, kShift, 0, false);
+  EXPECT_EQ(edit->GetCaretPos(), 13);  // the last line ends before the pointer
+  EXPECT_EQ(edit->GetSelectionStart(), 10);
+  EXPECT_EQ(edit->GetSelectionEnd(), 13);
+  edit->OnKeyDown(Down, 0, 0, false);  // on the last line: to the end
+  EXPECT_EQ(edit->GetCaretPos(), 13);
+  EXPECT_EQ(edit->GetSelectionStart(), 13);
+}
+
 TEST_F(EditTest, UndoAndRedoFollowTheHistory) {
   EditPtrT edit = MakeAt(L"", 0);
   Type(*edit, L"abc");

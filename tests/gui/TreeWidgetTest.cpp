@@ -299,17 +299,17 @@ TEST_F(TreeTest, ScriptHandlersAnswerThroughTheirHost) {
     ASSERT_TRUE(host.Run(std::string(
         "seen = {} function on_tree(tree, event, node, other) "
         "seen[#seen + 1] = event return other == nil and event ~= 6 end")));
-    SetEventHandler(*tree, host, "on_tree");
+    tree->SetEventHandler(&host, "on_tree");
     EXPECT_TRUE(Press(0));
     EXPECT_EQ(Selected(), L"");  // event 6 refused
     ASSERT_TRUE(host.Run(std::string("assert(seen[1] == 6)")));
 
-    SetEventHandler(*tree, host, "missing");
+    tree->SetEventHandler(&host, "missing");
     EXPECT_TRUE(Press(0));
     EXPECT_EQ(Selected(), L"");
     EXPECT_FALSE(errors.empty());
 
-    SetEventHandler(*tree, host, "on_tree");
+    tree->SetEventHandler(&host, "on_tree");
   }
   errors.clear();
   EXPECT_TRUE(Press(0));  // the host is gone: every question is answered false
