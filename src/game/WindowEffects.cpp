@@ -1,9 +1,11 @@
 #include "game/WindowEffects.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Application.h"
 #include "core/SettingsGroup.h"
+#include "core/SubSystemLogClient.h"
 #include "game/DrawWindowWidget.h"
 #include "game/EffectClock.h"
 #include "graphics/Renderer.h"
@@ -41,6 +43,19 @@ void ShadeGameArea(tarn::graphics::CRenderer& renderer, const Color& color) {
   renderer.RenderFilledPoly4(tarn::misc::Poly4FromRect(tarn::misc::FloatRect(
                                  0.0f, 0.0f, static_cast<float>(area.X), static_cast<float>(area.Y))),
                              color);
+}
+
+// A float value of an effect's settings; text that is no finite number is logged and ignored.
+void ReadTime(const tarn::core::CSettingsGroup& settings, const wchar_t* name, float& target) {
+  const float previous = target;
+  try {
+    settings.ReadFloat(name, target);
+    if (std::isfinite(target)) return;
+  } catch (const std::exception&) {
+  }
+  target = previous;
+  tarn::gui::GetLog().LogString(30, L"Effects: the value \"" + std::wstring(name) + L"\" of \"" +
+                                        settings.GetValue(L"id") + L"\" is not a number");
 }
 
 FloatVector ScaleAbout(const FloatVector& size, const FloatVector& offset, const FloatVector& scale) {
@@ -96,8 +111,8 @@ CWindowShowHideBaseEffect::CWindowShowHideBaseEffect(const std::wstring& effectI
   if (!settings) return;
   settings->ReadFloatVector(L"begin_scale", m_BeginScale);
   settings->ReadFloatVector(L"end_scale", m_EndScale);
-  settings->ReadFloat(L"time", m_Time);
-  settings->ReadFloat(L"shift_time", m_StartTime);
+  ReadTime(*settings, L"time", m_Time);
+  ReadTime(*settings, L"shift_time", m_StartTime);
 }
 
 void CWindowShowHideBaseEffect::InitWidget(CBaseWidget& widget) {
@@ -138,8 +153,8 @@ void CWindowShowEffect::InitWidget(CBaseWidget& widget) {
   if (!shadow || !show) return;
   float time = 0.0f;
   float shift = 0.0f;
-  show->ReadFloat(L"time", time);
-  show->ReadFloat(L"shift_time", shift);
+  ReadTime(*show, L"time", time);
+  ReadTime(*show, L"shift_time", shift);
   widget.AddEffect(new CWindowChangeShadowEffect(shadow->GetColor(L"no_shadow_color"),
                                                  shadow->GetColor(L"shadow_color"), time, shift, true));
   const Color own = widget.GetColor();
@@ -167,8 +182,8 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget) {
   if (!shadow || !hide) return;
   float time = 0.0f;
   float shift = 0.0f;
-  hide->ReadFloat(L"time", time);
-  hide->ReadFloat(L"shift_time", shift);
+  ReadTime(*hide, L"time", time);
+  ReadTime(*hide, L"shift_time", shift);
   proxy->AddEffect(new CWindowChangeShadowEffect(shadow->GetColor(L"shadow_color"),
                                                  shadow->GetColor(L"no_shadow_color"), time, shift, false));
   proxy->AddEffect(new CWindowHideEffect());
