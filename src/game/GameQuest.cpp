@@ -23,7 +23,10 @@ void CGameQuest::Load(const std::wstring& path) {
   m_Levels.clear();
   m_LevelCount = 0;
   m_Settings = std::make_unique<tarn::core::CSettings>();
-  if (!m_Settings->LoadXml(path)) tarn::core::ReportAssertion("loaded", "GameQuest", __LINE__);
+  if (!m_Settings->LoadXml(path)) {
+    tarn::core::ReportAssertion("loaded", "GameQuest", __LINE__);
+    m_Settings = std::make_unique<tarn::core::CSettings>();  // nothing of a broken file is used
+  }
   m_LevelCount = static_cast<int>(m_Settings->GetFirstChild().EnumChildren(L"level"));
   for (int i = 0; i < m_LevelCount; ++i) {
     std::unique_ptr<IQuestLevel> level = Factory() ? Factory()() : nullptr;

@@ -1,0 +1,106 @@
+#include "game/GameQuest.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/SettingsGroup.h"
+#include "game/App.h"
+#include "game/LoadWindow.h"
+#include "platform/Text.h"
+#include "platform/window/WinTypes.h"
+#include "Fixture.h"
+
+namespace game {
+namespace {
+
+class FakeLevel : public IQuestLevel {
+ public:
+  explicit FakeLevel(int* loads) : m_Loads(loads) {}
+  const std::wstring& GetId() const override { return m_Id; }
+  void Load(const tarn::core::CSettingsGroup& group, bool lite) override {
+    EXPECT_FALSE(lite);
+    m_Id = group.GetValue(L"id");
+    ++*m_Loads;
+  }
+
+ private:
+  std::wstring m_Id;
+  int* m_Loads;
+};
+
+class GameQuestTest : public test::SavesFolderTest {
+ protected:
+  void SetUp() override {
+    SavesFolderTest::SetUp();
+    CGameQuest::SetLevelFactory([this] { return std::make_unique<FakeLevel>(&loads); });
+  }
+  void TearDown() override {
+    CGameQuest::SetLevelFactory(nullptr);
+    SavesFolderTest::TearDown();
+  }
+  std::wstring WriteQuest(const std::string& xml) {
+    const auto path = m_Dir / "quest.xml";
+    std::ofstream(path) << test::kDeclaration << xml;
+    return tarn::platform::Utf8ToWide(path.string());
+  }
+
+  int loads = 0;
+};
+
+TEST_F(GameQuestTest, LevelsAreBuiltOnceOnDemandIntoFreeSlots) {
+  CGameQuest quest;
+  quest.Load(WriteQuest("<quest><level id=\"a\"/><other/><level id=\"b\"/></quest>"));
+  EXPECT_EQ(quest.GetLevelCount(), 2);
+  EXPECT_EQ(loads, 0);
+  IQuestLevel* b = quest.GetLevelById(L"b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(quest.GetLevelById(L"b"), b);
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(quest.GetLevelById(L"missing"), nullptr);
+  IQuestLevel* a = quest.GetLevelById(L"a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(loads, 2);
+}
+
+TEST_F(GameQuestTest, AnUnreadableFileGivesAnEmptyQuest) {
+  CGameQuest quest;
+  quest.Load(tarn::platform::Utf8ToWide((m_Dir / "no_quest.xml").string()));
+  EXPECT_EQ(quest.GetLevelCount(), 0);
+  EXPECT_EQ(quest.GetLevelById(L"a"), nullptr);
+}
+
+TEST(LoadWindow, CountsFontSoundAndImageEntriesWithoutLookingInside) {
+  tarn::core::CSettingsGroup root(L"root");
+  auto add = [](tarn::core::CSettingsGroup& parent, const wchar_t* id) -> tarn::core::CSettingsGroup& {
+    auto child = std::make_shared<tarn::core::CSettingsGroup>(id);
+    parent.AddChild(child);
+    return *child;
+  };
+  auto& group = add(root, L"group");
+  add(group, L"image");
+  add(add(group, L"sound"), L"image");  // inside a counted entry: not counted
+  add(add(group, L"nested"), L"font");
+  add(root, L"other");
+  EXPECT_EQ(CLoadWindow::CountLoadEntries(root, 4), 7);
+}
+
+TEST(App, DebugKeysMoveTheFrameLimitInStepsOfFive) {
+  CApp app;
+  auto key = [&](unsigned code) {
+    app.WndProc(nullptr, tarn::platform::WM_KEYDOWN, code, 0);
+    return CApp::GetFpsLimit();
+  };
+  app.SetDebugLevel(1);
+  EXPECT_EQ(key(tarn::platform::VK_NEXT), 60u);  // below level 2 the keys do nothing
+  app.SetDebugLevel(2);
+  EXPECT_EQ(key(tarn::platform::VK_PRIOR), 60u);
+  for (int i = 0; i < 11; ++i) key(tarn::platform::VK_NEXT);
+  EXPECT_EQ(CApp::GetFpsLimit(), 5u);
+  EXPECT_EQ(key(tarn::platform::VK_NEXT), 5u);
+  EXPECT_EQ(key(tarn::platform::VK_PRIOR), 10u);
+}
+
+}  // namespace
+}  // namespace game
