@@ -4,8 +4,13 @@
 
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
+#include "gui/ButtonWidget.h"
+#include "gui/EditWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/ScrollWidget.h"
+#include "gui/SliderWidget.h"
+#include "gui/TabWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -13,6 +18,25 @@ namespace {
 CWidget* CreateLabelWidget() { return new CLabelWidget(); }
 
 CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
+
+// Edit, slider and tab controls.
+CWidget* CreateEditWidget() {
+  return new CEditWidget(graphics::CImage(), graphics::CImage(), std::wstring(), nullptr,
+                         FloatInsets(), std::wstring(), 0, 0);
+}
+CWidget* CreateSliderWidget() {
+  return new CSliderWidget(graphics::CImage(), graphics::CImage(), std::wstring(), 0, 0);
+}
+CWidget* CreateTabWidget() { return new CTabWidget(std::wstring(), 0, 0); }
+
+// Buttons, scroll bars, lists, combo boxes and check boxes.
+CWidget* CreateButtonWidget() {
+  return new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
+}
+CWidget* CreateScrollWidget() {
+  const graphics::CImage none;
+  return new CScrollWidget(none, none, none, none, true, std::wstring(), 0, 0);
+}
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -30,6 +54,13 @@ void RegisterWidgetTypes() {
   auto& factory = CWidgetFactory::Instance();
   factory.Register(L"label_widget", &CreateLabelWidget);
   factory.Register(L"image_widget", &CreateImageWidget);
+  // Buttons, scroll bars, lists, combo boxes and check boxes.
+  factory.Register(L"button_widget", &CreateButtonWidget);
+  factory.Register(L"scroll_widget", &CreateScrollWidget);
+  // Edit, slider and tab controls.
+  factory.Register(L"edit_widget", &CreateEditWidget);
+  factory.Register(L"slider_widget", &CreateSliderWidget);
+  factory.Register(L"tab_widget", &CreateTabWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
