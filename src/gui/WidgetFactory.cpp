@@ -6,11 +6,17 @@
 #include "core/SubSystemLogClient.h"
 #include "gui/ButtonWidget.h"
 #include "gui/EditWidget.h"
+#include "gui/ClipWidget.h"
+#include "gui/FlashWidget.h"
+#include "gui/ImageBoxWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/ProgressBarWidget.h"
 #include "gui/ScrollWidget.h"
 #include "gui/SliderWidget.h"
 #include "gui/TabWidget.h"
+#include "gui/TableWidget.h"
+#include "gui/ToolbarWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -28,6 +34,13 @@ CWidget* CreateSliderWidget() {
   return new CSliderWidget(graphics::CImage(), graphics::CImage(), std::wstring(), 0, 0);
 }
 CWidget* CreateTabWidget() { return new CTabWidget(std::wstring(), 0, 0); }
+// Progress bar, toolbar, image box, radio group, table, clip and Flash widgets.
+CWidget* CreateProgressBarWidget() { return new CProgressBarWidget(L"", 0, 0); }
+CWidget* CreateToolbarWidget() { return new CToolbarWidget(); }
+CWidget* CreateImageBoxWidget() { return new CImageBoxWidget(std::wstring(), L"", 0, 0); }
+CWidget* CreateClipWidget() { return new CClipWidget(L"", 0, 0); }
+CWidget* CreateFlashWidget() { return new CFlashWidget(L"", 0, 0, L"", L"", 0, 0); }
+CWidget* CreateTableWidget() { return new CTableWidget(L"", 0, 0); }
 
 // Buttons, scroll bars, lists, combo boxes and check boxes.
 CWidget* CreateButtonWidget() {
@@ -54,6 +67,13 @@ void RegisterWidgetTypes() {
   auto& factory = CWidgetFactory::Instance();
   factory.Register(L"label_widget", &CreateLabelWidget);
   factory.Register(L"image_widget", &CreateImageWidget);
+  // Progress bar, toolbar, image box, radio group, table, clip and Flash widgets.
+  factory.Register(L"progress_bar_widget", &CreateProgressBarWidget);
+  factory.Register(L"toolbar_widget", &CreateToolbarWidget);
+  factory.Register(L"image_box_widget", &CreateImageBoxWidget);
+  factory.Register(L"clip_widget", &CreateClipWidget);
+  factory.Register(L"flash_widget", &CreateFlashWidget);
+  factory.Register(L"table_widget", &CreateTableWidget);
   // Buttons, scroll bars, lists, combo boxes and check boxes.
   factory.Register(L"button_widget", &CreateButtonWidget);
   factory.Register(L"scroll_widget", &CreateScrollWidget);

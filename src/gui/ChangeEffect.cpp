@@ -1,0 +1,38 @@
+#include "gui/ChangeEffect.h"
+
+#include "core/Application.h"
+#include "core/SubSystemLogClient.h"
+#include "core/TimeManager.h"
+
+namespace tarn::gui {
+namespace {
+
+core::CTimer* DefaultParentTimer() {
+  if (!core::g_Application) return nullptr;
+  return core::g_Application->GetTimeManager().GetRootTimer();
+}
+
+}  // namespace
+
+CChangeEffect::CChangeEffect(float delay, core::CTimer* parentTimer) : m_Delay(delay), m_StartTime(delay) {
+  if (!parentTimer) parentTimer = DefaultParentTimer();
+  if (parentTimer)
+    m_Timer.Reset(parentTimer->AttachTimer(std::wstring()));
+  else
+    GetLog().LogString(core::Warning, L"Change effect without a time manager: its time stays 0");
+}
+
+CChangeEffect::~CChangeEffect() = default;
+
+void CChangeEffect::InitWidget(CBaseWidget& widget) {
+  CEffect::InitWidget(widget);
+  // From the delay kept apart, so a second call from a script does not add it twice.
+  m_StartTime = GetNow() + m_Delay;
+}
+
+float CChangeEffect::GetNow() const {
+  const core::CTimer* timer = m_Timer.Get();
+  return timer ? timer->GetTime() : 0.0f;
+}
+
+}  // namespace tarn::gui

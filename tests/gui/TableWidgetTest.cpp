@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "ControlsTestSupport.h"
+#include "gui/TableWidget.h"
+#include "gui/WidgetFactory.h"
+
+namespace tarn::gui::test {
+namespace {
+
+using CellSpec = std::tuple<int, int, int>;  // width, height, flex
+using RowSpec = std::vector<CellSpec>;
+
+// A parent that also records focus requests.
+class CFocusSink : public CActionSink {
+ public:
+  void SetChildFocused(CWidget* widget) override { focused.push_back(widget); }
+  std::vector<CWidget*> focused;
+};
+
+class TableTest : public TexturesFixture {
+ protected:
+  void SetUp() override {
+    TexturesFixture::SetUp();
+    AddTextures({{L"lines", 150, 6}, {L"back", 8, 8}, {L"sel", 8, 8}, {L"sb", 16, 16}});
+    templates = Node(L"templates");
+    Add(templates, Node(L"table_template", {{L"id", L"t"},
+                                            {L"lines_image", L"lines"},
+                                            {L"default_back_image", L"back"},
+                                            {L"default_selection_back", L"sel"},
+                                            {L"scroll_template", L"sb"}}));
+    Add(templates, Node(L"table_template", {{L"id", L"plain"}, {L"lines_image", L"lines"}}));
+    Add(templates, Node(L"scroll_template", {{L"id", L"sb"},
+                                             {L"vertical", L"true"},
+                                             {L"back_image", L"sb"},
+                                             {L"thumb_image", L"sb"},
+                                             {L"top_image", L"sb"},
+                                             {L"bottom_image", L"sb"}}));
+    sink->AddWidget(table);
+  }
+
+  std::shared_ptr<core::CSettingsGroup> TableNode(
+      const std::vector<RowSpec>& rows, std::vector<std::pair<std::wstring, std::wstring>> keys) {
+    const auto node = Node(L"table", std::move(keys));
+    const auto rowsGroup = Add(node, Node(L"rows"));
+    for (const RowSpec& row : rows) {
+      const auto rowGroup = Add(rowsGroup, Node(L"row"));
+      lastRow = rowGroup;
+      for (const auto& [w, h, flex] : row)
+        Add(rowGroup, Node(L"cell", {{L"width", std::to_wstring(w)},
+                                     {L"height", std::to_wstring(h)},
+                                     {L"flex", std::to_wstring(flex)}}));
+    }
+    return node;
+  }
+  void Load(const std::vector<RowSpec>& rows,
+            std::vector<std::pair<std::wstring, std::wstring>> keys) {
+    table->Load(*TableNode(rows, std::move(keys)), *templates);
+  }
+  static std::vector<RowSpec> Rows(int count, int height = 20) {
+    return std::vector<RowSpec>(count, RowSpec{{50, height, 0}, {60, height, 0}});
+  }
+  float CellY(int row) const { return table->GetCell(row, 0)->GetOffset().Y; }
+  std::wstring Background(int row) {
+    // The background is the child added right before the cell's content.
+    const CWidget* content = table->GetCell(row, 0).get();
+    const CWidget* previous = nullptr;
+    for (auto it = table->GetWidgets(); !it.IsEnd(); it.Next()) {
+      if (it.Get().get() == content) break;
+      previous = it.Get().get();
+    }
+    auto* image = dynamic_cast<const CImageWidget*>(previous);
+    return image && image->GetImage().GetTexture() == resources.GetTexture(L"sel") ? L"sel" : L"own";
+  }
+
+  std::shared_ptr<core::CSettingsGroup> templates;
+  std::shared_ptr<core::CSettingsGroup> lastRow;
+  const boost::intrusive_ptr<CFocusSink> sink = new CFocusSink;
+  const boost::intrusive_ptr<CTableWidget> table = new CTableWidget(L"table", 1, 0);
+};
+
+TEST_F(TableTest, FlexibleColumnsShareTheSpareWidth) {
+  const auto node = TableNode({{{10, 10, 1}, {100, 30, 0}, {10, 10, 2}}, {{40, 20, 1}}},
+                              {{L"table_template", L"plain"}});
+  Add(lastRow, Node(L"note"));
+  Add(lastRow, Node(L"note"));
+  Add(lastRow, Node(L"note"));  // not cells, yet they count as columns
+  table->Load(*node, *templates);
+  EXPECT_EQ(table->GetCellsCount(), misc::Vector<int>(4, 2));
+  // Flex unit: the largest width * total flex / flex = 40 * 3 / 1.
+  EXPECT_EQ(table->GetPreferredSize(), misc::FloatVector(120 + 100, 50));
+  EXPECT_EQ(table->GetSize(), misc::FloatVector(220, 50));
+  EXPECT_EQ(table->GetCell(1, 1), nullptr) << "padding cell";
+  EXPECT_EQ(table->GetCell(1, 3), nullptr);
+  EXPECT_EQ(table->GetCell(2, 0), nullptr);
+  EXPECT_EQ(table->GetCell(0, -1), nullptr);
+  EXPECT_EQ(table->GetCell(0, 4), nullptr);
+  EXPECT_TRUE(table->GetFlags() & CBaseWidget::FlagClipDraw);
+
+  table->SetSize(400, 50);
+  EXPECT_EQ(table->GetColumnWidths(), (std::vector<float>{100, 100, 200, 0}));
+  EXPECT_EQ(table->GetRowHeights(), (std::vector<float>{30, 20}));
+  EXPECT_EQ(table->GetCell(0, 2)->GetOffset(), misc::FloatVector(200, 0));
+  EXPECT_EQ(table->GetCell(1, 0)->GetOffset(), misc::FloatVector(0, 30));
+  EXPECT_EQ(table->GetCell(0, 2)->GetSize(), misc::FloatVector(200, 30));
+  EXPECT_TRUE(table->GetCell(0, 0)->GetFlags() & CBaseWidget::FlagHidden);
+}
+
+TEST_F(TableTest, VisibleRowsLimitTheHeightAndShowTheScrollBar) {
+  Load(Rows(10), {{L"table_template", L"t"}, {L"table_height", L"3"}});
+  CScrollWidget* bar = table->GetScrollBar();
+  ASSERT_NE(bar, nullptr);
+  const float barWidth = bar->GetSize().X;
+  EXPECT_GT(barWidth, 0);
+  EXPECT_EQ(table->GetSize(), misc::FloatVector(110 + barWidth, 60));
+  EXPECT_EQ(bar->GetFlags() & 3, 0);
+  EXPECT_EQ(bar->GetMaxValue(), 200);
+  EXPECT_EQ(bar->GetPageSize(), 60);
+  EXPECT_EQ(bar->GetWheelStep(), 12);
+  EXPECT_EQ(bar->GetButtonValue(), 35);
+  EXPECT_EQ(bar->GetOffset(), misc::FloatVector(110, 0));
+  bar->SetValue(30);
+  EXPECT_EQ(CellY(0), -30);
+  EXPECT_EQ(CellY(2), 10);
+  // A wheel turn over no cell widget goes to the scroll bar.
+  EXPECT_TRUE(table->OnMouseWheel({5, 5}, -1, 0, false));
+  EXPECT_NE(bar->GetValue(), 30);
+
+  for (const wchar_t* height : {L"0", L"10", L"12"}) {
+    Load(Rows(10), {{L"table_template", L"t"}, {L"table_height", height}});
+    bar = table->GetScrollBar();
+    EXPECT_EQ(table->GetSize().Y, 200) << height;
+    EXPECT_EQ(bar->GetFlags() & 3, 3) << height;
+  }
+  // Loading again keeps one scroll bar among the children.
+  sink->Update();
+  int bars = 0;
+  for (auto it = table->GetWidgets(); !it.IsEnd(); it.Next())
+    bars += dynamic_cast<CScrollWidget*>(it.Get().get()) != nullptr;
+  EXPECT_EQ(bars, 1);
+}
+
+TEST_F(TableTest, TheTitleRowStaysWhileTheOthersScrollUnderIt) {
+  Load(Rows(10), {{L"table_template", L"t"}, {L"table_height", L"4"}, {L"has_title", L"true"}});
+  CScrollWidget* bar = table->GetScrollBar();
+  EXPECT_EQ(bar->GetMaxValue(), 180);
+  EXPECT_EQ(bar->GetPageSize(), 60);
+  EXPECT_EQ(bar->GetOffset().Y, 20);
+  EXPECT_EQ(bar->GetSize().Y, 60);
+  EXPECT_EQ(table->GetCell(0, 0)->GetLayer(), CWidget::LayerAlwaysOnTop);
+  bar->SetValue(50);
+  EXPECT_EQ(CellY(0), 0);
+  EXPECT_EQ(CellY(1), -30);
+  EXPECT_EQ(CellY(3), 10);
+  // Drawing runs the title branch and draws the hidden cell contents itself.
+  JournalT journal;
+  table->GetCell(3, 1)->AddWidget(MakeProbe(L"p", &journal));
+  table->Draw(*renderer);
+  EXPECT_EQ(journal, JournalT{"p:draw"});
+}
+
+TEST_F(TableTest, SelectionSwapsBackgroundsAndIgnoresInvalidRows) {
+  Load(Rows(4), {{L"table_template", L"t"}, {L"has_title", L"true"}});
+  EXPECT_EQ(table->GetSelectedRow(), -1);
+  for (int row : {4, -1, 0}) table->SelectRow(row);
+  EXPECT_TRUE(sink->actions.empty());
+  table->SelectRow(2);
+  table->SelectRow(2);
+  EXPECT_EQ(sink->actions, std::vector<std::wstring>{L"row_selected"});
+  EXPECT_EQ(Background(2), L"sel");
+  table->SelectRow(1);
+  EXPECT_EQ(table->GetSelectedRow(), 1);
+  EXPECT_EQ(Background(2), L"own");
+  EXPECT_EQ(Background(1), L"sel");
+}
+
+TEST_F(TableTest, PressesSelectOnlyWhenEnabledAndAlwaysReachTheCells) {
+  for (const wchar_t* enabled : {L"false", L"true"}) {
+    Load(Rows(3), {{L"table_template", L"t"}, {L"enable_selection", enabled}});
+    JournalT journal;
+    const ProbePtrT probe = MakeProbe(L"p", &journal);
+    probe->SetSize(50, 20);
+    table->GetCell(1, 0)->AddWidget(probe);
+    table->OnMouseDown({10, 25}, CBaseWidget::RightButton, 0, false);
+    EXPECT_EQ(journal, JournalT{"p:down"}) << enabled;
+    EXPECT_EQ(table->GetSelectedRow(), enabled == std::wstring(L"true") ? 1 : -1);
+  }
+}
+
+TEST_F(TableTest, DoubleClicksOnBodyCellsAreReported) {
+  Load(Rows(3), {{L"table_template", L"t"}, {L"has_title", L"true"}});
+  table->OnDoubleClick({10, 5}, 0, false);
+  EXPECT_TRUE(sink->actions.empty());
+  table->OnDoubleClick({10, 45}, 0, false);
+  EXPECT_EQ(sink->actions, std::vector<std::wstring>{L"table_double_click"});
+}
+
+TEST_F(TableTest, ClearTableDropsTheFocusBeforeTheCells) {
+  Load(Rows(2), {{L"table_template", L"plain"}});
+  table->SelectRow(1);
+  const WidgetPtrT cell = table->GetCell(0, 0);
+  table->ClearTable();
+  EXPECT_EQ(sink->focused, std::vector<CWidget*>{nullptr});
+  EXPECT_TRUE(cell->GetFlags() & CBaseWidget::FlagDead);
+  EXPECT_EQ(table->GetCellsCount(), misc::Vector<int>(0, 0));
+  EXPECT_EQ(table->GetSelectedRow(), -1);
+  // Rows added by a script wait for FitCells; the old layout is never applied to them.
+  table->LoadRow(*Node(L"row"), *templates);
+  table->Draw(*renderer);
+  table->FitCells();
+  EXPECT_EQ(table->GetCellsCount(), misc::Vector<int>(0, 1));
+
+  sink->focused.clear();
+  table->ClearTable();
+  EXPECT_TRUE(sink->focused.empty()) << "no columns: nothing to clear";
+}
+
+TEST(TableFactory, CreatesATable) {
+  RegisterWidgetTypes();
+  EXPECT_NE(dynamic_cast<CTableWidget*>(CreateWidget(L"table_widget").get()), nullptr);
+}
+
+}  // namespace
+}  // namespace tarn::gui::test
