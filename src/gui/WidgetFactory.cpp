@@ -5,12 +5,15 @@
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "gui/ButtonWidget.h"
-#include "gui/EditWidget.h"
+#include "gui/CheckboxWidget.h"
 #include "gui/ClipWidget.h"
+#include "gui/ComboBoxWidget.h"
+#include "gui/EditWidget.h"
 #include "gui/FlashWidget.h"
 #include "gui/ImageBoxWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/ListWidget.h"
 #include "gui/ProgressBarWidget.h"
 #include "gui/ScrollWidget.h"
 #include "gui/SliderWidget.h"
@@ -46,10 +49,18 @@ CWidget* CreateTableWidget() { return new CTableWidget(L"", 0, 0); }
 CWidget* CreateButtonWidget() {
   return new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
 }
+CWidget* CreateCheckboxWidget() {
+  return new CCheckboxWidget(graphics::CImage(), graphics::CImage(), nullptr, std::wstring(),
+                             std::wstring(), 0, 0);
+}
 CWidget* CreateScrollWidget() {
   const graphics::CImage none;
   return new CScrollWidget(none, none, none, none, true, std::wstring(), 0, 0);
 }
+CWidget* CreateListWidget() {
+  return new CListWidget(graphics::CImage(), nullptr, nullptr, std::wstring(), 0, 0);
+}
+CWidget* CreateComboBoxWidget() { return new CComboBoxWidget(std::wstring(), 0, 0); }
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -76,7 +87,10 @@ void RegisterWidgetTypes() {
   factory.Register(L"table_widget", &CreateTableWidget);
   // Buttons, scroll bars, lists, combo boxes and check boxes.
   factory.Register(L"button_widget", &CreateButtonWidget);
+  factory.Register(L"checkbox_widget", &CreateCheckboxWidget);
   factory.Register(L"scroll_widget", &CreateScrollWidget);
+  factory.Register(L"list_widget", &CreateListWidget);
+  factory.Register(L"combobox_widget", &CreateComboBoxWidget);
   // Edit, slider and tab controls.
   factory.Register(L"edit_widget", &CreateEditWidget);
   factory.Register(L"slider_widget", &CreateSliderWidget);

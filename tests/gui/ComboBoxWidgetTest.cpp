@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "ControlTestSupport.h"
+#include "gui/ComboBoxWidget.h"
+#include "gui/ImageWidget.h"
+#include "gui/WidgetFactory.h"
+
+namespace tarn::gui::test {
+namespace {
+
+constexpr auto kLeft = CBaseWidget::LeftButton;
+using Names = std::vector<std::wstring>;
+
+class ComboTest : public ControlFixture {
+ protected:
+  void SetUp() override {
+    ControlFixture::SetUp();
+    AddTexture(L"drop", 64, 20);
+    AddTexture(L"box", 100, 20);
+    AddTexture(L"listbg", 80, 60);
+    const auto look = Add(templates, Node(L"combobox_template", {{L"id", L"std"},
+                                                                 {L"button_template", L"drop"},
+                                                                 {L"label_template", L"lbl"},
+                                                                 {L"list_template", L"lst"},
+                                                                 {L"back_image", L"box"},
+                                                                 {L"sound_on_open", L"open"},
+                                                                 {L"sound_on_select", L"select"}}));
+    Add(look, Node(L"label_insets", {{L"left", L"2"}}));
+    Add(templates, Node(L"button_template", {{L"id", L"drop"}, {L"image", L"drop"}}));
+    Add(templates, Node(L"label_template", {{L"id", L"lbl"}, {L"font", L"plain"}}));
+    Add(templates, Node(L"list_template", {{L"id", L"lst"},
+                                           {L"font", L"plain"},
+                                           {L"background", L"listbg"},
+                                           {L"color_text_normal", L"#255 9 9 9"}}));
+  }
+  // A 116 x 20 box (label 100 wide, drop button 16 at its right) over a 100 x 60 list.
+  boost::intrusive_ptr<CComboBoxWidget> Load(
+      std::vector<std::pair<std::wstring, std::wstring>> values = {}) {
+    boost::intrusive_ptr<CComboBoxWidget> combo(new CComboBoxWidget(L"combo", 0, 0));
+    parent->AddWidget(combo);
+    const auto node = Node(L"combobox_widget", values);
+    node->AddValue(L"combobox_template", L"std");
+    node->AddValue(L"list_height", L"3");
+    const auto strings = Add(node, Node(L"strings"));
+    for (const wchar_t* text : {L"ab", L"bead", L"cafe"})
+      Add(strings, Node(L"string", {{L"text", text}}));
+    combo->Load(*node, *templates);
+    parent->actions.clear();
+    sounds.clear();
+    return combo;
+  }
+  void Click(CComboBoxWidget& combo, const misc::IntVector& point) {
+    combo.OnMouseDown(point, kLeft, 0, false);
+    combo.OnMouseDown(point, kLeft, 0, true);
+    combo.OnMouseUp(point, kLeft, 0, false);
+    combo.OnMouseUp(point, kLeft, 0, true);
+  }
+};
+
+TEST_F(ComboTest, LoadArrangesTheBoxAndSelectsTheFirstLine) {
+  const auto combo = Load();
+  EXPECT_EQ(combo->GetBroadcastMask(), CWidget::BroadcastOnMouseDown);
+  EXPECT_EQ(combo->GetSize(), misc::FloatVector(116, 20));
+  EXPECT_EQ(combo->GetBoxLabel()->GetSize(), misc::FloatVector(100, 20));
+  EXPECT_EQ(combo->GetBoxLabel()->GetInsets(), FloatInsets(2, 0, 0, 0));
+  EXPECT_EQ(combo->GetBoxLabel()->GetText(), L"ab");
+  EXPECT_EQ(combo->GetBoxLabel()->GetColor(), graphics::Color(255, 9, 9, 9));
+  EXPECT_EQ(combo->GetBackground()->GetSize(), misc::FloatVector(100, 20));
+  EXPECT_EQ(combo->GetDropButton()->GetOffset(), misc::FloatVector(100, 0));
+  EXPECT_EQ(combo->GetList()->GetSize(), misc::FloatVector(100, 60));
+  EXPECT_EQ(combo->GetList()->GetBroadcastMask(), 0x148);
+  EXPECT_FALSE(combo->IsListShown());
+  EXPECT_EQ(combo->GetSelectedLine(), 0);
+  EXPECT_EQ(combo->EnumLines(), 3u);
+  EXPECT_EQ(combo->FindLine(L"nothing"), 4294967295u);
+}
+
+TEST_F(ComboTest, DropButtonTogglesTheList) {
+  const auto combo = Load();
+  Click(*combo, {105, 10});
+  EXPECT_EQ(parent->Names(), (Names{L"pressed", L"list_showed"}));
+  EXPECT_EQ(parent->actions[0].second, combo->GetDropButton());
+  EXPECT_EQ(parent->actions[1].second, combo.get());
+  EXPECT_TRUE(combo->IsListShown());
+  EXPECT_EQ(combo->GetSize(), misc::FloatVector(116, 80));
+  EXPECT_EQ(combo->GetList()->GetOffset(), misc::FloatVector(0, 20));
+  parent->actions.clear();
+  Click(*combo, {105, 10});
+  EXPECT_EQ(parent->Names(), (Names{L"pressed"}));
+  EXPECT_FALSE(combo->IsListShown());
+  EXPECT_EQ(combo->GetSize(), misc::FloatVector(116, 20));
+  EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(ComboTest, ChoosingALineWithTheMouseClosesAndReports) {
+  const auto combo = Load();
+  EXPECT_TRUE(combo->OnMouseDown({10, 10}, kLeft, 0, false)) << "a press on the box opens";
+  EXPECT_TRUE(combo->IsListShown());
+  EXPECT_EQ(sounds, (Names{L"open"}));
+  parent->actions.clear();
+  sounds.clear();
+  EXPECT_TRUE(combo->OnMouseDown({10, 45}, kLeft, 0, false));
+  EXPECT_EQ(parent->Names(), (Names{L"line_selected", L"line_selected"}));
+  EXPECT_EQ(parent->actions[0].second, combo->GetList());
+  EXPECT_EQ(parent->actions[1].second, combo.get());
+  EXPECT_EQ(combo->GetBoxLabel()->GetText(), L"bead");
+  EXPECT_FALSE(combo->IsListShown());
+  EXPECT_EQ(sounds, (Names{L"select"}));
+
+  // A press anywhere else closes an open list without an action.
+  combo->ShowList(true);
+  parent->actions.clear();
+  EXPECT_FALSE(combo->OnMouseDown({500, 500}, kLeft, 0, true));
+  EXPECT_FALSE(combo->IsListShown());
+  EXPECT_TRUE(parent->actions.empty());
+}
+
+TEST_F(ComboTest, SelectLineWithAndWithoutNotification) {
+  const auto combo = Load();
+  combo->ShowList(true);
+  parent->actions.clear();
+  combo->SelectLine(2, false);
+  EXPECT_EQ(combo->GetBoxLabel()->GetText(), L"cafe");
+  EXPECT_FALSE(combo->IsListShown());
+  EXPECT_TRUE(parent->actions.empty());
+  combo->SelectLine(1, true);
+  EXPECT_EQ(combo->GetBoxLabel()->GetText(), L"bead");
+  EXPECT_EQ(parent->Names(), (Names{L"line_selected", L"line_selected"}));
+  combo->ShowList(true);
+  combo->SelectLine(10, false);
+  EXPECT_EQ(combo->GetSelectedLine(), 1);
+  EXPECT_EQ(combo->GetBoxLabel()->GetText(), L"bead");
+  EXPECT_FALSE(combo->IsListShown());
+
+  parent->actions.clear();
+  combo->ClearLines();
+  EXPECT_EQ(combo->EnumLines(), 0u);
+  EXPECT_EQ(combo->GetBoxLabel()->GetText(), L"");
+  EXPECT_EQ(parent->actions,
+            (std::vector<std::pair<std::wstring, CWidget*>>{{L"line_selected", combo.get()}}));
+}
+
+TEST_F(ComboTest, UnloadedComboBoxStaysHarmless) {
+  RegisterWidgetTypes();
+  const WidgetPtrT widget = CreateWidget(L"combobox_widget");
+  auto* combo = dynamic_cast<CComboBoxWidget*>(widget.get());
+  ASSERT_NE(combo, nullptr);
+  parent->AddWidget(widget);
+  combo->AddLine(L"ab");
+  combo->ShowList(true);
+  combo->SelectLine(0, false);
+  combo->SetSize(50, 50);
+  EXPECT_FALSE(combo->OnMouseDown({1, 1}, kLeft, 0, false));
+  combo->ClearLines();
+  EXPECT_EQ(combo->GetSize(), misc::FloatVector(50, 0));
+}
+
+}  // namespace
+}  // namespace tarn::gui::test
