@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/SubSystemLogClient.h"
 #include "game/EffectClock.h"
+#include "gui/ButtonWidget.h"
 #include "graphics/Renderer.h"
 #include "misc/NumberCast.h"
 #include "platform/OpenLink.h"
@@ -22,28 +23,6 @@ using tarn::graphics::Color;
 using tarn::misc::FloatVector;
 
 namespace {
-
-// A logo with an address: a picture that takes the press and reports "pressed" on release.
-class CLinkLogoWidget : public tarn::gui::CImageWidget {
- public:
-  explicit CLinkLogoWidget(const std::wstring& texture) : CImageWidget(texture, L"", 0, 0) {
-    RemFlags(FlagDisabled);
-  }
-  bool OnMouseDown(const tarn::misc::IntVector&, MouseButtons button, int, bool broadcast) override {
-    if (broadcast || button != LeftButton) return false;
-    m_Pressed = true;
-    return true;
-  }
-  bool OnMouseUp(const tarn::misc::IntVector&, MouseButtons button, int, bool broadcast) override {
-    if (broadcast || button != LeftButton || !m_Pressed) return false;
-    m_Pressed = false;
-    if (CBaseWidget* parent = GetParentWidget()) parent->OnChildAction(L"pressed", this);
-    return true;
-  }
-
- private:
-  bool m_Pressed = false;
-};
 
 // Makes a folder current for the lifetime of the object and then restores the previous one.
 class CFolderScope {
@@ -171,7 +150,7 @@ tarn::gui::WidgetPtrT CBranch::CreateLogo(const CSettingsGroup& logo) {
   if (url.empty()) {
     widget = new tarn::gui::CImageWidget(image, L"", 0, 0);
   } else {
-    widget = new CLinkLogoWidget(image);
+    widget = new tarn::gui::CButtonWidget(tarn::graphics::CImage(image), nullptr, L"", 0, 0);
     m_Links[widget.get()] = url;
   }
   widget->SetLayer(static_cast<std::uint32_t>(ReadInt(logo, L"layer", 0)));

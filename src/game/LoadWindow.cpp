@@ -8,6 +8,7 @@
 #include "game/App.h"
 #include "game/Branch.h"
 #include "game/ProfileManager.h"
+#include "gui/ClipWidget.h"
 #include "misc/NumberCast.h"
 #include "misc/animation/Clip.h"
 #include "misc/animation/ClipObject.h"
@@ -16,11 +17,6 @@ namespace game {
 namespace {
 
 using tarn::core::CSettingsGroup;
-
-CLoadWindow::ClipFinderT& ClipFinder() {
-  static CLoadWindow::ClipFinderT finder;
-  return finder;
-}
 
 bool IsLoadEntry(const CSettingsGroup& group) {
   const std::wstring& id = group.GetId();
@@ -44,8 +40,6 @@ CLoadWindow::CLoadWindow() {
 }
 
 CLoadWindow::~CLoadWindow() = default;
-
-void CLoadWindow::SetClipFinder(ClipFinderT finder) { ClipFinder() = std::move(finder); }
 
 float CLoadWindow::GetClipLength(const tarn::misc::anim::CClip& clip) {
   float length = -1.0f;
@@ -90,8 +84,9 @@ void CLoadWindow::BeginLoading() {
   application->StartLoading();
   SetColor(tarn::graphics::Color(255, 255, 255, 255));
   for (auto it = GetWidgets(); !it.IsEnd(); it.Next()) {
-    tarn::misc::anim::CClip* clip = ClipFinder() ? ClipFinder()(*it.Get()) : nullptr;
-    if (!clip) continue;
+    auto* clipWidget = dynamic_cast<tarn::gui::CClipWidget*>(it.Get().get());
+    if (!clipWidget) continue;
+    tarn::misc::anim::CClip* clip = &clipWidget->GetClip();
     clip->SetTime(0);
     clip->Stop();
     clip->Play();

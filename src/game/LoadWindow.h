@@ -3,8 +3,6 @@
 // still to load, starts the loader thread, drives the progress clip "loading_progress" from
 // the loaded count, and starts the game once: when the story clip "loading_story" has
 // played to its end, or on a click once the progress clip has faded out and a profile exists.
-#include <functional>
-
 #include "core/TimerWrapper.h"
 #include "game/Branch.h"
 #include "gui/Window.h"
@@ -20,14 +18,8 @@ namespace game {
 
 class CLoadWindow : public tarn::gui::CWindow {
  public:
-  // The clip shown by a child widget, or null when the child shows none.
-  using ClipFinderT = std::function<tarn::misc::anim::CClip*(tarn::gui::CWidget& child)>;
-
   CLoadWindow();
   ~CLoadWindow() override;
-
-  // How the window finds the clips of its clip widgets (set by whoever provides them).
-  static void SetClipFinder(ClipFinderT finder);
 
   bool OnMouseDown(const tarn::misc::IntVector& point, MouseButtons button, int modifiers,
                    bool broadcast) override;

@@ -6,6 +6,7 @@
 
 #include "core/Application.h"
 #include "game/EffectClock.h"
+#include "gui/ButtonWidget.h"
 #include "platform/Clock.h"
 #include "platform/OpenLink.h"
 #include "Fixture.h"
@@ -109,8 +110,8 @@ TEST_F(BranchTest, LogosOfAGroupShowAtOnceAndLoneLogosAfterTheSplash) {
   branch->OnChildAction(L"clicked", link);
   branch->OnChildAction(L"pressed", nullptr);
   EXPECT_TRUE(opened.empty());
-  EXPECT_TRUE(link->OnMouseDown({1, 1}, tarn::gui::CBaseWidget::LeftButton, 0, false));
-  EXPECT_TRUE(link->OnMouseUp({1, 1}, tarn::gui::CBaseWidget::LeftButton, 0, false));
+  EXPECT_NE(dynamic_cast<tarn::gui::CButtonWidget*>(link), nullptr);
+  branch->OnChildAction(L"pressed", link);
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.test"});
 }
 
