@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "core/SettingsGroup.h"
 #include "game/App.h"
@@ -100,6 +102,32 @@ TEST(App, DebugKeysMoveTheFrameLimitInStepsOfFive) {
   EXPECT_EQ(CApp::GetFpsLimit(), 5u);
   EXPECT_EQ(key(tarn::platform::VK_NEXT), 5u);
   EXPECT_EQ(key(tarn::platform::VK_PRIOR), 10u);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+class LoadWindowTest : public test::SavesFolderTest {};
+
+TEST_F(LoadWindowTest, WithoutClipsTheGameStartsOnTheFirstFrameAfterLoadingOnce) {
+  CApp app;
+  boost::intrusive_ptr<CLoadWindow> window(new CLoadWindow());
+  window->Load(tarn::core::CSettingsGroup::GetEmptyGroup(), tarn::core::CSettingsGroup::GetEmptyGroup());
+  EXPECT_EQ(window->GetColor().Alpha, 0);
+  EXPECT_TRUE(window->OnMouseDown({1, 1}, tarn::gui::CBaseWidget::LeftButton, 0, false));
+  window->Update();  // the splash (there is none) ends and loading starts
+  EXPECT_EQ(window->GetColor(), tarn::graphics::Color(255, 255, 255, 255));
+  for (int i = 0; i < 5000 && app.GetState() != tarn::core::CApplication::StateLoaded; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(app.GetState(), tarn::core::CApplication::StateLoaded);
+  EXPECT_FALSE(window->IsStarted());
+  window->Update();
+  EXPECT_TRUE(window->IsStarted());
+  EXPECT_FALSE(window->IsReady());  // without a progress clip there is no fade
 }
 
 }  // namespace
