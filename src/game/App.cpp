@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "bindings/EngineApi.h"
 #include "core/ResourceManager.h"
 #include "core/Settings.h"
 #include "core/StandaloneApplication.h"
@@ -84,6 +85,7 @@ bool CApp::Init() {
   m_MainTimer.Reset(GetTimeManager().AttachTimer(L"main", nullptr));
   LoadProperties();
   m_Script = std::make_unique<tarn::lua::CLua>(L"main", true);
+  tarn::bindings::BindEngineApi(*m_Script);
   for (const ScriptApiT& api : ScriptApis()) api(*m_Script);
   tarn::gui::CCursor::Instance().EnableCustomCursors(true);
   MakeSavesFolder();

@@ -22,7 +22,8 @@ namespace game {
 
 class CApp : public tarn::core::CApplication {
  public:
-  // Registers a script API into the host "main"; called in the order added.
+  // Registers a script API into the host "main" after the engine's, in the order added
+  // (the game's, then the quest engine's).
   using ScriptApiT = std::function<void(tarn::lua::CLua& host)>;
   // A per-frame step of the quest engine (its Lua threads, its effects).
   using FrameStepT = std::function<void()>;

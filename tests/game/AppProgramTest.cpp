@@ -22,7 +22,7 @@ local function note(name, text)
   file:write(text)
   file:close()
 end
-function Init() note("init.txt", "init") end
+function Init() note("init.txt", type(tarn) == "table" and "init with engine" or "init") end
 function Run(quest) note("run.txt", type(quest)) end
 quest = {}
 function quest.OnClose() return true end
@@ -81,7 +81,7 @@ class AppProgramTest : public ::testing::Test {
 TEST_F(AppProgramTest, StartsUpLoadsAndHandsTheGameToTheScripts) {
   const fs::path shot = m_Folder / "shot.png";
   ASSERT_EQ(Run({"--headless", "--frames", "40", "--screenshot", shot.string()}), 0) << Read(m_Folder / "log.txt");
-  EXPECT_EQ(Read(m_Folder / "game" / "init.txt"), "init");
+  EXPECT_EQ(Read(m_Folder / "game" / "init.txt"), "init with engine");
   // Run was called once loading ended (the quest object reaches it once the game's API is bound).
   EXPECT_TRUE(fs::exists(m_Folder / "game" / "run.txt")) << Read(m_Folder / "log.txt");
   EXPECT_TRUE(fs::exists(shot));
