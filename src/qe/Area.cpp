@@ -1,0 +1,123 @@
+#include "qe/Area.h"
+
+#include <cmath>
+
+#include "core/SettingsGroup.h"
+#include "graphics/Renderer.h"
+#include "misc/Geometry.h"
+#include "misc/Rect.h"
+#include "misc/XmlWriter.h"
+#include "qe/QuestXml.h"
+
+namespace qe {
+
+using tarn::misc::FloatVector;
+
+namespace {
+
+constexpr float kRayReach = 10000.0f;
+
+float Distance(const FloatVector& a, const FloatVector& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
+
+}  // namespace
+
+FloatVector CArea::GetPos() const {
+  if (m_Points.empty()) return {0.0f, 0.0f};
+  FloatVector sum(0.0f, 0.0f);
+  for (const auto& point : m_Points) sum += point->GetPos();
+  return sum * (1.0f / static_cast<float>(m_Points.size()));
+}
+
+bool CArea::IsContains(const FloatVector& point) const {
+  const FloatVector rayStart(point.X - kRayReach, point.Y), rayEnd(point.X + kRayReach, point.Y);
+  int left = 0, right = 0;
+  const std::size_t count = m_Points.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const FloatVector p = m_Points[i]->GetPos();
+    const FloatVector q = m_Points[(i + 1) % count]->GetPos();
+    if (p.Y == point.Y && q.Y == point.Y) continue;
+    FloatVector crossing;
+    if (p.Y == point.Y)
+      crossing = p;
+    else if (!tarn::misc::GetSegmentsIntersect(p, q, rayStart, rayEnd, crossing))
+      continue;
+    if (point.X == crossing.X) return true;
+    if (point.X > crossing.X)
+      ++left;
+    else
+      ++right;
+  }
+  return left % 2 == 1 && right % 2 == 1;
+}
+
+std::pair<bool, CAreaPoint*> CArea::GetNearestPoint(const FloatVector& pos) const {
+  CAreaPoint* candidate = nullptr;
+  const std::size_t count = m_Points.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    CAreaPoint* p = m_Points[i].get();
+    if (Distance(p->GetPos(), pos) < kNearDistance) return {false, p};
+    if (candidate) return {true, candidate};
+    const FloatVector q = m_Points[(i + 1) % count]->GetPos();
+    const FloatVector foot = tarn::misc::GetOrthogonalPos(p->GetPos(), q, pos);
+    const float edge = Distance(p->GetPos(), q);
+    if (Distance(foot, p->GetPos()) < edge && Distance(foot, q) < edge && Distance(pos, foot) < kNearDistance)
+      candidate = p;
+  }
+  return {false, nullptr};
+}
+
+bool CArea::PointIsNearToContour(const FloatVector& pos) const {
+  for (const auto& point : m_Points)
+    if (Distance(point->GetPos(), pos) < kNearDistance) return true;
+  return false;
+}
+
+void CArea::InsertPoint(boost::intrusive_ptr<CAreaPoint> point, CAreaPoint* after) {
+  if (point) InsertAfter(m_Points, std::move(point), after);
+}
+
+void CArea::RemovePoint(CAreaPoint* point) {
+  if (point) RemoveAll(m_Points, *point);
+}
+
+void CArea::Draw(tarn::graphics::CRenderer* renderer) const {
+  if (!renderer) return;
+  const tarn::graphics::Color yellow(0xFFFFFF00u);
+  const tarn::graphics::Color white;
+  const std::size_t count = m_Points.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const FloatVector p = m_Points[i]->GetPos();
+    renderer->RenderLine(p, m_Points[(i + 1) % count]->GetPos(), yellow);
+    renderer->RenderFilledPoly4(tarn::misc::Poly4FromRect(tarn::misc::FloatRect(p.X - 3, p.Y - 3, 6, 6)), white);
+  }
+}
+
+void CArea::Save(tarn::misc::CXmlElement& parent, bool lite) const {
+  tarn::misc::CXmlElement element(parent, "area");
+  CSceneObject::Save(element, lite);
+  if (lite) return;
+  for (const auto& point : m_Points) {
+    tarn::misc::CXmlElement child(element, "point");
+    child.WriteAttribute("offset", point->GetPos());
+  }
+}
+
+void CArea::Load(const tarn::core::CSettingsGroup* element, bool lite) {
+  if (!element) return;
+  CSceneObject::Load(element, lite);
+  if (lite) return;
+  m_Points.clear();
+  for (const tarn::core::CSettingsGroup* child = element->GetChildRef(L"point", true); child;
+       child = child->GetNextSiblingRef())
+    if (child->GetId() == L"point")
+      m_Points.push_back(new CAreaPoint(ReadVectorAttribute(*child, L"offset", FloatVector(0.0f, 0.0f))));
+}
+
+CBaseSceneObject* CArea::Clone() const {
+  auto* area = new CArea(*this);
+  area->m_Points.clear();
+  for (const auto& point : m_Points) area->m_Points.push_back(new CAreaPoint(point->GetPos()));
+  return area;
+}
+
+}  // namespace qe

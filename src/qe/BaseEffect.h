@@ -1,0 +1,14 @@
+#pragma once
+// A per-frame animation of the quest; the base class ends at its first update.
+#include "misc/RefCountedObj.h"
+
+namespace qe {
+
+class CBaseEffect : public tarn::misc::CRefCountedObj {
+ public:
+  ~CBaseEffect() override = default;
+  // True while the effect goes on.
+  virtual bool Update() { return false; }
+};
+
+}  // namespace qe

@@ -1,0 +1,141 @@
+#include "qe/ClipObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/SettingsGroup.h"
+#include "graphics/Renderer.h"
+#include "graphics/Texture.h"
+#include "misc/Matrix.h"
+#include "misc/XmlWriter.h"
+#include "misc/animation/ClipViewObject.h"
+#include "misc/animation/ImageObject.h"
+#include "platform/Text.h"
+#include "qe/SceneGroup.h"
+#include "qe/TexturePixel.h"
+
+namespace qe {
+
+using tarn::misc::FloatVector;
+using tarn::misc::MatrixRotation;
+using tarn::misc::MatrixScale;
+namespace anim = tarn::misc::anim;
+
+namespace {
+
+constexpr float kMinSize = 0.1f;
+
+bool HasArea(const FloatVector& size) { return std::abs(size.X) > kMinSize && std::abs(size.Y) > kMinSize; }
+
+bool NestedClipHit(const anim::CClipViewObject& view, const FloatVector& p) {
+  const anim::CClip& nested = view.GetClip();
+  if (!HasArea(nested.GetSize())) return false;
+  const FloatVector viewSize = nested.GetViewSize();
+  const FloatVector local = (p - view.GetPos()) * MatrixRotation(-view.GetAngle()) *
+                            MatrixScale(viewSize.X / nested.GetSize().X, viewSize.Y / nested.GetSize().Y);
+  return ClipHitTest(nested, local + viewSize * 0.5f);
+}
+
+bool ImageHit(const anim::CImageObject& image, const FloatVector& p) {
+  const tarn::misc::Poly4 poly = image.GetPoly();
+  const tarn::graphics::CAnimatedTexture* texture = image.GetTexture();
+  const FloatVector extent = poly.Points[2] - poly.Points[0];
+  if (!poly.IsContains(p) || !texture || !HasArea(extent)) return false;
+  const tarn::graphics::CTexture* frame = texture->GetTexture(image.GetImageTime());
+  if (!frame) return false;
+  const int width = frame->GetRect().Width;
+  const int height = frame->GetRect().Height;
+  const FloatVector q = (p - image.GetPos()) * MatrixRotation(-image.GetAngle()) *
+                        MatrixScale(static_cast<float>(width) / extent.X, static_cast<float>(height) / extent.Y);
+  std::uint32_t pixel = 0;
+  return ReadTexturePixel(frame, q.X + static_cast<float>(width / 2), q.Y + static_cast<float>(height / 2),
+                          pixel) &&
+         (pixel >> 24) != 0;
+}
+
+}  // namespace
+
+bool ClipHitTest(const anim::CClip& clip, const FloatVector& p) {
+  if (!HasArea(clip.GetSize())) return false;
+  for (const anim::CClipObject* object : clip.GetObjectList()) {
+    if (!object || !object->IsVisible()) continue;
+    if (const auto* view = dynamic_cast<const anim::CClipViewObject*>(object)) {
+      if (NestedClipHit(*view, p)) return true;
+    } else if (const auto* image = dynamic_cast<const anim::CImageObject*>(object)) {
+      if (ImageHit(*image, p)) return true;
+    }
+  }
+  return false;
+}
+
+void CClipObject::Update() {
+  const CSceneGroup* group = GetParentGroup();
+  const bool muted = m_SoundsOff || (group && group->ReadObjectFlag(ObjectFlagHidden)) ||
+                     ReadObjectFlag(ObjectFlagHidden);
+  if (muted != m_Clip.IsSoundsDisabled()) m_Clip.DisableSounds(muted);
+  m_Clip.Update();
+}
+
+void CClipObject::Draw(tarn::graphics::CRenderer* renderer) const {
+  const FloatVector source = GetSourceSize();
+  if (!renderer || source.X == 0.0f || source.Y == 0.0f) return;
+  tarn::graphics::CRenderer::CStateGuard guard(*renderer);
+  const FloatVector size = GetSize();
+  renderer->ApplyMatrix(MatrixScale(size.X / source.X, size.Y / source.Y));
+  m_Clip.Draw(*renderer);
+}
+
+bool CClipObject::IsContains(const FloatVector& point) const {
+  if (!CObject::IsContains(point)) return false;
+  if (!m_UseAlpha) return true;
+  const FloatVector size = GetSize();
+  if (!HasArea(size)) return false;
+  const FloatVector viewSize = m_Clip.GetViewSize();
+  const FloatVector p = (point - GetPos()) * MatrixRotation(-GetAngle()) *
+                        MatrixScale(viewSize.X / size.X, viewSize.Y / size.Y);
+  return ClipHitTest(m_Clip, p + viewSize * 0.5f);
+}
+
+void CClipObject::SetClipId(const std::wstring& id) {
+  m_ClipId = id;
+  // The instance's placement starts afresh, but the colour belongs to the object.
+  const tarn::graphics::Color color = m_Clip.GetColor();
+  m_Clip.Load(tarn::platform::WideToUtf8(id), true);
+  m_Clip.SetColor(color);
+  m_Clip.Play();
+  SetSourceSize(m_Clip.GetSize());
+}
+
+float CClipObject::GetClipTime() const {
+  float longest = -1.0f;
+  for (const anim::CClipObject* object : m_Clip.GetObjectList())
+    if (object && object->GetAnimationType() == anim::AnimationTypeOnce)
+      longest = std::max(longest, static_cast<float>(object->GetPeriodTime()));
+  return longest;
+}
+
+void CClipObject::DisableSounds(bool disable) {
+  m_SoundsOff = disable;
+  if (disable != m_Clip.IsSoundsDisabled()) m_Clip.DisableSounds(disable);
+}
+
+void CClipObject::Save(tarn::misc::CXmlElement& parent, bool lite) const {
+  tarn::misc::CXmlElement element(parent, "object");
+  CObject::Save(element, lite);
+  element.Attr("type", "clip");
+  element.WriteAttribute("color", GetColor());
+  if (lite) return;
+  element.Attr("clip_id", m_ClipId);
+  element.Attr("use_alpha", m_UseAlpha);
+}
+
+void CClipObject::Load(const tarn::core::CSettingsGroup* element, bool lite) {
+  if (!element) return;
+  CObject::Load(element, lite);
+  SetColor(element->GetColor(L"color"));
+  if (lite) return;
+  SetClipId(element->GetString(L"clip_id"));
+  UseAlpha(element->GetBool(L"use_alpha"));
+}
+
+}  // namespace qe

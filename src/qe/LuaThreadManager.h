@@ -1,0 +1,38 @@
+#pragma once
+// The native end of the scripts' cooperative threads: the host they run in, the timer
+// they wait on, and the per-frame call that lets them resume.
+#include <string>
+
+#include "lua/Lua.h"
+
+namespace tarn::core {
+class CTimer;
+}
+
+namespace qe {
+
+class CLuaThreadManager {
+ public:
+  static CLuaThreadManager& Instance();
+
+  void SetLua(tarn::lua::CLua& lua) { m_Lua = lua.GetRef(); }
+  void Clear() { m_Lua = tarn::lua::CLuaRef(); }
+  // The host, or null when none is set or it is gone.
+  tarn::lua::CLua* GetLua() const { return m_Lua.Get(); }
+  void SetTimer(const tarn::core::CTimer* timer) { m_Timer = timer; }
+  const tarn::core::CTimer* GetTimer() const { return m_Timer; }
+  // The threads' time in milliseconds; 0 without a timer.
+  float GetElapsedTime() const;
+  // Calls "ManageThreads" in the host; nothing without one.
+  void Update();
+  // Writes the message to standard error and shows it in a box captioned "Lua Error!".
+  void Error(const std::string& message);
+
+ private:
+  tarn::lua::CLuaRef m_Lua;
+  const tarn::core::CTimer* m_Timer = nullptr;
+};
+
+#define g_LuaThreadManager (::qe::CLuaThreadManager::Instance())
+
+}  // namespace qe

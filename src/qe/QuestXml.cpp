@@ -1,0 +1,62 @@
+#include "qe/QuestXml.h"
+
+#include <cmath>
+
+#include <boost/lexical_cast.hpp>
+
+#include "core/LogLevel.h"
+#include "core/SettingsGroup.h"
+#include "core/SubSystemLogClient.h"
+#include "lua/Lua.h"
+#include "platform/Text.h"
+
+namespace qe {
+
+int ReadIntAttribute(const tarn::core::CSettingsGroup& element, std::wstring_view name) {
+  try {
+    return element.GetInt(name);
+  } catch (const boost::bad_lexical_cast&) {
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                   "Quest file: attribute %s=\"%s\" is no integer, read as 0",
+                                   tarn::platform::WideToUtf8(name),
+                                   tarn::platform::WideToUtf8(element.GetValue(name)));
+    return 0;
+  }
+}
+
+namespace {
+
+void LogBadNumber(const tarn::core::CSettingsGroup& element, std::wstring_view name) {
+  tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                 "Quest file: attribute %s=\"%s\" is no finite number, ignored",
+                                 tarn::platform::WideToUtf8(name),
+                                 tarn::platform::WideToUtf8(element.GetValue(name)));
+}
+
+}  // namespace
+
+float ReadFloatAttribute(const tarn::core::CSettingsGroup& element, std::wstring_view name,
+                         float fallback) {
+  if (!element.IsValue(name)) return fallback;
+  try {
+    const float value = element.GetFloat(name);
+    if (std::isfinite(value)) return value;
+  } catch (const boost::bad_lexical_cast&) {
+  }
+  LogBadNumber(element, name);
+  return fallback;
+}
+
+tarn::misc::FloatVector ReadVectorAttribute(const tarn::core::CSettingsGroup& element,
+                                            std::wstring_view name,
+                                            const tarn::misc::FloatVector& fallback) {
+  if (!element.IsValue(name)) return fallback;
+  const tarn::misc::FloatVector value = element.GetFloatVector(name);
+  if (std::isfinite(value.X) && std::isfinite(value.Y)) return value;
+  LogBadNumber(element, name);
+  return fallback;
+}
+
+tarn::lua::CLua* GetLevelLua() { return tarn::lua::CLua::GetLua(L"qe_level"); }
+
+}  // namespace qe

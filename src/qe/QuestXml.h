@@ -1,0 +1,59 @@
+#pragma once
+// Helpers shared by the loaders and savers of the quest description file and by the
+// quest model's containers.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include "misc/Vector.h"
+
+namespace tarn::core {
+class CSettingsGroup;
+}
+namespace tarn::lua {
+class CLua;
+}
+
+namespace qe {
+
+// The integer attribute, 0 when missing or empty; text that is no decimal number is
+// logged and read as 0 instead of failing the whole load.
+int ReadIntAttribute(const tarn::core::CSettingsGroup& element, std::wstring_view name);
+
+// The number attribute when present and a finite number; otherwise (logged when the
+// text is bad) fallback.
+float ReadFloatAttribute(const tarn::core::CSettingsGroup& element, std::wstring_view name,
+                         float fallback);
+// The vector attribute ("%f %f") when present and finite; otherwise (logged when the
+// text is bad) fallback.
+tarn::misc::FloatVector ReadVectorAttribute(const tarn::core::CSettingsGroup& element,
+                                            std::wstring_view name,
+                                            const tarn::misc::FloatVector& fallback);
+
+// The Lua host of the running level ("qe_level"), or null when there is none.
+tarn::lua::CLua* GetLevelLua();
+
+// Inserts item right after the first entry that is after; appends when after is null
+// or not in the list.
+template <class T, class After>
+void InsertAfter(std::vector<boost::intrusive_ptr<T>>& list, boost::intrusive_ptr<T> item,
+                 const After* after) {
+  auto it = after ? std::find_if(list.begin(), list.end(),
+                                 [after](const boost::intrusive_ptr<T>& e) { return e.get() == after; })
+                  : list.end();
+  if (it != list.end()) ++it;
+  list.insert(it, std::move(item));
+}
+
+// Removes every entry holding that element.
+template <class T, class U>
+void RemoveAll(std::vector<boost::intrusive_ptr<T>>& list, const U& element) {
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&element](const boost::intrusive_ptr<T>& e) { return e.get() == &element; }),
+             list.end());
+}
+
+}  // namespace qe

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "QuestTestUtil.h"
+#include "core/ResourceManager.h"
+#include "core/Settings.h"
+#include "graphics/Surface.h"
+#include "graphics/Texture.h"
+#include "qe/Area.h"
+#include "qe/ClipObject.h"
+#include "qe/ImageObject.h"
+#include "qe/SceneObject.h"
+
+namespace qe {
+namespace {
+
+using tarn::graphics::CAnimatedTexture;
+using tarn::graphics::CSurface;
+using tarn::graphics::CTexture;
+using tarn::misc::FloatVector;
+
+struct Case {
+  FloatVector point;
+  bool inside;
+};
+
+TEST(HitTest, ObjectPolygonExcludesItsEdges) {
+  CClipObject object;  // without use_alpha: the rectangle alone
+  object.SetPos(FloatVector(0.0f, 0.0f));
+  object.SetSize(FloatVector(10.0f, -10.0f));  // a negative size still spans the rectangle
+  for (const Case& c : {Case{{0, 0}, true}, Case{{4.9f, -4.9f}, true}, Case{{5, 0}, false}, Case{{0, -5}, false},
+                        Case{{6, 0}, false}})
+    EXPECT_EQ(object.IsContains(c.point), c.inside) << c.point.X << " " << c.point.Y;
+  object.SetAngle(0.785398f);  // turned by 45 degrees about the centre: the corner region is out
+  EXPECT_FALSE(object.IsContains(FloatVector(4.5f, 4.5f)));
+  EXPECT_TRUE(object.IsContains(FloatVector(6.5f, 0.0f)));
+}
+
+TEST(HitTest, ClipWithAlphaTestAndTooThinSizeIsNeverHit) {
+  CClipObject object;
+  object.UseAlpha(true);
+  object.SetSize(FloatVector(0.05f, 20.0f));
+  EXPECT_FALSE(object.IsContains(FloatVector(0.0f, 0.0f)));
+  object.SetSize(FloatVector(20.0f, 20.0f));
+  EXPECT_FALSE(object.IsContains(FloatVector(0.0f, 0.0f))) << "an empty clip has no opaque pixel";
+}
+
+TEST(HitTest, BaseObjectsAndGroupsAreNeverHit) {
+  CSceneObject sceneObject;
+  EXPECT_FALSE(sceneObject.IsContains(FloatVector(0.0f, 0.0f)));
+  EXPECT_EQ(sceneObject.Clone(), nullptr);
+  EXPECT_EQ(CObject().Clone(), nullptr);
+}
+
+class ImageHitTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    picture.CreateBuffer();
+    mask.CreateBuffer();
+    AddTexture(L"pic", picture, 4, 4);
+    AddTexture(L"pic_mask", mask, 2, 4);
+    AddTexture(L"plain", plain, 4, 4);
+    plain.CreateBuffer();
+  }
+  void AddTexture(const std::wstring& id, CSurface& surface, int width, int height) {
+    CAnimatedTexture texture;
+    texture.GetFrames().push_back({CTexture(&surface), 0.0f});
+    texture.SetSize(width, height);
+    resources.AddTexture(id, texture);
+  }
+  static void SetPixel(CSurface& surface, int x, int y, std::uint32_t argb) {
+    surface.GetBuffer()[y * surface.GetWidth() + x] = argb;
+  }
+
+  tarn::core::CResourceManager resources;
+  CSurface picture{4, 4, CSurface::PF_A8R8G8B8, 0};
+  CSurface mask{2, 4, CSurface::PF_A8R8G8B8, 0};
+  CSurface plain{4, 4, CSurface::PF_A8R8G8B8, 0};
+};
+
+TEST_F(ImageHitTest, HalfSizePictureHitsThePixelAtTwiceTheDistance) {
+  SetPixel(plain, 3, 2, 0x01000000u);  // the faintest alpha still counts
+  CImageObject object;
+  object.SetTextureId(L"plain");
+  EXPECT_EQ(object.GetSourceSize(), FloatVector(4.0f, 4.0f));
+  object.SetPos(FloatVector(100.0f, 100.0f));
+  object.SetSize(FloatVector(2.0f, 2.0f));
+  EXPECT_TRUE(object.IsContains(FloatVector(100.5f, 100.2f)));    // pixel (3, 2)
+  EXPECT_FALSE(object.IsContains(FloatVector(100.25f, 100.2f)));  // pixel (2, 2)
+}
+
+TEST_F(ImageHitTest, MaskDecidesByItsLowByteAndItsWidth) {
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) SetPixel(picture, x, y, 0xFFFFFFFFu);
+  SetPixel(mask, 0, 2, 0xFF000000u);
+  SetPixel(mask, 1, 2, 0x000000FFu);
+  CImageObject object;
+  object.SetTextureId(L"pic");
+  object.SetSize(FloatVector(4.0f, 4.0f));
+  for (const Case& c : {Case{{-0.5f, 0.5f}, true}, Case{{-1.5f, 0.5f}, false}, Case{{0.5f, 0.5f}, false}})
+    EXPECT_EQ(object.IsContains(c.point), c.inside) << c.point.X << " " << c.point.Y;
+}
+
+TEST_F(ImageHitTest, MissingTextureIsLoggedAndMisses) {
+  CImageObject object;
+  object.SetTextureId(L"nope");
+  object.SetSize(FloatVector(4.0f, 4.0f));
+  bool hit = true;
+  const std::string log = test::CaptureLog([&] { hit = object.IsContains(FloatVector(0.0f, 0.0f)); });
+  EXPECT_FALSE(hit);
+  EXPECT_NE(log.find("Error using texture tex_id=nope"), std::string::npos) << log;
+}
+
+TEST_F(ImageHitTest, ClipWithAlphaTestIsHitOnItsPicturesOpaquePixels) {
+  SetPixel(plain, 3, 1, 0xFF000000u);
+  const std::string definition =
+      "<?xml version=\"1.0\"?>\n<Clip x=\"0\" y=\"0\" w=\"10\" h=\"10\">"
+      "<image id=\"dot\" vis=\"true\" i_id=\"plain\" at=\"1\" p=\"5 5\" py=\"3 3 7 3 7 7 3 7\"/></Clip>";
+  tarn::core::CSettings tree;
+  ASSERT_TRUE(tree.ParseXml(definition.data(), definition.size()));
+  CClipObject object;
+  object.GetClip().Load(tree.GetFirstChild(), true);
+  object.UseAlpha(true);
+  object.SetPos(FloatVector(100.0f, 100.0f));
+  object.SetSize(FloatVector(20.0f, 20.0f));  // twice the clip's view
+  EXPECT_TRUE(object.IsContains(FloatVector(103.0f, 99.0f)));   // pixel (3, 1)
+  EXPECT_FALSE(object.IsContains(FloatVector(101.0f, 99.0f)));  // pixel (2, 1)
+  EXPECT_FALSE(object.IsContains(FloatVector(109.0f, 109.0f))) << "outside the picture";
+  object.UseAlpha(false);
+  EXPECT_TRUE(object.IsContains(FloatVector(109.0f, 109.0f)));
+  EXPECT_EQ(object.GetClipTime(), -1.0f) << "every object loops";
+}
+
+CArea MakeArea(std::initializer_list<FloatVector> points) {
+  CArea area;
+  for (const FloatVector& p : points) area.InsertPoint(new CAreaPoint(p), nullptr);
+  return area;
+}
+
+TEST(AreaHitTest, CrossingCountOverTheOutline) {
+  const CArea square = MakeArea({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  for (const Case& c : {Case{{5, 5}, true}, Case{{10, 5}, true}, Case{{15, 5}, false}, Case{{5, 0}, false},
+                        Case{{5, 10}, false}, Case{{-3, 5}, false}})
+    EXPECT_EQ(square.IsContains(c.point), c.inside) << c.point.X << " " << c.point.Y;
+  EXPECT_FALSE(CArea().IsContains(FloatVector(0.0f, 0.0f)));
+  const CArea segment = MakeArea({{0, 0}, {10, 10}});
+  EXPECT_TRUE(segment.IsContains(FloatVector(5.0f, 5.0f)));
+  EXPECT_EQ(square.GetPos(), FloatVector(5.0f, 5.0f));
+}
+
+TEST(AreaHitTest, NearestPointForTheEditor) {
+  CArea square = MakeArea({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+  CAreaPoint* first = square.GetPointList()[0].get();
+  EXPECT_EQ(square.GetNearestPoint(FloatVector(0.0f, 3.0f)), std::make_pair(false, first));
+  EXPECT_EQ(square.GetNearestPoint(FloatVector(50.0f, 3.0f)), std::make_pair(true, first));
+  EXPECT_EQ(square.GetNearestPoint(FloatVector(2.0f, 50.0f)), std::make_pair(false, static_cast<CAreaPoint*>(nullptr)));
+  EXPECT_TRUE(square.PointIsNearToContour(FloatVector(104.0f, 100.0f)));
+  EXPECT_FALSE(square.PointIsNearToContour(FloatVector(50.0f, 0.0f))) << "edges do not count";
+}
+
+TEST(AreaHitTest, PointsInsertAfterAGivenPointOrAppend) {
+  CArea area;
+  boost::intrusive_ptr<CAreaPoint> a(new CAreaPoint(FloatVector(1, 0))), b(new CAreaPoint(FloatVector(2, 0))),
+      c(new CAreaPoint(FloatVector(3, 0))), stranger(new CAreaPoint());
+  area.InsertPoint(a, nullptr);
+  area.InsertPoint(b, stranger.get());
+  area.InsertPoint(c, a.get());
+  ASSERT_EQ(area.EnumPoints(), 3u);
+  EXPECT_EQ(area.GetPointList()[1], c);
+  EXPECT_EQ(area.GetPointList()[2], b);
+  area.RemovePoint(c.get());
+  EXPECT_EQ(area.EnumPoints(), 2u);
+  std::unique_ptr<CBaseSceneObject> copy(area.Clone());
+  const auto& copied = static_cast<CArea&>(*copy).GetPointList();
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_NE(copied[0], a) << "the clone has points of its own";
+  EXPECT_EQ(copied[1]->GetPos(), b->GetPos());
+}
+
+}  // namespace
+}  // namespace qe

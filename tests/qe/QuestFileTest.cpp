@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "QuestTestUtil.h"
+#include "core/Settings.h"
+#include "misc/XmlWriter.h"
+#include "qe/Area.h"
+#include "qe/ClipObject.h"
+#include "qe/ImageObject.h"
+#include "qe/Quest.h"
+#include "qe/SceneGroup.h"
+
+namespace qe {
+namespace {
+
+using tarn::misc::FloatVector;
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+// Every element kind, text that needs escaping, fractional and whole numbers, a selected
+// object, an object without user data, a group and an area.
+const char* const kQuest =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Quest>\n"
+    "<level id=\"l1\" s1=\"a = 1 &lt; 2\" s2=\"\" sound1=\"box\" sound2=\"open\">\n"
+    "<scene id=\"main\" size=\"1024 768\" offset=\"0.5 -1.25\" flags=\"1\" script=\"x()\">\n"
+    "<objects>\n"
+    "<object object_flags=\"2\" id=\"cup\" hint=\"A cup\" ud=\"data\" editor_flags=\"3\" s1=\"click()\" "
+    "s2=\"\" s3=\"\" s4=\"\" sound=\"ding\" offset=\"10 20.5\" angle=\"0.25\" size=\"64 32\" type=\"image\" "
+    "color=\"-1\" image_id=\"cup_tex\"/>\n"
+    "<group object_flags=\"0\" id=\"door\" hint=\"Door\" editor_flags=\"8\" s1=\"\" s2=\"\" s3=\"\" s4=\"\">\n"
+    "<object object_flags=\"0\" id=\"open\" hint=\"\" offset=\"1 2\" type=\"clip\" color=\"-16777216\" "
+    "clip_id=\"door_open\" use_alpha=\"true\"/>\n"
+    "<object object_flags=\"2\" id=\"closed\" hint=\"\" offset=\"3 4\" type=\"image\" color=\"2130706432\"/>\n"
+    "</group>\n"
+    "<object id=\"odd\" type=\"text\"/>\n"
+    "</objects>\n"
+    "<areas>\n"
+    "<area object_flags=\"1\" id=\"exit\" hint=\"Exit\" sound=\"steps\">\n"
+    "<point offset=\"0 0\"/>\n"
+    "<point offset=\"10.125 0\"/>\n"
+    "<point offset=\"10 10\"/>\n"
+    "</area>\n"
+    "</areas>\n"
+    "</scene>\n"
+    "</level>\n"
+    "<level id=\"l2\"/>\n"
+    "</Quest>\n";
+
+TEST(QuestFile, LoadReadsTheModel) {
+  TempFolder folder;
+  WriteFile(folder / "quest.xml", kQuest);
+  CQuest quest;
+  ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring()));
+  ASSERT_EQ(quest.EnumLevels(), 2u);
+  CLevel* level = quest.GetLevelById(L"l1");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->GetLuaScript(CLevel::ScriptLevel), "a = 1 < 2");
+  EXPECT_EQ(level->GetSound(CLevel::SoundOpenScene), L"open");
+  EXPECT_EQ(level->GetSound(2), L"");
+  CScene* scene = level->GetSceneById(L"main");
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->GetParentLevel(), level);
+  EXPECT_EQ(scene->GetOffset(), FloatVector(0.5f, -1.25f));
+  EXPECT_EQ(scene->GetFlags(), CScene::FlagMainScene);
+  EXPECT_EQ(scene->EnumObjects(), 2u) << "the object of an unknown type is skipped";
+  EXPECT_EQ(scene->EnumChilds(), 3u) << "the group is opened up";
+  EXPECT_EQ(scene->EnumAreas(), 1u);
+
+  CBaseSceneObject* cup = scene->FindObjectById(L"cup", false, false);
+  ASSERT_NE(cup, nullptr);
+  EXPECT_FALSE(cup->IsSelected()) << "selection is never loaded";
+  EXPECT_EQ(cup->GetFlags(), CBaseSceneObject::FlagNoDrag);
+  EXPECT_EQ(cup->GetLuaScript(CBaseSceneObject::ScriptMouseClick), "click()");
+  EXPECT_EQ(cup->GetPos(), FloatVector(10.0f, 20.5f));
+  EXPECT_FLOAT_EQ(cup->GetAngle(), 0.25f);
+  EXPECT_EQ(cup->GetColor(), tarn::graphics::Color());
+
+  auto* door = dynamic_cast<CSceneGroup*>(scene->FindObjectById(L"door", false, false));
+  ASSERT_NE(door, nullptr);
+  ASSERT_EQ(door->EnumChilds(), 2u);
+  for (const auto& child : door->GetChildList()) EXPECT_EQ(child->GetParentGroup(), door);
+  auto* open = dynamic_cast<CClipObject*>(door->GetStateById(L"open"));
+  ASSERT_NE(open, nullptr);
+  EXPECT_TRUE(open->IsUsingAlpha());
+  EXPECT_EQ(open->GetColor(), tarn::graphics::Color(255, 0, 0, 0)) << "the colour survives the clip load";
+  EXPECT_EQ(door->GetFirstVisibleState(), L"open");
+
+  auto* exit = dynamic_cast<CArea*>(scene->FindObjectById(L"exit", true, true));
+  ASSERT_NE(exit, nullptr);
+  EXPECT_EQ(exit->EnumPoints(), 3u);
+  EXPECT_EQ(exit->GetSound(), L"steps");
+}
+
+TEST(QuestFile, SaveLoadSaveGivesTheSameBytes) {
+  TempFolder folder;
+  WriteFile(folder / "in.xml", kQuest);
+  CQuest first;
+  ASSERT_TRUE(first.Load((folder / "in.xml").wstring()));
+  ASSERT_TRUE(first.Save((folder / "one.xml").wstring()));
+  CQuest second;
+  ASSERT_TRUE(second.Load((folder / "one.xml").wstring()));
+  ASSERT_TRUE(second.Save((folder / "two.xml").wstring()));
+  const std::string one = ReadFile(folder / "one.xml");
+  EXPECT_EQ(one, ReadFile(folder / "two.xml"));
+
+  EXPECT_EQ(one.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+  EXPECT_NE(one.find("s1=\"a = 1 &lt; 2\""), std::string::npos);
+  EXPECT_NE(one.find("offset=\"0.500 -1.250\""), std::string::npos);
+  EXPECT_NE(one.find("size=\"1024 768\""), std::string::npos);
+  EXPECT_NE(one.find("editor_flags=\"2\""), std::string::npos) << "the selected bit is not written";
+  EXPECT_NE(one.find("color=\"-1\""), std::string::npos);
+  EXPECT_NE(one.find("offset=\"10.125 0\""), std::string::npos);
+  EXPECT_EQ(one.find("ud=\"\""), std::string::npos) << "empty user data is not written";
+  EXPECT_NE(one.find("<group object_flags=\"0\" id=\"door\" hint=\"Door\" editor_flags=\"8\" s1=\"\" s2=\"\" "
+                     "s3=\"\" s4=\"\" >"),
+            std::string::npos)
+      << one;
+}
+
+TEST(QuestFile, EmptyQuestIsAnEmptyRootClosedAtOnce) {
+  TempFolder folder;
+  CQuest quest;
+  ASSERT_TRUE(quest.Save((folder / "q.xml").wstring()));
+  const std::string text = ReadFile(folder / "q.xml");
+  EXPECT_NE(text.find("<Quest />"), std::string::npos) << text;
+}
+
+TEST(QuestFile, LevelsAreFoundBelowAnyRootAndLaterSiblingsCount) {
+  TempFolder folder;
+  WriteFile(folder / "q.xml",
+            "<?xml version=\"1.0\"?>\n<Root><Pack><level id=\"a\"><scene id=\"s\"><objects/></scene></level>"
+            "<other id=\"b\"/></Pack></Root>");
+  CQuest quest;
+  ASSERT_TRUE(quest.Load((folder / "q.xml").wstring()));
+  ASSERT_EQ(quest.EnumLevels(), 2u);
+  EXPECT_EQ(quest.GetLevelList()[1]->GetId(), L"b");
+  EXPECT_EQ(quest.GetLevelList()[0]->EnumScenes(), 1u);
+}
+
+TEST(QuestFile, BrokenOrMissingFileIsLoggedAndChangesNothing) {
+  TempFolder folder;
+  WriteFile(folder / "good.xml", kQuest);
+  WriteFile(folder / "broken.xml", "<Quest><level id=\"x\"><scene");
+  CQuest quest;
+  ASSERT_TRUE(quest.Load((folder / "good.xml").wstring()));
+  std::string log = test::CaptureLog([&] { EXPECT_FALSE(quest.Load((folder / "broken.xml").wstring())); });
+  EXPECT_NE(log.find("LoadXml failed"), std::string::npos) << log;
+  log = test::CaptureLog([&] { EXPECT_FALSE(quest.Load((folder / "missing.xml").wstring())); });
+  EXPECT_NE(log.find("LoadXml failed"), std::string::npos) << log;
+  EXPECT_EQ(quest.EnumLevels(), 2u);
+}
+
+TEST(QuestFile, BadNumbersAreLoggedAndIgnored) {
+  tarn::core::CSettings tree;
+  const std::string text =
+      "<?xml version=\"1.0\"?>\n<object object_flags=\"lots\" id=\"x\" offset=\"nan 1\" angle=\"wide\" size=\"4 4\" type=\"image\"/>";
+  ASSERT_TRUE(tree.ParseXml(text.data(), text.size()));
+  CImageObject object;
+  object.SetPos(FloatVector(7.0f, 8.0f));
+  const std::string log = test::CaptureLog([&] { object.Load(&tree.GetFirstChild(), false); });
+  EXPECT_EQ(object.GetObjectFlags(), 0);
+  EXPECT_EQ(object.GetPos(), FloatVector(7.0f, 8.0f));
+  EXPECT_EQ(object.GetAngle(), 0.0f);
+  EXPECT_EQ(object.GetSize(), FloatVector(4.0f, 4.0f));
+  EXPECT_NE(log.find("object_flags"), std::string::npos) << log;
+  EXPECT_NE(log.find("offset"), std::string::npos) << log;
+}
+
+// Lite mode writes and reads only the play state.
+TEST(QuestFile, LiteSaveAndLoadKeepOnlyThePlayState) {
+  TempFolder folder;
+  WriteFile(folder / "in.xml", kQuest);
+  CQuest quest;
+  ASSERT_TRUE(quest.Load((folder / "in.xml").wstring()));
+  const auto saveLite = [&](const CLevel& level, const std::string& name) {
+    tarn::misc::CXmlWriter writer(true);
+    {
+      tarn::misc::CXmlElement root(writer, "Quest");
+      level.Save(root, true);
+    }
+    ASSERT_TRUE(writer.SaveToFile((folder / name).wstring()));
+  };
+  saveLite(*quest.GetLevelList()[0], "lite1.xml");
+  const std::string lite = ReadFile(folder / "lite1.xml");
+  EXPECT_NE(lite.find("<level id=\"l1\" >"), std::string::npos) << lite;
+  EXPECT_NE(lite.find("<scene id=\"main\" >"), std::string::npos) << lite;
+  EXPECT_NE(lite.find("<object object_flags=\"2\" id=\"cup\" hint=\"A cup\" ud=\"data\" type=\"image\" color=\"-1\" />"),
+            std::string::npos)
+      << lite;
+  EXPECT_NE(lite.find("<area object_flags=\"1\" id=\"exit\" hint=\"Exit\" />"), std::string::npos) << lite;
+  EXPECT_EQ(lite.find("point"), std::string::npos);
+
+  tarn::core::CSettings tree;
+  ASSERT_TRUE(tree.LoadXml((folder / "lite1.xml").wstring()));
+  CLevel level;
+  level.Load(tree.GetChildRef(L"level", true), true);
+  saveLite(level, "lite2.xml");
+  EXPECT_EQ(ReadFile(folder / "lite2.xml"), lite);
+  CBaseSceneObject* cup = level.FindObjectById(L"cup", false, true);
+  ASSERT_NE(cup, nullptr);
+  EXPECT_EQ(cup->GetUserData(), "data");
+  EXPECT_EQ(cup->GetSize(), FloatVector(0.0f, 0.0f));
+  EXPECT_EQ(cup->GetSourceId(), L"");
+  EXPECT_EQ(level.GetSceneList()[0]->EnumChilds(), 0u) << "a lite load builds no total child list";
+}
+
+}  // namespace
+}  // namespace qe
