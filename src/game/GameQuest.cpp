@@ -2,22 +2,11 @@
 
 #include "core/Assertion.h"
 #include "core/Settings.h"
-#include "core/SubSystemLogClient.h"
 
 namespace game {
-namespace {
-
-CGameQuest::LevelFactoryT& Factory() {
-  static CGameQuest::LevelFactoryT factory;
-  return factory;
-}
-
-}  // namespace
 
 CGameQuest::CGameQuest() = default;
 CGameQuest::~CGameQuest() = default;
-
-void CGameQuest::SetLevelFactory(LevelFactoryT factory) { Factory() = std::move(factory); }
 
 void CGameQuest::Load(const std::wstring& path) {
   m_Levels.clear();
@@ -28,21 +17,12 @@ void CGameQuest::Load(const std::wstring& path) {
     m_Settings = std::make_unique<tarn::core::CSettings>();  // nothing of a broken file is used
   }
   m_LevelCount = static_cast<int>(m_Settings->GetFirstChild().EnumChildren(L"level"));
-  for (int i = 0; i < m_LevelCount; ++i) {
-    std::unique_ptr<IQuestLevel> level = Factory() ? Factory()() : nullptr;
-    if (!level) {
-      tarn::core::GetLog().LogString(40, "CGameQuest::Load: no level type is known; the quest has no levels");
-      m_Levels.clear();
-      m_LevelCount = 0;
-      return;
-    }
-    m_Levels.push_back(std::move(level));
-  }
+  for (int i = 0; i < m_LevelCount; ++i) m_Levels.emplace_back(new qe::CLevel());
 }
 
-IQuestLevel* CGameQuest::GetLevelById(const std::wstring& id) {
+qe::CLevel* CGameQuest::GetLevelById(const std::wstring& id) {
   if (!m_Settings) Load();
-  IQuestLevel* freeSlot = nullptr;
+  qe::CLevel* freeSlot = nullptr;
   for (const auto& level : m_Levels) {
     if (level->GetId().empty()) {
       freeSlot = level.get();
@@ -56,7 +36,7 @@ IQuestLevel* CGameQuest::GetLevelById(const std::wstring& id) {
     tarn::core::ReportAssertion("false", "GameQuest", __LINE__);
     return nullptr;
   }
-  freeSlot->Load(*group, false);
+  freeSlot->Load(group, false);
   return freeSlot;
 }
 

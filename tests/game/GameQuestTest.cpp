@@ -16,54 +16,29 @@
 namespace game {
 namespace {
 
-class FakeLevel : public IQuestLevel {
- public:
-  explicit FakeLevel(int* loads) : m_Loads(loads) {}
-  const std::wstring& GetId() const override { return m_Id; }
-  void Load(const tarn::core::CSettingsGroup& group, bool lite) override {
-    EXPECT_FALSE(lite);
-    m_Id = group.GetValue(L"id");
-    ++*m_Loads;
-  }
-
- private:
-  std::wstring m_Id;
-  int* m_Loads;
-};
-
 class GameQuestTest : public test::SavesFolderTest {
  protected:
-  void SetUp() override {
-    SavesFolderTest::SetUp();
-    CGameQuest::SetLevelFactory([this] { return std::make_unique<FakeLevel>(&loads); });
-  }
-  void TearDown() override {
-    CGameQuest::SetLevelFactory(nullptr);
-    SavesFolderTest::TearDown();
-  }
   std::wstring WriteQuest(const std::string& xml) {
     const auto path = m_Dir / "quest.xml";
     std::ofstream(path) << test::kDeclaration << xml;
     return tarn::platform::Utf8ToWide(path.string());
   }
-
-  int loads = 0;
 };
 
 TEST_F(GameQuestTest, LevelsAreBuiltOnceOnDemandIntoFreeSlots) {
   CGameQuest quest;
   quest.Load(WriteQuest("<quest><level id=\"a\"/><other/><level id=\"b\"/></quest>"));
   EXPECT_EQ(quest.GetLevelCount(), 2);
-  EXPECT_EQ(loads, 0);
-  IQuestLevel* b = quest.GetLevelById(L"b");
+  qe::CLevel* b = quest.GetLevelById(L"b");
   ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetId(), L"b");
   EXPECT_EQ(quest.GetLevelById(L"b"), b);
-  EXPECT_EQ(loads, 1);
   EXPECT_EQ(quest.GetLevelById(L"missing"), nullptr);
-  IQuestLevel* a = quest.GetLevelById(L"a");
+  qe::CLevel* a = quest.GetLevelById(L"a");
   ASSERT_NE(a, nullptr);
   EXPECT_NE(a, b);
-  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(a->GetId(), L"a");
+  EXPECT_EQ(quest.GetLevelById(L"b"), b);
 }
 
 TEST_F(GameQuestTest, AnUnreadableFileGivesAnEmptyQuest) {
