@@ -24,6 +24,8 @@
 #include "misc/StringTable.h"
 #include "misc/animation/ClipManager.h"
 #include "platform/Path.h"
+#include "qe/EffectsList.h"
+#include "qe/LuaThreadManager.h"
 #include "platform/Text.h"
 #include "platform/window/WinTypes.h"
 
@@ -197,6 +199,8 @@ void CApp::DrawFpsCounter(tarn::graphics::CRenderer& renderer) {
 
 bool CApp::Update() {
   if (m_Script) m_Script->CheckFileChanges();
+  qe::CLuaThreadManager::Instance().Update();
+  qe::CEffectsList::Instance().Update();
   for (const FrameStepT& step : FrameSteps()) step();
   ReloadChangedProperties();
   return CApplication::Update();

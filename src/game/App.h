@@ -25,7 +25,7 @@ class CApp : public tarn::core::CApplication {
   // Registers a script API into the host "main" after the engine's, in the order added
   // (the game's, then the quest engine's).
   using ScriptApiT = std::function<void(tarn::lua::CLua& host)>;
-  // A per-frame step of the quest engine (its Lua threads, its effects).
+  // A step run every frame after the quest engine's, before the engine's own update.
   using FrameStepT = std::function<void()>;
 
   CApp();
