@@ -1,4 +1,5 @@
-// The game program: sets up the engine and runs the sample game's main loop.
+// The game program: sets up the engine and runs the game, or the engine's sample where the
+// folder holds no game scripts.
 //   game                                      in a window
 //   game --headless [--frames N] [--screenshot F.png]
 #include <clocale>
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,10 @@
 #include <SDL.h>
 
 #include "core/Application.h"
+#include "core/SettingsGroup.h"
+#include "game/App.h"
+#include "game/LoadWindow.h"
+#include "game/WindowEffects.h"
 #include "core/StandaloneApplication.h"
 #include "graphics/Renderer.h"
 #include "gui/EngineConnection.h"
@@ -22,6 +28,8 @@
 #include "misc/Poly.h"
 #include "misc/StringTable.h"
 #include "platform/MessageBox.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/window/SdlWindowSystem.h"
 #include "platform/window/WindowSystem.h"
@@ -127,7 +135,47 @@ class CSampleApplication : public core::CApplication {
   bool m_Failed = false;
 };
 
+// A folder with the game's scripts runs the game; one without runs the engine's sample.
+bool HasGameScripts() {
+  std::error_code error;
+  return std::filesystem::exists(platform::ToOsPath(L"scripts/main.lua"), error);
+}
+
+// The game: its start-up, the loading window as the main window, then the main loop.
+int RunQuestGame(const Options& options) {
+  gui::ConnectToApplication();
+  game::RegisterWindowEffects();
+  game::CApp application;
+  application.SetGuiManager(std::make_unique<gui::CGuiManager>());
+  core::CStandaloneApplication integration(false, false);
+  application.SetSystemIntegration(&integration);
+  std::error_code error;
+  application.SetStartFolder(platform::Utf8ToWide(std::filesystem::current_path(error).string()));
+  long frames = 0;
+  bool screenshotFailed = false;
+  game::CApp::AddFrameStep([&] {
+    if (options.frames <= 0 || ++frames <= options.frames || application.IsQuitRequested()) return;
+    if (!options.screenshot.empty() && !SaveScreenshot(options.screenshot)) screenshotFailed = true;
+    application.Shutdown();
+  });
+  const bool ok = application.Init();
+  if (ok) {
+    platform::SetMessageBoxWindowShown(!options.headless);
+    const core::CSettingsGroup& settings = application.GetSettings();
+    boost::intrusive_ptr<game::CLoadWindow> loading(new game::CLoadWindow());
+    loading->Load(settings.GetChildByAttribute(L"window", L"id", L"loading", true), settings.GetChild(L"GUITemplates"));
+    application.SetMainWindow(loading);
+    application.Run();
+    if (options.frames <= 0 && !options.screenshot.empty() && !SaveScreenshot(options.screenshot)) {
+      screenshotFailed = true;
+    }
+  }
+  application.Deinit();
+  return ok && !screenshotFailed ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
 int RunGame(const Options& options) {
+  if (HasGameScripts()) return RunQuestGame(options);
   gui::ConnectToApplication();
   auto application = std::make_unique<CSampleApplication>(options);
   application->SetGuiManager(std::make_unique<gui::CGuiManager>());

@@ -240,37 +240,6 @@ void ReadMetrics(const CSettingsGroup& metrics, CFont& font) {
   metrics.ReadInt(L"LineGap", font.LineSpacing);
 }
 
-bool LoadFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& font) {
-  font.Name = entry.GetValue(L"id");
-  if (entry.IsValue(L"color")) font.Color = graphics::ParseColor(entry.GetValue(L"color"));
-  CSettings properties;
-  const std::wstring& file = entry.GetValue(L"file");
-  if (!properties.LoadXml(FullPath(file))) {
-    GetLog().LogFormat(30, L"Cannot find '%s' font's properties file '%s'", font.Name, file);
-    return false;
-  }
-  const std::wstring& image = entry.GetValue(L"image");
-  font.Texture = resources.GetTexture(image);
-  if (!font.Texture) {
-    GetLog().LogFormat(30, L"Cannot find '%s' font's texture '%s'", font.Name, image);
-    return false;
-  }
-  const CSettingsGroup& data = properties.GetChild(L"data");
-  const CSettingsGroup& metrics = data.GetChild(L"Font");
-  KerningT kerning = ReadKerning(metrics);
-  for (const CSettingsGroup* c = data.GetFirstChildRef(); c; c = c->GetNextSiblingRef()) {
-    if (c->GetId() != L"Char") continue;
-    std::uint16_t code = 0;
-    CFont::CharInfo glyph;
-    if (!ReadGlyph(*c, font, code, glyph)) continue;
-    const auto found = kerning.find(code);
-    if (found != kerning.end()) glyph.Kerning = found->second;
-    font.Glyphs[code] = std::move(glyph);
-  }
-  ReadMetrics(metrics, font);
-  return font.BuildCharTable();
-}
-
 void LoadSound(sound::CAudioManager* audio, const CSettingsGroup& entry) {
   const std::wstring& id = entry.GetValue(L"id");
   const bool onDemand = Contains(EnclosingFlags(entry, L"sound_group"), L"load_on_demand");
@@ -318,6 +287,37 @@ void LoadEntry(CResourceManager& resources, sound::CAudioManager* audio,
 }
 
 }  // namespace
+
+bool LoadFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& font) {
+  font.Name = entry.GetValue(L"id");
+  if (entry.IsValue(L"color")) font.Color = graphics::ParseColor(entry.GetValue(L"color"));
+  CSettings properties;
+  const std::wstring& file = entry.GetValue(L"file");
+  if (!properties.LoadXml(FullPath(file))) {
+    GetLog().LogFormat(30, L"Cannot find '%s' font's properties file '%s'", font.Name, file);
+    return false;
+  }
+  const std::wstring& image = entry.GetValue(L"image");
+  font.Texture = resources.GetTexture(image);
+  if (!font.Texture) {
+    GetLog().LogFormat(30, L"Cannot find '%s' font's texture '%s'", font.Name, image);
+    return false;
+  }
+  const CSettingsGroup& data = properties.GetChild(L"data");
+  const CSettingsGroup& metrics = data.GetChild(L"Font");
+  KerningT kerning = ReadKerning(metrics);
+  for (const CSettingsGroup* c = data.GetFirstChildRef(); c; c = c->GetNextSiblingRef()) {
+    if (c->GetId() != L"Char") continue;
+    std::uint16_t code = 0;
+    CFont::CharInfo glyph;
+    if (!ReadGlyph(*c, font, code, glyph)) continue;
+    const auto found = kerning.find(code);
+    if (found != kerning.end()) glyph.Kerning = found->second;
+    font.Glyphs[code] = std::move(glyph);
+  }
+  ReadMetrics(metrics, font);
+  return font.BuildCharTable();
+}
 
 void LoadResources(CResourceManager& resources, sound::CAudioManager* audio,
                    const CSettingsGroup& group) {

@@ -4,6 +4,9 @@
 namespace tarn::sound {
 class CAudioManager;
 }
+namespace tarn::graphics {
+class CFont;
+}
 
 namespace tarn::core {
 
@@ -18,5 +21,8 @@ void LoadResources(CResourceManager& resources, sound::CAudioManager* audio,
 // Loads one element when it is an entry.
 void LoadResource(CResourceManager& resources, sound::CAudioManager* audio,
                   const CSettingsGroup& element);
+// Builds a font from a "font" entry (its properties file and texture) without registering
+// it; false (logged) when the file, the texture or a glyph's part is missing.
+bool LoadFont(CResourceManager& resources, const CSettingsGroup& entry, graphics::CFont& font);
 
 }  // namespace tarn::core

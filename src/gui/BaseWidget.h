@@ -115,6 +115,9 @@ class CBaseWidget : public misc::CRefCountedObj {
   }
   void LayChildWidgetInFront(CWidget* a, CWidget* b);
 
+  // Erases every child marked dead now, instead of at the next update.
+  void RemoveDeadChildren();
+
   void AddEffect(const EffectPtrT& effect);
   void RemoveAllEffects() { m_Effects.clear(); }
   misc::CConstGenericIterator<EffectsT> GetEffects() const {
@@ -138,7 +141,6 @@ class CBaseWidget : public misc::CRefCountedObj {
   bool RouteMouse(int bit, const misc::IntVector& point, bool broadcast, Call call);
 
  private:
-  void RemoveDeadChildren();
   void ReplaceLayoutBox(std::shared_ptr<CLayoutBox> box);
   bool IsAncestorOrSelf(const CBaseWidget* widget) const;
 

@@ -1,0 +1,139 @@
+#include "game/LoadWindow.h"
+
+#include <algorithm>
+
+#include "core/ResourceManager.h"
+#include "core/Settings.h"
+#include "core/Timer.h"
+#include "game/App.h"
+#include "game/Branch.h"
+#include "game/ProfileManager.h"
+#include "gui/ClipWidget.h"
+#include "misc/NumberCast.h"
+#include "misc/animation/Clip.h"
+#include "misc/animation/ClipObject.h"
+
+namespace game {
+namespace {
+
+using tarn::core::CSettingsGroup;
+
+bool IsLoadEntry(const CSettingsGroup& group) {
+  const std::wstring& id = group.GetId();
+  return id == L"font" || id == L"sound" || id == L"image";
+}
+
+CApp* Game() { return dynamic_cast<CApp*>(tarn::core::g_Application); }
+
+}  // namespace
+
+CLoadWindow::CLoadWindow() {
+  if (tarn::core::g_Application) {
+    m_StoryTimer.Reset(tarn::core::g_Application->GetTimeManager().AttachTimer(L"", nullptr));
+  }
+  const CApp* app = Game();
+  boost::intrusive_ptr<CBranch> branch(
+      new CBranch(app ? app->GetStartFolder() : std::wstring(), L"branch\\branch.xml", L"loading"));
+  branch->SetLayer(tarn::gui::CWidget::LayerAlwaysOnTop);
+  m_Branch = branch;
+  AddWidget(branch);
+}
+
+CLoadWindow::~CLoadWindow() = default;
+
+float CLoadWindow::GetClipLength(const tarn::misc::anim::CClip& clip) {
+  float length = -1.0f;
+  for (const auto* object : clip.GetObjectList()) {
+    if (object->GetAnimationType() != tarn::misc::anim::AnimationTypeOnce) continue;
+    length = std::max(length, static_cast<float>(object->GetPeriodTime()));
+  }
+  return length;
+}
+
+int CLoadWindow::CountLoadEntries(const CSettingsGroup& group, int count) {
+  for (const CSettingsGroup* child = group.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
+    count = IsLoadEntry(*child) ? count + 1 : CountLoadEntries(*child, count);
+  }
+  return count;
+}
+
+void CLoadWindow::Load(const CSettingsGroup& node, const CSettingsGroup& templates) {
+  CWindow::Load(node, templates);
+  SetColor(tarn::graphics::Color(0, 0, 0, 0));
+}
+
+bool CLoadWindow::OnMouseDown(const tarn::misc::IntVector&, MouseButtons, int, bool) {
+  if (m_Ready && g_ProfileManager::Instance().EnumProfiles() != 0) StartGame();
+  return true;
+}
+
+void CLoadWindow::StartGame() {
+  if (m_Started) return;
+  if (CApp* app = Game()) app->RunGame();
+  m_Started = true;
+}
+
+void CLoadWindow::BeginLoading() {
+  auto* application = tarn::core::g_Application;
+  m_EntriesToLoad = CountLoadEntries(application->GetSettings(), 0);
+  if (tarn::core::CResourceManager* resources = application->GetResourceManager()) {
+    m_EntriesToLoad -= resources->GetLoadedCount();
+    resources->ResetLoadedCount();
+  }
+  m_Counted = true;
+  application->StartLoading();
+  SetColor(tarn::graphics::Color(255, 255, 255, 255));
+  for (auto it = GetWidgets(); !it.IsEnd(); it.Next()) {
+    auto* clipWidget = dynamic_cast<tarn::gui::CClipWidget*>(it.Get().get());
+    if (!clipWidget) continue;
+    tarn::misc::anim::CClip* clip = &clipWidget->GetClip();
+    clip->SetTime(0);
+    clip->Stop();
+    clip->Play();
+    if (it.Get()->GetId() == L"loading_progress") {
+      m_ProgressWidget = it.Get();
+      m_ProgressClip = clip;
+      m_ProgressLength = tarn::misc::NumberCast<int>(GetClipLength(*clip));
+      clip->Stop();
+    } else if (it.Get()->GetId() == L"loading_story") {
+      m_StoryLength = GetClipLength(*clip);
+    }
+  }
+  if (tarn::core::CTimer* timer = m_StoryTimer.Get()) timer->SetTime(0.0f);
+}
+
+void CLoadWindow::DoUpdate() {
+  CWindow::DoUpdate();
+  auto* application = tarn::core::g_Application;
+  if (!application) return;
+  if (!m_Counted && (!m_Branch || m_Branch->IsDone())) BeginLoading();
+  if (m_ProgressClip) {
+    const tarn::core::CResourceManager* resources = application->GetResourceManager();
+    const int loaded = resources ? resources->GetLoadedCount() : 0;
+    // Nothing left to load counts as complete.
+    const double share = m_EntriesToLoad > 0 ? static_cast<double>(loaded) / m_EntriesToLoad : 1.0;
+    m_ProgressClip->SetTime(tarn::misc::NumberCast<int>(m_ProgressLength * std::min(share, 1.0)));
+  }
+  if (m_Started || application->GetState() != tarn::core::CApplication::StateLoaded) return;
+  const tarn::core::CTimer* timer = m_StoryTimer.Get();
+  const float now = timer ? timer->GetTime() : 0.0f;
+  if (now >= m_StoryLength) {
+    StartGame();
+  } else if (m_ProgressClip) {
+    FadeProgress(now);
+  }
+}
+
+void CLoadWindow::FadeProgress(float now) {
+  if (m_FadeStart < 0.0f) m_FadeStart = now;
+  int alpha = 255 - tarn::misc::NumberCast<int>((now - m_FadeStart) * 255.0f / 1000.0f);
+  if (alpha <= 0) {
+    alpha = 0;
+    m_Ready = true;
+  }
+  tarn::graphics::Color color = m_ProgressWidget->GetColor();
+  color.Alpha = alpha;
+  m_ProgressWidget->SetColor(color);
+}
+
+}  // namespace game

@@ -1,0 +1,178 @@
+#include "game/WindowEffects.h"
+
+#include <gtest/gtest.h>
+
+#include "../gui/GuiTestSupport.h"
+#include "core/Application.h"
+#include "game/DrawWindowWidget.h"
+#include "game/EffectClock.h"
+#include "gui/BaseWindow.h"
+#include "gui/WidgetFactory.h"
+#include "platform/Clock.h"
+#include "Fixture.h"
+
+namespace game {
+namespace {
+
+using tarn::graphics::Color;
+using tarn::gui::CBaseWidget;
+using tarn::gui::test::MakeProbe;
+
+class WindowEffectsTest : public test::SavesFolderTest {
+ protected:
+  void SetUp() override {
+    SavesFolderTest::SetUp();
+    SetEffectClock(&clock);
+  }
+  void TearDown() override {
+    SetEffectClock(nullptr);
+    SavesFolderTest::TearDown();
+  }
+  void LoadEffects(const std::string& xml) {
+    const std::string text = std::string(test::kDeclaration) + xml;
+    ASSERT_TRUE(app.GetSettings().ParseXml(text.data(), text.size()));
+  }
+  void At(double ms, CBaseWidget& widget) {
+    clock.Set(ms);
+    widget.Update();
+  }
+
+  tarn::core::CApplication app{false};
+  tarn::platform::CManualClock clock{1000.0};
+};
+
+const char kEffects[] =
+    "<Effects>"
+    "<gui_effect id=\"show_window_effect\" begin_scale=\"0.5 0.5\" end_scale=\"1 1\" time=\"300\""
+    " shift_time=\"0\" begin_color=\"#0 255 255 255\"/>"
+    "<gui_effect id=\"hide_window_effect\" begin_scale=\"1 1\" end_scale=\"0.5 0.5\" time=\"200\""
+    " shift_time=\"100\" end_color=\"#0 255 255 255\"/>"
+    "<gui_effect id=\"shadow_window_effect\" shadow_color=\"#128 0 0 0\" no_shadow_color=\"#0 0 0 0\"/>"
+    "</Effects>";
+
+TEST_F(WindowEffectsTest, ColourFadeInterpolatesAndEndsOnTarget) {
+  auto widget = MakeProbe(L"w", nullptr);
+  widget->SetColor(Color(0, 0, 0, 0));
+  widget->AddEffect(new CColorChangeEffect(Color(255, 255, 255, 255), 1000, 100));
+  At(1050, *widget);  // before the delay ends: unchanged
+  EXPECT_EQ(widget->GetColor(), Color(0, 0, 0, 0));
+  At(1600, *widget);
+  EXPECT_EQ(widget->GetColor(), Color(127, 127, 127, 127));
+  At(2100, *widget);
+  EXPECT_EQ(widget->GetColor(), Color(255, 255, 255, 255));
+  EXPECT_TRUE(widget->GetEffects().IsEnd() || widget->GetEffects().Get()->IsDead());
+}
+
+TEST_F(WindowEffectsTest, ZeroDurationFadeAppliesAtOnce) {
+  auto widget = MakeProbe(L"w", nullptr);
+  widget->AddEffect(new CColorChangeEffect(Color(10, 20, 30, 40), 0, 0));
+  At(1000, *widget);
+  EXPECT_EQ(widget->GetColor(), Color(10, 20, 30, 40));
+}
+
+TEST_F(WindowEffectsTest, RemovalMarksTheWidgetDeadAfterTheDelay) {
+  auto parent = MakeProbe(L"p", nullptr);
+  auto child = MakeProbe(L"c", nullptr);
+  parent->AddWidget(child);
+  child->AddEffect(new CRemoveWidgetEffect(2000));
+  At(2999, *parent);
+  EXPECT_FALSE(child->GetFlags() & CBaseWidget::FlagDead);
+  At(3000, *parent);
+  EXPECT_TRUE(child->GetFlags() & CBaseWidget::FlagDead);
+  At(3001, *parent);
+  EXPECT_EQ(parent->GetWidget(L"c"), nullptr);
+}
+
+TEST_F(WindowEffectsTest, ShowScalesAboutTheCentreFadesAndLeavesASteadyShadow) {
+  LoadEffects(kEffects);
+  tarn::gui::WindowPtrT window(new tarn::gui::CBaseWindow(L"win"));
+  window->SetSize(400, 300);
+  window->SetOffset(100, 100);
+  window->AddEffect(new CWindowShowEffect());
+  EXPECT_TRUE(window->GetFlags() & CBaseWidget::FlagDisabled);
+  EXPECT_EQ(window->GetColor(), Color(0, 255, 255, 255));
+  At(1000, *window);
+  EXPECT_FLOAT_EQ(window->GetOffset().X, 200);
+  EXPECT_FLOAT_EQ(window->GetOffset().Y, 175);
+  EXPECT_FLOAT_EQ(window->GetRotation().m[0][0], 0.5f);
+  At(1300, *window);
+  EXPECT_FLOAT_EQ(window->GetOffset().X, 100);
+  EXPECT_FLOAT_EQ(window->GetOffset().Y, 100);
+  EXPECT_FLOAT_EQ(window->GetRotation().m[0][0], 1.0f);
+  EXPECT_FALSE(window->GetFlags() & CBaseWidget::FlagDisabled);
+  EXPECT_EQ(window->GetColor(), Color(255, 255, 255, 255));
+  At(1301, *window);
+  int steady = 0;
+  int others = 0;
+  for (auto it = window->GetEffects(); !it.IsEnd(); it.Next()) {
+    if (it.Get()->IsDead()) continue;
+    dynamic_cast<CWindowShadowEffect*>(it.Get().get()) ? ++steady : ++others;
+  }
+  EXPECT_EQ(steady, 1);
+  EXPECT_EQ(others, 0);
+}
+
+TEST_F(WindowEffectsTest, ShowWithoutSettingsOnlyFinishesTheDefaultScale) {
+  tarn::gui::WindowPtrT window(new tarn::gui::CBaseWindow(L"win"));
+  window->SetOffset(10, 20);
+  window->AddEffect(new CWindowShowEffect());
+  At(1000, *window);
+  EXPECT_FLOAT_EQ(window->GetOffset().X, 10);
+  EXPECT_FALSE(window->GetFlags() & CBaseWidget::FlagDisabled);
+  EXPECT_EQ(window->GetColor(), Color(255, 255, 255, 255));
+}
+
+TEST_F(WindowEffectsTest, HideHandsTheWindowToAStandInThatFadesAndGoes) {
+  LoadEffects(kEffects);
+  tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
+  tarn::gui::WindowPtrT dialog(new tarn::gui::CBaseWindow(L"dialog"));
+  main->AddChildWindow(dialog);
+  dialog->SetSize(200, 100);
+  dialog->SetOffset(50, 60);
+  dialog->AddEffect(new CWindowShadowEffect());
+  dialog->AddEffect(new CWindowHideEffect());
+  auto it = main->GetWidgets();
+  ASSERT_FALSE(it.IsEnd());
+  auto* proxy = dynamic_cast<CDrawWindowWidget*>(it.Get().get());
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->GetWindow(), dialog);
+  EXPECT_FLOAT_EQ(proxy->GetOffset().X, 50);
+  EXPECT_FLOAT_EQ(proxy->GetSize().Y, 100);
+  EXPECT_FLOAT_EQ(dialog->GetOffset().X, 0);
+  for (auto e = dialog->GetEffects(); !e.IsEnd(); e.Next()) {
+    if (dynamic_cast<CWindowShadowEffect*>(e.Get().get())) EXPECT_TRUE(e.Get()->IsDead());
+  }
+  At(1200, *main);  // halfway through the fade after the 100 ms shift
+  EXPECT_EQ(proxy->GetColor().Alpha, 127);
+  At(1299, *main);
+  EXPECT_NE(main->GetWidgets().IsEnd(), true);
+  At(1300, *main);
+  At(1301, *main);
+  EXPECT_TRUE(main->GetWidgets().IsEnd());
+}
+
+TEST_F(WindowEffectsTest, ZoomEndsWhereItsAnimationWasHeading) {
+  auto widget = MakeProbe(L"w", nullptr);
+  widget->SetSize(200, 100);
+  widget->SetOffset(40, 30);
+  widget->AddEffect(new CSimpleSceneEffect(500, {-600, -600}, {1, 1}, {2, 2}));
+  At(1499.9, *widget);
+  const auto nearEnd = widget->GetOffset();
+  At(1500, *widget);
+  EXPECT_NEAR(widget->GetOffset().X, nearEnd.X, 0.1);
+  EXPECT_NEAR(widget->GetOffset().Y, nearEnd.Y, 0.1);
+  // Fixed point (200, 100) less half the size: (100, 50); 100 + (40 - 100) * 2 - 100 = -120.
+  EXPECT_FLOAT_EQ(widget->GetOffset().X, -120);
+  EXPECT_FLOAT_EQ(widget->GetOffset().Y, -40);
+  EXPECT_FALSE(widget->GetFlags() & CBaseWidget::FlagDisabled);
+}
+
+TEST_F(WindowEffectsTest, FactoryBuildsBothWindowEffects) {
+  RegisterWindowEffects();
+  RegisterWindowEffects();
+  EXPECT_NE(dynamic_cast<CWindowShowEffect*>(tarn::gui::CreateEffect(L"show_window_effect").get()), nullptr);
+  EXPECT_NE(dynamic_cast<CWindowHideEffect*>(tarn::gui::CreateEffect(L"hide_window_effect").get()), nullptr);
+}
+
+}  // namespace
+}  // namespace game
