@@ -6,6 +6,8 @@
 #include "core/SubSystemLogClient.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/LuaWidget.h"
+#include "gui/TransformationWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -13,6 +15,8 @@ namespace {
 CWidget* CreateLabelWidget() { return new CLabelWidget(); }
 
 CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
+
+CWidget* CreateLuaWidget() { return new CLuaWidget(std::wstring(), 0, 0); }
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -30,6 +34,9 @@ void RegisterWidgetTypes() {
   auto& factory = CWidgetFactory::Instance();
   factory.Register(L"label_widget", &CreateLabelWidget);
   factory.Register(L"image_widget", &CreateImageWidget);
+  // Script-implemented widget and editor widgets.
+  factory.Register(L"lua_widget", &CreateLuaWidget);
+  factory.Register(L"transformation_widget", &CreateTransformationWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
