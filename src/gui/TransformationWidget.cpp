@@ -59,6 +59,7 @@ void Activate(CImageWidget& handle, bool active) {
   }
 }
 
+// A handle image widget, sized to its picture.
 boost::intrusive_ptr<CImageWidget> MakeHandle(const std::wstring& textureId) {
   return boost::intrusive_ptr<CImageWidget>(new CImageWidget(textureId, L"", 0, 0));
 }
@@ -94,17 +95,13 @@ void CTransformationWidget::Load(const core::CSettingsGroup& node,
                                  const core::CSettingsGroup& templates) {
   CWidget::Load(node, templates);
   const core::CSettingsGroup& look = GetTemplate(node, templates, L"transformation_template");
-  for (auto& handle : m_ResizeHandles) {
-    handle = MakeHandle(look.GetString(L"resize_point_image"));
-    handle->SetSize(handle->GetPreferredSize().X, handle->GetPreferredSize().Y);
-  }
+  for (auto& handle : m_ResizeHandles) handle = MakeHandle(look.GetString(L"resize_point_image"));
   const FloatVector rotationSize = m_ResizeHandles[0]->GetSize() * 2.0f;
   for (auto& handle : m_RotationHandles) {
     handle = MakeHandle(L"");
     handle->SetSize(rotationSize.X, rotationSize.Y);
   }
   m_PivotHandle = MakeHandle(look.GetString(L"pivot_point_image"));
-  m_PivotHandle->SetSize(m_PivotHandle->GetPreferredSize().X, m_PivotHandle->GetPreferredSize().Y);
   m_CursorImages[CursorImageResize] = graphics::CImage(look.GetString(L"resize_cursor_image"));
   m_CursorImages[CursorImageRotate] = graphics::CImage(look.GetString(L"rotate_cursor_image"));
   m_CursorImages[CursorImageDistort] = graphics::CImage(look.GetString(L"distort_cursor_image"));
