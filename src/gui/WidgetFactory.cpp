@@ -4,9 +4,11 @@
 
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
+#include "gui/ButtonWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
 #include "gui/LuaWidget.h"
+#include "gui/ScrollWidget.h"
 #include "gui/TransformationWidget.h"
 
 namespace tarn::gui {
@@ -16,6 +18,15 @@ CWidget* CreateLabelWidget() { return new CLabelWidget(); }
 
 CWidget* CreateImageWidget() { return new CImageWidget(std::wstring(), L"", 0, 0); }
 
+// Buttons, scroll bars, lists, combo boxes and check boxes.
+CWidget* CreateButtonWidget() {
+  return new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
+}
+CWidget* CreateScrollWidget() {
+  const graphics::CImage none;
+  return new CScrollWidget(none, none, none, none, true, std::wstring(), 0, 0);
+}
+// Script-implemented widget and editor widgets.
 CWidget* CreateLuaWidget() { return new CLuaWidget(std::wstring(), 0, 0); }
 
 template <class PtrT, class Factory>
@@ -34,6 +45,9 @@ void RegisterWidgetTypes() {
   auto& factory = CWidgetFactory::Instance();
   factory.Register(L"label_widget", &CreateLabelWidget);
   factory.Register(L"image_widget", &CreateImageWidget);
+  // Buttons, scroll bars, lists, combo boxes and check boxes.
+  factory.Register(L"button_widget", &CreateButtonWidget);
+  factory.Register(L"scroll_widget", &CreateScrollWidget);
   // Script-implemented widget and editor widgets.
   factory.Register(L"lua_widget", &CreateLuaWidget);
   factory.Register(L"transformation_widget", &CreateTransformationWidget);

@@ -1,0 +1,271 @@
+#include "gui/ButtonWidget.h"
+
+#include <algorithm>
+
+#include "core/SettingsGroup.h"
+#include "gui/ControlServices.h"
+#include "gui/Cursor.h"
+#include "gui/ImageWidget.h"
+#include "gui/LabelWidget.h"
+#include "gui/SettingsRead.h"
+#include "gui/WidgetFactory.h"
+#include "misc/NumberCast.h"
+
+namespace tarn::gui {
+namespace {
+
+constexpr int kAllAnchors =
+    CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
+
+graphics::Color WithAlpha(graphics::Color color, int alpha) {
+  color.Alpha = alpha;
+  return color;
+}
+
+}  // namespace
+
+CButtonWidget::CButtonWidget(const graphics::CImage& image, const LabelPtrT& label,
+                             std::wstring id, std::uint32_t layer, int broadcastMask)
+    : CWidget(std::move(id), layer, broadcastMask | BroadcastOnMouseMove | BroadcastOnMouseUp),
+      m_Label(label),
+      m_FadeTimer(NewControlTimer()) {
+  misc::FloatVector size = m_Label ? m_Label->GetSize() : misc::FloatVector();
+  if (CreateStateImages(image)) {
+    const misc::Vector<int> texture = image.GetTextureSize();
+    size.X = std::max(size.X, static_cast<float>(texture.X) / 4.0f);
+    size.Y = std::max(size.Y, static_cast<float>(texture.Y));
+  }
+  AddWidget(m_Label);
+  SetSize(size.X, size.Y);
+  SetFadeStates(StateNormal, StateOver);
+}
+
+CButtonWidget::~CButtonWidget() = default;
+
+bool CButtonWidget::CreateStateImages(const graphics::CImage& image) {
+  if (!image.GetTexture()) return false;
+  const misc::Vector<int> texture = image.GetTextureSize();
+  const int fw = texture.X / 4, fh = texture.Y;
+  const misc::FloatVector size = GetSize();
+  for (int i = 0; i < 4; ++i) {
+    // A reload replaces the pictures of an earlier look.
+    if (m_Pictures[i]) RemoveWidget(m_Pictures[i]);
+    PicturePtrT picture(new CImageWidget(image, std::wstring(), 0, 0));
+    picture->SetSize(size.X, size.Y);
+    picture->SetAnchors(kAllAnchors);
+    graphics::CImage& own = picture->GetImage();
+    own.SetSourceRect({i * fw, 0, fw, fh});
+    own.SetFlags(own.GetFlags() | graphics::CImage::FlagBoxImage | graphics::CImage::FlagIntDest);
+    picture->AddFlags(FlagHidden);
+    m_Pictures[i] = picture;
+  }
+  // Each added picture lies above the ones before: picture 0 ends on top.
+  for (int i = 3; i >= 0; --i) AddWidget(m_Pictures[i]);
+  return true;
+}
+
+void CButtonWidget::SetFadeStates(unsigned from, unsigned to) {
+  m_FadeFrom = from;
+  m_FadeTo = to;
+  SetFadeK(-1.0f);
+  for (unsigned i = 0; i < m_Pictures.size(); ++i) {
+    const PicturePtrT& picture = m_Pictures[i];
+    if (!picture) continue;
+    picture->SetColor(WithAlpha(picture->GetColor(), 255));
+    if (i == from || i == to)
+      picture->RemFlags(FlagHidden);
+    else
+      picture->AddFlags(FlagHidden);
+  }
+  if (m_Label && from < m_LabelColors.size()) m_Label->SetColor(m_LabelColors[from]);
+}
+
+void CButtonWidget::DoUpdate() {
+  CWidget::DoUpdate();
+  if (m_FadeFrom == m_FadeTo || m_FadeFrom >= m_Pictures.size() || m_FadeTo >= m_Pictures.size())
+    return;
+  const PicturePtrT& from = m_Pictures[m_FadeFrom];
+  const PicturePtrT& to = m_Pictures[m_FadeTo];
+  if (!from || !to) return;
+  const graphics::Color& fromColor = m_LabelColors[m_FadeFrom];
+  const graphics::Color& toColor = m_LabelColors[m_FadeTo];
+  core::CTimer* timer = m_FadeTimer.Get();
+  int alpha = 255;
+  graphics::Color label = fromColor;
+  if (m_FadeTime == 0.0f) {
+    const bool towardFrom = !timer || timer->GetK() >= 0.0f;
+    alpha = towardFrom ? 255 : 0;
+    label = towardFrom ? fromColor : toColor;
+  } else {
+    float r = 1.0f;
+    if (timer) {
+      timer->SetTime(std::clamp(timer->GetTime(), std::min(0.0f, m_FadeTime),
+                                std::max(0.0f, m_FadeTime)));
+      r = timer->GetTime() / m_FadeTime;
+    }
+    alpha = misc::NumberCast<int>(r * 255.0f);
+    const auto mix = [r](int a, int b) { return misc::NumberCast<int>(a + (b - a) * (1.0f - r)); };
+    label = graphics::Color(mix(fromColor.Alpha, toColor.Alpha), mix(fromColor.Red, toColor.Red),
+                            mix(fromColor.Green, toColor.Green), mix(fromColor.Blue, toColor.Blue));
+    label.Clamp();
+  }
+  from->SetColor(WithAlpha(from->GetColor(), alpha));
+  to->SetColor(WithAlpha(to->GetColor(), alpha == 255 ? 0 : 255));
+  if (m_Label) m_Label->SetColor(label);
+}
+
+bool CButtonWidget::IsInside(const misc::IntVector& point) const {
+  const misc::FloatVector& size = GetSize();
+  return point.X >= 0 && point.Y >= 0 && point.X < misc::NumberCast<int>(size.X) &&
+         point.Y < misc::NumberCast<int>(size.Y);
+}
+
+void CButtonWidget::SetFadeK(float k) {
+  if (core::CTimer* timer = m_FadeTimer.Get()) timer->SetK(k);
+}
+
+void CButtonWidget::TellParent(const wchar_t* action) {
+  if (CBaseWidget* parent = GetParentWidget()) parent->OnChildAction(action, this);
+}
+
+bool CButtonWidget::OnMouseMove(const misc::IntVector& point, int modifiers, bool broadcast) {
+  CBaseWidget::OnMouseMove(point, modifiers, broadcast);
+  if (m_State == StateDisabled) return false;
+  if (broadcast && !IsInside(point)) {
+    if (m_State != StatePressed) {
+      if (m_State == StateOver) TellParent(L"lost_over");
+      m_State = StateNormal;
+    }
+    SetFadeK(1.0f);
+    return false;
+  }
+  CCursor::Instance().SetCursor(CCursor::CursorHand);
+  SetFadeK(-1.0f);
+  if (m_State == StateOver || m_State == StatePressed) return true;
+  PlayControlSound(m_OverSound);
+  m_State = StateOver;
+  TellParent(L"overed");
+  return true;
+}
+
+bool CButtonWidget::OnMouseDown(const misc::IntVector& point, MouseButtons button, int modifiers,
+                                bool broadcast) {
+  CBaseWidget::OnMouseDown(point, button, modifiers, broadcast);
+  if (m_State == StateDisabled || broadcast) return false;
+  m_State = StatePressed;
+  SetFadeStates(StateOver, StatePressed);
+  return true;
+}
+
+bool CButtonWidget::OnMouseUp(const misc::IntVector& point, MouseButtons button, int modifiers,
+                              bool broadcast) {
+  CBaseWidget::OnMouseUp(point, button, modifiers, broadcast);
+  const bool inside = IsInside(point);
+  if (m_State == StateDisabled) {
+    if (inside) PlayControlSound(m_DisabledPressSound);
+    return false;
+  }
+  const States previous = m_State;
+  if (previous == StatePressed) SetFadeStates(StateNormal, StateOver);
+  m_State = inside ? StateOver : StateNormal;
+  if (inside && previous == StatePressed) OnButtonPressed();
+  return !broadcast;
+}
+
+bool CButtonWidget::OnDoubleClick(const misc::IntVector& point, int modifiers, bool broadcast) {
+  return OnMouseDown(point, LeftButton, modifiers, broadcast);
+}
+
+void CButtonWidget::OnButtonPressed() {
+  PlayControlSound(m_PressSound);
+  TellParent(L"pressed");
+}
+
+void CButtonWidget::SetText(const std::wstring& text) {
+  if (m_Label) m_Label->SetText(text);
+}
+
+std::wstring CButtonWidget::GetText() const {
+  return m_Label ? m_Label->GetText() : std::wstring();
+}
+
+void CButtonWidget::SetLabelColor(States state, const graphics::Color& color) {
+  if (static_cast<unsigned>(state) < m_LabelColors.size()) m_LabelColors[state] = color;
+}
+
+void CButtonWidget::DisableButton(bool disable) {
+  const States s = disable ? StateDisabled : StateNormal;
+  if (s == m_State) return;
+  m_State = s;
+  if (!disable) {
+    SetFadeStates(StateNormal, StateOver);
+    return;
+  }
+  m_FadeFrom = m_FadeTo;
+  for (int i = 0; i < 4; ++i) {
+    if (!m_Pictures[i]) continue;
+    if (i == StateDisabled)
+      m_Pictures[i]->RemFlags(FlagHidden);
+    else
+      m_Pictures[i]->AddFlags(FlagHidden);
+  }
+  if (m_Label) m_Label->SetColor(m_LabelColors[StateDisabled]);
+}
+
+void CButtonWidget::SetSize(float width, float height) {
+  CBaseWidget::SetSize(width, height);
+  if ((m_TileStep.X == 0 && m_TileStep.Y == 0) || !m_Pictures[0]) return;
+  const misc::Vector<int> q = m_Pictures[0]->GetImage().GetTextureSize() / 3;
+  const misc::Vector<int> m(misc::NumberCast<int>(width - 2 * q.X),
+                            misc::NumberCast<int>(height - 2 * q.Y));
+  const auto snap = [](int value, int step) {
+    return step == 0 || value % step == 0 ? value : (value / step + 1) * step;
+  };
+  const misc::Vector<int> snapped(snap(m.X, m_TileStep.X), snap(m.Y, m_TileStep.Y));
+  if (snapped != m)
+    SetSize(static_cast<float>(snapped.X + 2 * q.X), static_cast<float>(snapped.Y + 2 * q.Y));
+}
+
+misc::FloatVector CButtonWidget::GetPreferredSize() const {
+  misc::FloatVector size = m_Label ? m_Label->GetPreferredSize() : misc::FloatVector();
+  if (m_Pictures[0]) {
+    const misc::Vector<int> texture = m_Pictures[0]->GetImage().GetTextureSize();
+    size.X = std::max(size.X, static_cast<float>(texture.X) / 4.0f);
+    size.Y = std::max(size.Y, static_cast<float>(texture.Y));
+  }
+  return size;
+}
+
+void CButtonWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
+  const core::CSettingsGroup& look = GetTemplate(node, templates, L"button_template");
+  ReadIntValue(look, L"tile_step_x", m_TileStep.X);
+  ReadIntValue(look, L"tile_step_y", m_TileStep.Y);
+  ReadFloatValue(look, L"image_fade_time", m_FadeTime);
+  look.ReadString(L"sound_on_press", m_PressSound);
+  look.ReadString(L"sound_on_over", m_OverSound);
+  look.ReadString(L"sound_on_disabled_press", m_DisabledPressSound);
+  CreateStateImages(graphics::CImage(look.GetValue(L"image")));
+  if (!look.GetValue(L"label_template").empty()) {
+    if (m_Label) RemoveWidget(m_Label);
+    m_Label = new CLabelWidget();
+    m_Label->Load(look, templates);
+    m_Label->SetAnchors(kAllAnchors);
+    SetText(node.GetValue(L"text"));
+    m_Label->ResizeToFitText(true);
+  }
+  const misc::FloatVector preferred = GetPreferredSize();
+  SetSize(preferred.X, preferred.Y);
+  if (m_Label) {
+    m_Label->SetSize(GetSize().X, GetSize().Y);
+    AddWidget(m_Label);
+  }
+  static const wchar_t* const kColorKeys[] = {L"color_normal", L"color_over", L"color_pressed",
+                                               L"color_disabled"};
+  for (int i = 0; i < 4; ++i) ReadColorValue(look, kColorKeys[i], m_LabelColors[i]);
+  SetFadeStates(StateNormal, StateOver);
+  SetFadeK(1.0f);
+  DisableButton(node.GetBool(L"disabled"));
+  CWidget::Load(node, templates);
+}
+
+}  // namespace tarn::gui

@@ -1,0 +1,45 @@
+#include "gui/ControlServices.h"
+
+#include "core/Application.h"
+#include "core/TimeManager.h"
+#include "sound/AudioManager.h"
+
+namespace tarn::gui {
+namespace {
+
+// The sound settings that mean "the sound type's own value".
+constexpr float kKeepSetting = -2.0f;
+
+core::CTimeManager* g_TimeManager = nullptr;
+
+SoundSinkT& Sink() {
+  static SoundSinkT sink;
+  return sink;
+}
+
+}  // namespace
+
+void SetControlTimeManager(core::CTimeManager* manager) { g_TimeManager = manager; }
+
+core::CTimer* NewControlTimer() {
+  core::CTimeManager* manager = g_TimeManager;
+  if (!manager && core::g_Application) manager = &core::g_Application->GetTimeManager();
+  return manager ? manager->AttachTimer(std::wstring(), nullptr) : nullptr;
+}
+
+void PlayControlSound(const std::wstring& id) {
+  if (id.empty()) return;
+  if (Sink()) {
+    Sink()(id);
+    return;
+  }
+  sound::CAudioManager* audio =
+      core::g_Application ? core::g_Application->GetAudioManager() : nullptr;
+  if (audio)
+    audio->Play(id, kKeepSetting, kKeepSetting, static_cast<int>(kKeepSetting),
+                static_cast<int>(kKeepSetting), kKeepSetting);
+}
+
+void SetControlSoundSink(SoundSinkT sink) { Sink() = std::move(sink); }
+
+}  // namespace tarn::gui

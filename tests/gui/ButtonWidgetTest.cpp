@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "ControlTestSupport.h"
+#include "gui/ButtonWidget.h"
+#include "gui/ImageWidget.h"
+#include "gui/LabelWidget.h"
+#include "gui/WidgetFactory.h"
+
+namespace tarn::gui::test {
+namespace {
+
+using B = CButtonWidget;
+
+class ButtonTest : public ControlFixture {
+ protected:
+  void SetUp() override {
+    ControlFixture::SetUp();
+    AddTexture(L"frames", 400, 60);
+    AddTexture(L"tiles", 120, 30);
+    Add(templates, Node(L"label_template", {{L"id", L"caption"}, {L"font", L"plain"}}));
+    Add(templates, Node(L"button_template",
+                        {{L"id", L"std"},
+                         {L"image", L"frames"},
+                         {L"label_template", L"caption"},
+                         {L"sound_on_press", L"press"},
+                         {L"sound_on_over", L"over"},
+                         {L"sound_on_disabled_press", L"refused"},
+                         {L"color_normal", L"#255 10 20 30"},
+                         {L"color_disabled", L"#4 1 2 3"}}));
+    Add(templates, Node(L"button_template",
+                        {{L"id", L"fading"}, {L"image", L"frames"}, {L"image_fade_time", L"200"}}));
+    Add(templates, Node(L"button_template",
+                        {{L"id", L"tiled"}, {L"image", L"tiles"}, {L"tile_step_x", L"8"}}));
+  }
+  ButtonPtrT Load(const std::wstring& look,
+                  std::vector<std::pair<std::wstring, std::wstring>> values = {}) {
+    ButtonPtrT button(new B(graphics::CImage(), nullptr, L"b", 0, 0));
+    values.push_back({L"button_template", look});
+    button->Load(*Node(L"button_widget", values), *templates);
+    parent->AddWidget(button);
+    return button;
+  }
+  static int Alpha(const ButtonPtrT& button, B::States state) {
+    return button->GetStatePicture(state)->GetColor().Alpha;
+  }
+  static bool Shown(const ButtonPtrT& button, B::States state) {
+    return (button->GetStatePicture(state)->GetFlags() & CBaseWidget::FlagHidden) == 0;
+  }
+};
+
+TEST_F(ButtonTest, CutsTheTextureIntoFourStackedStateFrames) {
+  ButtonPtrT button(new B(graphics::CImage(L"frames"), nullptr, L"b", 0, 0));
+  EXPECT_EQ(button->GetSize(), misc::FloatVector(100, 60));
+  EXPECT_EQ(button->GetBroadcastMask(), CWidget::BroadcastOnMouseMove | CWidget::BroadcastOnMouseUp);
+  for (int i = 0; i < 4; ++i) {
+    CImageWidget* picture = button->GetStatePicture(static_cast<B::States>(i));
+    EXPECT_EQ(picture->GetImage().GetSourceRect(), misc::IntRect(i * 100, 0, 100, 60));
+    EXPECT_EQ(picture->GetSize(), misc::FloatVector(100, 60));
+    EXPECT_EQ(picture->GetImage().GetFlags() & 3, 3);
+  }
+  // Picture 0 lies on top, and only the pair normal/over is shown.
+  std::vector<CWidget*> order;
+  for (auto it = button->GetWidgets(); !it.IsEnd(); it.Next()) order.push_back(it.Get().get());
+  EXPECT_EQ(order, (std::vector<CWidget*>{button->GetStatePicture(B::StateNormal),
+                                          button->GetStatePicture(B::StateOver),
+                                          button->GetStatePicture(B::StatePressed),
+                                          button->GetStatePicture(B::StateDisabled)}));
+  EXPECT_TRUE(Shown(button, B::StateNormal) && Shown(button, B::StateOver));
+  EXPECT_FALSE(Shown(button, B::StatePressed) || Shown(button, B::StateDisabled));
+  button->SetSize(300, 90);
+  EXPECT_EQ(button->GetStatePicture(B::StateOver)->GetSize(), misc::FloatVector(300, 90));
+}
+
+TEST_F(ButtonTest, PointerAndClicksDriveTheStateAndTheActions) {
+  const ButtonPtrT button = Load(L"std");
+  const misc::IntVector in{10, 10}, out{150, 10};
+  button->OnMouseMove(in, 0, false);
+  button->OnMouseMove(in, 0, true);
+  EXPECT_EQ(CCursor::Instance().GetCursor(), CCursor::CursorHand);
+  EXPECT_EQ(button->GetButtonState(), B::StateOver);
+  EXPECT_FALSE(button->OnMouseMove(out, 0, true));
+  EXPECT_EQ(parent->Names(), (std::vector<std::wstring>{L"overed", L"lost_over"}));
+  EXPECT_EQ(parent->actions[0].second, button.get());
+  EXPECT_EQ(sounds, (std::vector<std::wstring>{L"over"}));
+
+  // Press, leave, come back and leave again, release outside: no click.
+  parent->actions.clear();
+  EXPECT_TRUE(button->OnMouseDown(in, CBaseWidget::RightButton, 0, false));
+  button->OnMouseMove(out, 0, true);
+  button->OnMouseMove(in, 0, false);
+  EXPECT_EQ(button->GetButtonState(), B::StatePressed);
+  EXPECT_FALSE(button->OnMouseUp(out, CBaseWidget::LeftButton, 0, true));
+  EXPECT_EQ(button->GetButtonState(), B::StateNormal);
+  EXPECT_TRUE(parent->Names().empty());
+
+  // A double click presses; the release inside clicks once.
+  sounds.clear();
+  EXPECT_FALSE(button->OnDoubleClick(in, 0, true));
+  EXPECT_TRUE(button->OnDoubleClick(in, 0, false));
+  EXPECT_EQ(B::GetButtonStateInt(*button), B::StatePressed);
+  EXPECT_TRUE(button->OnMouseUp(in, CBaseWidget::LeftButton, 0, false));
+  EXPECT_EQ(button->GetButtonState(), B::StateOver);
+  EXPECT_EQ(parent->Names(), (std::vector<std::wstring>{L"pressed"}));
+  EXPECT_EQ(sounds, (std::vector<std::wstring>{L"press"}));
+}
+
+TEST_F(ButtonTest, DisabledButtonShowsItsFrameAndOnlyPlaysTheRefusal) {
+  const ButtonPtrT button = Load(L"std", {{L"disabled", L"true"}, {L"text", L"abc"}});
+  EXPECT_EQ(button->GetButtonState(), B::StateDisabled);
+  EXPECT_TRUE(Shown(button, B::StateDisabled));
+  EXPECT_FALSE(Shown(button, B::StateNormal) || Shown(button, B::StateOver));
+  EXPECT_EQ(button->GetLabel()->GetColor(), graphics::Color(4, 1, 2, 3));
+  EXPECT_FALSE(button->OnMouseMove({5, 5}, 0, false));
+  EXPECT_FALSE(button->OnMouseDown({5, 5}, CBaseWidget::LeftButton, 0, false));
+  EXPECT_FALSE(button->OnMouseUp({5, 5}, CBaseWidget::LeftButton, 0, false));
+  EXPECT_FALSE(button->OnMouseUp({500, 5}, CBaseWidget::LeftButton, 0, true));
+  EXPECT_EQ(sounds, (std::vector<std::wstring>{L"refused"}));
+  EXPECT_TRUE(parent->actions.empty());
+  button->DisableButton(true);
+  EXPECT_EQ(button->GetButtonState(), B::StateDisabled);
+  button->DisableButton(false);
+  EXPECT_EQ(button->GetButtonState(), B::StateNormal);
+  EXPECT_TRUE(Shown(button, B::StateNormal) && !Shown(button, B::StateDisabled));
+  EXPECT_EQ(button->GetLabel()->GetColor(), graphics::Color(255, 10, 20, 30));
+}
+
+TEST_F(ButtonTest, CrossFadesBetweenLooksAndReversesMidway) {
+  const ButtonPtrT button = Load(L"fading");
+  Step(300);
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateNormal), 255);
+  EXPECT_EQ(Alpha(button, B::StateOver), 0);
+  button->OnMouseMove({5, 5}, 0, false);
+  Step(100);
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateNormal), 127);
+  EXPECT_EQ(Alpha(button, B::StateOver), 255);
+  button->OnMouseMove({500, 5}, 0, true);
+  Step(50);
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateNormal), 191);
+}
+
+TEST_F(ButtonTest, WithoutFadeTimeTheLookSwitchesWithTheTimerDirection) {
+  const ButtonPtrT button = Load(L"std");
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateNormal), 255);
+  EXPECT_EQ(button->GetLabel()->GetColor(), graphics::Color(255, 10, 20, 30));
+  button->OnMouseMove({5, 5}, 0, false);
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateNormal), 0);
+  EXPECT_EQ(Alpha(button, B::StateOver), 255);
+  EXPECT_EQ(button->GetLabel()->GetColor(), graphics::Color()) << "the over colour";
+}
+
+TEST_F(ButtonTest, TileStepsSnapTheStretchableMiddle) {
+  const ButtonPtrT button = Load(L"tiled");
+  button->SetSize(90, 30);
+  EXPECT_EQ(button->GetSize(), misc::FloatVector(96, 30));
+  button->SetSize(88, 45);
+  EXPECT_EQ(button->GetSize(), misc::FloatVector(88, 45));
+}
+
+TEST_F(ButtonTest, CaptionComesFromTheTemplateOnly) {
+  const ButtonPtrT captioned = Load(L"std", {{L"text", L"abcdefghabcdefgh"}});
+  EXPECT_EQ(captioned->GetText(), L"abcdefghabcdefgh");
+  EXPECT_EQ(captioned->GetSize(), misc::FloatVector(160, 60));
+  EXPECT_EQ(captioned->GetLabel()->GetSize(), misc::FloatVector(160, 60));
+  const ButtonPtrT bare = Load(L"fading", {{L"text", L"abc"}});
+  bare->SetText(L"abc");
+  EXPECT_EQ(bare->GetText(), L"");
+  const ButtonPtrT missing = Load(L"nothing");
+  EXPECT_EQ(missing->GetStatePicture(B::StateNormal), nullptr);
+  EXPECT_EQ(missing->GetSize(), misc::FloatVector(0, 0));
+}
+
+TEST_F(ButtonTest, FactoryBuildsAnEmptyButton) {
+  RegisterWidgetTypes();
+  const WidgetPtrT widget = CreateWidget(L"button_widget");
+  ASSERT_NE(dynamic_cast<B*>(widget.get()), nullptr);
+  EXPECT_EQ(widget->GetBroadcastMask(), 0x48);
+}
+
+}  // namespace
+}  // namespace tarn::gui::test
