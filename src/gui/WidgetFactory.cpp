@@ -9,6 +9,7 @@
 #include "gui/LabelWidget.h"
 #include "gui/LuaWidget.h"
 #include "gui/ScrollWidget.h"
+#include "gui/TimeLineWidget.h"
 #include "gui/TransformationWidget.h"
 
 namespace tarn::gui {
@@ -51,6 +52,7 @@ void RegisterWidgetTypes() {
   // Script-implemented widget and editor widgets.
   factory.Register(L"lua_widget", &CreateLuaWidget);
   factory.Register(L"transformation_widget", &CreateTransformationWidget);
+  factory.Register(L"time_line_widget", &CreateTimeLineWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
