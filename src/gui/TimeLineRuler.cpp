@@ -124,17 +124,25 @@ CTimeLineWidget::CScaleDrawerWidget::CScaleDrawerWidget(CTimeLineWidget& timeLin
 
 CTimeLineWidget::CScaleDrawerWidget::~CScaleDrawerWidget() = default;
 
+int CTimeLineWidget::CScaleDrawerWidget::GetLabelStep(int labelWidth, int framesPerSecond,
+                                                       float pixelsPerFrame) {
+  const int pixelsPerSecond =
+      misc::NumberCast<int>(static_cast<float>(framesPerSecond) * pixelsPerFrame);
+  if (framesPerSecond < 1 || misc::NumberCast<int>(pixelsPerFrame) < 1 || pixelsPerSecond < 1)
+    return 0;
+  return (labelWidth / pixelsPerSecond + 1) * framesPerSecond;
+}
+
 void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer& renderer) {
   if (!m_TimeLine) return;
   const graphics::CFont* font = m_TimeLine->GetFont();
   const int fps = m_TimeLine->GetFramesPerSecond();
   const float ppf = m_TimeLine->GetPixelsPerFrame();
-  const int wholePpf = misc::NumberCast<int>(ppf);
-  const int pixelsPerSecond = misc::NumberCast<int>(static_cast<float>(fps) * ppf);
-  // Scales below a pixel per frame or per second have no room for ticks.
-  if (fps < 1 || wholePpf < 1 || pixelsPerSecond < 1) return;
   const int labelWidth = font ? font->GetStringWidth(L"00:00") : 0;
-  const int labelStep = (labelWidth / pixelsPerSecond + 1) * fps;
+  const int labelStep = GetLabelStep(labelWidth, fps, ppf);
+  // Scales below a pixel per frame or per second have no room for ticks.
+  if (labelStep == 0) return;
+  const int wholePpf = misc::NumberCast<int>(ppf);
   const float height = GetSize().Y;
   const graphics::Color white;
   const graphics::Color none(0, 0, 0, 0);

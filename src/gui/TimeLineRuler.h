@@ -53,6 +53,9 @@ class CTimeLineWidget::CScaleDrawerWidget : public CWidget {
   int GetFirstVisibleFrame() const { return m_FirstVisible; }
   int GetLastVisibleFrame() const { return m_LastVisible; }
   void DetachTimeLine() { m_TimeLine = nullptr; }
+  // Frames between labels: whole seconds that leave room for one label; 0 when a frame or
+  // a second is narrower than a pixel.
+  static int GetLabelStep(int labelWidth, int framesPerSecond, float pixelsPerFrame);
 
  private:
   CTimeLineWidget* m_TimeLine;
