@@ -129,6 +129,9 @@ void CTransformationWidget::SetTransformFlags(int flags) {
 
 void CTransformationWidget::BeginMoving(const FloatVector& point) {
   StartDrag(DragAll, 0, FloatVector(std::trunc(point.X), std::trunc(point.Y)));
+  // The keys held now are the ones the move starts with, so the first pointer move does
+  // not re-base it.
+  m_Drag.startModifiers = m_Drag.modifiers;
 }
 
 void CTransformationWidget::Move(const FloatVector& delta) {

@@ -164,6 +164,13 @@ TEST_F(TransformationTest, PivotAndMoveDrags) {
   EXPECT_EQ(gizmo->GetLocation().Pos, FloatVector(106, 107));
   EXPECT_EQ(parent->actions, (std::vector<std::wstring>{L"changed", L"transform_ended", L"changed"}));
   EXPECT_FALSE(gizmo->OnMouseUp({15, 25}, kLeft, 0, true)) << "no drag running";
+
+  // Keys already held when a move begins do not re-base it.
+  gizmo->OnMouseMove({0, 0}, TW::ShiftPressed, true);
+  gizmo->BeginMoving({0, 0});
+  gizmo->OnMouseMove({3, 4}, TW::ShiftPressed, true);
+  EXPECT_EQ(gizmo->GetLocation().Pos, FloatVector(109, 111));
+  gizmo->EndMoving();
   EXPECT_FALSE(gizmo->OnMouseDown({0, 0}, kLeft, 0, false)) << "no handle there";
 }
 
