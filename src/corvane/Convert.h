@@ -270,7 +270,13 @@ struct Param<P*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<P>, char> &&
     : ObjectParamBase<std::remove_cv_t<P>, !std::is_const_v<P>> {
   using T = std::remove_cv_t<P>;
   using Storage = P*;
+  // nil stands for a null pointer.
+  static int Rate(CHost& host, lua_State* L, int i, bool implicitAllowed) {
+    if (lua_isnil(L, i)) return kCostExact;
+    return ObjectParamBase<T, !std::is_const_v<P>>::Rate(host, L, i, implicitAllowed);
+  }
   static P* Extract(CHost& host, lua_State* L, int i) {
+    if (lua_isnil(L, i)) return nullptr;
     return static_cast<P*>(ObjectParamBase<T, !std::is_const_v<P>>::ExtractPointer(host, L, i));
   }
   static P* Get(P* v) { return v; }

@@ -1,0 +1,277 @@
+// The table "core" of "tarn": application, settings, resources, timers and log channels.
+#include <memory>
+#include <string>
+
+#include "bindings/EngineApi.h"
+#include "bindings/Registration.h"
+#include "core/Application.h"
+#include "core/LogClient.h"
+#include "core/ResourceManager.h"
+#include "core/Settings.h"
+#include "core/SettingsGroup.h"
+#include "core/SubSystemLogClient.h"
+#include "core/TimeManager.h"
+#include "core/Timer.h"
+#include "core/TimerWrapper.h"
+#include "graphics/Font.h"
+#include "graphics/Renderer.h"
+#include "graphics/Surface.h"
+#include "graphics/Texture.h"
+#include "gui/BaseWindow.h"
+#include "sound/AudioManager.h"
+
+// Timers belong to their time manager, never to a script value.
+template <>
+void corvane::impl::DeleteObject<tarn::core::CTimer>(void*) {}
+
+namespace tarn::bindings {
+namespace {
+
+using corvane::impl::CustomClass;
+using namespace tarn::core;
+using graphics::CAnimatedTexture;
+using graphics::CFont;
+using graphics::CSurface;
+
+// Log channels answer whether the text went out to a listener.
+bool LogWide(CSubSystemLogClient& log, int level, const std::wstring& text) {
+  log.LogString(level, text);
+  return log.IsListening();
+}
+bool LogNarrow(CSubSystemLogClient& log, int level, const std::string& text) {
+  log.LogString(level, text);
+  return log.IsListening();
+}
+bool LogNarrowText(CSubSystemLogClient& log, int level, const char* text) {
+  log.LogString(level, text ? text : "");
+  return log.IsListening();
+}
+bool LogWideText(CSubSystemLogClient& log, int level, const wchar_t* text) {
+  log.LogString(level, text ? text : L"");
+  return log.IsListening();
+}
+
+// Settings groups: lookups by wide strings.
+void AddChild(CSettingsGroup& group, const SettingsGroupPtrT& child, const std::wstring& name) {
+  group.AddChild(child, name);
+}
+void RemoveChild(CSettingsGroup& group, const CSettingsGroup& child) { group.RemoveChild(child); }
+unsigned EnumChildren(const CSettingsGroup& group, const std::wstring& id) { return group.EnumChildren(id); }
+const CSettingsGroup& GetFirstChild(const CSettingsGroup& group) { return group.GetFirstChild(); }
+const CSettingsGroup* GetFirstChildRef(const CSettingsGroup& group) { return group.GetFirstChildRef(); }
+const CSettingsGroup& GetChild(const CSettingsGroup& group, const std::wstring& id, bool recursive) {
+  return group.GetChild(id, recursive);
+}
+const CSettingsGroup* GetChildRef(const CSettingsGroup& group, const std::wstring& id, bool recursive) {
+  return group.GetChildRef(id, recursive);
+}
+const CSettingsGroup& GetChildByAttribute(const CSettingsGroup& group, const std::wstring& id,
+                                          const std::wstring& name, const std::wstring& text, bool recursive) {
+  return group.GetChildByAttribute(id, name, text, recursive);
+}
+const CSettingsGroup* GetChildByAttributeRef(const CSettingsGroup& group, const std::wstring& id,
+                                             const std::wstring& name, const std::wstring& text,
+                                             bool recursive) {
+  return group.GetChildByAttributeRef(id, name, text, recursive);
+}
+const CSettingsGroup& GetNamedChild(const CSettingsGroup& group, const std::wstring& name, bool recursive) {
+  return group.GetNamedChild(name, recursive);
+}
+const CSettingsGroup* GetNamedChildRef(const CSettingsGroup& group, const std::wstring& name, bool recursive) {
+  return group.GetNamedChildRef(name, recursive);
+}
+const CSettingsGroup& GetNextSibling(const CSettingsGroup& group) { return group.GetNextSibling(); }
+const CSettingsGroup* GetNextSiblingRef(const CSettingsGroup& group) { return group.GetNextSiblingRef(); }
+void AddValue(CSettingsGroup& group, const wchar_t* name, const wchar_t* text) {
+  group.AddValue(name ? name : L"", text ? text : L"");
+}
+bool IsValue(const CSettingsGroup& group, const std::wstring& name) { return group.IsValue(name); }
+std::wstring GetValue(const CSettingsGroup& group, const std::wstring& name) { return group.GetValue(name); }
+std::wstring GetAttribute(const CSettingsGroup& group, unsigned index) { return group.GetAttribute(index); }
+void CopyTo(const CSettingsGroup& group, CSettingsGroup& target) { group.CopyTo(target); }
+
+CSettingsGroup* HeldGroup(SettingsGroupPtrT* holder) { return holder->get(); }
+CSettingsGroup* GetHeldGroup(const SettingsGroupPtrT& holder) { return holder.get(); }
+
+// Timers.
+void RemoveTimer(CTimeManager& manager, const CTimer* timer) { manager.RemoveTimer(const_cast<CTimer*>(timer)); }
+CTimer* WrapperGet(CTimerWrapper& wrapper) { return wrapper.Get(); }
+const CTimer* WrapperGetConst(const CTimerWrapper& wrapper) { return wrapper.Get(); }
+
+// Resources.
+const CAnimatedTexture* GetTexture(const CResourceManager& manager, const std::wstring& id) {
+  return const_cast<CResourceManager&>(manager).GetTexture(id);
+}
+const CFont* GetFont(const CResourceManager& manager, const std::wstring& id) {
+  return const_cast<CResourceManager&>(manager).GetFont(id);
+}
+std::wstring GetSurfacePath(const CResourceManager& manager, const CSurface& surface) {
+  return const_cast<CResourceManager&>(manager).GetSurfacePath(&surface);
+}
+CSurface* CopySurface(CResourceManager& manager, const CSurface& source) {
+  return manager.CreateSurfaceCopy(const_cast<CSurface*>(&source));
+}
+CSurface* CopySurfaceSized(CResourceManager& manager, const CSurface& source, int width, int height) {
+  return manager.CreateSurfaceCopy(const_cast<CSurface*>(&source), width, height);
+}
+bool CreateTextureCopy(CResourceManager& manager, CAnimatedTexture& source, CAnimatedTexture& target) {
+  return manager.CreateTextureCopy(source, target);
+}
+
+// The application.
+CSettings& GetSettings(CApplication& app) { return app.GetSettings(); }
+const CSettings& GetSettingsConst(const CApplication& app) { return const_cast<CApplication&>(app).GetSettings(); }
+CTimeManager& GetTimeManager(CApplication& app) { return app.GetTimeManager(); }
+const CTimeManager& GetTimeManagerConst(const CApplication& app) {
+  return const_cast<CApplication&>(app).GetTimeManager();
+}
+CResourceManager* GetResourceManager(const CApplication& app) {
+  return dynamic_cast<CResourceManager*>(app.GetResourceManager());
+}
+boost::intrusive_ptr<gui::CBaseWindow> GetTopWindow(const CApplication& app) { return app.GetTopWindow(); }
+unsigned GetDebugLevel(const CApplication& app) { return static_cast<unsigned>(app.GetDebugLevel()); }
+// Only later reads of the level see the new value; nothing decided at start-up is redone.
+void SetDebugLevel(CApplication& app, unsigned level) { app.SetDebugLevel(static_cast<int>(level)); }
+
+CSubSystemLogClient& GetLuaChannel() { return GetScriptLog(); }
+
+corvane::impl::GenericClass* LogClientClass() {
+  auto* cls = new CustomClass<CLogClient>("CLogClient");
+  cls->Enum("Trace", 0).Enum("Info", 10).Enum("Warning", 20).Enum("Error", 30);
+  cls->Enum("Critical", 40).Enum("Fatal", 50);
+  return cls;
+}
+
+corvane::impl::GenericClass* SubSystemLogClientClass() {
+  auto* cls = new CustomClass<CSubSystemLogClient>("CSubSystemLogClient");
+  cls->Method("LogString", &LogWide).Method("LogString", &LogNarrow);
+  cls->Method("LogString", &LogNarrowText).Method("LogString", &LogWideText);
+  return cls;
+}
+
+corvane::impl::GenericClass* ApplicationClass() {
+  auto* cls = new CustomClass<CApplication>("CApplication");
+  cls->Enum("DebugNone", 0).Enum("DebugCheats", 1).Enum("DebugLight", 2).Enum("DebugHeavy", 3);
+  cls->Method("Load", &CApplication::Load);
+  cls->Method("SetMainWindow", &CApplication::SetMainWindow);
+  cls->Method("GetMainWindow", &CApplication::GetMainWindow);
+  cls->Method("GetTopWindow", &GetTopWindow);
+  cls->Method("ChangeScreenMode", &CApplication::ChangeScreenMode);
+  cls->Method("GetAppDataFolder", &CApplication::GetAppDataFolder);
+  cls->Method("Shutdown", &CApplication::Shutdown);
+  cls->Method("GetLog", &CApplication::GetLog);
+  cls->Method("GetSettings", &GetSettings).Method("GetSettings", &GetSettingsConst);
+  cls->Method("GetTimeManager", &GetTimeManager).Method("GetTimeManager", &GetTimeManagerConst);
+  cls->Method("GetRenderer", &CApplication::GetRenderer);
+  cls->Method("GetResourceManager", &GetResourceManager);
+  cls->Method("GetAudioManager", &CApplication::GetAudioManager);
+  cls->Method("GetDebugLevel", &GetDebugLevel).Method("SetDebugLevel", &SetDebugLevel);
+  cls->Method("LimitFPS", &CApplication::LimitFPS);
+  return cls;
+}
+
+corvane::impl::GenericClass* ResourceManagerClass() {
+  using R = CResourceManager;
+  auto* cls = new CustomClass<R>("CResourceManager");
+  cls->Method("LoadResources", &R::LoadResources);
+  cls->Method("GetTexture", &GetTexture);
+  cls->Method("RemoveTexture", static_cast<void (R::*)(const std::wstring&)>(&R::RemoveTexture));
+  cls->Method("RemoveTexture", static_cast<void (R::*)(const CAnimatedTexture*)>(&R::RemoveTexture));
+  cls->Method("GetFont", &GetFont);
+  cls->Method("RemoveFont", static_cast<void (R::*)(const std::wstring&)>(&R::RemoveFont));
+  cls->Method("RemoveFont", static_cast<void (R::*)(const CFont*)>(&R::RemoveFont));
+  cls->Method("LoadSurface", &R::LoadSurface);
+  cls->Method("GetSurface", &R::GetSurface);
+  cls->Method("GetSurfacePath", &GetSurfacePath);
+  cls->Method("RemoveSurface", static_cast<void (R::*)(const std::wstring&)>(&R::RemoveSurface));
+  cls->Method("RemoveSurface", static_cast<void (R::*)(const CSurface*)>(&R::RemoveSurface));
+  cls->Method("LoadOnDemandSurfaces", &R::LoadOnDemandSurfaces);
+  cls->Method("UnloadAllOnDemandSurfaces", &R::UnloadAllOnDemandSurfaces);
+  cls->Method("CreateSurfaceCopy", &CopySurface).Method("CreateSurfaceCopy", &CopySurfaceSized);
+  cls->Method("CreateTextureCopy", &CreateTextureCopy);
+  cls->Method("InvalidateSurfaces", &R::InvalidateSurfaces);
+  cls->Method("RestoreLostSurfaces", &R::RestoreLostSurfaces);
+  cls->Method("CollectUnusedResources", &R::CollectUnusedResources);
+  return cls;
+}
+
+corvane::impl::GenericClass* SettingsGroupClass() {
+  auto* cls = new CustomClass<CSettingsGroup>("CSettingsGroup");
+  cls->Constructor<const std::wstring&>();
+  cls->Method("GetId", &CSettingsGroup::GetId);
+  cls->Method("AddChild", &AddChild).Method("RemoveChild", &RemoveChild);
+  cls->Method("EnumChildren", &EnumChildren);
+  cls->Method("GetFirstChild", &GetFirstChild).Method("GetFirstChildRef", &GetFirstChildRef);
+  cls->Method("GetChild", &GetChild).Method("GetChildRef", &GetChildRef);
+  cls->Method("GetChildByAttribute", &GetChildByAttribute);
+  cls->Method("GetChildByAttributeRef", &GetChildByAttributeRef);
+  cls->Method("GetNamedChild", &GetNamedChild).Method("GetNamedChildRef", &GetNamedChildRef);
+  cls->Method("GetNextSibling", &GetNextSibling).Method("GetNextSiblingRef", &GetNextSiblingRef);
+  cls->Method("AddValue", &AddValue).Method("IsValue", &IsValue).Method("GetValue", &GetValue);
+  cls->Method("EnumAttributes", &CSettingsGroup::EnumAttributes);
+  cls->Method("GetAttribute", &GetAttribute).Method("CopyTo", &CopyTo);
+  return cls;
+}
+
+corvane::impl::GenericClass* SettingsGroupPtrClass() {
+  auto* cls = new CustomClass<SettingsGroupPtrT>("SettingsGroupPtrT");
+  cls->Constructor<CSettingsGroup*>(corvane::MakeAdoptPolicy(1));
+  cls->Method("get", &GetHeldGroup);
+  cls->UpCast(&HeldGroup);
+  return cls;
+}
+
+corvane::impl::GenericClass* SettingsClass() {
+  auto* cls = new CustomClass<CSettings>("CSettings");
+  cls->Inherits<CSettingsGroup>().Constructor<>();
+  cls->Method("LoadXml", &CSettings::LoadXml);
+  return cls;
+}
+
+corvane::impl::GenericClass* TimerClass() {
+  auto* cls = new CustomClass<CTimer>("CTimer");
+  cls->Method("GetId", &CTimer::GetId).Method("AttachTimer", &CTimer::AttachTimer);
+  cls->Method("GetChildTimer", &CTimer::GetChildTimer);
+  cls->Method("SetK", &CTimer::SetK).Method("GetK", &CTimer::GetK);
+  cls->Method("GetTime", &CTimer::GetTime).Method("SetTime", &CTimer::SetTime);
+  cls->Method("GetFrameDelta", &CTimer::GetFrameDelta);
+  cls->Method("Pause", &CTimer::Pause).Method("IsPaused", &CTimer::IsPaused);
+  cls->Method("Destroy", &CTimer::Destroy);
+  return cls;
+}
+
+corvane::impl::GenericClass* TimerWrapperClass() {
+  auto* cls = new CustomClass<CTimerWrapper>("CTimerWrapper");
+  cls->Constructor<CTimer*>().Constructor<const CTimerWrapper&>();
+  cls->Method("Get", &WrapperGet).Method("Get", &WrapperGetConst);
+  return cls;
+}
+
+corvane::impl::GenericClass* TimeManagerClass() {
+  auto* cls = new CustomClass<CTimeManager>("CTimeManager");
+  cls->Method("Pause", &CTimeManager::Pause).Method("GetTime", &CTimeManager::GetTime);
+  cls->Method("AttachTimer", &CTimeManager::AttachTimer).Method("GetTimer", &CTimeManager::GetTimer);
+  cls->Method("RemoveTimer", &RemoveTimer);
+  return cls;
+}
+
+}  // namespace
+
+void BindCoreApi(lua::CLua& host) {
+  auto* table = corvane::MakeNamespace("core");
+  table->AddClass(LogClientClass());
+  table->AddClass(SubSystemLogClientClass());
+  table->AddClass(ApplicationClass());
+  table->AddClass(ResourceManagerClass());
+  table->AddClass(SettingsGroupClass());
+  table->AddClass(SettingsGroupPtrClass());
+  table->AddClass(SettingsClass());
+  table->AddClass(TimerClass());
+  table->AddClass(TimerWrapperClass());
+  table->AddClass(TimeManagerClass());
+  table->AddFunction(corvane::MakeFunction("GetLog", &GetLuaChannel));
+  table->AddConstant(corvane::MakeConstant("g_Application", core::g_Application));
+  RegisterUnderRoot(host, table);
+}
+
+}  // namespace tarn::bindings

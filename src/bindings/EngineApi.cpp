@@ -1,0 +1,25 @@
+#include "bindings/EngineApi.h"
+
+#include "bindings/Registration.h"
+#include "core/SubSystemLogClient.h"
+
+namespace tarn::bindings {
+
+core::CSubSystemLogClient& GetScriptLog() { return lua::GetLog(); }
+
+void RegisterUnderRoot(lua::CLua& host, corvane::LuaNamespace* table) {
+  auto* root = corvane::MakeNamespace("tarn");
+  root->AddNamespace(table);
+  host.RegisterNamespace(root);
+}
+
+void BindEngineApi(lua::CLua& host) {
+  BindCoreApi(host);
+  BindGraphicsApi(host);
+  BindMiscApi(host);
+  BindLuaApi(host);
+  BindGuiApi(host);
+  BindSoundApi(host);
+}
+
+}  // namespace tarn::bindings

@@ -1,0 +1,79 @@
+// The small classes of "gui": insets, the cursor manager and the effect base.
+#include "bindings/GuiClasses.h"
+#include "bindings/Registration.h"
+#include "graphics/Texture.h"
+#include "gui/BaseWidget.h"
+#include "gui/Cursor.h"
+#include "gui/Effect.h"
+#include "gui/Insets.h"
+
+// The cursor manager is the process's single instance; no script value deletes it.
+template <>
+void corvane::impl::DeleteObject<tarn::gui::CCursor>(void*) {}
+
+namespace tarn::bindings::gui_api {
+namespace {
+
+using corvane::impl::CustomClass;
+using corvane::impl::GenericClass;
+using gui::CCursor;
+using gui::CEffect;
+
+// Scripts give the margins as left, top, right, bottom.
+template <class T>
+gui::Insets<T>* MakeInsets(T left, T top, T right, T bottom) {
+  return new gui::Insets<T>(left, right, top, bottom);
+}
+
+template <class T>
+GenericClass* InsetsClass(const char* name) {
+  using I = gui::Insets<T>;
+  auto* cls = new ScriptClass<I>(name);
+  cls->template Constructor<>();
+  cls->Factory(&MakeInsets<T>);
+  cls->Member("Left", &I::Left).Member("Right", &I::Right);
+  cls->Member("Top", &I::Top).Member("Bottom", &I::Bottom);
+  return cls;
+}
+
+void SetCustomCursor(CCursor& cursor, const graphics::CAnimatedTexture* texture) {
+  cursor.SetCustomCursor(const_cast<graphics::CAnimatedTexture*>(texture));
+}
+CCursor& CursorInstance() { return CCursor::Instance(); }
+
+GenericClass* CursorClass() {
+  auto* cls = new CustomClass<CCursor>("CCursor");
+  cls->Enum("CursorPointer", CCursor::CursorPointer).Enum("CursorHand", CCursor::CursorHand);
+  cls->Enum("CursorText", CCursor::CursorText).Enum("CursorHourglass", CCursor::CursorHourglass);
+  cls->Enum("CursorCustom", CCursor::CursorCustom).Enum("CursorNone", CCursor::CursorNone);
+  cls->Method("SetCursor", &CCursor::SetCursor);
+  cls->Method("SetCustomCursor", &SetCustomCursor);
+  cls->Method("GetCursor", &CCursor::GetCursor);
+  cls->Method("IsCustomCursorsEnabled", &CCursor::IsCustomCursorsEnabled);
+  cls->Method("EnableCustomCursors", &CCursor::EnableCustomCursors);
+  cls->Method("GetPosition", &CCursor::GetPosition);
+  return cls;
+}
+
+GenericClass* EffectClass() {
+  auto* cls = new CustomClass<CEffect>("CEffect");
+  cls->Constructor<>();
+  cls->Method("InitWidget", &CEffect::InitWidget).Method("UpdateWidget", &CEffect::UpdateWidget);
+  cls->Method("SetDead", &CEffect::SetDead).Method("IsDead", &CEffect::IsDead);
+  return cls;
+}
+
+}  // namespace
+
+void AddSupportClasses(corvane::LuaNamespace& table) {
+  table.AddClass(InsetsClass<float>("FloatInsets"));
+  table.AddClass(InsetsClass<int>("IntInsets"));
+  table.AddClass(CursorClass());
+  auto* singleton = corvane::MakeNamespace("g_Cursor");
+  singleton->AddFunction(corvane::MakeFunction("Instance", &CursorInstance));
+  table.AddNamespace(singleton);
+  table.AddClass(EffectClass());
+  table.AddClass(Holder<CEffect>("CEffect"));
+}
+
+}  // namespace tarn::bindings::gui_api

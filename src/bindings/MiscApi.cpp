@@ -1,0 +1,263 @@
+// The table "misc" of "tarn" (utilities, XML writer, string table, file watcher and the
+// value types), the global text functions, and the table "std" before them.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bindings/EngineApi.h"
+#include "bindings/Registration.h"
+#include "corvane/Containers.h"
+#include "core/SystemUtils.h"
+#include "graphics/Color.h"
+#include "misc/FileUtils.h"
+#include "misc/FileWatcher.h"
+#include "misc/Format.h"
+#include "misc/Geometry.h"
+#include "misc/LocalString.h"
+#include "misc/Matrix.h"
+#include "misc/Poly.h"
+#include "misc/ProxySettings.h"
+#include "misc/RefCountedObj.h"
+#include "misc/StringTable.h"
+#include "misc/StringUtils.h"
+#include "misc/XmlWriter.h"
+#include "platform/MessageBox.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace tarn::bindings {
+namespace {
+
+using corvane::MakeFunction;
+using corvane::impl::CustomClass;
+using corvane::impl::GenericClass;
+using misc::FloatVector;
+
+// Formatted text never exceeds the size of the buffer the scripts were written against.
+constexpr std::size_t kFormatLimit = 65535;
+
+template <class... A>
+std::wstring FormatLimited(const std::wstring& format, const A&... args) {
+  std::wstring text = misc::FormatW(format, args...);
+  if (text.size() > kFormatLimit) text.resize(kFormatLimit);
+  return text;
+}
+std::wstring FormatIntText(const std::wstring& f, int a, const std::wstring& b) { return FormatLimited(f, a, b); }
+std::wstring FormatTextInt(const std::wstring& f, const std::wstring& a, int b) { return FormatLimited(f, a, b); }
+std::wstring FormatIntInt(const std::wstring& f, int a, int b) { return FormatLimited(f, a, b); }
+std::wstring FormatTextText(const std::wstring& f, const std::wstring& a, const std::wstring& b) {
+  return FormatLimited(f, a, b);
+}
+std::wstring FormatInt(const std::wstring& f, int a) { return FormatLimited(f, a); }
+std::wstring FormatText(const std::wstring& f, const std::wstring& a) { return FormatLimited(f, a); }
+
+std::string NarrowFromWide(const std::wstring& text) { return misc::ToNarrowString(text); }
+std::string NarrowCopy(const std::string& text) { return text; }
+std::string NarrowFromText(const char* text) { return text ? text : ""; }
+std::wstring WideFromText(const char* text) { return misc::ToWideStringAnsi(text ? text : ""); }
+std::wstring WideFromNarrow(const std::string& text) { return misc::ToWideStringAnsi(text); }
+std::wstring WideCopy(const std::wstring& text) { return text; }
+
+corvane::LuaNamespace* GlobalFunctions() {
+  auto* globals = corvane::MakeNamespace();
+  globals->AddFunction(MakeFunction("FormatString", &FormatIntText));
+  globals->AddFunction(MakeFunction("FormatString", &FormatTextInt));
+  globals->AddFunction(MakeFunction("FormatString", &FormatIntInt));
+  globals->AddFunction(MakeFunction("FormatString", &FormatTextText));
+  globals->AddFunction(MakeFunction("FormatString", &FormatInt));
+  globals->AddFunction(MakeFunction("FormatString", &FormatText));
+  globals->AddFunction(MakeFunction("T_", &NarrowFromWide));
+  globals->AddFunction(MakeFunction("T_", &NarrowCopy));
+  // A plain Lua string matches both string forms equally; this form takes it directly.
+  globals->AddFunction(MakeFunction("T_", &NarrowFromText));
+  globals->AddFunction(MakeFunction("_T", &WideFromText));
+  globals->AddFunction(MakeFunction("_T", &WideFromNarrow));
+  globals->AddFunction(MakeFunction("_T", &WideCopy));
+  return globals;
+}
+
+// Functions of "misc".
+void MessageBoxWide(const std::wstring& text, unsigned long type) { platform::ShowMessageBox(text, L"Message", type); }
+void MessageBoxNarrow(const char* text, const char* caption, unsigned long type) {
+  platform::ShowMessageBox(std::string_view(text ? text : ""), std::string_view(caption ? caption : ""), type);
+}
+misc::Poly4 Poly4FromRect(const misc::FloatRect& rect) { return misc::Poly4FromRect(rect); }
+misc::Poly4 Poly4FromPoints(const FloatVector& p0, const FloatVector& p1, const FloatVector& p2,
+                            const FloatVector& p3) {
+  return misc::Poly4FromPoints(p0, p1, p2, p3);
+}
+float VectorModule(const FloatVector& v) { return misc::CalculateFloatVectorModule(v); }
+FloatVector OrthogonalPos(const FloatVector& a, const FloatVector& b, const FloatVector& p) {
+  return misc::GetOrthogonalPos(a, b, p);
+}
+std::wstring GetCurrentDirectory() {
+  std::vector<char> buffer(4096);
+  if (!getcwd(buffer.data(), buffer.size())) return std::wstring();
+  return platform::Utf8ToWide(buffer.data());
+}
+// A failure is not reported to scripts; the current folder stays as it was.
+void SetCurrentDirectory(const wchar_t* path) {
+  if (!path) return;
+  const int result = chdir(platform::ToOsPath(std::wstring_view(path)).c_str());
+  (void)result;
+}
+bool Uncompress(const std::wstring& source, const std::wstring& target) { return misc::Uncompress(source, target); }
+bool Compress(const std::wstring& source, const std::wstring& target) { return misc::Compress(source, target); }
+void SetNamedFullAccess(const std::wstring& path, bool inherit) { core::SetNamedFullAccess(path, inherit); }
+long CalcFileCRC(const std::wstring& path) { return misc::CalcFileCRC(path); }
+bool CheckExistPath(const std::wstring& path) { return misc::CheckExistPath(path); }
+std::wstring AppendPath(const std::wstring& folder, const std::wstring& relative) {
+  return misc::AppendPath(folder, relative);
+}
+bool ShDeleteFile(const std::wstring& path) { return misc::ShDeleteFile(path); }
+// The size never reaches beyond the text the script passed.
+bool WriteBytes(const std::wstring& path, const char* data, unsigned size, bool append) {
+  const std::size_t length = data ? std::strlen(data) : 0;
+  return misc::WriteFile(path, data ? data : "", std::min<std::size_t>(size, length), append);
+}
+bool WriteText(const std::wstring& path, const std::wstring& text, bool append, bool wide) {
+  return misc::WriteFile(path, text, append, wide);
+}
+int BitwiseXor(int a, int b) { return a ^ b; }
+int BitwiseAnd(int a, int b) { return a & b; }
+int BitwiseOr(int a, int b) { return a | b; }
+// True when a sorts before b or equals it, comparing UTF-16 code units.
+bool StringCompare(const std::wstring& a, const std::wstring& b) {
+  return platform::WideToUtf16(a) <= platform::WideToUtf16(b);
+}
+
+void AddFunctions(corvane::LuaNamespace& t) {
+  using Matrix = misc::Matrix<float>;
+  t.AddFunction(MakeFunction("GetAngle", &misc::GetAngle));
+  t.AddFunction(MakeFunction("GetBezierPos", &misc::GetBezierPos));
+  t.AddFunction(MakeFunction("GetLinesIntersect", &misc::GetLinesIntersect));
+  t.AddFunction(MakeFunction("GetOrthogonalPos", &OrthogonalPos));
+  t.AddFunction(MakeFunction("MessageBoxW", &MessageBoxWide));
+  t.AddFunction(MakeFunction("MessageBox", &MessageBoxNarrow));
+  t.AddFunction(MakeFunction("MatrixInvert", &misc::MatrixInvert));
+  t.AddFunction(MakeFunction("MatrixScale", &misc::MatrixScale));
+  t.AddFunction(MakeFunction("MatrixTranslation", &misc::MatrixTranslation));
+  t.AddFunction(MakeFunction("MatrixRotation", static_cast<Matrix (*)(float, float, float)>(&misc::MatrixRotation)));
+  t.AddFunction(MakeFunction("MatrixRotation", static_cast<Matrix (*)(float)>(&misc::MatrixRotation)));
+  t.AddFunction(MakeFunction("MatrixIdentity", &misc::MatrixIdentity));
+  t.AddFunction(MakeFunction("Poly4FromPoints", &Poly4FromPoints));
+  t.AddFunction(MakeFunction("Poly4FromRect", &Poly4FromRect));
+  t.AddFunction(MakeFunction("CalculateFloatVectorModule", &VectorModule));
+  t.AddFunction(MakeFunction("Poly4ConvertToAbsPos", &misc::Poly4ConvertToAbsPos));
+  t.AddFunction(MakeFunction("Poly4ConvertToLocalPos", &misc::Poly4ConvertToLocalPos));
+  t.AddFunction(MakeFunction("GetProxySettings", &misc::GetProxySettings));
+  t.AddFunction(MakeFunction("ShowColorDialog", &core::ShowColorDialog));
+  t.AddFunction(MakeFunction("GetCurrentDirectory", &GetCurrentDirectory));
+  t.AddFunction(MakeFunction("SetCurrentDirectory", &SetCurrentDirectory));
+  t.AddFunction(MakeFunction("Uncompress", &Uncompress));
+  t.AddFunction(MakeFunction("Compress", &Compress));
+  t.AddFunction(MakeFunction("SetNamedFullAccess", &SetNamedFullAccess));
+  t.AddFunction(MakeFunction("CalcFileCRC", &CalcFileCRC));
+  t.AddFunction(MakeFunction("CheckExistPath", &CheckExistPath));
+  t.AddFunction(MakeFunction("AppendPath", &AppendPath));
+  t.AddFunction(MakeFunction("ShDeleteFile", &ShDeleteFile));
+  t.AddFunction(MakeFunction("WriteFile", &WriteBytes));
+  t.AddFunction(MakeFunction("WriteFile", &WriteText));
+  t.AddFunction(MakeFunction("BitwiseXor", &BitwiseXor));
+  t.AddFunction(MakeFunction("BitwiseAnd", &BitwiseAnd));
+  t.AddFunction(MakeFunction("BitwiseOr", &BitwiseOr));
+  t.AddFunction(MakeFunction("StringCompare", &StringCompare));
+}
+
+// The XML writer. An element keeps its writer (or parent element) alive, since it
+// writes into it until it is closed.
+misc::CXmlWriter* MakeWriter() { return new misc::CXmlWriter(true); }
+misc::CXmlWriter* MakeWriterWithFlags(bool header, bool) { return new misc::CXmlWriter(header); }
+misc::CXmlElement* MakeChildElement(misc::CXmlElement& parent, const char* name) {
+  return new misc::CXmlElement(parent, name ? name : "");
+}
+misc::CXmlElement* MakeElement(misc::CXmlWriter& writer, const char* name) {
+  return new misc::CXmlElement(writer, name ? name : "");
+}
+void WriteBytesTo(misc::CXmlWriter& writer, const char* text, int length) {
+  const int available = text ? static_cast<int>(std::strlen(text)) : 0;
+  writer.Write(text ? text : "", length < 0 ? available : std::min(length, available));
+}
+void WriteWideTo(misc::CXmlWriter& writer, const wchar_t* text) { writer.Write(std::wstring(text ? text : L"")); }
+void Attr(misc::CXmlElement& element, const char* name, const char* value) {
+  element.Attr(name ? name : "", value ? value : "");
+}
+
+GenericClass* XmlWriterClass() {
+  auto* cls = new ScriptClass<misc::CXmlWriter>("CXmlWriter");
+  cls->Factory(&MakeWriter);
+  cls->Constructor<bool>();
+  cls->Factory(&MakeWriterWithFlags);
+  cls->Method("SaveToFile", &misc::CXmlWriter::SaveToFile);
+  cls->Method("Write", &WriteBytesTo).Method("Write", &WriteWideTo);
+  return cls;
+}
+
+GenericClass* XmlElementClass() {
+  auto* cls = new ScriptClass<misc::CXmlElement>("CXmlElement");
+  cls->Factory(&MakeChildElement, corvane::impl::KeepAlive(1));
+  cls->Factory(&MakeElement, corvane::impl::KeepAlive(1));
+  cls->Method("Flush", &misc::CXmlElement::Flush).Method("Attr", &Attr);
+  return cls;
+}
+
+GenericClass* LocalStringClass() {
+  auto* cls = new CustomClass<misc::CLocalString>("CLocalString");
+  cls->Constructor<>().Constructor<const std::wstring&>().Constructor<const misc::CLocalString&>();
+  cls->Method("c_str", &misc::CLocalString::c_str);
+  return cls;
+}
+
+GenericClass* StringTableClass() {
+  using misc::CStringTable;
+  auto* cls = new CustomClass<CStringTable>("CStringTable");
+  cls->Constructor<>();
+  cls->Method("SetFileName", &CStringTable::SetFileName).Method("CheckChanges", &CStringTable::CheckChanges);
+  cls->Method("GetString", &CStringTable::GetString);
+  cls->Method("FormatByStringsID", &CStringTable::FormatByStringsID);
+  return cls;
+}
+
+bool WatchFile(misc::CFileWatcher& watcher, const std::wstring& path, bool value) {
+  return watcher.WatchFile(path, value ? 1 : 0);
+}
+
+GenericClass* FileWatcherClass() {
+  using misc::CFileWatcher;
+  auto* cls = new CustomClass<CFileWatcher>("CFileWatcher");
+  cls->Constructor<bool, unsigned>();
+  cls->Method("WatchFile", &WatchFile).Method("ClearWatches", &CFileWatcher::ClearWatches);
+  cls->Method("IsFilesChanged", &CFileWatcher::IsFilesChanged);
+  cls->Method("GetChangedFiles", &CFileWatcher::GetChangedFiles);
+  cls->Method("ResetChanges", &CFileWatcher::ResetChanges);
+  return cls;
+}
+
+misc::CStringTable& StringTableInstance() { return misc::CStringTable::Instance(); }
+
+}  // namespace
+
+void BindMiscApi(lua::CLua& host) {
+  BindStdApi(host);
+  host.RegisterNamespace(GlobalFunctions());
+
+  auto* table = corvane::MakeNamespace("misc");
+  AddMiscValueTypes(*table);
+  AddFunctions(*table);
+  table->AddClass(XmlWriterClass());
+  table->AddClass(XmlElementClass());
+  table->AddClass(new CustomClass<misc::CRefCountedObj>("CRefCountedObj"));
+  table->AddClass(LocalStringClass());
+  table->AddClass(StringTableClass());
+  auto* singleton = corvane::MakeNamespace("g_StringTable");
+  singleton->AddFunction(MakeFunction("Instance", &StringTableInstance));
+  table->AddNamespace(singleton);
+  table->AddClass(FileWatcherClass());
+  // The clip classes ("anim") are added here once the animation clips are built in.
+  RegisterUnderRoot(host, table);
+}
+
+}  // namespace tarn::bindings

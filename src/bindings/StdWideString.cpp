@@ -1,0 +1,7 @@
+#include "bindings/StdString.h"
+
+namespace tarn::bindings {
+
+void BindWideString(corvane::LuaNamespace& table) { BindStdString<std::wstring>(table, "wstring"); }
+
+}  // namespace tarn::bindings

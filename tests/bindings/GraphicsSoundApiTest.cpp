@@ -1,0 +1,184 @@
+// The tables "graphics" and "sound".
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../graphics/FakeHost.h"
+#include "../graphics/RecordingDevice.h"
+#include "../sound/FakeAudioBackend.h"
+#include "Fixture.h"
+#include "core/TimeManager.h"
+#include "corvane/Convert.h"
+#include "graphics/Renderer.h"
+#include "graphics/Texture.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "sound/AudioManager.h"
+
+namespace tarn::bindings::test {
+namespace {
+
+TEST_F(ScriptTest, Colors) {
+  EXPECT_TRUE(Run(R"(
+    local C = tarn.graphics.Color
+    local c = C(10, 20, 30)
+    assert(c.Red == 10 and c.Green == 20 and c.Blue == 30 and c.Alpha == 255)
+    local packed = C(0x80FF0000)
+    assert(packed.Alpha == 128 and packed.Red == 255 and packed.Green == 0 and packed.Blue == 0)
+    local rgba = C(1, 2, 3, 4)
+    assert(rgba.Red == 1 and rgba.Green == 2 and rgba.Blue == 3 and rgba.Alpha == 4)
+    local white = C()
+    assert(white.Red == 255 and white.Alpha == 255)
+    local half = white * C(128, 128, 128, 128)
+    assert(half.Red == 128 and half.Alpha == 128)
+    assert((C(200, 200, 200) + C(100, 0, 0)).Red == 255, 'sums are clamped')
+    assert((C(10, 10, 10) - C(20, 0, 0)).Red == 0, 'differences are clamped')
+    assert((C(100, 100, 100) * 2).Green == 200)
+    assert(C(1, 2, 3) == C(1, 2, 3) and not (C(1, 2, 3) == C(1, 2, 4)))
+    local copy = C(c)
+    copy.Red = 300 copy.Clamp()
+    assert(copy.Red == 255 and c.Red == 10)
+  )")) << LastError();
+}
+
+TEST_F(ScriptTest, ImageAndTextureWithoutPictures) {
+  EXPECT_TRUE(Run(R"(
+    local image = tarn.graphics.CImage('no such texture')
+    assert(image.GetFrameCount() == 0 and image.GetTime() == 0 and image.GetTexture() == nil)
+    local size = image.GetTextureSize()
+    assert(size.X == 0 and size.Y == 0)
+    image.SetRect(tarn.misc.FloatRect(1, 2, 3, 4))
+    assert(image.GetRect() == tarn.misc.FloatRect(1, 2, 3, 4))
+    image.SetColor(tarn.graphics.Color(1, 2, 3))
+    assert(image.GetColor().Blue == 3)
+    local texture = tarn.graphics.CTexture()
+    assert(texture.Pixel(0, 0) == 0 and texture.RectSurfaceIsBuffer(0) == false)
+  )")) << LastError();
+}
+
+TEST_F(ScriptTest, FrameCountOfAnImageFollowsTheFrameMap) {
+  graphics::CAnimatedTexture texture;
+  texture.GetFrames().resize(3);
+  texture.GetFrameMap() = {0, 1, 2, 1};
+  lua_State* L = host->GetLuaState();
+  corvane::impl::PushValue<graphics::CAnimatedTexture*>(*host, L, &texture);
+  lua_setglobal(L, "texture");
+  EXPECT_EQ(Eval("tarn.graphics.CImage(texture).GetFrameCount()"), "4");
+  EXPECT_EQ(Eval("texture.EnumFrames()"), "3");
+  EXPECT_TRUE(Run("collectgarbage() texture = nil"));
+}
+
+TEST_F(ScriptTest, ResolutionLists) {
+  EXPECT_TRUE(Run(R"(
+    local R = tarn.graphics.CRenderer
+    local list = R.ResolutionsT()
+    local mode = R.Resolution()
+    mode.Width = 800 mode.Height = 600 mode.Bpp32 = true
+    list.push_back(mode)
+    mode.Width = 1024
+    list.push_back(mode)
+    assert(list.size() == 2)
+    local widths = 0
+    local it = list.begin()
+    while not (it == list._end()) do widths = widths + it.value.Width it.inc() end
+    assert(widths == 1824)
+  )")) << LastError();
+}
+
+class SoundApiTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    file = std::filesystem::temp_directory_path() / ("tarn_bindings_" + std::to_string(getpid()) + ".ogg");
+    std::ofstream(file) << "bytes the fake back end never reads";
+    ASSERT_TRUE(audio.LoadSound(L"click", L"sound", platform::Utf8ToWide(file.string()), 4, false));
+    lua_State* L = host->GetLuaState();
+    corvane::impl::PushValue<sound::CAudioManager*>(*host, L, &audio);
+    lua_setglobal(L, "audio");
+  }
+  void TearDown() override {
+    ScriptTest::TearDown();
+    std::filesystem::remove(file);
+  }
+  std::filesystem::path file;
+  platform::CManualClock clock;
+  core::CTimeManager time{clock};
+  std::shared_ptr<sound::test::FakeAudio> fake = std::make_shared<sound::test::FakeAudio>();
+  sound::CAudioManager audio{time.AttachTimer(L"AudioManager", nullptr),
+                             std::make_unique<sound::test::CFakeAudioBackend>(fake), clock};
+};
+
+TEST_F(SoundApiTest, InstancesAndTypesAreToldApartByTheArgument) {
+  EXPECT_TRUE(Run(R"(
+    assert(audio.Play('none', 0, 100, 0, 1, 1) == 0)
+    assert(audio.Play('', -2, -2, -2, -2, -2) == 0)
+    assert(audio.IsSound(0) == false)
+    local first = audio.Play('click', 0, 100, 0, 1, 1)
+    local second = audio.Play('click', -2, -2, -2, -2, -2)
+    assert(first > 0 and second > first)
+    assert(audio.IsSound(first) and audio.IsSound('click') and not audio.IsSound('none'))
+    assert(audio.GetVolume(first) == 100 and audio.GetBalance(first) == 0 and audio.GetSpeed(first) == 1)
+    assert(audio.SetVolume(first, 50, 0, 0) == true)
+    assert(audio.SetVolume(99999, 50, 0, 0) == false)
+    assert(audio.SetVolume('click', 70, 0, 0) == true and audio.SetVolume('none', 70, 0, 0) == false)
+    assert(audio.GetGroupVolume('never set') == 100)
+    audio.SetGroupVolume('sound', 150)
+    assert(audio.GetGroupVolume('sound') == 100)
+    assert(audio.Stop(first, 0) == true and audio.Stop('none', 0) == false)
+    audio.StopAll(0)
+  )")) << LastError();
+}
+
+}  // namespace
+}  // namespace tarn::bindings::test
+
+namespace tarn::bindings::test {
+namespace {
+
+class RendererApiTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    renderer.GetBatch().SetDevice(&device);
+    renderer.GetBatch().Reset();
+    lua_State* L = host->GetLuaState();
+    corvane::impl::PushValue<graphics::CRenderer*>(*host, L, &renderer);
+    lua_setglobal(L, "renderer");
+  }
+  void TearDown() override {
+    ScriptTest::TearDown();
+    renderer.GetBatch().SetDevice(nullptr);
+  }
+  std::size_t DrawnVertices() {
+    renderer.FlushBatch();
+    std::size_t count = 0;
+    for (const auto& draw : device.draws) count += draw.size();
+    device.draws.clear();
+    return count;
+  }
+  graphics::test::FakeHost fakeHost;
+  graphics::test::RecordingDevice device;
+  graphics::CRenderer renderer{fakeHost};
+};
+
+TEST_F(RendererApiTest, ScriptsDrawAndKeepRenderState) {
+  EXPECT_TRUE(Run(R"(
+    local G, M = tarn.graphics, tarn.misc
+    renderer.PushState()
+    renderer.SetColor(G.Color(1, 2, 3, 4))
+    renderer.ApplyMatrix(M.MatrixTranslation(5, 6))
+    assert(renderer.GetColor() == G.Color(1, 2, 3, 4) and renderer.GetMatrix().Elem(2, 1) == 6)
+    renderer.PopState()
+    assert(renderer.GetColor() == G.Color() and renderer.GetMatrix() == M.MatrixIdentity())
+    renderer.RenderLine(M.FloatVector(0, 0), M.FloatVector(10, 0), G.Color())
+  )")) << LastError();
+  const std::size_t line = DrawnVertices();
+  EXPECT_GT(line, 0u);
+  EXPECT_TRUE(Run("tarn.graphics.RenderRect(renderer, tarn.misc.FloatRect(0, 0, 10, 10), tarn.graphics.Color())"))
+      << LastError();
+  EXPECT_EQ(DrawnVertices(), 4 * line) << "a rectangle is outlined by four lines";
+}
+
+}  // namespace
+}  // namespace tarn::bindings::test

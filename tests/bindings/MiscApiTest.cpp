@@ -1,0 +1,194 @@
+// The table "misc" and the global text functions.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Fixture.h"
+
+namespace tarn::bindings::test {
+namespace {
+
+TEST_F(ScriptTest, GlobalTextFunctions) {
+  struct Case {
+    const char* expression;
+    const char* value;
+  } cases[] = {
+      {"FormatString('%s=%d', 'a', 5)", "a=5"},
+      {"FormatString('%d-%s', 5, 'a')", "5-a"},
+      {"FormatString('%d+%d', 2, 3)", "2+3"},
+      {"FormatString('%s%s', 'a', 'b')", "ab"},
+      {"FormatString('[%5d]', 42)", "[   42]"},
+      {"FormatString('<%s>', _T('wide'))", "<wide>"},
+      {"FormatString('no placeholder', 1)", "no placeholder"},
+      {"T_(_T('h\xc3\xa9llo'))", "h\xc3\xa9llo"},
+      {"T_('plain')", "plain"},
+      {"_T(std.string('narrow'))", "narrow"},
+      {"__get_typeex(_T('x'))", "std.wstring owned"},
+      {"__get_typeex(T_(_T('x')))", "std.string owned"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+}
+
+TEST_F(ScriptTest, BitwiseAndComparisonFunctions) {
+  struct Case {
+    const char* expression;
+    const char* value;
+  } cases[] = {
+      {"tarn.misc.BitwiseAnd(6, 3)", "2"},       {"tarn.misc.BitwiseOr(6, 3)", "7"},
+      {"tarn.misc.BitwiseXor(6, 3)", "5"},       {"tarn.misc.BitwiseAnd(-1, 255)", "255"},
+      {"tarn.misc.StringCompare('a', 'a')", "true"}, {"tarn.misc.StringCompare('b', 'a')", "false"},
+      {"tarn.misc.StringCompare('a', 'ab')", "true"}, {"tarn.misc.StringCompare('ab', 'a')", "false"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+}
+
+TEST_F(ScriptTest, VectorsRectsAndMatrices) {
+  EXPECT_TRUE(Run(R"(
+    local m = tarn.misc
+    local v = m.FloatVector(1, 2) + m.FloatVector(3, 4)
+    assert(v.X == 4 and v.Y == 6)
+    assert((v - m.IntVector(1, 1)).X == 3)
+    assert((-v).Y == -6 and (v * 0.5).X == 2 and (v / 2).Y == 3)
+    assert(v == m.FloatVector(4, 6) and m.FloatVector(1, 2).ModSqr() == 5)
+    assert(m.FloatVector(1, 2).Dot(m.IntVector(3, 4)) == 11)
+    local i = m.IntVector(m.FloatVector(2.9, -2.9))
+    assert(i.X == 2 and i.Y == -2, 'float to int truncates')
+    assert((m.IntVector(7, 9) / 0).X == 0, 'division by zero gives zero')
+    v.X = 10
+    assert(v.X == 10)
+    assert((m.FloatVector(1, 1) * m.MatrixTranslation(2, 3)).Y == 4)
+
+    local r = m.FloatRect(m.FloatVector(4, 5), m.FloatVector(0, 1))
+    assert(r.X == 0 and r.Y == 1 and r.Width == 4 and r.Height == 4)
+    assert(r.IsContains(1, 2) and not r.IsContains(4, 2))
+    assert(r.GetIntersection(m.FloatRect(2, 2, 10, 10)) == m.FloatRect(2, 2, 2, 3))
+    assert(m.IntRect(0, 0, 2, 2).GetUnion(m.IntRect(3, 3, 1, 1)) == m.IntRect(0, 0, 4, 4))
+
+    local a = m.FloatMatrix(2, 4, 6, 8, 10, 12, 14, 16, 18)
+    assert((a / 2).Elem(2, 2) == 9 and (a / 2).Elem(0, 1) == 2)
+    assert((a * 2).Elem(1, 0) == 16)
+    assert(a * m.MatrixIdentity() == a and -(-a) == a)
+    assert(m.MatrixInvert(m.MatrixScale(2, 4)).Elem(1, 1) == 0.25)
+  )")) << LastError();
+}
+
+TEST_F(ScriptTest, PolygonsAndLocations) {
+  EXPECT_TRUE(Run(R"(
+    local m = tarn.misc
+    local function square(x, y, size) return m.Poly4FromRect(m.FloatRect(x, y, size, size)) end
+    assert(square(0, 0, 10).IsIntersects(square(2, 2, 2)), 'inside')
+    assert(square(2, 2, 2).IsIntersects(square(0, 0, 10)), 'around')
+    assert(square(0, 0, 4).IsIntersects(square(2, 2, 4)), 'crossing')
+    assert(not square(0, 0, 2).IsIntersects(square(5, 5, 2)), 'apart')
+
+    local p = m.Poly4FromPoints(m.FloatVector(0, 0), m.FloatVector(1, 0), m.FloatVector(1, 1), m.FloatVector(0, 1))
+    assert(p.Point(2).X == 1 and p.Point(3).Y == 1)
+    p.Point(2).X = 5
+    assert(p.Point(2).X == 5, 'corners change in place')
+    p.Scale(2, 3)
+    assert(p.Point(2).X == 10 and p.Point(3).Y == 3)
+    assert(p.GetBoundingRect() == m.FloatRect(0, 0, 10, 3))
+    assert((p + m.FloatVector(1, 1)).Point(0).X == 1)
+
+    local location = m.Location(m.FloatVector(5, 5), square(-1, -1, 2), 0)
+    location.Scale(2, 2)
+    assert(location.Pos.X == 5 and location.Contour.Point(0).X == -2, 'only the contour scales')
+    assert(location.IsContains(m.FloatVector(6, 6)) and not location.IsContains(m.FloatVector(8, 8)))
+
+    local pair = m.GetAngle(m.FloatVector(1, 0), m.FloatVector(0, 0), m.FloatVector(0, 1))
+    assert(__get_typeex(pair) == 'tarn.misc.BoolFloatPair owned' and type(pair.first) == 'boolean')
+    local out = m.FloatVector(0, 0)
+    assert(m.GetLinesIntersect(m.FloatVector(0, 0), m.FloatVector(2, 2), m.FloatVector(0, 2), m.FloatVector(2, 0), out))
+    assert(out.X == 1 and out.Y == 1)
+  )")) << LastError();
+}
+
+TEST_F(ScriptTest, PointOfAPolygonKeepsThePolygonAlive) {
+  EXPECT_TRUE(Run(R"(
+    corner = tarn.misc.Poly4FromRect(tarn.misc.FloatRect(3, 4, 1, 1)).Point(0)
+    collectgarbage() collectgarbage()
+    assert(corner.X == 3 and corner.Y == 4)
+  )")) << LastError();
+}
+
+class MiscFilesTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    folder = std::filesystem::temp_directory_path() /
+             ("tarn_bindings_misc_" + std::to_string(getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+    start = std::filesystem::current_path();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(start);
+    std::filesystem::remove_all(folder);
+    ScriptTest::TearDown();
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(folder / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::filesystem::path folder;
+  std::filesystem::path start;
+};
+
+TEST_F(MiscFilesTest, CurrentDirectoryAndFiles) {
+  EXPECT_TRUE(Run("tarn.misc.SetCurrentDirectory('" + folder.string() + "')"));
+  EXPECT_EQ(Eval("tarn.misc.GetCurrentDirectory()"), folder.string());
+  EXPECT_TRUE(Run(R"(
+    local m = tarn.misc
+    assert(m.WriteFile('bytes.txt', 'abcdef', 3, false))
+    assert(m.WriteFile('bytes.txt', 'xyz', 100, true), 'a size beyond the text stops at its end')
+    assert(m.WriteFile('text.txt', _T('line'), false, false))
+    assert(m.CheckExistPath('text.txt') and not m.CheckExistPath('none.txt'))
+    assert(tostring(m.AppendPath('a', 'b.txt')) ~= '')
+    assert(m.ShDeleteFile('text.txt') and not m.CheckExistPath('text.txt'))
+  )")) << LastError();
+  EXPECT_EQ(Read("bytes.txt"), "abcxyz");
+}
+
+TEST_F(MiscFilesTest, AnXmlElementKeepsItsWriterAlive) {
+  const std::string path = (folder / "out.xml").string();
+  EXPECT_TRUE(Run(R"(
+    local writer = tarn.misc.CXmlWriter(false)
+    root = tarn.misc.CXmlElement(writer, 'root')
+    writer = nil
+    collectgarbage() collectgarbage()
+    local child = tarn.misc.CXmlElement(root, 'child')
+    child.Attr('name', 'value')
+    child.Flush()
+    child = nil
+    collectgarbage() collectgarbage()
+  )")) << LastError();
+  EXPECT_TRUE(Run(R"(
+    root.Flush()
+    w = tarn.misc.CXmlWriter()
+    w.Write('<a/>', 4)
+    assert(w.SaveToFile(')" + path + R"('))
+  )")) << LastError();
+  EXPECT_NE(Read("out.xml").find("<a/>"), std::string::npos) << Read("out.xml");
+  EXPECT_EQ(Read("out.xml").rfind("<?xml", 0), 0u) << "the default writer starts with the declaration";
+}
+
+TEST_F(ScriptTest, TheChangedFilesListHasNoScriptClass) {
+  EXPECT_FALSE(Run("changed = tarn.misc.CFileWatcher(false, 100).GetChangedFiles()"));
+  EXPECT_NE(LastError().find("can't find GenericClass"), std::string::npos) << LastError();
+  EXPECT_EQ(Eval("changed"), "nil");
+}
+
+TEST_F(ScriptTest, StringTableSingletonAndLocalStrings) {
+  EXPECT_TRUE(Run(R"(
+    local table = tarn.misc.g_StringTable.Instance()
+    assert(__get_typeex(table) == 'tarn.misc.CStringTable')
+    assert(tostring(tarn.misc.CLocalString('plain text').c_str()) == 'plain text')
+  )")) << LastError();
+}
+
+}  // namespace
+}  // namespace tarn::bindings::test
