@@ -14,13 +14,16 @@
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
 #include "gui/ListWidget.h"
+#include "gui/LuaWidget.h"
 #include "gui/ProgressBarWidget.h"
 #include "gui/RadioButtonGroupWidget.h"
 #include "gui/ScrollWidget.h"
 #include "gui/SliderWidget.h"
 #include "gui/TabWidget.h"
 #include "gui/TableWidget.h"
+#include "gui/TimeLineWidget.h"
 #include "gui/ToolbarWidget.h"
+#include "gui/TransformationWidget.h"
 #include "gui/TreeWidget.h"
 
 namespace tarn::gui {
@@ -68,6 +71,8 @@ CWidget* CreateListWidget() {
   return new CListWidget(graphics::CImage(), nullptr, nullptr, std::wstring(), 0, 0);
 }
 CWidget* CreateComboBoxWidget() { return new CComboBoxWidget(std::wstring(), 0, 0); }
+// Script-implemented widget and editor widgets.
+CWidget* CreateLuaWidget() { return new CLuaWidget(std::wstring(), 0, 0); }
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -104,6 +109,10 @@ void RegisterWidgetTypes() {
   factory.Register(L"slider_widget", &CreateSliderWidget);
   factory.Register(L"tab_widget", &CreateTabWidget);
   factory.Register(L"tree_widget", &CreateTreeWidget);
+  // Script-implemented widget and editor widgets.
+  factory.Register(L"lua_widget", &CreateLuaWidget);
+  factory.Register(L"transformation_widget", &CreateTransformationWidget);
+  factory.Register(L"time_line_widget", &CreateTimeLineWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
