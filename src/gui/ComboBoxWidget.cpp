@@ -122,7 +122,7 @@ void CComboBoxWidget::Load(const core::CSettingsGroup& node, const core::CSettin
   look.ReadString(L"sound_on_open", m_OpenSound);
   look.ReadString(L"sound_on_select", m_SelectSound);
   // A reload replaces the parts of an earlier look.
-  for (const WidgetPtrT old : {WidgetPtrT(m_Background), WidgetPtrT(m_Label),
+  for (const WidgetPtrT& old : {WidgetPtrT(m_Background), WidgetPtrT(m_Label),
                                WidgetPtrT(m_Button), WidgetPtrT(m_List)})
     DropPart(*this, old.get());
 
@@ -165,7 +165,7 @@ void CComboBoxWidget::Load(const core::CSettingsGroup& node, const core::CSettin
   m_Button->SetOffset(m_Label->GetSize().X, 0.0f);
   m_List->SetSize(width - buttonWidth + m_List->GetScrollWidth(), m_List->GetPreferredSize().Y);
   m_List->SetAnchors(kTopRow);
-  for (const WidgetPtrT part : {WidgetPtrT(m_Background), WidgetPtrT(m_Label),
+  for (const WidgetPtrT& part : {WidgetPtrT(m_Background), WidgetPtrT(m_Label),
                                 WidgetPtrT(m_Button), WidgetPtrT(m_List)})
     AddWidget(part);
   int selected = 0;

@@ -51,7 +51,7 @@ void CScrollWidget::MakeParts(const graphics::CImage& track, const graphics::CIm
                               const graphics::CImage& decrease,
                               const graphics::CImage& increase) {
   // A reload replaces the parts of an earlier look.
-  for (const WidgetPtrT old : {WidgetPtrT(m_Track), WidgetPtrT(m_Thumb), WidgetPtrT(m_Decrease),
+  for (const WidgetPtrT& old : {WidgetPtrT(m_Track), WidgetPtrT(m_Thumb), WidgetPtrT(m_Decrease),
                                WidgetPtrT(m_Increase)})
     DropPart(*this, old.get());
   m_Thumb = new CButtonWidget(thumb, nullptr, std::wstring(), 0, 0);
@@ -84,7 +84,7 @@ void CScrollWidget::ArrangeParts() {
   place(*m_Thumb, start, decrease);
   place(*m_Decrease, start, 0);
   place(*m_Increase, end, decrease + length);
-  for (const WidgetPtrT part : {WidgetPtrT(m_Track), WidgetPtrT(m_Thumb), WidgetPtrT(m_Decrease),
+  for (const WidgetPtrT& part : {WidgetPtrT(m_Track), WidgetPtrT(m_Thumb), WidgetPtrT(m_Decrease),
                                 WidgetPtrT(m_Increase)})
     AddWidget(part);
 }

@@ -50,7 +50,7 @@ class FontViewerTest : public test::SavesFolderTest {
     Add(templates, Node(L"list_template", {{L"id", L"lst"}, {L"font", L"plain"}}));
     combo = new CComboBoxWidget(L"combobox_fonts", 0, 0);
     combo->Load(*Node(L"combobox_widget", {{L"id", L"combobox_fonts"}, {L"combobox_template", L"std"}}), *templates);
-    edit = new CEditWidget({}, {}, L"Sample", nullptr, {}, L"edit_text", 0, 0);
+    edit = new CEditWidget(tarn::graphics::CImage(), tarn::graphics::CImage(), L"Sample", nullptr, {}, L"edit_text", 0, 0);
     edit->SetOffset(20, 30);
     edit->SetSize(200, 40);
     window->AddWidget(combo);

@@ -140,7 +140,9 @@ TEST_F(WindowEffectsTest, HideHandsTheWindowToAStandInThatFadesAndGoes) {
   EXPECT_FLOAT_EQ(proxy->GetSize().Y, 100);
   EXPECT_FLOAT_EQ(dialog->GetOffset().X, 0);
   for (auto e = dialog->GetEffects(); !e.IsEnd(); e.Next()) {
-    if (dynamic_cast<CWindowShadowEffect*>(e.Get().get())) EXPECT_TRUE(e.Get()->IsDead());
+    if (dynamic_cast<CWindowShadowEffect*>(e.Get().get())) {
+      EXPECT_TRUE(e.Get()->IsDead());
+    }
   }
   At(1200, *main);  // halfway through the fade after the 100 ms shift
   EXPECT_EQ(proxy->GetColor().Alpha, 127);
