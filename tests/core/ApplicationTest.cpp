@@ -183,19 +183,30 @@ TEST_F(ApplicationTest, FailedPlatformLayerStopsStartUpAndShutdownSkipsWhatIsMis
 
 TEST_F(ApplicationTest, SecondProcessIsRefusedAndBringsTheFirstForward) {
   WriteGameXml();
-  testing::internal::CaptureStderr();
-  Start();
-  const HWND window = integration->GetWindowHandle();
-  GetWindowSystem().ShowWindow(window, SW_MINIMIZE);
+  // The second process is forked before the first application starts its threads (a fork
+  // of a threaded process may inherit locks that no thread will ever release), and waits
+  // until the first instance runs.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
   std::fflush(nullptr);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    close(ready[1]);
+    char go = 0;
+    if (read(ready[0], &go, 1) != 1) _exit(2);
     CStandaloneApplication secondIntegration(false, false);
     auto* second = new CTestApplication();
     second->SetSystemIntegration(&secondIntegration);
     _exit(second->Init() ? 1 : 0);
   }
+  close(ready[0]);
+  testing::internal::CaptureStderr();
+  Start();
+  const HWND window = integration->GetWindowHandle();
+  GetWindowSystem().ShowWindow(window, SW_MINIMIZE);
+  ASSERT_EQ(write(ready[1], "g", 1), 1);
+  close(ready[1]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
