@@ -1,8 +1,8 @@
 // The change effects, the Lua widget, the transformation widget and the tree of "gui".
 #include <cstdint>
-#include <deque>
 #include <string>
 
+#include "bindings/DequeBinding.h"
 #include "bindings/GuiClasses.h"
 #include "bindings/Registration.h"
 #include "core/Timer.h"
@@ -120,29 +120,6 @@ GenericClass* NodeClass() {
   return cls;
 }
 
-// The selected nodes as a script reads them: filled by GetSelectedNodes, walked by index.
-struct SelectedNodes {
-  using D = CTreeWidget::SelectedNodesT;
-  static unsigned Size(const D& d) { return static_cast<unsigned>(d.size()); }
-  static bool Empty(const D& d) { return d.empty(); }
-  static void Clear(D& d) { d.clear(); }
-  static CNode* At(const D& d, unsigned i) {
-    if (i >= d.size()) corvane::RaiseError("deque: at - index out of range");
-    return d[i];
-  }
-  static CNode* Front(const D& d) { return d.empty() ? nullptr : d.front(); }
-  static CNode* Back(const D& d) { return d.empty() ? nullptr : d.back(); }
-};
-
-GenericClass* SelectedNodesClass() {
-  auto* cls = new CustomClass<CTreeWidget::SelectedNodesT>("SelectedNodesT");
-  cls->Constructor<>();
-  cls->Method("size", &SelectedNodes::Size).Method("empty", &SelectedNodes::Empty);
-  cls->Method("clear", &SelectedNodes::Clear).Method("at", &SelectedNodes::At);
-  cls->Method("front", &SelectedNodes::Front).Method("back", &SelectedNodes::Back);
-  return cls;
-}
-
 // Scripts give user data before user type; the tree takes them the other way round.
 CNode* AddNode(CTreeWidget& tree, const graphics::CImage& icon, Id text, CNode* parent, int userData,
                int userType) {
@@ -199,7 +176,7 @@ void AddEditorClasses(corvane::LuaNamespace& table) {
   table.AddClass(Holder<CTreeWidget>("CTreeWidget"));
   auto* scope = corvane::MakeNamespace("CTreeWidget");
   scope->AddClass(NodeClass());
-  scope->AddClass(SelectedNodesClass());
+  scope->AddNamespace(BindDeque<CNode*>("SelectedNodesT"));
   table.AddNamespace(scope);
   table.AddClass(TransformationClass());
   table.AddClass(LuaWidgetClass());

@@ -121,6 +121,9 @@ TEST_F(GuiControlsApiTest, TheTreeTakesNodesAndAsksItsScriptHandler) {
     leaf.RaiseFlag(Node.FlagSelected)
     tree.GetSelectedNodes(selected)
     assert(selected.size() == 1 and tostring(selected.at(0).GetText()) == 'leaf')
+    assert(tostring(selected.begin().value.GetText()) == 'leaf' and selected.begin() + 1 == selected._end())
+    selected.push_back(group)
+    assert(selected.back().GetUserData() == 7)
     assert(gui.CTreeWidget.EventOnNodeSelection == 6 and Node.FlagExpanded == 2)
   )")) << LastError();
   // A handler that answers nothing is reported.
