@@ -126,11 +126,12 @@ TEST_F(GuiControlsApiTest, TheTreeTakesNodesAndAsksItsScriptHandler) {
     assert(selected.back().GetUserData() == 7)
     assert(gui.CTreeWidget.EventOnNodeSelection == 6 and Node.FlagExpanded == 2)
   )")) << LastError();
-  // A handler that answers nothing is reported.
-  EXPECT_FALSE(Run(R"(
-    function on_tree() end
-    tree.AddNode(tarn.graphics.CImage('no such texture'), 'late', 1, 0)
-  )"));
+  // A handler that answers nothing, or a string, is reported.
+  for (const char* body : {"", "return 'yes'"}) {
+    EXPECT_FALSE(Run(std::string("function on_tree() ") + body + " end "
+                     "tree.AddNode(tarn.graphics.CImage('no such texture'), 'late', 1, 0)")) << body;
+    EXPECT_FALSE(errors.empty());
+  }
 }
 
 TEST_F(GuiControlsApiTest, TheTimeLineGivesItsRowsKeyPointsAndPairs) {
