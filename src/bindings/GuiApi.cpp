@@ -46,6 +46,9 @@ void BindGuiApi(lua::CLua& host) {
   gui_api::AddWidgetClasses(*table);
   gui_api::AddWindowClasses(*table);
   gui_api::AddContentClasses(*table);
+  gui_api::AddControlClasses(*table);
+  gui_api::AddEditorClasses(*table);
+  gui_api::AddTimeLineClasses(*table);
   table->AddFunction(corvane::MakeFunction("GetLog", &GetLuaChannel));
   table->AddFunction(corvane::MakeFunction("CreateHTTPClient", &CreateClient, new HandOverClientPolicy()));
   AddJustifications(*table);

@@ -23,5 +23,11 @@ void AddWidgetClasses(corvane::LuaNamespace& table);
 void AddWindowClasses(corvane::LuaNamespace& table);
 // The image and label widgets, the HTTP and mail clients and the Time record.
 void AddContentClasses(corvane::LuaNamespace& table);
+// The controls: buttons, boxes, lists, edits, scroll bars, sliders, tables, tabs and the rest.
+void AddControlClasses(corvane::LuaNamespace& table);
+// The change effects, the Lua and transformation widgets and the tree with its nodes.
+void AddEditorClasses(corvane::LuaNamespace& table);
+// The time line with its rows, key points, spans and their iterators.
+void AddTimeLineClasses(corvane::LuaNamespace& table);
 
 }  // namespace tarn::bindings::gui_api
