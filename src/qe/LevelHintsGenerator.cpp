@@ -21,11 +21,9 @@ namespace {
 constexpr int kAlwaysTake = CBaseSceneObject::ObjectCanAlwaysTake;
 const tarn::misc::FloatVector kClickPos{-1000.0f, -1000.0f};
 
-using ObjectListT = std::vector<boost::intrusive_ptr<CBaseSceneObject>>;
-
 // Scripts may change the scene's lists during a click: iterate over a copy.
-ObjectListT ObjectsAndAreas(const CScene& scene) {
-  ObjectListT list(scene.GetObjectList());
+CLevelHintsGenerator::ObjectListT ObjectsAndAreas(const CScene& scene) {
+  CLevelHintsGenerator::ObjectListT list(scene.GetObjectList());
   list.insert(list.end(), scene.GetAreaList().begin(), scene.GetAreaList().end());
   return list;
 }
@@ -105,55 +103,97 @@ bool CLevelHintsGenerator::Generate() {
   return found;
 }
 
-void CLevelHintsGenerator::ExpandNode(std::uint32_t node) {
+// A depth-first search over the whole state space. The search can go as deep as there
+// are nodes, so it keeps its own stack of frames rather than recursing.
+void CLevelHintsGenerator::ExpandNode(std::uint32_t root) {
+  std::vector<Frame> stack;
   LogLine("-in\n");
-  const auto& scenes = m_Level->GetSceneList();
-  for (std::size_t i = 0; i < scenes.size(); ++i) {
-    const std::uint8_t bit = CLevelObjectTable::SceneBitAt(i);
-    if (!(m_OpenedScenes & bit)) continue;
-    if (bit != m_MainSceneBit) {
-      LogLine(tarn::misc::Format("close %i\n", static_cast<int>(bit)));
-      m_OpenedScenes &= static_cast<std::uint8_t>(~bit);
-      ClearRecorders();
-      const std::uint32_t added = AddNode(node, kNoHintIndex, kNoHintIndex, kNoHintIndex);
-      if (added != kNoNode) ExpandNode(added);
-      m_OpenedScenes |= bit;
+  stack.emplace_back(root);
+  while (!stack.empty()) {
+    const std::uint32_t added = Step(stack.back());
+    if (added != kNoNode) {
+      LogLine("-in\n");
+      stack.emplace_back(added);
+    } else if (stack.back().Done) {
+      LogLine("-out\n");
+      stack.pop_back();
     }
-    const boost::intrusive_ptr<CScene> scene = scenes[i];
-    for (const auto& object : ObjectsAndAreas(*scene)) TryObject(node, *object);
   }
-  LogLine("-out\n");
 }
 
-void CLevelHintsGenerator::TryObject(std::uint32_t node, CBaseSceneObject& object) {
-  const int flags = object.GetObjectFlags();
-  if ((flags != 0 && flags != kAlwaysTake) || object.GetLuaScript(CBaseSceneObject::ScriptMouseClick).empty()) return;
-  const boost::intrusive_ptr<CBaseSceneObject> keep(&object);
-  const std::uint8_t mainBit = m_MainSceneBit;
-  m_Cursor->SetCursorObject(nullptr);
-  std::wstring withId;
-  for (unsigned item = 0; item <= m_Box->EnumObjects(); ++item) {
-    if (item > 0) {
-      const BoxItem* boxItem = m_Box->GetObject(item - 1);
-      if (!boxItem || !boxItem->Item) break;
-      m_Cursor->SetCursorObject(boxItem->Item);
-      withId = boxItem->Item->GetId();
+void CLevelHintsGenerator::RunPending(Frame& frame) {
+  if (frame.Pending == Frame::PendingReopen) m_OpenedScenes |= frame.ClosedBit;
+  if (frame.Pending == Frame::PendingRestore) RestoreState(m_Nodes[frame.Node].Record.State, frame.MainBit);
+  frame.Pending = Frame::PendingNone;
+}
+
+std::uint32_t CLevelHintsGenerator::Step(Frame& frame) {
+  RunPending(frame);
+  const auto& scenes = m_Level->GetSceneList();
+  for (; frame.Scene < scenes.size(); ++frame.Scene, frame.SceneStarted = frame.Listed = false) {
+    const std::uint8_t bit = CLevelObjectTable::SceneBitAt(frame.Scene);
+    if (!frame.SceneStarted) {
+      frame.SceneStarted = true;
+      if (!(m_OpenedScenes & bit)) continue;
+      if (bit != m_MainSceneBit) return TryCloseScene(frame, bit);
     }
-    ClearRecorders();
-    const bool alwaysTake = object.ReadObjectFlag(kAlwaysTake);
-    if (m_SceneView) m_SceneView->RunMouseCickScript(&object, kClickPos);
-    if (alwaysTake) ClickAlwaysTakeable();
-    const std::uint16_t with = item > 0 ? m_Table.FindIndex(withId) : kNoHintIndex;
-    const std::uint16_t taken = m_TakenId.empty() ? kNoHintIndex : m_Table.FindIndex(m_TakenId);
-    const std::uint32_t added = AddNode(node, m_Table.FindIndex(object.GetId()), with, taken);
-    if (added != kNoNode && !m_Nodes[added].Record.Complete) {
-      const std::string id = tarn::platform::WideToUtf8(object.GetId());
-      LogLine(item == 0 ? tarn::misc::Format("click on %s\n", id)
-                        : tarn::misc::Format("click on %s with %s\n", id, tarn::platform::WideToUtf8(withId)));
-      ExpandNode(added);
+    if (!frame.Listed) {
+      frame.Listed = true;
+      frame.Objects = ObjectsAndAreas(*scenes[frame.Scene]);
+      frame.Object = 0;
+      frame.Item = 0;
     }
-    RestoreState(m_Nodes[node].Record.State, mainBit);
+    // A try leaves the frame on its object, so the next step restores the state and
+    // goes on with the next inventory item.
+    for (; frame.Object < frame.Objects.size(); ++frame.Object, frame.Item = 0)
+      if (TryObject(frame)) return frame.Added;
   }
+  frame.Done = true;
+  return kNoNode;
+}
+
+std::uint32_t CLevelHintsGenerator::TryCloseScene(Frame& frame, std::uint8_t bit) {
+  LogLine(tarn::misc::Format("close %i\n", static_cast<int>(bit)));
+  m_OpenedScenes &= static_cast<std::uint8_t>(~bit);
+  ClearRecorders();
+  frame.ClosedBit = bit;
+  frame.Pending = Frame::PendingReopen;
+  return AddNode(frame.Node, kNoHintIndex, kNoHintIndex, kNoHintIndex);
+}
+
+bool CLevelHintsGenerator::TryObject(Frame& frame) {
+  CBaseSceneObject& object = *frame.Objects[frame.Object];
+  if (frame.Item == 0) {
+    const int flags = object.GetObjectFlags();
+    if ((flags != 0 && flags != kAlwaysTake) || object.GetLuaScript(CBaseSceneObject::ScriptMouseClick).empty())
+      return false;
+    frame.MainBit = m_MainSceneBit;
+    m_Cursor->SetCursorObject(nullptr);
+  }
+  if (frame.Item > m_Box->EnumObjects()) return false;
+  std::wstring withId;
+  if (frame.Item > 0) {
+    const BoxItem* boxItem = m_Box->GetObject(frame.Item - 1);
+    if (!boxItem || !boxItem->Item) return false;
+    m_Cursor->SetCursorObject(boxItem->Item);
+    withId = boxItem->Item->GetId();
+  }
+  const bool bareHand = frame.Item++ == 0;
+  ClearRecorders();
+  const bool alwaysTake = object.ReadObjectFlag(kAlwaysTake);
+  if (m_SceneView) m_SceneView->RunMouseCickScript(&object, kClickPos);
+  if (alwaysTake) ClickAlwaysTakeable();
+  const std::uint16_t with = bareHand ? kNoHintIndex : m_Table.FindIndex(withId);
+  const std::uint16_t taken = m_TakenId.empty() ? kNoHintIndex : m_Table.FindIndex(m_TakenId);
+  frame.Added = AddNode(frame.Node, m_Table.FindIndex(object.GetId()), with, taken);
+  frame.Pending = Frame::PendingRestore;
+  if (frame.Added != kNoNode && m_Nodes[frame.Added].Record.Complete) frame.Added = kNoNode;
+  if (frame.Added != kNoNode) {
+    const std::string id = tarn::platform::WideToUtf8(object.GetId());
+    LogLine(bareHand ? tarn::misc::Format("click on %s\n", id)
+                     : tarn::misc::Format("click on %s with %s\n", id, tarn::platform::WideToUtf8(withId)));
+  }
+  return true;
 }
 
 void CLevelHintsGenerator::ClickAlwaysTakeable() {

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "lua/Lua.h"
+#include "qe/BaseSceneObject.h"
 #include "qe/LevelObjectTable.h"
 
 namespace qe {
@@ -39,16 +42,40 @@ class CLevelHintsGenerator {
   void Minigame() { m_MinigameFlag = true; }
   void LevelComplete() { m_CompleteFlag = true; }
 
+ using ObjectListT = std::vector<boost::intrusive_ptr<CBaseSceneObject>>;
+
  private:
+  static constexpr std::uint32_t kNoNode = 0xFFFFFFFF;
+  // Where the expansion of one node stands.
+  struct Frame {
+    enum PendingT { PendingNone, PendingReopen, PendingRestore };
+    explicit Frame(std::uint32_t node) : Node(node) {}
+    std::uint32_t Node;
+    std::size_t Scene = 0;
+    bool SceneStarted = false;
+    bool Listed = false;
+    ObjectListT Objects;
+    std::size_t Object = 0;
+    unsigned Item = 0;  // 0: the empty hand, else the box item before it
+    std::uint8_t MainBit = 0;
+    std::uint8_t ClosedBit = 0;
+    PendingT Pending = PendingNone;
+    std::uint32_t Added = kNoNode;
+    bool Done = false;
+  };
   struct Node {
     HintNode Record;
     std::vector<std::uint32_t> InLinks;
   };
-  static constexpr std::uint32_t kNoNode = 0xFFFFFFFF;
 
   void ClearRecorders();
-  void ExpandNode(std::uint32_t node);
-  void TryObject(std::uint32_t node, CBaseSceneObject& object);
+  void ExpandNode(std::uint32_t root);
+  // One move of the frame's node; a new node to expand, else kNoNode.
+  std::uint32_t Step(Frame& frame);
+  void RunPending(Frame& frame);
+  std::uint32_t TryCloseScene(Frame& frame, std::uint8_t bit);
+  // False when the frame's object has no (further) click to try.
+  bool TryObject(Frame& frame);
   void ClickAlwaysTakeable();
   std::uint32_t AddNode(std::uint32_t from, std::uint16_t object, std::uint16_t with, std::uint16_t taken);
   void AddEdge(std::uint32_t from, std::uint32_t to, HintEdge edge);
