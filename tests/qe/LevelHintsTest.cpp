@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QuestTestUtil.h"
+#include "qe/Cursor.h"
+#include "qe/HintsSceneView.h"
+#include "qe/ImageObject.h"
+#include "qe/Level.h"
+#include "qe/LevelHints.h"
+#include "qe/LevelHintsGenerator.h"
+#include "qe/ObjectsBox.h"
+
+namespace qe {
+namespace {
+
+using Ptr = boost::intrusive_ptr<CBaseSceneObject>;
+constexpr int kRemoved = CBaseSceneObject::ObjectFlagRemoved;
+
+// Plays the part of the scene widget: clicks run the handler registered for the object id.
+class FakeView : public IHintsSceneView {
+ public:
+  std::wstring GetSceneId() const override { return Scene; }
+  std::vector<ChildScene> GetChildScenes() const override { return Childs; }
+  void SetScene(CScene* scene) override { Scene = scene ? scene->GetId() : std::wstring(); }
+  void RunMouseCickScript(CBaseSceneObject* object, const tarn::misc::FloatVector&) override {
+    const auto found = Clicks.find(object->GetId());
+    if (found != Clicks.end()) found->second();
+  }
+
+  std::wstring Scene = L"main";
+  std::vector<ChildScene> Childs;
+  std::map<std::wstring, std::function<void()>> Clicks;
+};
+
+// A level built by hand in a fresh working folder (hint files are relative to it).
+class HintsTest : public testing::Test {
+ protected:
+  HintsTest() : m_OldDir(std::filesystem::current_path()) {
+    std::filesystem::current_path(m_Folder / "");
+    std::filesystem::create_directory("hints");
+    std::filesystem::create_directory("c:");
+    level.SetId(L"level1");
+    AddScene(L"main", 0);
+  }
+  ~HintsTest() override {
+    g_Cursor.ClearCursor(true);
+    std::filesystem::current_path(m_OldDir);
+  }
+
+  CScene& AddScene(const std::wstring& id, int flags) {
+    boost::intrusive_ptr<CScene> scene(new CScene());
+    scene->SetId(id);
+    scene->SetFlags(flags);
+    level.InsertScene(scene, nullptr);
+    return *scene;
+  }
+  Ptr AddObject(const std::wstring& id, const std::wstring& sceneId = L"main", int flags = 0) {
+    Ptr object(new CImageObject());
+    object->SetId(id);
+    object->SetObjectFlags(flags);
+    object->SetLuaScript("click()", CBaseSceneObject::ScriptMouseClick);
+    level.GetSceneById(sceneId)->InsertObject(object, nullptr);
+    return object;
+  }
+  bool Carries(const Ptr& object) const { return g_Cursor.GetCursorObject() == object.get(); }
+  std::string HintFile() const { return test::ReadFile(m_Folder / "hints" / "level1"); }
+  bool HintFileExists() const { return std::filesystem::exists(m_Folder / "hints" / "level1"); }
+
+  test::TempFolder m_Folder;
+  std::filesystem::path m_OldDir;
+  CLevel level;
+  CObjectsBox box;
+  FakeView view;
+};
+
+// key taken into the box, then used on the chest completes; the decoy is a detour.
+class KeyAndChest : public HintsTest {
+ protected:
+  KeyAndChest() {
+    key = AddObject(L"key");
+    chest = AddObject(L"chest");
+    decoy = AddObject(L"decoy");
+    generator = std::make_unique<CLevelHintsGenerator>(&level, &g_Cursor, &box, &view);
+    view.Clicks[L"key"] = [this] {
+      if (g_Cursor.GetCursorObject()) return;
+      key->SetObjectFlags(kRemoved);
+      box.InsertObject(key, nullptr);
+      generator->ObjectTaken(L"key");
+    };
+    view.Clicks[L"chest"] = [this] {
+      if (!Carries(key)) return;
+      chest->SetObjectFlags(CBaseSceneObject::ObjectFlagDisable);
+      box.RemoveObject(L"key");
+      generator->LevelComplete();
+    };
+    view.Clicks[L"decoy"] = [this] {
+      if (!g_Cursor.GetCursorObject()) decoy->SetObjectFlags(CBaseSceneObject::ObjectFlagHidden);
+    };
+  }
+  void TakeKey() {
+    key->SetObjectFlags(kRemoved);
+    box.InsertObject(key, nullptr);
+  }
+
+  Ptr key, chest, decoy;
+  std::unique_ptr<CLevelHintsGenerator> generator;
+};
+
+TEST_F(HintsTest, OnlyClickCompletesTheLevelWritesTwoNodesAndOneMarkedEdge) {
+  const Ptr door = AddObject(L"door");
+  CLevelHintsGenerator generator(&level, &g_Cursor, &box, &view);
+  view.Clicks[L"door"] = [&] {
+    door->SetObjectFlags(kRemoved);
+    generator.LevelComplete();
+  };
+  ASSERT_TRUE(generator.Generate());
+  EXPECT_EQ(generator.GetStatesCount(), 2u);
+  EXPECT_EQ(door->GetObjectFlags(), 0) << "the start state is restored";
+  const std::string expected("\x01\0\0\0\x02\0\0\0"                        // state size, node count
+                             "\x01\0\0\x01\0"                              // node 0: mask, open, state, 1 edge
+                             "\x01\0\0\xFF\xFF\x01\0\xFF\xFF"              // marked click on door to node 1
+                             "\x01\x01\x04\0\0",                           // node 1: complete, door removed
+                             8 + 5 + 9 + 5);
+  EXPECT_EQ(HintFile(), expected);
+  EXPECT_EQ(test::ReadFile(m_Folder / "c:" / "hints.log"), "-in\n-out\n");
+}
+
+TEST_F(KeyAndChest, MergesOrdersAndMarksTheShortestWay) {
+  ASSERT_TRUE(generator->Generate());
+  // {} {key} {decoy} {key,decoy} and one complete node.
+  EXPECT_EQ(generator->GetStatesCount(), 5u);
+  EXPECT_EQ(box.EnumObjects(), 0u);
+  EXPECT_EQ(key->GetObjectFlags(), 0);
+
+  CLevelHints hints(&level, &box, &view);
+  ASSERT_TRUE(hints.IsLoaded());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(hints.GetHintObject(), L"key") << "the decoy is no shortest way";
+  CLevelHints::ObjectsListT take;
+  hints.GetPossibleTakeObjects(take);
+  ASSERT_EQ(take.size(), 1u);
+  EXPECT_EQ(take[0], key);
+
+  TakeKey();
+  EXPECT_EQ(hints.GetHintObject(), L"chest");
+  std::vector<CLevelHints::ObjectsActionsT> actions;
+  hints.GetObjectActions(actions);
+  ASSERT_EQ(actions.size(), 5u);
+  ASSERT_EQ(actions[CLevelHints::ActionCanApply].size(), 1u);
+  EXPECT_EQ(actions[CLevelHints::ActionCanApply][0].first, key);
+  EXPECT_EQ(actions[CLevelHints::ActionCanApply][0].second, chest);
+  EXPECT_TRUE(actions[CLevelHints::ActionTaken].empty());
+  EXPECT_TRUE(actions[CLevelHints::ActionCompleteLevel].empty());
+
+  const std::string log = test::ReadFile(m_Folder / "c:" / "hints.log");
+  EXPECT_NE(log.find("click on key\n"), std::string::npos);
+  EXPECT_EQ(log.find("click on chest with key\n"), std::string::npos) << "complete states are not logged";
+}
+
+TEST_F(KeyAndChest, ObjectsNotNeededInTheStoredStateDoNotStopAMatch) {
+  decoy->SetObjectFlags(CBaseSceneObject::ObjectFlagDoNotNeed);
+  view.Clicks.erase(L"decoy");
+  ASSERT_TRUE(generator->Generate());
+  EXPECT_EQ(generator->GetStatesCount(), 3u);
+  CLevelHints hints(&level, &box, &view);
+  decoy->SetObjectFlags(CBaseSceneObject::ObjectFlagHidden | CBaseSceneObject::ObjectFlagRemoved);
+  EXPECT_EQ(hints.GetHintObject(), L"key");
+}
+
+TEST_F(KeyAndChest, UnmatchedStateFallsBackToAnAlwaysTakeableObject) {
+  ASSERT_TRUE(generator->Generate());
+  CLevelHints hints(&level, &box, &view);
+  chest->SetObjectFlags(CBaseSceneObject::ObjectFlagHidden);  // a state the search never reached
+  EXPECT_EQ(hints.GetHintObject(), L"");
+  AddObject(L"coin", L"main", CBaseSceneObject::ObjectCanAlwaysTake | kRemoved);
+  AddObject(L"ring", L"main", CBaseSceneObject::ObjectCanAlwaysTake);
+  EXPECT_EQ(hints.GetHintObject(), L"ring");
+}
+
+TEST_F(KeyAndChest, HintFileOfAnotherLevelShapeIsRefused) {
+  ASSERT_TRUE(generator->Generate());
+  AddObject(L"new");
+  const std::string log = test::CaptureLog([&] {
+    CLevelHints hints(&level, &box, &view);
+    EXPECT_FALSE(hints.IsLoaded());
+    EXPECT_EQ(hints.GetHintObject(), L"");
+  });
+  EXPECT_NE(log.find("level changed"), std::string::npos);
+}
+
+TEST_F(HintsTest, ClosingASceneInItsOwnWindowIsAMoveOfItsOwn) {
+  AddScene(L"closeup", CScene::FlagSceneInNewWindow);
+  const Ptr lens = AddObject(L"lens");
+  const Ptr gem = AddObject(L"gem", L"closeup");
+  CLevelHintsGenerator generator(&level, &g_Cursor, &box, &view);
+  view.Clicks[L"lens"] = [&] { generator.SceneOpened(L"closeup"); };
+  view.Clicks[L"gem"] = [&] {
+    gem->SetObjectFlags(kRemoved);
+    generator.Minigame();
+    generator.LevelComplete();
+  };
+  ASSERT_TRUE(generator.Generate());
+  EXPECT_EQ(generator.GetStatesCount(), 3u);
+  EXPECT_EQ(view.Scene, L"main");
+
+  CLevelHints hints(&level, &box, &view);
+  std::vector<CLevelHints::ObjectsActionsT> actions;
+  hints.GetObjectActions(actions);
+  ASSERT_EQ(actions[CLevelHints::ActionMiniscene].size(), 1u);
+  EXPECT_EQ(actions[CLevelHints::ActionMiniscene][0].first, lens);
+
+  view.Childs = {{L"closeup", false}};
+  EXPECT_EQ(hints.GetHintObject(), L"gem") << "closing is no shortest way";
+  hints.GetObjectActions(actions);
+  ASSERT_EQ(actions[CLevelHints::ActionCompleteLevel].size(), 1u);
+  EXPECT_EQ(actions[CLevelHints::ActionCompleteLevel][0].first, gem);
+  EXPECT_TRUE(actions[CLevelHints::ActionMinigame].empty()) << "completion wins over the mini-game";
+
+  view.Childs = {{L"closeup", true}};
+  hints.GetObjectActions(actions);
+  EXPECT_EQ(actions[CLevelHints::ActionMiniscene].size(), 1u) << "a dead child widget is no open scene";
+  EXPECT_NE(test::ReadFile(m_Folder / "c:" / "hints.log").find("close 2\n"), std::string::npos);
+}
+
+TEST_F(HintsTest, AlwaysTakeableClickCollectsTheOthersInOneEdge) {
+  const Ptr a = AddObject(L"a", L"main", CBaseSceneObject::ObjectCanAlwaysTake);
+  const Ptr b = AddObject(L"b", L"main", CBaseSceneObject::ObjectCanAlwaysTake);
+  CLevelHintsGenerator generator(&level, &g_Cursor, &box, &view);
+  int collected = 0;
+  auto take = [&](const Ptr& object) {
+    object->SetObjectFlags(kRemoved);
+    generator.ObjectTaken(object->GetId());
+    if (++collected % 2 == 0) generator.LevelComplete();
+  };
+  view.Clicks[L"a"] = [&] { take(a); };
+  view.Clicks[L"b"] = [&] { take(b); };
+  ASSERT_TRUE(generator.Generate());
+  EXPECT_EQ(generator.GetStatesCount(), 2u) << "one click takes both";
+  const std::string file = HintFile();
+  ASSERT_GE(file.size(), 8u + 4u + 2u + 9u);
+  EXPECT_EQ(file.substr(8 + 4, 2), std::string("\x02\0", 2)) << "a and b each give one edge";
+  EXPECT_EQ(file.substr(8 + 4 + 2 + 7, 2), std::string("\0\0", 2)) << "the clicked object's own take is kept";
+}
+
+TEST_F(HintsTest, LevelThatCannotBeCompletedWritesNoFile) {
+  const Ptr lamp = AddObject(L"lamp");
+  CLevelHintsGenerator generator(&level, &g_Cursor, &box, &view);
+  view.Clicks[L"lamp"] = [&] { lamp->SetObjectFlags(CBaseSceneObject::ObjectFlagHidden); };
+  const std::string err = test::CaptureLog([&] { EXPECT_FALSE(generator.Generate()); });
+  EXPECT_NE(err.find("level1"), std::string::npos);
+  EXPECT_FALSE(HintFileExists());
+  EXPECT_EQ(lamp->GetObjectFlags(), 0);
+}
+
+TEST_F(HintsTest, BrokenHintFilesGiveNoHints) {
+  AddObject(L"door");
+  const std::string node0("\x01\0\0\x01\0\x01\0\0\xFF\xFF\x05\0\xFF\xFF", 14);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"missing", ""},
+      {"header cut", std::string("\x01\0\0", 3)},
+      {"count beyond the data", std::string("\x01\0\0\0\xFF\xFF\xFF\x7F", 8)},
+      {"edge cut", std::string("\x01\0\0\0\x01\0\0\0", 8) + node0.substr(0, 10)},
+      {"edge to no node", std::string("\x01\0\0\0\x01\0\0\0", 8) + node0},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(m_Folder / "hints" / "level1");
+    if (*c.name != 'm') test::WriteFile(m_Folder / "hints" / "level1", c.bytes);
+    const std::string log = test::CaptureLog([&] {
+      CLevelHints hints(&level, &box, &view);
+      EXPECT_FALSE(hints.IsLoaded()) << c.name;
+      EXPECT_EQ(hints.GetHintObject(), L"") << c.name;
+      CLevelHints::ObjectsListT take{Ptr()};
+      hints.GetPossibleTakeObjects(take);
+      EXPECT_TRUE(take.empty()) << c.name;
+    });
+    EXPECT_NE(log.find("level1"), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qe
