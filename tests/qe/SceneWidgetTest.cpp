@@ -4,7 +4,7 @@
 
 #include "QuestTestUtil.h"
 #include "bindings/EngineApi.h"
-#include "core/Settings.h"
+#include "core/SettingsGroup.h"
 #include "gui/WidgetFactory.h"
 #include "lua/Lua.h"
 #include "qe/ClipObject.h"
@@ -221,6 +221,32 @@ TEST_F(SceneWidgetTest, CloseButtonClosesTheScene) {
   EXPECT_EQ(parent->actions, L"pressed;close_button_pressed;");
   EXPECT_TRUE(widget->IsDead());
   EXPECT_EQ(TakeCalls(), "_OnCloseScene; OnCloseScene; OnLevelChanged");
+}
+
+TEST_F(SceneWidgetTest, LoadBuildsTheFrameFromItsTemplate) {
+  tarn::core::CSettingsGroup templates(L"templates");
+  tarn::core::SettingsGroupPtrT frame(new tarn::core::CSettingsGroup(L"scene_widget_template"));
+  frame->AddValue(L"id", L"framed");
+  tarn::core::SettingsGroupPtrT insets(new tarn::core::CSettingsGroup(L"insets"));
+  insets->AddValue(L"left", L"8");
+  insets->AddValue(L"top", L"6");
+  insets->AddValue(L"bottom", L"x");  // not a number: logged, taken as 0
+  frame->AddChild(insets);
+  templates.AddChild(frame);
+  tarn::core::CSettingsGroup node(L"scene_widget");
+  node.AddValue(L"scene_widget_template", L"framed");
+  widget->Load(node, templates);
+  EXPECT_EQ(widget->GetCloseButton(), nullptr) << "no border unless asked for";
+  node.AddValue(L"show_border", L"true");
+  widget = new CSceneWidget();
+  widget->Load(node, templates);
+  ASSERT_NE(widget->GetCloseButton(), nullptr);
+  EXPECT_EQ(widget->GetInsets(), tarn::gui::FloatInsets(8.0f, 0.0f, 6.0f, 0.0f));
+  Show();
+  const FloatVector button = widget->GetCloseButton()->GetSize();
+  EXPECT_EQ(widget->GetCloseButton()->GetOffset(),
+            FloatVector(widget->GetSize().X / 2.0f - button.X / 2.0f, widget->GetSize().Y - button.Y));
+  EXPECT_EQ(widget->GetBackground()->GetSize(), widget->GetSize());
 }
 
 TEST_F(SceneWidgetTest, FactoryMakesSceneWidgets) {
