@@ -25,6 +25,7 @@
 #include "gui/ToolbarWidget.h"
 #include "gui/TransformationWidget.h"
 #include "gui/TreeWidget.h"
+#include "qe/WidgetTypes.h"
 
 namespace tarn::gui {
 namespace {
@@ -113,6 +114,8 @@ void RegisterWidgetTypes() {
   factory.Register(L"lua_widget", &CreateLuaWidget);
   factory.Register(L"transformation_widget", &CreateTransformationWidget);
   factory.Register(L"time_line_widget", &CreateTimeLineWidget);
+  // Quest engine widgets: scene, objects box and alpha image.
+  qe::RegisterWidgetTypes();
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
