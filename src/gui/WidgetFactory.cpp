@@ -25,6 +25,7 @@
 #include "gui/ToolbarWidget.h"
 #include "gui/TransformationWidget.h"
 #include "gui/TreeWidget.h"
+#include "qe/minigames/MiniGameWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -73,6 +74,7 @@ CWidget* CreateListWidget() {
 CWidget* CreateComboBoxWidget() { return new CComboBoxWidget(std::wstring(), 0, 0); }
 // Script-implemented widget and editor widgets.
 CWidget* CreateLuaWidget() { return new CLuaWidget(std::wstring(), 0, 0); }
+CWidget* CreateMiniGameWidget() { return new tminigames::CMiniGameWidget(); }
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -113,6 +115,8 @@ void RegisterWidgetTypes() {
   factory.Register(L"lua_widget", &CreateLuaWidget);
   factory.Register(L"transformation_widget", &CreateTransformationWidget);
   factory.Register(L"time_line_widget", &CreateTimeLineWidget);
+  // The quest engine's mini-game container.
+  factory.Register(L"minigame_widget", &CreateMiniGameWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
