@@ -6,5 +6,7 @@ namespace qe::api {
 
 // CTreeNode, CLevel with its holder, and CQuest.
 void AddQuestModelClasses(corvane::LuaNamespace& table);
+// CQuest, CScene and its holder.
+void AddSceneClasses(corvane::LuaNamespace& table);
 
 }  // namespace qe::api

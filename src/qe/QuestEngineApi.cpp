@@ -93,6 +93,7 @@ bool OnClose(tarn::lua::CLua& host) { return host.CallLuaFunction<bool>("quest.O
 void BindQuestEngineApi(tarn::lua::CLua& host) {
   auto* table = corvane::MakeNamespace("qe");
   api::AddQuestModelClasses(*table);
+  api::AddSceneClasses(*table);
   AddFunctions(*table);
   host.RegisterNamespace(table);
 }

@@ -19,11 +19,15 @@ GenericClass* TreeNodeClass() {
 }
 
 std::wstring GetLevelId(const CLevel& level) { return level.GetId(); }
+void InsertScene(CLevel& level, const boost::intrusive_ptr<CScene>& scene, CScene* after) {
+  level.InsertScene(scene, after);
+}
 
 void AddLevelMethods(CustomClass<CLevel>& cls) {
   cls.Method("GetSceneById", &CLevel::GetSceneById);
   cls.Method("Clone", &CLevel::Clone, new corvane::impl::AdoptPolicy(-1));
   cls.Method("UpdateLinks", &CLevel::UpdateLinks).Method("EnumScenes", &CLevel::EnumScenes);
+  cls.Method("InsertScene", &InsertScene).Method("RemoveScene", &CLevel::RemoveScene);
   cls.Method("GetId", &GetLevelId).Method("SetId", &CLevel::SetId);
   cls.Method("GetSound", &CLevel::GetSound).Method("SetSound", &CLevel::SetSound);
   cls.Method("RemoveObject", &CLevel::RemoveObject);

@@ -80,6 +80,7 @@ TEST_F(QuestApiTest, TextFunctions) {
       {"qe.Clip_GetObjectById(nil, 'a')", "nil"},
       {"type(tminigames)", "nil"},
       {"qe.CLevel.ScriptStart", "1"},
+      {"qe.CScene.FlagSceneInNewWindow", "2"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(host, c.expression), c.expected) << c.expression;
 }
@@ -123,6 +124,19 @@ TEST_F(QuestApiTest, StartLevelGoesOnAfterFailuresAndGivesZero) {
   EXPECT_EQ(StartLevel(MakeHost(L"third"), "syntax error here"), 1);
   WriteQuestScript("quest = {StartLevel = function() return 'text' end}");
   EXPECT_EQ(StartLevel(MakeHost(L"fourth"), ""), 0);
+}
+
+TEST_F(QuestApiTest, LevelHoldsScenesThatScriptsBuild) {
+  tarn::lua::CLua& host = MakeHost(L"main");
+  tarn::bindings::BindEngineApi(host);
+  qe::BindQuestEngineApi(host);
+  ASSERT_TRUE(host.Run("level = qe.CLevel() scene = qe.CScene() scene.SetId('s1') "
+                       "scene.RaiseFlag(qe.CScene.FlagMainScene) level.InsertScene(qe.CScenePtrT(scene), nil) "
+                       "quest = qe.CQuest() quest.InsertLevel(qe.CLevelPtrT(level), nil) level.SetId('L')"));
+  EXPECT_EQ(Eval(host, "level.EnumScenes()"), "1");
+  EXPECT_EQ(Eval(host, "tostring(quest.GetLevelById('L').GetSceneById('s1').GetId())"), "s1");
+  EXPECT_EQ(Eval(host, "scene.GetFlags()"), "1");
+  EXPECT_EQ(Eval(host, "quest.GetLevelById('none')"), "nil");
 }
 
 TEST_F(QuestApiTest, OnCloseAndLevelCloneOwnership) {
