@@ -8,5 +8,7 @@ namespace qe::api {
 void AddQuestModelClasses(corvane::LuaNamespace& table);
 // CQuest, CScene and its holder.
 void AddSceneClasses(corvane::LuaNamespace& table);
+// CLuaThreadManager and CEffectsList with their singleton scopes.
+void AddServiceClasses(corvane::LuaNamespace& table);
 
 }  // namespace qe::api

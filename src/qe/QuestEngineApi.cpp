@@ -92,6 +92,7 @@ bool OnClose(tarn::lua::CLua& host) { return host.CallLuaFunction<bool>("quest.O
 
 void BindQuestEngineApi(tarn::lua::CLua& host) {
   auto* table = corvane::MakeNamespace("qe");
+  api::AddServiceClasses(*table);
   api::AddQuestModelClasses(*table);
   api::AddSceneClasses(*table);
   AddFunctions(*table);

@@ -81,6 +81,9 @@ TEST_F(QuestApiTest, TextFunctions) {
       {"type(tminigames)", "nil"},
       {"qe.CLevel.ScriptStart", "1"},
       {"qe.CScene.FlagSceneInNewWindow", "2"},
+      {"(function() qe.g_LuaThreadManager.Instance().SetLua(tarn.lua.CLua.GetLua('main')) "
+       "return qe.g_LuaThreadManager.Instance().GetElapsedTime() end)()", "0"},
+      {"(function() qe.g_EffectsList.Instance().Clear() return 'ok' end)()", "ok"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(host, c.expression), c.expected) << c.expression;
 }
