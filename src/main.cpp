@@ -28,6 +28,7 @@
 #include "misc/Poly.h"
 #include "misc/StringTable.h"
 #include "platform/MessageBox.h"
+#include "qe/QuestEngineApi.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "platform/video/VideoSystem.h"
@@ -145,6 +146,8 @@ bool HasGameScripts() {
 int RunQuestGame(const Options& options) {
   gui::ConnectToApplication();
   game::RegisterWindowEffects();
+  // The host "main" gets the quest engine after the engine and the game APIs.
+  game::CApp::AddScriptApi(&qe::BindQuestEngineApi);
   game::CApp application;
   application.SetGuiManager(std::make_unique<gui::CGuiManager>());
   core::CStandaloneApplication integration(false, false);

@@ -26,6 +26,7 @@
 #include "gui/TransformationWidget.h"
 #include "gui/TreeWidget.h"
 #include "qe/WidgetTypes.h"
+#include "qe/minigames/MiniGameWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -74,6 +75,7 @@ CWidget* CreateListWidget() {
 CWidget* CreateComboBoxWidget() { return new CComboBoxWidget(std::wstring(), 0, 0); }
 // Script-implemented widget and editor widgets.
 CWidget* CreateLuaWidget() { return new CLuaWidget(std::wstring(), 0, 0); }
+CWidget* CreateMiniGameWidget() { return new tminigames::CMiniGameWidget(); }
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -116,6 +118,8 @@ void RegisterWidgetTypes() {
   factory.Register(L"time_line_widget", &CreateTimeLineWidget);
   // Quest engine widgets: scene, objects box and alpha image.
   qe::RegisterWidgetTypes();
+  // The quest engine's mini-game container.
+  factory.Register(L"minigame_widget", &CreateMiniGameWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {

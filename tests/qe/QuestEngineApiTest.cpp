@@ -1,0 +1,156 @@
+// The "qe" script table and the level start, driven by real Lua scripts.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bindings/EngineApi.h"
+#include "lua/Lua.h"
+#include "qe/Level.h"
+#include "qe/QuestEngineApi.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace {
+
+class QuestApiTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    tarn::lua::CLua::SetErrorObserver([this](const std::string& text) { errors.push_back(text); });
+    folder = std::filesystem::temp_directory_path() / ("qe_api_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "scripts" / "game_engine");
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+  }
+  void TearDown() override {
+    hosts.clear();
+    tarn::lua::CLua::SetErrorObserver(nullptr);
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+  }
+  tarn::lua::CLua& MakeHost(const std::wstring& id) {
+    hosts.push_back(std::make_unique<tarn::lua::CLua>(id, false));
+    return *hosts.back();
+  }
+  void WriteQuestScript(const std::string& text) {
+    std::ofstream(folder / "scripts" / "game_engine" / "quest.lua") << text;
+  }
+  static std::string Eval(tarn::lua::CLua& host, const std::string& expression) {
+    if (!host.Run("__result = tostring((" + expression + "))")) return "error";
+    lua_State* L = host.GetLuaState();
+    lua_getglobal(L, "__result");
+    std::string result = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return result;
+  }
+  int StartLevel(tarn::lua::CLua& host, const std::string& initScript) {
+    return qe::StartLevel(host, nullptr, level.get(), L"first", nullptr, initScript, L"second", L"third", true);
+  }
+
+  std::filesystem::path folder;
+  std::filesystem::path previous;
+  std::vector<std::unique_ptr<tarn::lua::CLua>> hosts;
+  std::vector<std::string> errors;
+  // Script values hold references on the level, as on every counted object.
+  boost::intrusive_ptr<qe::CLevel> level{new qe::CLevel()};
+};
+
+TEST_F(QuestApiTest, TextFunctions) {
+  tarn::lua::CLua& host = MakeHost(L"main");
+  tarn::bindings::BindEngineApi(host);
+  qe::BindQuestEngineApi(host);
+  const struct {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"qe.ReplaceDollarByS('$1 $')", "S1 S"},
+      {"qe.ReplaceDollarByS('')", ""},
+      {"qe.ReplaceDollarByS('plain text')", "plain text"},
+      {"qe.StringFormat('%d of %d', 3, 7)", "3 of 7"},
+      {"qe.StringFormat('[%s]', 'word')", "[word]"},
+      {"string.len(tostring(qe.StringFormat('%s', string.rep('x', 2000))))", "1022"},
+      {"qe.GetClipTime(nil)", "0"},
+      {"qe.Clip_GetObjectById(nil, 'a')", "nil"},
+      {"type(tminigames)", "nil"},
+      {"qe.CLevel.ScriptStart", "1"},
+      {"qe.CScene.FlagSceneInNewWindow", "2"},
+      {"(function() qe.g_LuaThreadManager.Instance().SetLua(tarn.lua.CLua.GetLua('main')) "
+       "return qe.g_LuaThreadManager.Instance().GetElapsedTime() end)()", "0"},
+      {"(function() qe.g_EffectsList.Instance().Clear() return 'ok' end)()", "ok"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(host, c.expression), c.expected) << c.expression;
+}
+
+TEST_F(QuestApiTest, ClipTimeIsTheLongestPlayOnceObject) {
+  tarn::lua::CLua& host = MakeHost(L"main");
+  tarn::bindings::BindEngineApi(host);
+  qe::BindQuestEngineApi(host);
+  ASSERT_TRUE(host.Run("clip = tarn.misc.anim.CClip()"));
+  EXPECT_EQ(Eval(host, "qe.GetClipTime(clip)"), "-1");
+}
+
+TEST_F(QuestApiTest, StartLevelPreparesTheHostAndReturnsTheScriptsResult) {
+  WriteQuestScript(
+      "quest = {}\n"
+      "function quest.StartLevel(window, level, a, settings, b, c, flag)\n"
+      "  got = table.concat({tostring(window), tostring(level.GetId()), tostring(a), tostring(settings), tostring(b),\n"
+      "                      tostring(c), tostring(flag)}, ',')\n"
+      "  return 7.9\n"
+      "end\n");
+  level->SetId(L"L1");
+  tarn::lua::CLua& host = MakeHost(L"qe_level");
+  EXPECT_EQ(StartLevel(host, "init_ran = true"), 7);
+  EXPECT_EQ(Eval(host, "got"), "nil,L1,first,nil,second,third,true");
+  EXPECT_EQ(Eval(host, "type(tarn) .. type(qe) .. type(tminigames)"), "tabletabletable");
+  EXPECT_EQ(Eval(host, "tminigames.g_MainLua.GetId()"), "qe_level");
+  EXPECT_EQ(Eval(host, "init_ran"), "nil");
+  ASSERT_TRUE(host.Run("__g_InitScript()"));
+  EXPECT_EQ(Eval(host, "init_ran"), "true");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(QuestApiTest, StartLevelGoesOnAfterFailuresAndGivesZero) {
+  tarn::lua::CLua& host = MakeHost(L"other_level");
+  EXPECT_EQ(StartLevel(host, ""), 0);  // no quest script: quest.StartLevel is missing
+  EXPECT_FALSE(errors.empty());
+  EXPECT_EQ(Eval(host, "type(__g_InitScript)"), "function");
+  EXPECT_EQ(Eval(host, "tminigames.g_MainLua"), "nil");
+
+  WriteQuestScript("quest = {StartLevel = function() return true end}");
+  EXPECT_EQ(StartLevel(MakeHost(L"third"), "syntax error here"), 1);
+  WriteQuestScript("quest = {StartLevel = function() return 'text' end}");
+  EXPECT_EQ(StartLevel(MakeHost(L"fourth"), ""), 0);
+}
+
+TEST_F(QuestApiTest, LevelHoldsScenesThatScriptsBuild) {
+  tarn::lua::CLua& host = MakeHost(L"main");
+  tarn::bindings::BindEngineApi(host);
+  qe::BindQuestEngineApi(host);
+  ASSERT_TRUE(host.Run("level = qe.CLevel() scene = qe.CScene() scene.SetId('s1') "
+                       "scene.RaiseFlag(qe.CScene.FlagMainScene) level.InsertScene(qe.CScenePtrT(scene), nil) "
+                       "quest = qe.CQuest() quest.InsertLevel(qe.CLevelPtrT(level), nil) level.SetId('L')"));
+  EXPECT_EQ(Eval(host, "level.EnumScenes()"), "1");
+  EXPECT_EQ(Eval(host, "tostring(quest.GetLevelById('L').GetSceneById('s1').GetId())"), "s1");
+  EXPECT_EQ(Eval(host, "scene.GetFlags()"), "1");
+  EXPECT_EQ(Eval(host, "quest.GetLevelById('none')"), "nil");
+}
+
+TEST_F(QuestApiTest, OnCloseAndLevelCloneOwnership) {
+  tarn::lua::CLua& host = MakeHost(L"main");
+  tarn::bindings::BindEngineApi(host);
+  qe::BindQuestEngineApi(host);
+  EXPECT_FALSE(qe::OnClose(host));
+  ASSERT_TRUE(host.Run("quest = {OnClose = function() return true end}"));
+  EXPECT_TRUE(qe::OnClose(host));
+  ASSERT_TRUE(host.Run("l = qe.CLevel() l.SetId('a') c = l.Clone() c.SetId('b') l = nil c = nil "
+                       "collectgarbage() collectgarbage()"));
+}
+
+}  // namespace
