@@ -18,6 +18,7 @@
 #include "core/Application.h"
 #include "core/SettingsGroup.h"
 #include "game/App.h"
+#include "game/GameApi.h"
 #include "game/LoadWindow.h"
 #include "game/WindowEffects.h"
 #include "core/StandaloneApplication.h"
@@ -145,6 +146,8 @@ bool HasGameScripts() {
 int RunQuestGame(const Options& options) {
   gui::ConnectToApplication();
   game::RegisterWindowEffects();
+  // The host "main" gets the engine's API, then these, in this order.
+  game::CApp::AddScriptApi(&game::BindGameApi);
   game::CApp application;
   application.SetGuiManager(std::make_unique<gui::CGuiManager>());
   core::CStandaloneApplication integration(false, false);
