@@ -15,6 +15,8 @@
 #include "game/GameQuest.h"
 #include "game/ProfileManager.h"
 #include "game/RecordTable.h"
+#include "corvane/Types.h"
+#include "gui/Widget.h"
 #include "lua/Lua.h"
 
 extern "C" {
@@ -160,6 +162,24 @@ TEST_F(GameApiTest, OptionsAreReadAndLevelHelpersTruncateVolumes) {
   EXPECT_TRUE(Run(level, "game.AddRemoveEffectToWidget(nil, 1)\n"
                          "game.AddEffectToWidget(nil, 1, tarn.misc.FloatVector(0, 0), "
                          "tarn.misc.FloatVector(1, 1), tarn.misc.FloatVector(2, 2))"));
+}
+
+TEST_F(GameApiTest, LevelHelpersAttachEffectsToAWidget) {
+  tarn::lua::CLua& level = PreparedLevel();
+  ASSERT_TRUE(Run(level,
+                  "held = tarn.gui.CWidgetPtrT(tarn.gui.CWidget('w', 0, 0))\n"
+                  "game.AddRemoveEffectToWidget(held, 5)\n"
+                  "game.AddEffectToWidget(held.get(), 1, tarn.misc.FloatVector(0, 0), tarn.misc.FloatVector(1, 1), "
+                  "tarn.misc.FloatVector(2, 2))"));
+  lua_State* L = level.GetLuaState();
+  lua_getglobal(L, "held");
+  const auto* holder = static_cast<const corvane::impl::ObjectHolder*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  ASSERT_TRUE(holder && holder->magic == corvane::impl::kHolderMagic);
+  const auto& widget = *static_cast<const tarn::gui::WidgetPtrT*>(holder->object);
+  int effects = 0;
+  for (auto it = widget->GetEffects(); !it.IsEnd(); it.Next()) ++effects;
+  EXPECT_EQ(effects, 2);
 }
 
 TEST_F(GameApiTest, RecordsAreAddedAndWalked) {
