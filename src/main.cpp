@@ -17,10 +17,11 @@
 
 #include "core/Application.h"
 #include "core/SettingsGroup.h"
+#include "core/StandaloneApplication.h"
 #include "game/App.h"
+#include "game/GameApi.h"
 #include "game/LoadWindow.h"
 #include "game/WindowEffects.h"
-#include "core/StandaloneApplication.h"
 #include "graphics/Renderer.h"
 #include "gui/EngineConnection.h"
 #include "gui/GuiManager.h"
@@ -28,12 +29,12 @@
 #include "misc/Poly.h"
 #include "misc/StringTable.h"
 #include "platform/MessageBox.h"
-#include "qe/QuestEngineApi.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/window/SdlWindowSystem.h"
 #include "platform/window/WindowSystem.h"
+#include "qe/QuestEngineApi.h"
 
 namespace {
 
@@ -146,7 +147,8 @@ bool HasGameScripts() {
 int RunQuestGame(const Options& options) {
   gui::ConnectToApplication();
   game::RegisterWindowEffects();
-  // The host "main" gets the quest engine after the engine and the game APIs.
+  // The host "main" gets the engine's API, then the game's, then the quest engine's.
+  game::CApp::AddScriptApi(&game::BindGameApi);
   game::CApp::AddScriptApi(&qe::BindQuestEngineApi);
   game::CApp application;
   application.SetGuiManager(std::make_unique<gui::CGuiManager>());
