@@ -39,10 +39,10 @@ class FlashlightTest : public ::testing::Test {
     renderer.GetBatch().SetDevice(&device);
     renderer.GetBatch().Reset();
     for (CSurface* surface : {&coverSurface, &spotSurface}) {
-      tarn::platform::video::IDirectDrawSurface7::Spec spec;
-      spec.width = static_cast<tarn::platform::video::DWORD>(surface->GetWidth());
-      spec.height = static_cast<tarn::platform::video::DWORD>(surface->GetHeight());
-      surface->SetDDSurface(new tarn::platform::video::IDirectDrawSurface7(nullptr, spec));
+      tarn::platform::video::IDirectDrawSurface7::Shape shape;
+      shape.width = static_cast<tarn::platform::video::DWORD>(surface->GetWidth());
+      shape.height = static_cast<tarn::platform::video::DWORD>(surface->GetHeight());
+      surface->SetDDSurface(new tarn::platform::video::IDirectDrawSurface7(nullptr, shape));
     }
     cover.GetFrames().push_back({CTexture(&coverSurface), 0.0f});
     spot.GetFrames().push_back({CTexture(&spotSurface), 0.0f});

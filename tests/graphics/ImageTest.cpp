@@ -29,10 +29,10 @@ class ImageTest : public testing::Test {
     renderer->GetBatch().SetDevice(&device);
     renderer->GetBatch().Reset();
     for (auto& surface : surfaces) {
-      platform::video::IDirectDrawSurface7::Spec spec;
-      spec.width = static_cast<platform::video::DWORD>(surface.GetWidth());
-      spec.height = static_cast<platform::video::DWORD>(surface.GetHeight());
-      surface.SetDDSurface(new IDirectDrawSurface7(nullptr, spec));
+      platform::video::IDirectDrawSurface7::Shape shape;
+      shape.width = static_cast<platform::video::DWORD>(surface.GetWidth());
+      shape.height = static_cast<platform::video::DWORD>(surface.GetHeight());
+      surface.SetDDSurface(new IDirectDrawSurface7(nullptr, shape));
     }
     still.GetFrames().push_back({CTexture(&surfaces[0]), 0.0f});
     still.SetSize(100, 80);

@@ -197,9 +197,9 @@ TEST_F(ParticleSystemTest, DrawsAdditiveQuadsOfTheFrameSizeInClampedColours) {
   renderer.GetBatch().Reset();
   core::CResourceManager resources;
   CSurface surface(16, 16, PF_A8R8G8B8, 0);
-  platform::video::IDirectDrawSurface7::Spec spec;
-  spec.width = spec.height = 16;
-  surface.SetDDSurface(new IDirectDrawSurface7(nullptr, spec));
+  platform::video::IDirectDrawSurface7::Shape shape;
+  shape.width = shape.height = 16;
+  surface.SetDDSurface(new IDirectDrawSurface7(nullptr, shape));
   CAnimatedTexture spark;
   spark.GetFrames().push_back({CTexture(&surface), 0.0f});
   resources.AddTexture(L"spark", std::move(spark));

@@ -24,10 +24,10 @@ class RenderBatchTest : public testing::Test {
     TearDown();
     device.names.clear();
     for (const char* name : {"A", "B"}) {
-      platform::video::IDirectDrawSurface7::Spec spec;
-      spec.width = 4;
-      spec.height = 4;
-      auto* surface = new IDirectDrawSurface7(nullptr, spec);
+      platform::video::IDirectDrawSurface7::Shape shape;
+      shape.width = 4;
+      shape.height = 4;
+      auto* surface = new IDirectDrawSurface7(nullptr, shape);
       surfaces.push_back(surface);
       device.names.emplace_back(surface, name);
     }

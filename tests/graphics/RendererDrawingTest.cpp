@@ -28,10 +28,10 @@ class RendererDrawingTest : public testing::Test {
   void TearDown() override { renderer->GetBatch().SetDevice(nullptr); }
 
   static IDirectDrawSurface7* NewDeviceSurface(int w, int h) {
-    platform::video::IDirectDrawSurface7::Spec spec;
-    spec.width = static_cast<DWORD>(w);
-    spec.height = static_cast<DWORD>(h);
-    return new IDirectDrawSurface7(nullptr, spec);
+    platform::video::IDirectDrawSurface7::Shape shape;
+    shape.width = static_cast<DWORD>(w);
+    shape.height = static_cast<DWORD>(h);
+    return new IDirectDrawSurface7(nullptr, shape);
   }
   std::vector<StandardVertex> Drawn() {
     renderer->FlushBatch();

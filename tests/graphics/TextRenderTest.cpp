@@ -176,10 +176,10 @@ class TextDrawingTest : public TextRenderTest {
     renderer = std::make_unique<CRenderer>(host);
     renderer->GetBatch().SetDevice(&device);
     renderer->GetBatch().Reset();
-    platform::video::IDirectDrawSurface7::Spec spec;
-    spec.width = 256;
-    spec.height = 64;
-    f.surface.SetDDSurface(new IDirectDrawSurface7(nullptr, spec));
+    platform::video::IDirectDrawSurface7::Shape shape;
+    shape.width = 256;
+    shape.height = 64;
+    f.surface.SetDDSurface(new IDirectDrawSurface7(nullptr, shape));
     device.calls.clear();
   }
   void TearDown() override { renderer->GetBatch().SetDevice(nullptr); }

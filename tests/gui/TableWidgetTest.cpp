@@ -223,10 +223,10 @@ class TableDrawTest : public TableTest {
  protected:
   void SetUp() override {
     TableTest::SetUp();
-    platform::video::IDirectDrawSurface7::Spec spec;
-    spec.width = 150;
-    spec.height = 6;
-    surface.SetDDSurface(new platform::video::IDirectDrawSurface7(nullptr, spec));
+    platform::video::IDirectDrawSurface7::Shape shape;
+    shape.width = 150;
+    shape.height = 6;
+    surface.SetDDSurface(new platform::video::IDirectDrawSurface7(nullptr, shape));
     graphics::CAnimatedTexture lines;
     lines.GetFrames().push_back({graphics::CTexture(&surface), 0.0f});
     lines.SetSize(150, 6);

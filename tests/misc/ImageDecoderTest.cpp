@@ -56,22 +56,22 @@ std::vector<PngSpec> AllPngFormats() {
   return specs;
 }
 
-std::string Describe(const PngSpec& spec) {
-  return "type " + std::to_string(spec.colorType) + " depth " + std::to_string(spec.bitDepth) +
-         (spec.interlaced ? " interlaced" : "") + (spec.transparentColor ? " tRNS" : "");
+std::string Describe(const PngSpec& shape) {
+  return "type " + std::to_string(shape.colorType) + " depth " + std::to_string(shape.bitDepth) +
+         (shape.interlaced ? " interlaced" : "") + (shape.transparentColor ? " tRNS" : "");
 }
 
 TEST(PngDecoder, EveryColourTypeAndDepthDecodesTo32Bit) {
-  for (const PngSpec& spec : AllPngFormats()) {
+  for (const PngSpec& shape : AllPngFormats()) {
     std::vector<std::uint32_t> expected;
     // An odd width checks row lengths that are no whole number of bytes.
-    const std::string png = test::MakePng(spec, 13, 11, expected);
+    const std::string png = test::MakePng(shape, 13, 11, expected);
     ImageData image;
-    ASSERT_TRUE(DecodePng(png, image)) << Describe(spec);
+    ASSERT_TRUE(DecodePng(png, image)) << Describe(shape);
     EXPECT_EQ(image.width, 13);
     EXPECT_EQ(image.height, 11);
     EXPECT_EQ(image.format, 3);
-    EXPECT_EQ(Pixels(image), expected) << Describe(spec);
+    EXPECT_EQ(Pixels(image), expected) << Describe(shape);
     int w = 0, h = 0;
     EXPECT_TRUE(CPNGDecoder().SizeFromMemory(reinterpret_cast<const unsigned char*>(png.data()),
                                              png.size(), w, h));
@@ -108,10 +108,10 @@ void Mutate(const std::string& bytes, int width, int height, Decode decode, bool
 }
 
 TEST(PngDecoder, TruncatedAndFlippedFilesDecodeOrFail) {
-  for (const PngSpec& spec : {PngSpec{PNG_COLOR_TYPE_PALETTE, 4, true, true},
+  for (const PngSpec& shape : {PngSpec{PNG_COLOR_TYPE_PALETTE, 4, true, true},
                               PngSpec{PNG_COLOR_TYPE_RGB_ALPHA, 16, false}}) {
     std::vector<std::uint32_t> expected;
-    Mutate(test::MakePng(spec, 40, 30, expected), 40, 30, DecodePng, false);
+    Mutate(test::MakePng(shape, 40, 30, expected), 40, 30, DecodePng, false);
   }
   ImageData image;
   EXPECT_FALSE(DecodePng("", image));
@@ -183,13 +183,13 @@ TEST(GifDecoder, DecodesTablesTransparencyAndInterlace) {
       {3, 1, 2, false, true, 0},
       {300, 200, 8},  // long enough to fill the code table and clear it
   };
-  for (const GifSpec& spec : specs) {
+  for (const GifSpec& shape : specs) {
     std::vector<std::uint32_t> expected;
     ImageData image;
-    ASSERT_TRUE(DecodeGif(test::MakeGif(spec, expected), image)) << spec.width;
-    EXPECT_EQ(image.width, spec.width);
-    EXPECT_EQ(image.height, spec.height);
-    EXPECT_EQ(Pixels(image), expected) << spec.width << "x" << spec.height;
+    ASSERT_TRUE(DecodeGif(test::MakeGif(shape, expected), image)) << shape.width;
+    EXPECT_EQ(image.width, shape.width);
+    EXPECT_EQ(image.height, shape.height);
+    EXPECT_EQ(Pixels(image), expected) << shape.width << "x" << shape.height;
   }
 }
 

@@ -68,16 +68,16 @@ class CBitPacker {
 
 }  // namespace
 
-std::string MakePng(const PngSpec& spec, int width, int height,
+std::string MakePng(const PngSpec& shape, int width, int height,
                     std::vector<std::uint32_t>& expected) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, PngWriteToString, PngFlush);
-  png_set_IHDR(png, info, width, height, spec.bitDepth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, shape.bitDepth, shape.colorType,
+               shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const int depth = spec.bitDepth;
+  const int depth = shape.bitDepth;
   const std::uint32_t maxValue = (1u << depth) - 1;
   const int entries = 1 << std::min(depth, 8);
   std::vector<png_color> palette(entries);
@@ -90,14 +90,14 @@ std::string MakePng(const PngSpec& spec, int width, int height,
   png_color_16 transparentColor{};
   transparentColor.gray = static_cast<png_uint_16>(maxValue > 3 ? 3 : 1);
   transparentColor.red = transparentColor.green = transparentColor.blue = transparentColor.gray;
-  if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+  if (shape.colorType == PNG_COLOR_TYPE_PALETTE) {
     png_set_PLTE(png, info, palette.data(), entries);
-    if (spec.transparentColor) png_set_tRNS(png, info, alphas.data(), entries, nullptr);
-  } else if (spec.transparentColor) {
+    if (shape.transparentColor) png_set_tRNS(png, info, alphas.data(), entries, nullptr);
+  } else if (shape.transparentColor) {
     png_set_tRNS(png, info, nullptr, 0, &transparentColor);
   }
   png_write_info(png, info);
-  const int channels = Channels(spec.colorType);
+  const int channels = Channels(shape.colorType);
   std::vector<std::vector<png_byte>> rows(height);
   expected.assign(static_cast<std::size_t>(width) * height, 0);
   for (int y = 0; y < height; ++y) {
@@ -108,16 +108,16 @@ std::string MakePng(const PngSpec& spec, int width, int height,
         s[c] = static_cast<std::uint32_t>(x * 7 + y * 13 + c * 101 + x * y) % (maxValue + 1);
       for (int c = 0; c < channels; ++c) packer.Put(s[c], depth);
       std::uint32_t argb = 0;
-      switch (spec.colorType) {
+      switch (shape.colorType) {
         case PNG_COLOR_TYPE_PALETTE: {
           s[0] %= entries;
           argb = PaletteEntry(static_cast<int>(s[0]));
-          if (spec.transparentColor) argb = (argb & 0xFFFFFF) | std::uint32_t{alphas[s[0]]} << 24;
+          if (shape.transparentColor) argb = (argb & 0xFFFFFF) | std::uint32_t{alphas[s[0]]} << 24;
           break;
         }
         case PNG_COLOR_TYPE_GRAY: {
           const std::uint32_t g = To8(s[0], depth);
-          const bool clear = spec.transparentColor && s[0] == transparentColor.gray;
+          const bool clear = shape.transparentColor && s[0] == transparentColor.gray;
           argb = (clear ? 0u : 0xFF000000u) | g << 16 | g << 8 | g;
           break;
         }
@@ -127,7 +127,7 @@ std::string MakePng(const PngSpec& spec, int width, int height,
           break;
         }
         case PNG_COLOR_TYPE_RGB: {
-          const bool clear = spec.transparentColor && s[0] == transparentColor.red &&
+          const bool clear = shape.transparentColor && s[0] == transparentColor.red &&
                              s[1] == transparentColor.green && s[2] == transparentColor.blue;
           argb = (clear ? 0u : 0xFF000000u) | To8(s[0], depth) << 16 | To8(s[1], depth) << 8 |
                  To8(s[2], depth);
@@ -280,8 +280,8 @@ void PutU16(std::string& out, int value) {
 
 }  // namespace
 
-std::string MakeGif(const GifSpec& spec, std::vector<std::uint32_t>& expected) {
-  const int entries = 1 << spec.colorBits;
+std::string MakeGif(const GifSpec& shape, std::vector<std::uint32_t>& expected) {
+  const int entries = 1 << shape.colorBits;
   std::string table;
   for (int i = 0; i < entries; ++i) {
     const std::uint32_t c = PaletteEntry(i);
@@ -289,47 +289,47 @@ std::string MakeGif(const GifSpec& spec, std::vector<std::uint32_t>& expected) {
     table.push_back(static_cast<char>(c >> 8));
     table.push_back(static_cast<char>(c));
   }
-  const char tableBits = static_cast<char>(0x80 | (spec.colorBits - 1));
+  const char tableBits = static_cast<char>(0x80 | (shape.colorBits - 1));
   std::string out = "GIF89a";
-  PutU16(out, spec.width);
-  PutU16(out, spec.height);
-  out.push_back(spec.localTable ? '\0' : tableBits);
+  PutU16(out, shape.width);
+  PutU16(out, shape.height);
+  out.push_back(shape.localTable ? '\0' : tableBits);
   out.append("\0\0", 2);
-  if (!spec.localTable) out += table;
-  if (spec.withComment) {
+  if (!shape.localTable) out += table;
+  if (shape.withComment) {
     out += std::string("\x21\xFE\x05hello\x00", 9);
     out += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
     out += "junk";
   }
-  if (spec.transparent >= 0)
-    out += std::string("\x21\xF9\x04\x01\x00\x00", 6) + static_cast<char>(spec.transparent) +
+  if (shape.transparent >= 0)
+    out += std::string("\x21\xF9\x04\x01\x00\x00", 6) + static_cast<char>(shape.transparent) +
            std::string("\x00", 1);
   out.push_back(',');
   PutU16(out, 0);
   PutU16(out, 0);
-  PutU16(out, spec.width);
-  PutU16(out, spec.height);
-  out.push_back(static_cast<char>((spec.localTable ? tableBits : 0) | (spec.interlaced ? 0x40 : 0)));
-  if (spec.localTable) out += table;
+  PutU16(out, shape.width);
+  PutU16(out, shape.height);
+  out.push_back(static_cast<char>((shape.localTable ? tableBits : 0) | (shape.interlaced ? 0x40 : 0)));
+  if (shape.localTable) out += table;
   // Rows in file order: straight, or the four interlace passes.
   std::vector<int> order;
-  if (spec.interlaced) {
+  if (shape.interlaced) {
     for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-      for (int y = start; y < spec.height; y += step) order.push_back(y);
+      for (int y = start; y < shape.height; y += step) order.push_back(y);
   } else {
-    for (int y = 0; y < spec.height; ++y) order.push_back(y);
+    for (int y = 0; y < shape.height; ++y) order.push_back(y);
   }
   std::vector<int> indices;
-  expected.assign(static_cast<std::size_t>(spec.width) * spec.height, 0);
+  expected.assign(static_cast<std::size_t>(shape.width) * shape.height, 0);
   for (int y : order) {
-    for (int x = 0; x < spec.width; ++x) {
+    for (int x = 0; x < shape.width; ++x) {
       const int index = (x * 3 + y * 5) % entries;
       indices.push_back(index);
-      expected[static_cast<std::size_t>(y) * spec.width + x] =
-          index == spec.transparent ? 0u : PaletteEntry(index);
+      expected[static_cast<std::size_t>(y) * shape.width + x] =
+          index == shape.transparent ? 0u : PaletteEntry(index);
     }
   }
-  const int minimumSize = std::max(2, spec.colorBits);
+  const int minimumSize = std::max(2, shape.colorBits);
   out.push_back(static_cast<char>(minimumSize));
   CLzwEncoder(minimumSize, out).Encode(indices);
   out.push_back(';');

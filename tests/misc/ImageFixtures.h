@@ -16,7 +16,7 @@ struct PngSpec {
 
 // A width x height PNG whose samples follow a fixed pattern; expected receives the 32-bit
 // ARGB words a correct decoder yields.
-std::string MakePng(const PngSpec& spec, int width, int height,
+std::string MakePng(const PngSpec& shape, int width, int height,
                     std::vector<std::uint32_t>& expected);
 
 // JPEG of the given 0x00RRGGBB pixels (grey when components is 1, from the green channel).
@@ -35,6 +35,6 @@ struct GifSpec {
 
 // A GIF whose pixel (x, y) has index (x * 3 + y * 5) % entries; expected receives the words
 // a correct decoder yields.
-std::string MakeGif(const GifSpec& spec, std::vector<std::uint32_t>& expected);
+std::string MakeGif(const GifSpec& shape, std::vector<std::uint32_t>& expected);
 
 }  // namespace tarn::test

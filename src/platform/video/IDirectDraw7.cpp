@@ -139,28 +139,28 @@ HRESULT IDirectDraw7::GetDisplayMode(DDSURFACEDESC2* desc) {
 
 HRESULT IDirectDraw7::CreatePrimary(const DDSURFACEDESC2& desc, IDirectDrawSurface7** out) {
   std::unique_lock<std::mutex> lock(display_->mutex);
-  IDirectDrawSurface7::Spec spec;
-  spec.caps = desc.ddsCaps.dwCaps | DDSCAPS_VIDEOMEMORY;
+  IDirectDrawSurface7::Shape shape;
+  shape.caps = desc.ddsCaps.dwCaps | DDSCAPS_VIDEOMEMORY;
   if (display_->exclusive) {
     if (display_->modeWidth == 0) return DDERR_NOEXCLUSIVEMODE;
-    spec.width = display_->modeWidth;
-    spec.height = display_->modeHeight;
-    spec.format = FormatOfDepth(display_->modeBits);
+    shape.width = display_->modeWidth;
+    shape.height = display_->modeHeight;
+    shape.format = FormatOfDepth(display_->modeBits);
   } else {
     // The desktop a windowed primary stands for; its pixels are never shown.
     int width = 1, height = 1;
     if (display_->window != nullptr) SDL_GetWindowSize(display_->window, &width, &height);
-    spec.width = static_cast<DWORD>(std::max(width, 1));
-    spec.height = static_cast<DWORD>(std::max(height, 1));
+    shape.width = static_cast<DWORD>(std::max(width, 1));
+    shape.height = static_cast<DWORD>(std::max(height, 1));
   }
   lock.unlock();
   const bool chain = (desc.dwFlags & DDSD_BACKBUFFERCOUNT) != 0;
   if (chain && (desc.dwBackBufferCount != 1 || (desc.ddsCaps.dwCaps & DDSCAPS_FLIP) == 0)) {
     return DDERR_INVALIDPARAMS;
   }
-  auto* primary = new IDirectDrawSurface7(display_, spec);
+  auto* primary = new IDirectDrawSurface7(display_, shape);
   if (chain) {
-    IDirectDrawSurface7::Spec back = spec;
+    IDirectDrawSurface7::Shape back = shape;
     back.caps = DDSCAPS_BACKBUFFER | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
     primary->Attach(new IDirectDrawSurface7(display_, back));
   }
@@ -180,34 +180,34 @@ HRESULT IDirectDraw7::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** 
         desc->dwHeight == 0 || desc->dwWidth > kMaxSurfaceSide || desc->dwHeight > kMaxSurfaceSide) {
       return DDERR_INVALIDPARAMS;
     }
-    IDirectDrawSurface7::Spec spec;
-    spec.width = desc->dwWidth;
-    spec.height = desc->dwHeight;
-    spec.caps = caps | DDSCAPS_VIDEOMEMORY;
-    spec.caps2 = desc->ddsCaps.dwCaps2;
-    spec.pitchPadding = PitchPadding();
+    IDirectDrawSurface7::Shape shape;
+    shape.width = desc->dwWidth;
+    shape.height = desc->dwHeight;
+    shape.caps = caps | DDSCAPS_VIDEOMEMORY;
+    shape.caps2 = desc->ddsCaps.dwCaps2;
+    shape.pitchPadding = PitchPadding();
     if ((desc->dwFlags & DDSD_PIXELFORMAT) != 0) {
-      spec.format = IdentifyPixelFormat(desc->ddpfPixelFormat);
-      if (spec.format == PixelFormat::Unknown) return DDERR_INVALIDPIXELFORMAT;
+      shape.format = IdentifyPixelFormat(desc->ddpfPixelFormat);
+      if (shape.format == PixelFormat::Unknown) return DDERR_INVALIDPIXELFORMAT;
     } else {
       std::lock_guard<std::mutex> lock(display_->mutex);
-      spec.format = display_->exclusive ? FormatOfDepth(display_->modeBits) : PixelFormat::X8R8G8B8;
+      shape.format = display_->exclusive ? FormatOfDepth(display_->modeBits) : PixelFormat::X8R8G8B8;
     }
     DWORD levels = 0;
     if ((caps & DDSCAPS_MIPMAP) != 0) {
-      const DWORD full = FullMipCount(spec.width, spec.height);
+      const DWORD full = FullMipCount(shape.width, shape.height);
       levels = (desc->dwFlags & DDSD_MIPMAPCOUNT) != 0 && desc->dwMipMapCount != 0
                    ? std::min(desc->dwMipMapCount, full)
                    : full;
     }
-    spec.mipLevels = levels;
-    top = new IDirectDrawSurface7(display_, spec);
+    shape.mipLevels = levels;
+    top = new IDirectDrawSurface7(display_, shape);
     IDirectDrawSurface7* above = top;
     for (DWORD level = 1; level < levels; ++level) {
-      IDirectDrawSurface7::Spec next = spec;
-      next.width = std::max<DWORD>(spec.width >> level, 1);
-      next.height = std::max<DWORD>(spec.height >> level, 1);
-      next.caps = (spec.caps & ~DDSCAPS_COMPLEX) | DDSCAPS_TEXTURE | DDSCAPS_MIPMAP;
+      IDirectDrawSurface7::Shape next = shape;
+      next.width = std::max<DWORD>(shape.width >> level, 1);
+      next.height = std::max<DWORD>(shape.height >> level, 1);
+      next.caps = (shape.caps & ~DDSCAPS_COMPLEX) | DDSCAPS_TEXTURE | DDSCAPS_MIPMAP;
       next.mipLevels = levels - level;
       auto* surface = new IDirectDrawSurface7(display_, next);
       above->Attach(surface);

@@ -21,16 +21,16 @@ RECT WholeRect(const IDirectDrawSurface7& surface) {
 
 }  // namespace
 
-IDirectDrawSurface7::IDirectDrawSurface7(std::shared_ptr<DisplayState> display, const Spec& spec)
+IDirectDrawSurface7::IDirectDrawSurface7(std::shared_ptr<DisplayState> display, const Shape& shape)
     : display_(std::move(display)),
-      width_(spec.width),
-      height_(spec.height),
-      caps_(spec.caps),
-      caps2_(spec.caps2),
-      format_(spec.format),
-      pitch_(static_cast<std::int32_t>(spec.width * BytesPerPixel(spec.format) + ((spec.pitchPadding + 3) & ~3u))),
-      mipLevels_(spec.mipLevels),
-      pixels_(static_cast<std::size_t>(pitch_) * spec.height) {}
+      width_(shape.width),
+      height_(shape.height),
+      caps_(shape.caps),
+      caps2_(shape.caps2),
+      format_(shape.format),
+      pitch_(static_cast<std::int32_t>(shape.width * BytesPerPixel(shape.format) + ((shape.pitchPadding + 3) & ~3u))),
+      mipLevels_(shape.mipLevels),
+      pixels_(static_cast<std::size_t>(pitch_) * shape.height) {}
 
 IDirectDrawSurface7::~IDirectDrawSurface7() {
   if (attached_ != nullptr) attached_->Release();

@@ -20,7 +20,7 @@ struct DisplayState;
 class IDirectDrawSurface7 {
  public:
   // What a new surface is made of; surfaces are created by IDirectDraw7::CreateSurface.
-  struct Spec {
+  struct Shape {
     DWORD width = 0;
     DWORD height = 0;
     DWORD caps = 0;
@@ -30,7 +30,7 @@ class IDirectDrawSurface7 {
     DWORD mipLevels = 0;      // levels in the chain from this surface down (0: not mipmapped)
   };
 
-  IDirectDrawSurface7(std::shared_ptr<DisplayState> display, const Spec& spec);
+  IDirectDrawSurface7(std::shared_ptr<DisplayState> display, const Shape& shape);
   IDirectDrawSurface7(const IDirectDrawSurface7&) = delete;
   IDirectDrawSurface7& operator=(const IDirectDrawSurface7&) = delete;
 

@@ -28,10 +28,10 @@ class ObjectDrawTest : public test::AnimFixture {
     renderer = std::make_unique<graphics::CRenderer>(host);
     renderer->GetBatch().SetDevice(&device);
     renderer->GetBatch().Reset();
-    platform::video::IDirectDrawSurface7::Spec spec;
-    spec.width = 100;
-    spec.height = 80;
-    surface.SetDDSurface(new graphics::IDirectDrawSurface7(nullptr, spec));
+    platform::video::IDirectDrawSurface7::Shape shape;
+    shape.width = 100;
+    shape.height = 80;
+    surface.SetDDSurface(new graphics::IDirectDrawSurface7(nullptr, shape));
     graphics::CAnimatedTexture texture;
     texture.GetFrames().push_back({graphics::CTexture(&surface), 0.0f});
     texture.SetSize(100, 80);
