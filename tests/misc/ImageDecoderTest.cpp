@@ -38,22 +38,22 @@ bool DecodeGif(const std::string& bytes, ImageData& image) {
 }
 
 std::vector<PngSpec> AllPngFormats() {
-  std::vector<PngSpec> specs;
+  std::vector<PngSpec> kinds;
   for (bool interlaced : {false, true}) {
     for (int depth : {1, 2, 4, 8, 16}) {
-      specs.push_back({PNG_COLOR_TYPE_GRAY, depth, interlaced});
-      if (depth <= 8) specs.push_back({PNG_COLOR_TYPE_PALETTE, depth, interlaced, true});
+      kinds.push_back({PNG_COLOR_TYPE_GRAY, depth, interlaced});
+      if (depth <= 8) kinds.push_back({PNG_COLOR_TYPE_PALETTE, depth, interlaced, true});
     }
     for (int depth : {8, 16}) {
-      specs.push_back({PNG_COLOR_TYPE_GRAY_ALPHA, depth, interlaced});
-      specs.push_back({PNG_COLOR_TYPE_RGB, depth, interlaced});
-      specs.push_back({PNG_COLOR_TYPE_RGB_ALPHA, depth, interlaced});
+      kinds.push_back({PNG_COLOR_TYPE_GRAY_ALPHA, depth, interlaced});
+      kinds.push_back({PNG_COLOR_TYPE_RGB, depth, interlaced});
+      kinds.push_back({PNG_COLOR_TYPE_RGB_ALPHA, depth, interlaced});
     }
-    specs.push_back({PNG_COLOR_TYPE_PALETTE, 8, interlaced, false});
-    specs.push_back({PNG_COLOR_TYPE_GRAY, 4, interlaced, true});
-    specs.push_back({PNG_COLOR_TYPE_RGB, 8, interlaced, true});
+    kinds.push_back({PNG_COLOR_TYPE_PALETTE, 8, interlaced, false});
+    kinds.push_back({PNG_COLOR_TYPE_GRAY, 4, interlaced, true});
+    kinds.push_back({PNG_COLOR_TYPE_RGB, 8, interlaced, true});
   }
-  return specs;
+  return kinds;
 }
 
 std::string Describe(const PngSpec& shape) {
@@ -175,7 +175,7 @@ TEST(JpegDecoder, TruncatedFileKeepsItsTopAndEmptyFails) {
 }
 
 TEST(GifDecoder, DecodesTablesTransparencyAndInterlace) {
-  const std::vector<GifSpec> specs{
+  const std::vector<GifSpec> kinds{
       {17, 9},
       {17, 9, 1},
       {40, 33, 8, false, true, 5},
@@ -183,7 +183,7 @@ TEST(GifDecoder, DecodesTablesTransparencyAndInterlace) {
       {3, 1, 2, false, true, 0},
       {300, 200, 8},  // long enough to fill the code table and clear it
   };
-  for (const GifSpec& shape : specs) {
+  for (const GifSpec& shape : kinds) {
     std::vector<std::uint32_t> expected;
     ImageData image;
     ASSERT_TRUE(DecodeGif(test::MakeGif(shape, expected), image)) << shape.width;
