@@ -62,6 +62,24 @@ FloatVector ScaleAbout(const FloatVector& size, const FloatVector& offset, const
   return FloatVector((1.0f - scale.X) * size.X / 2.0f + offset.X, (1.0f - scale.Y) * size.Y / 2.0f + offset.Y);
 }
 
+// Moves a scale from begin to end over time ms after start, handing each step to apply. At
+// the end it applies end, enables the widget again and answers true.
+template <class ApplyFn>
+bool StepScale(CBaseWidget& widget, float start, float time, const FloatVector& begin,
+               const FloatVector& end, const ApplyFn& apply) {
+  const float now = EffectNow();
+  if (now >= start + time) {
+    apply(end);
+    widget.RemFlags(CBaseWidget::FlagDisabled);
+    return true;
+  }
+  if (time != 0.0f && now >= start) {
+    const float f = (now - start) / time;
+    apply(FloatVector(begin.X + (end.X - begin.X) * f, begin.Y + (end.Y - begin.Y) * f));
+  }
+  return false;
+}
+
 }  // namespace
 
 const tarn::core::CSettingsGroup* FindEffectSettings(const std::wstring& id) {
@@ -130,16 +148,8 @@ void CWindowShowHideBaseEffect::Apply(CBaseWidget& widget, const FloatVector& sc
 }
 
 void CWindowShowHideBaseEffect::UpdateWidget(CBaseWidget& widget) {
-  const float now = EffectNow();
-  if (now >= m_StartTime + m_Time) {
-    Apply(widget, m_EndScale);
-    widget.RemFlags(CBaseWidget::FlagDisabled);
-    SetDead(true);
-  } else if (m_Time != 0.0f && now >= m_StartTime) {
-    const float f = (now - m_StartTime) / m_Time;
-    Apply(widget, FloatVector(m_BeginScale.X + (m_EndScale.X - m_BeginScale.X) * f,
-                              m_BeginScale.Y + (m_EndScale.Y - m_BeginScale.Y) * f));
-  }
+  const auto apply = [&](const FloatVector& scale) { Apply(widget, scale); };
+  if (StepScale(widget, m_StartTime, m_Time, m_BeginScale, m_EndScale, apply)) SetDead(true);
 }
 
 // ---- window show
@@ -249,16 +259,8 @@ void CSimpleSceneEffect::Apply(CBaseWidget& widget, const FloatVector& scale) co
 }
 
 void CSimpleSceneEffect::UpdateWidget(CBaseWidget& widget) {
-  const float now = EffectNow();
-  if (now >= m_StartTime + m_Time) {
-    Apply(widget, m_EndScale);
-    widget.RemFlags(CBaseWidget::FlagDisabled);
-    SetDead(true);
-  } else if (m_Time != 0.0f && now >= m_StartTime) {
-    const float f = (now - m_StartTime) / m_Time;
-    Apply(widget, FloatVector(m_BeginScale.X + (m_EndScale.X - m_BeginScale.X) * f,
-                              m_BeginScale.Y + (m_EndScale.Y - m_BeginScale.Y) * f));
-  }
+  const auto apply = [&](const FloatVector& scale) { Apply(widget, scale); };
+  if (StepScale(widget, m_StartTime, m_Time, m_BeginScale, m_EndScale, apply)) SetDead(true);
 }
 
 // ---- factory
