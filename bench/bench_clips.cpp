@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessHost.h"
 #include "core/ResourceManager.h"
 #include "core/SettingsGroup.h"
 #include "core/TimeManager.h"
@@ -28,23 +29,7 @@ constexpr int kClips = 100;
 constexpr int kObjects = 20;
 constexpr int kFrames = 300;
 
-class Host : public graphics::IGraphicsHost {
- public:
-  core::CResourceManager* manager = nullptr;
-  graphics::HWND GetMainWindow() const override { return nullptr; }
-  bool GetClientSize(int& w, int& h) const override {
-    w = 1024;
-    h = 768;
-    return true;
-  }
-  void GetClientOrigin(int& x, int& y) const override { x = y = 0; }
-  int GetDebugLevel() const override { return 0; }
-  bool IsShuttingDown() const override { return false; }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  void InvalidateSurfaces() override { manager->InvalidateSurfaces(); }
-  void RestoreLostSurfaces() override { manager->RestoreLostSurfaces(); }
-  void RestoreSurface(graphics::CSurface& s) override { manager->RestoreSurface(s); }
-};
+using Host = bench::HeadlessHost;
 
 // A texture of four 32 x 32 frames of 100 ms.
 void AddAnimatedTexture(core::CResourceManager& manager) {

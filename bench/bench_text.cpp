@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "HeadlessHost.h"
 #include "core/ResourceManager.h"
 #include "core/Settings.h"
 #include "core/TimeManager.h"
@@ -23,23 +24,7 @@ namespace {
 using namespace tarn;
 using Clock = std::chrono::steady_clock;
 
-class Host : public graphics::IGraphicsHost {
- public:
-  core::CResourceManager* manager = nullptr;
-  graphics::HWND GetMainWindow() const override { return nullptr; }
-  bool GetClientSize(int& w, int& h) const override {
-    w = 1024;
-    h = 768;
-    return true;
-  }
-  void GetClientOrigin(int& x, int& y) const override { x = y = 0; }
-  int GetDebugLevel() const override { return 0; }
-  bool IsShuttingDown() const override { return false; }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  void InvalidateSurfaces() override { manager->InvalidateSurfaces(); }
-  void RestoreLostSurfaces() override { manager->RestoreLostSurfaces(); }
-  void RestoreSurface(graphics::CSurface& s) override { manager->RestoreSurface(s); }
-};
+using Host = bench::HeadlessHost;
 
 // Mean microseconds of one run of f over enough runs to take about a quarter second.
 template <class F>

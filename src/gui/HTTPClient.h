@@ -12,17 +12,8 @@
 
 namespace tarn::gui {
 
-class CBaseHTTPClient : public CWidget {
+class CBaseHTTPClient : public CWidget, public TransferStateNames {
  public:
-  // The transfer states, also under the class's name for scripts.
-  static constexpr int StateConnecting = gui::StateConnecting;
-  static constexpr int StateConnectingFailed = gui::StateConnectingFailed;
-  static constexpr int StateConnectingSuccessful = gui::StateConnectingSuccessful;
-  static constexpr int StateTransferring = gui::StateTransferring;
-  static constexpr int StateTransferringFailed = gui::StateTransferringFailed;
-  static constexpr int StateTransferringSuccessful = gui::StateTransferringSuccessful;
-  static constexpr int StateCancelled = gui::StateCancelled;
-
   CBaseHTTPClient(std::wstring id, bool useSystemProxy);
   // Aborts a running request and waits for its worker.
   ~CBaseHTTPClient() override;

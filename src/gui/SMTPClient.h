@@ -10,17 +10,8 @@
 
 namespace tarn::gui {
 
-class CSMTPClient : public CWidget {
+class CSMTPClient : public CWidget, public TransferStateNames {
  public:
-  // The transfer states, also under the class's name for scripts.
-  static constexpr int StateConnecting = gui::StateConnecting;
-  static constexpr int StateConnectingFailed = gui::StateConnectingFailed;
-  static constexpr int StateConnectingSuccessful = gui::StateConnectingSuccessful;
-  static constexpr int StateTransferring = gui::StateTransferring;
-  static constexpr int StateTransferringFailed = gui::StateTransferringFailed;
-  static constexpr int StateTransferringSuccessful = gui::StateTransferringSuccessful;
-  static constexpr int StateCancelled = gui::StateCancelled;
-
   explicit CSMTPClient(std::wstring id);
   // Aborts a running dialogue and waits for its worker.
   ~CSMTPClient() override;

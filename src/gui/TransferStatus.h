@@ -19,6 +19,17 @@ enum TransferState : int {
   StateCancelled = 6,
 };
 
+// The states under a client class's own name, as scripts see them on each client.
+struct TransferStateNames {
+  static constexpr int StateConnecting = gui::StateConnecting;
+  static constexpr int StateConnectingFailed = gui::StateConnectingFailed;
+  static constexpr int StateConnectingSuccessful = gui::StateConnectingSuccessful;
+  static constexpr int StateTransferring = gui::StateTransferring;
+  static constexpr int StateTransferringFailed = gui::StateTransferringFailed;
+  static constexpr int StateTransferringSuccessful = gui::StateTransferringSuccessful;
+  static constexpr int StateCancelled = gui::StateCancelled;
+};
+
 class CTransferStatus {
  public:
   int GetState() const { return m_State.load(); }
