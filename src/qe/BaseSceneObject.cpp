@@ -1,6 +1,7 @@
 #include "qe/BaseSceneObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/SettingsGroup.h"
@@ -14,6 +15,11 @@
 #include "qe/SceneGroup.h"
 
 namespace qe {
+
+std::uint64_t CObjectSerial::Next() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 using tarn::graphics::Color;
 using tarn::graphics::CRenderer;

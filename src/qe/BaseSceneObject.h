@@ -4,6 +4,7 @@
 // effects animate; drawing in the game and in the editor, and the common attributes
 // of the quest description file.
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "graphics/Color.h"
@@ -24,6 +25,19 @@ class CXmlElement;
 namespace qe {
 
 class CSceneGroup;
+
+// A number that no other scene object of the process has had; a copy takes a new one.
+class CObjectSerial {
+ public:
+  CObjectSerial() : m_Value(Next()) {}
+  CObjectSerial(const CObjectSerial&) : CObjectSerial() {}
+  CObjectSerial& operator=(const CObjectSerial&) { return *this; }
+  std::uint64_t Get() const { return m_Value; }
+
+ private:
+  static std::uint64_t Next();
+  std::uint64_t m_Value;
+};
 
 class CBaseSceneObject : public CTreeNode {
  public:
@@ -100,6 +114,8 @@ class CBaseSceneObject : public CTreeNode {
   // False only when the parent group is invisible in the editor.
   bool IsParentGroupVisible() const;
   const std::wstring& GetIdRef() const { return m_Id; }
+  // The object's identity for caches that outlive it (its address may be reused).
+  std::uint64_t GetSerial() const { return m_Serial.Get(); }
   // The size rectangle centred on the position, turned by the angle about it.
   tarn::misc::Poly4 GetPoly() const;
   float GetAlpha() const { return m_Alpha; }
@@ -120,6 +136,7 @@ class CBaseSceneObject : public CTreeNode {
   std::array<std::string, ScriptCount> m_Scripts;
   CSceneGroup* m_ParentGroup = nullptr;
   float m_Alpha = -1.0f;
+  CObjectSerial m_Serial;
 };
 
 }  // namespace qe

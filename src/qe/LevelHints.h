@@ -32,6 +32,9 @@ class CLevelHints {
 
   // The hint file is "hints\" followed by the level id.
   CLevelHints(CLevel* level, CObjectsBox* box, IHintsSceneView* sceneView);
+  virtual ~CLevelHints() = default;
+  CLevelHints(const CLevelHints&) = delete;
+  CLevelHints& operator=(const CLevelHints&) = delete;
 
   bool IsLoaded() const { return m_Loaded; }
   std::wstring GetHintObject() const;

@@ -28,7 +28,7 @@ class CLevelHintsGenerator {
 
   // None of the four is owned.
   CLevelHintsGenerator(CLevel* level, CCursor* cursor, CObjectsBox* box, IHintsSceneView* sceneView);
-  ~CLevelHintsGenerator();
+  virtual ~CLevelHintsGenerator();
   CLevelHintsGenerator(const CLevelHintsGenerator&) = delete;
   CLevelHintsGenerator& operator=(const CLevelHintsGenerator&) = delete;
 

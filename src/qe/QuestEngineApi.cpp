@@ -12,6 +12,7 @@
 #include "misc/animation/ClipObject.h"
 #include "qe/EditorSelection.h"
 #include "qe/Level.h"
+#include "qe/ObjectsBox.h"
 #include "qe/QuestApiClasses.h"
 #include "qe/minigames/MiniGamesApi.h"
 
@@ -57,7 +58,9 @@ void AddFunctions(corvane::LuaNamespace& table) {
   table.AddFunction(corvane::MakeFunction("IntToIntTreeNode", &IntToIntTreeNode));
   table.AddFunction(corvane::MakeFunction("SincSelection", &SincSelection));
   table.AddFunction(corvane::MakeFunction("SincGroupSelection", &SincGroupSelection));
+  table.AddFunction(corvane::MakeFunction("LoadSceneChild_", &LoadSceneChild));
   table.AddFunction(corvane::MakeFunction("OnClose", &OnClose));
+  table.AddFunction(corvane::MakeFunction("FindObjectInventCondition", &FindObjectInventCondition));
   table.AddFunction(corvane::MakeFunction("GetClipTime", &GetClipTime));
   table.AddFunction(corvane::MakeFunction("Clip_GetObjectById", &ClipGetObjectById));
 }
@@ -92,9 +95,17 @@ bool OnClose(tarn::lua::CLua& host) { return host.CallLuaFunction<bool>("quest.O
 
 void BindQuestEngineApi(tarn::lua::CLua& host) {
   auto* table = corvane::MakeNamespace("qe");
-  api::AddServiceClasses(*table);
+  api::AddHintClasses(*table);
+  api::AddThreadManagerClass(*table);
+  api::AddSceneWidgetClasses(*table);
+  api::AddSceneObjectClasses(*table);
   api::AddQuestModelClasses(*table);
   api::AddSceneClasses(*table);
+  api::AddInventoryClasses(*table);
+  api::AddEffectClasses(*table);
+  api::AddCursorClass(*table);
+  api::AddAlphaImageWidgetClass(*table);
+  api::AddSingletonScopes(*table);
   AddFunctions(*table);
   host.RegisterNamespace(table);
 }

@@ -1,9 +1,10 @@
-// The quest model classes of "qe": tree nodes, levels and the quest.
+// The quest model classes of "qe": the quest and its levels.
 #include <string>
 
+#include "core/SettingsGroup.h"
+#include "misc/XmlWriter.h"
 #include "qe/Level.h"
 #include "qe/Quest.h"
-#include "corvane/Containers.h"
 #include "qe/QuestApiClasses.h"
 
 namespace qe::api {
@@ -12,23 +13,39 @@ namespace {
 using corvane::impl::CustomClass;
 using corvane::impl::GenericClass;
 
-GenericClass* TreeNodeClass() {
-  auto* cls = new CustomClass<CTreeNode>("CTreeNode");
-  cls->Inherits<tarn::misc::CRefCountedObj>();
+bool LoadDefault(CQuest& quest) { return quest.Load(); }
+bool SaveTo(const CQuest& quest, const std::wstring& path) { return quest.Save(path); }
+tarn::misc::CGenericIterator<CQuest::LevelsT> GetLevels(CQuest& quest) { return quest.GetLevels(); }
+tarn::misc::CConstGenericIterator<CQuest::LevelsT> GetLevelsConst(const CQuest& quest) {
+  return quest.GetLevels();
+}
+
+GenericClass* QuestClass() {
+  auto* cls = new CustomClass<CQuest>("CQuest");
+  cls->Inherits<CTreeNode>();
+  cls->Constructor<>().Constructor<const CQuest&>();
+  cls->Method("Load", &LoadDefault).Method("Save", &SaveTo);
+  cls->Method("EnumLevels", &CQuest::EnumLevels).Method("InsertLevel", &CQuest::InsertLevel);
+  cls->Method("RemoveLevel", &CQuest::RemoveLevel).Method("GetLevelById", &CQuest::GetLevelById);
+  cls->Method("GetLevels", &GetLevels, corvane::impl::KeepAlive());
+  cls->Method("GetLevels", &GetLevelsConst, corvane::impl::KeepAlive());
   return cls;
 }
 
 std::wstring GetLevelId(const CLevel& level) { return level.GetId(); }
-void InsertScene(CLevel& level, const boost::intrusive_ptr<CScene>& scene, CScene* after) {
-  level.InsertScene(scene, after);
+tarn::misc::CGenericIterator<CLevel::ScenesT> GetScenes(CLevel& level) { return level.GetScenes(); }
+tarn::misc::CConstGenericIterator<CLevel::ScenesT> GetScenesConst(const CLevel& level) {
+  return level.GetScenes();
 }
 
 void AddLevelMethods(CustomClass<CLevel>& cls) {
   cls.Method("GetSceneById", &CLevel::GetSceneById);
-  cls.Method("Clone", &CLevel::Clone, new corvane::impl::AdoptPolicy(-1));
+  cls.Method("Clone", &CLevel::Clone, corvane::MakeAdoptPolicy(-1));
   cls.Method("UpdateLinks", &CLevel::UpdateLinks).Method("EnumScenes", &CLevel::EnumScenes);
-  cls.Method("InsertScene", &InsertScene).Method("RemoveScene", &CLevel::RemoveScene);
   cls.Method("GetId", &GetLevelId).Method("SetId", &CLevel::SetId);
+  cls.Method("InsertScene", &CLevel::InsertScene).Method("RemoveScene", &CLevel::RemoveScene);
+  cls.Method("GetScenes", &GetScenes, corvane::impl::KeepAlive());
+  cls.Method("GetScenes", &GetScenesConst, corvane::impl::KeepAlive());
   cls.Method("GetSound", &CLevel::GetSound).Method("SetSound", &CLevel::SetSound);
   cls.Method("RemoveObject", &CLevel::RemoveObject);
   cls.Method("GetLuaScript", &CLevel::GetLuaScript).Method("SetLuaScript", &CLevel::SetLuaScript);
@@ -36,7 +53,9 @@ void AddLevelMethods(CustomClass<CLevel>& cls) {
   cls.Method("RunLevelScript", &CLevel::RunLevelScript);
   cls.Method("SetShowChildSceneAreas", &CLevel::SetShowChildSceneAreas);
   cls.Method("GetShowChildSceneAreas", &CLevel::GetShowChildSceneAreas);
+  cls.Method("UpdateHint", &CLevel::UpdateHint).Method("UpdateFocusedObject", &CLevel::UpdateFocusedObject);
   cls.Method("FindObjectById", &CLevel::FindObjectById);
+  cls.Method("Load", &CLevel::Load).Method("Save", &CLevel::Save);
 }
 
 GenericClass* LevelClass() {
@@ -53,9 +72,11 @@ GenericClass* LevelClass() {
 }  // namespace
 
 void AddQuestModelClasses(corvane::LuaNamespace& table) {
-  table.AddClass(TreeNodeClass());
+  table.AddClass(QuestClass());
+  table.AddNamespace(IteratorScope<CQuest::LevelsT>("CQuest", "LevelIteratorT"));
   table.AddClass(LevelClass());
-  table.AddClass(corvane::impl::BindIntrusivePtr<CLevel>("CLevelPtrT"));
+  table.AddClass(Holder<CLevel>("CLevel"));
+  table.AddNamespace(IteratorScope<CLevel::ScenesT>("CLevel", "SceneIteratorT"));
 }
 
 }  // namespace qe::api

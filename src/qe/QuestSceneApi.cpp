@@ -1,9 +1,8 @@
-// Scenes and the quest of "qe".
+// The scenes of "qe".
 #include <string>
 
-#include "corvane/Containers.h"
+#include "graphics/Renderer.h"
 #include "qe/Level.h"
-#include "qe/Quest.h"
 #include "qe/QuestApiClasses.h"
 #include "qe/Scene.h"
 
@@ -13,6 +12,8 @@ namespace {
 using corvane::impl::CustomClass;
 using corvane::impl::GenericClass;
 using tarn::misc::FloatVector;
+using IteratorT = tarn::misc::CGenericIterator<CScene::ObjectsT>;
+using ConstIteratorT = tarn::misc::CConstGenericIterator<CScene::ObjectsT>;
 
 std::wstring GetSceneId(const CScene& scene) { return scene.GetId(); }
 FloatVector GetSize(const CScene& scene) { return scene.GetSize(); }
@@ -23,50 +24,57 @@ void RaiseFlag(CScene& scene, int flag) { scene.RaiseFlag(static_cast<CScene::Fl
 void ClearFlag(CScene& scene, int flag) { scene.ClearFlag(static_cast<CScene::Flags>(flag)); }
 bool ReadFlag(const CScene& scene, int flag) { return scene.ReadFlag(static_cast<CScene::Flags>(flag)); }
 
+IteratorT GetObjects(CScene& scene) { return scene.GetObjects(); }
+ConstIteratorT GetObjectsConst(const CScene& scene) { return scene.GetObjects(); }
+IteratorT GetChilds(CScene& scene) { return scene.GetChilds(); }
+ConstIteratorT GetChildsConst(const CScene& scene) { return scene.GetChilds(); }
+IteratorT GetAreas(CScene& scene) { return scene.GetAreas(); }
+ConstIteratorT GetAreasConst(const CScene& scene) { return scene.GetAreas(); }
+
+void AddListMethods(CustomClass<CScene>& cls) {
+  cls.Method("InsertObject", &CScene::InsertObject).Method("EnumObjects", &CScene::EnumObjects);
+  cls.Method("GetObjects", &GetObjects, corvane::impl::KeepAlive());
+  cls.Method("GetObjects", &GetObjectsConst, corvane::impl::KeepAlive());
+  cls.Method("RemoveObject", &CScene::RemoveObject).Method("FindObjectById", &CScene::FindObjectById);
+  cls.Method("EnumChilds", &CScene::EnumChilds);
+  cls.Method("GetChilds", &GetChilds, corvane::impl::KeepAlive());
+  cls.Method("GetChilds", &GetChildsConst, corvane::impl::KeepAlive());
+  cls.Method("EnumAreas", &CScene::EnumAreas);
+  cls.Method("GetAreas", &GetAreas, corvane::impl::KeepAlive());
+  cls.Method("GetAreas", &GetAreasConst, corvane::impl::KeepAlive());
+  cls.Method("InsertArea", &CScene::InsertArea).Method("RemoveArea", &CScene::RemoveArea);
+}
+
+void AddFieldMethods(CustomClass<CScene>& cls) {
+  cls.Method("SetId", &CScene::SetId).Method("SetSize", &CScene::SetSize).Method("GetSize", &GetSize);
+  cls.Method("SetOffset", &CScene::SetOffset);
+  cls.Method("RaiseFlag", &RaiseFlag).Method("ClearFlag", &ClearFlag).Method("ReadFlag", &ReadFlag);
+  cls.Method("GetFlags", &CScene::GetFlags).Method("SetFlags", &CScene::SetFlags);
+  cls.Method("GetScript", &GetScript).Method("SetScript", &CScene::SetScript);
+  cls.Method("GetParentLevel", &CScene::GetParentLevel).Method("SetParentLevel", &CScene::SetParentLevel);
+  cls.Method("IsContentObject", &CScene::IsContentObject).Method("IsContentArea", &CScene::IsContentArea);
+}
+
 GenericClass* SceneClass() {
   auto* cls = new CustomClass<CScene>("CScene");
   cls->Inherits<CTreeNode>();
   cls->Constructor<>();
   cls->Enum("FlagMainScene", CScene::FlagMainScene).Enum("FlagSceneInNewWindow", CScene::FlagSceneInNewWindow);
   cls->Method("RunSceneScript", &CScene::RunSceneScript).Method("Clone", &CScene::Clone);
-  cls->Method("Update", &CScene::Update).Method("UpdateTotalChildList", &CScene::UpdateTotalChildList);
+  cls->Method("Draw", &CScene::Draw).Method("DrawInEditor", &CScene::DrawInEditor);
+  cls->Method("DrawGame", &CScene::DrawGame).Method("Update", &CScene::Update);
   cls->Method("GetOffset", &GetOffset).Method("GetId", &GetSceneId);
-  cls->Method("EnumObjects", &CScene::EnumObjects).Method("RemoveObject", &CScene::RemoveObject);
-  cls->Method("FindObjectById", &CScene::FindObjectById);
-  cls->Method("EnumChilds", &CScene::EnumChilds).Method("EnumAreas", &CScene::EnumAreas);
-  cls->Method("RemoveArea", &CScene::RemoveArea);
-  cls->Method("SetId", &CScene::SetId).Method("SetSize", &CScene::SetSize).Method("GetSize", &GetSize);
-  cls->Method("SetOffset", &CScene::SetOffset);
-  cls->Method("RaiseFlag", &RaiseFlag).Method("ClearFlag", &ClearFlag).Method("ReadFlag", &ReadFlag);
-  cls->Method("GetFlags", &CScene::GetFlags).Method("SetFlags", &CScene::SetFlags);
-  cls->Method("GetScript", &GetScript).Method("SetScript", &CScene::SetScript);
-  cls->Method("GetParentLevel", &CScene::GetParentLevel).Method("SetParentLevel", &CScene::SetParentLevel);
-  cls->Method("IsContentObject", &CScene::IsContentObject).Method("IsContentArea", &CScene::IsContentArea);
-  return cls;
-}
-
-bool LoadDefault(CQuest& quest) { return quest.Load(); }
-bool SaveTo(const CQuest& quest, const std::wstring& path) { return quest.Save(path); }
-void InsertLevel(CQuest& quest, const boost::intrusive_ptr<CLevel>& level, CLevel* after) {
-  quest.InsertLevel(level, after);
-}
-
-GenericClass* QuestClass() {
-  auto* cls = new CustomClass<CQuest>("CQuest");
-  cls->Inherits<CTreeNode>();
-  cls->Constructor<>().Constructor<const CQuest&>();
-  cls->Method("Load", &LoadDefault).Method("Save", &SaveTo);
-  cls->Method("EnumLevels", &CQuest::EnumLevels).Method("InsertLevel", &InsertLevel);
-  cls->Method("RemoveLevel", &CQuest::RemoveLevel).Method("GetLevelById", &CQuest::GetLevelById);
+  cls->Method("UpdateTotalChildList", &CScene::UpdateTotalChildList);
+  AddListMethods(*cls);
+  AddFieldMethods(*cls);
   return cls;
 }
 
 }  // namespace
 
 void AddSceneClasses(corvane::LuaNamespace& table) {
-  table.AddClass(QuestClass());
   table.AddClass(SceneClass());
-  table.AddClass(corvane::impl::BindIntrusivePtr<CScene>("CScenePtrT"));
+  table.AddClass(Holder<CScene>("CScene"));
 }
 
 }  // namespace qe::api

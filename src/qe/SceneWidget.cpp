@@ -22,8 +22,10 @@ using tarn::lua::CLua;
 using tarn::misc::FloatVector;
 using tarn::misc::IntVector;
 
+// Keyed by the objects' serial numbers: an object made later at a freed address is a
+// different object and must not run the old one's functions.
 struct ScriptCache {
-  std::map<const CBaseSceneObject*, std::array<std::string, CBaseSceneObject::ScriptCount>> Names;
+  std::map<std::uint64_t, std::array<std::string, CBaseSceneObject::ScriptCount>> Names;
   int Counter = 0;
 };
 
@@ -268,7 +270,7 @@ void CSceneWidget::RunObjectScript(int kind, CBaseSceneObject* object, bool with
   if (script.empty() && !wrongItem) return;
 
   std::string name;
-  auto cached = Cache().Names.find(self);
+  auto cached = Cache().Names.find(self->GetSerial());
   if (cached != Cache().Names.end() && !cached->second[kind].empty()) {
     name = cached->second[kind];
   } else if (script.empty()) {
@@ -282,7 +284,7 @@ void CSceneWidget::RunObjectScript(int kind, CBaseSceneObject* object, bool with
     if (withEvents) text += "\npost_click_event()";
     text += "\nend";
     if (CLua* lua = LevelLua()) lua->Run(text);
-    Cache().Names[self][kind] = name;
+    Cache().Names[self->GetSerial()][kind] = name;
   }
   if (withEvents) CallThreadHost("quest.SetScriptObject", self);
   CallThreadHost("CreateScript", name, self);
@@ -301,6 +303,12 @@ std::vector<boost::intrusive_ptr<CSceneWidget>> CSceneWidget::ChildScenes() cons
   for (auto it = GetWidgets(); !it.IsEnd(); it.Next()) {
     if (auto* scene = dynamic_cast<CSceneWidget*>(it.Get().get())) scenes.emplace_back(scene);
   }
+  return scenes;
+}
+
+std::vector<IHintsSceneView::ChildScene> CSceneWidget::GetChildScenes() const {
+  std::vector<ChildScene> scenes;
+  for (const auto& scene : ChildScenes()) scenes.push_back(ChildScene{scene->GetSceneId(), scene->IsDead()});
   return scenes;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The widget in which one scene of the level is shown and played: it draws the scene
 // clipped to its rectangle, focuses the object under the mouse and turns clicks into
-// calls of the objects' scripts in the level's Lua host.
+// calls of the objects' scripts in the level's Lua host. It is also the view of the level
+// that the hints work on.
 #include <string>
 #include <vector>
 
@@ -11,11 +12,12 @@
 #include "gui/ImageWidget.h"
 #include "gui/Widget.h"
 #include "misc/Vector.h"
+#include "qe/HintsSceneView.h"
 #include "qe/Scene.h"
 
 namespace qe {
 
-class CSceneWidget : public tarn::gui::CWidget {
+class CSceneWidget : public tarn::gui::CWidget, public IHintsSceneView {
  public:
   CSceneWidget();
   CSceneWidget(const std::wstring& templateName, bool showBorder,
@@ -33,9 +35,10 @@ class CSceneWidget : public tarn::gui::CWidget {
   void DoDraw(tarn::graphics::CRenderer& renderer) override;
   void DoUpdate() override;
 
-  void SetScene(CScene* scene);
+  void SetScene(CScene* scene) override;
   CScene* GetScene() const { return m_Scene.get(); }
-  std::wstring GetSceneId() const { return m_Scene ? m_Scene->GetId() : std::wstring(); }
+  std::wstring GetSceneId() const override { return m_Scene ? m_Scene->GetId() : std::wstring(); }
+  std::vector<ChildScene> GetChildScenes() const override;
   void SetCloseButtonText(const std::wstring& text);
   void UpdateCloseButtonPos();
   void DisableCloseButton(bool disable);
@@ -48,7 +51,7 @@ class CSceneWidget : public tarn::gui::CWidget {
   void CloseChildScenes();
   void CloseChildSceneById(const std::wstring& id);
 
-  void RunMouseCickScript(CBaseSceneObject* object, const tarn::misc::FloatVector& clickPos);
+  void RunMouseCickScript(CBaseSceneObject* object, const tarn::misc::FloatVector& clickPos) override;
   void RunIventoryClickScript(CBaseSceneObject* object);
   static void RunMouseEnterScript(CBaseSceneObject* object);
   static void RunMouseLeaveScript(CBaseSceneObject* object);

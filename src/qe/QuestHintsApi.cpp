@@ -1,0 +1,104 @@
+// The hints of "qe": the generator that writes a level's hint file and the reader that
+// answers from it, both working on the scene widget that shows the main scene.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bindings/Registration.h"
+#include "qe/Cursor.h"
+#include "qe/Level.h"
+#include "qe/LevelHints.h"
+#include "qe/LevelHintsGenerator.h"
+#include "qe/ObjectsBox.h"
+#include "qe/QuestApiClasses.h"
+#include "qe/SceneWidget.h"
+
+namespace qe::api {
+namespace {
+
+using corvane::impl::GenericClass;
+using tarn::bindings::ScriptClass;
+using ObjectPtrT = boost::intrusive_ptr<CBaseSceneObject>;
+using ObjectPairT = std::pair<ObjectPtrT, ObjectPtrT>;
+
+// What a script hands to a generator or a reader lives as long as that object, so that
+// a script dropping its own references cannot leave it pointing at freed memory.
+struct KeptObjects {
+  boost::intrusive_ptr<CLevel> Level;
+  boost::intrusive_ptr<CCursor> Cursor;
+  boost::intrusive_ptr<CObjectsBox> Box;
+  boost::intrusive_ptr<CSceneWidget> View;
+};
+
+class ScriptHintsGenerator : public CLevelHintsGenerator {
+ public:
+  explicit ScriptHintsGenerator(const KeptObjects& kept)
+      : CLevelHintsGenerator(kept.Level.get(), kept.Cursor.get(), kept.Box.get(), kept.View.get()), m_Kept(kept) {}
+
+ private:
+  KeptObjects m_Kept;
+};
+
+class ScriptLevelHints : public CLevelHints {
+ public:
+  explicit ScriptLevelHints(const KeptObjects& kept)
+      : CLevelHints(kept.Level.get(), kept.Box.get(), kept.View.get()), m_Kept(kept) {}
+
+ private:
+  KeptObjects m_Kept;
+};
+
+CLevelHintsGenerator* MakeGenerator(CLevel* level, CCursor* cursor, CObjectsBox* box, CSceneWidget* view) {
+  if (!level || !cursor || !box) corvane::RaiseError("CLevelHintsGenerator: a level, a cursor and a box are required");
+  return new ScriptHintsGenerator(KeptObjects{level, cursor, box, view});
+}
+
+CLevelHints* MakeReader(CLevel* level, CObjectsBox* box, CSceneWidget* view) {
+  if (!level) corvane::RaiseError("CLevelHints: a level is required");
+  return new ScriptLevelHints(KeptObjects{level, nullptr, box, view});
+}
+
+GenericClass* GeneratorClass() {
+  auto* cls = new ScriptClass<CLevelHintsGenerator>("CLevelHintsGenerator");
+  cls->Factory(&MakeGenerator);
+  cls->Method("Generate", &CLevelHintsGenerator::Generate).Method("SceneOpened", &CLevelHintsGenerator::SceneOpened);
+  cls->Method("LevelComplete", &CLevelHintsGenerator::LevelComplete);
+  cls->Method("Minigame", &CLevelHintsGenerator::Minigame);
+  cls->Method("ObjectTaken", &CLevelHintsGenerator::ObjectTaken);
+  cls->Method("IsSceneOpened", &CLevelHintsGenerator::IsSceneOpened);
+  cls->Method("GetStatesCount", &CLevelHintsGenerator::GetStatesCount);
+  return cls;
+}
+
+GenericClass* ReaderClass() {
+  auto* cls = new ScriptClass<CLevelHints>("CLevelHints");
+  cls->Factory(&MakeReader);
+  cls->Enum("ActionCanApply", CLevelHints::ActionCanApply).Enum("ActionMinigame", CLevelHints::ActionMinigame);
+  cls->Enum("ActionMiniscene", CLevelHints::ActionMiniscene);
+  cls->Enum("ActionCompleteLevel", CLevelHints::ActionCompleteLevel);
+  cls->Enum("ActionTaken", CLevelHints::ActionTaken);
+  cls->Method("GetHintObject", &CLevelHints::GetHintObject);
+  cls->Method("GetPossibleTakeObjects", &CLevelHints::GetPossibleTakeObjects);
+  cls->Method("GetObjectActions", &CLevelHints::GetObjectActions);
+  return cls;
+}
+
+// The containers the reader fills: objects, pairs of objects, and one list of pairs per action.
+corvane::LuaNamespace* ReaderScope() {
+  auto* scope = corvane::MakeNamespace("CLevelHints");
+  scope->AddClass(corvane::impl::BindPair<ObjectPtrT, ObjectPtrT>("ObjectPairT"));
+  scope->AddNamespace(corvane::impl::BindVector<ObjectPairT>("ObjectPairsT"));
+  scope->AddNamespace(corvane::impl::BindVector<std::vector<ObjectPairT>>("ObjectsActionsT"));
+  scope->AddNamespace(corvane::impl::BindVector<ObjectPtrT>("ObjectsT"));
+  return scope;
+}
+
+}  // namespace
+
+void AddHintClasses(corvane::LuaNamespace& table) {
+  table.AddClass(GeneratorClass());
+  table.AddClass(ReaderClass());
+  table.AddNamespace(ReaderScope());
+}
+
+}  // namespace qe::api
