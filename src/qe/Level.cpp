@@ -28,9 +28,16 @@ CLevel::CLevel(const CLevel& other)
       m_FocusedObject(other.m_FocusedObject),
       m_ShowChildSceneAreas(other.m_ShowChildSceneAreas) {}
 
-CLevel::~CLevel() { g_EffectsList.Clear(); }
+CLevel::~CLevel() {
+  g_EffectsList.Clear();
+  for (const auto& scene : m_Scenes)
+    if (scene->GetParentLevel() == this) scene->SetParentLevel(nullptr);
+}
 
-void CLevel::RemoveScene(CScene& scene) { RemoveAll(m_Scenes, scene); }
+void CLevel::RemoveScene(CScene& scene) {
+  if (scene.GetParentLevel() == this) scene.SetParentLevel(nullptr);
+  RemoveAll(m_Scenes, scene);
+}
 
 void CLevel::InsertScene(boost::intrusive_ptr<CScene> scene, CScene* after) {
   if (!scene) return;
@@ -80,8 +87,8 @@ void CLevel::RemoveObject(const std::wstring& id) {
         found = object.get();
       }
   if (!found) return;
-  if (m_FocusedObject &&
-      (m_FocusedObject == found || static_cast<CBaseSceneObject*>(m_FocusedObject->GetParentGroup()) == found)) {
+  if (m_FocusedObject && (m_FocusedObject.get() == found ||
+                          static_cast<CBaseSceneObject*>(m_FocusedObject->GetParentGroup()) == found)) {
     m_FocusedObject = nullptr;
     ShowHint(nullptr);
   }
@@ -91,8 +98,8 @@ void CLevel::RemoveObject(const std::wstring& id) {
 }
 
 void CLevel::UpdateFocusedObject(CBaseSceneObject* object) {
-  if (object == m_FocusedObject) return;
-  CBaseSceneObject* previous = m_FocusedObject;
+  if (object == m_FocusedObject.get()) return;
+  const boost::intrusive_ptr<CBaseSceneObject> previous = m_FocusedObject;
   if (previous) RunObjectScript(*previous, CBaseSceneObject::ScriptMouseLeave);
   tarn::lua::CLua* lua = GetLevelLua();
   if (object) {
@@ -108,7 +115,7 @@ void CLevel::UpdateFocusedObject(CBaseSceneObject* object) {
 }
 
 void CLevel::UpdateHint(CBaseSceneObject* object) {
-  if (object && object == m_FocusedObject) ShowHint(object);
+  if (object && object == m_FocusedObject.get()) ShowHint(object);
 }
 
 void CLevel::ShowHint(const CBaseSceneObject* object) {

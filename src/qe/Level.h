@@ -23,9 +23,11 @@ class CLevel : public CTreeNode {
   // Shares the scenes; Clone makes the deep copy.
   CLevel(const CLevel& other);
   CLevel& operator=(const CLevel&) = delete;
-  // Ends every running quest effect first.
+  // Ends every running quest effect first; scenes that outlive the level (a scene widget
+  // may still show one) forget it.
   ~CLevel() override;
 
+  // The removed scene forgets the level.
   virtual void RemoveScene(CScene& scene);
   virtual void InsertScene(boost::intrusive_ptr<CScene> scene, CScene* after);
 
@@ -49,7 +51,7 @@ class CLevel : public CTreeNode {
   CBaseSceneObject* FindObjectById(const std::wstring& id, bool searchGroups, bool includeRemoved) const;
   // Removes the last top-level object of that id from its scene.
   void RemoveObject(const std::wstring& id);
-  CBaseSceneObject* GetFocusedObject() const { return m_FocusedObject; }
+  CBaseSceneObject* GetFocusedObject() const { return m_FocusedObject.get(); }
   void UpdateFocusedObject(CBaseSceneObject* object);
   void UpdateHint(CBaseSceneObject* object);
   void RunLevelScript() { RunScript(ScriptLevel); }
@@ -68,7 +70,8 @@ class CLevel : public CTreeNode {
   std::wstring m_Id;
   std::array<std::wstring, SoundCount> m_Sounds;
   std::array<std::string, ScriptCount> m_Scripts;
-  CBaseSceneObject* m_FocusedObject = nullptr;
+  // Held, so that removing the object by any path cannot leave the focus dangling.
+  boost::intrusive_ptr<CBaseSceneObject> m_FocusedObject;
   bool m_ShowChildSceneAreas = true;
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <deque>
 
+#include "core/Application.h"
 #include "core/SubSystemLogClient.h"
+#include "misc/FileUtils.h"
 #include "misc/Format.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
@@ -28,7 +30,23 @@ CLevelHintsGenerator::ObjectListT ObjectsAndAreas(const CScene& scene) {
   return list;
 }
 
+std::wstring& LogFolder() {
+  static std::wstring folder;
+  return folder;
+}
+
+// The search log goes to the game's saves folder; without one there is no log.
+std::FILE* OpenSearchLog() {
+  std::wstring folder = LogFolder();
+  if (folder.empty() && tarn::core::g_Application && !tarn::core::g_Application->GetAppDataFolder().empty())
+    folder = tarn::misc::AppendPath(tarn::core::g_Application->GetAppDataFolder(), L"saves");
+  if (folder.empty()) return nullptr;
+  return std::fopen(tarn::platform::ToOsPath(tarn::misc::AppendPath(folder, L"hints.log")).c_str(), "we");
+}
+
 }  // namespace
+
+void CLevelHintsGenerator::SetLogFolder(const std::wstring& folder) { LogFolder() = folder; }
 
 CLevelHintsGenerator::CLevelHintsGenerator(CLevel* level, CCursor* cursor, CObjectsBox* box,
                                            IHintsSceneView* sceneView)
@@ -80,7 +98,7 @@ bool CLevelHintsGenerator::IsSceneOpened(const std::wstring& sceneId) const {
 
 bool CLevelHintsGenerator::Generate() {
   if (m_Table.GetStateSize() == 0) return false;
-  m_Log = std::fopen(tarn::platform::ToOsPath(std::wstring_view(L"c:\\hints.log")).c_str(), "w");
+  m_Log = OpenSearchLog();
   const std::uint8_t startBit = m_Table.GetSceneBit(m_SceneView ? m_SceneView->GetSceneId() : std::wstring());
   m_OpenedScenes = m_MainSceneBit = startBit;
   // A second run starts from a clean graph.
@@ -94,8 +112,7 @@ bool CLevelHintsGenerator::Generate() {
   m_Nodes[0].Record.Complete = 0;
   m_Table.Capture(*m_Box, m_OpenedScenes, m_Nodes[0].Record.State);
   ExpandNode(0);
-  const bool found = MarkShortestWays();
-  if (found) WriteHintFile();
+  const bool found = MarkShortestWays() && WriteHintFile();
   if (m_Log) std::fclose(m_Log);
   m_Log = nullptr;
   RestoreState(m_Nodes[0].Record.State, startBit);
@@ -300,14 +317,15 @@ bool CLevelHintsGenerator::MarkShortestWays() {
   return true;
 }
 
-void CLevelHintsGenerator::WriteHintFile() const {
+bool CLevelHintsGenerator::WriteHintFile() const {
   std::vector<HintNode> nodes;
   nodes.reserve(m_Count);
   for (std::uint32_t i = 0; i < m_Count; ++i) nodes.push_back(m_Nodes[i].Record);
   const std::wstring path = L"hints\\" + m_Level->GetId();
-  if (!tarn::platform::WriteFileSafely(path, SerializeHints(m_Table.GetStateSize(), nodes)))
-    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Hint file %s cannot be written",
-                                   tarn::platform::WideToUtf8(path));
+  if (tarn::platform::WriteFileSafely(path, SerializeHints(m_Table.GetStateSize(), nodes))) return true;
+  tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Hint file %s cannot be written",
+                                 tarn::platform::WideToUtf8(path));
+  return false;
 }
 
 }  // namespace qe

@@ -26,6 +26,10 @@ class CLevelHintsGenerator {
  public:
   static constexpr std::uint32_t kMaxNodes = 50000;
 
+  // Where "hints.log", the log of the search, is written; empty (the default) means the
+  // application's saves folder.
+  static void SetLogFolder(const std::wstring& folder);
+
   // None of the four is owned.
   CLevelHintsGenerator(CLevel* level, CCursor* cursor, CObjectsBox* box, IHintsSceneView* sceneView);
   virtual ~CLevelHintsGenerator();
@@ -81,7 +85,8 @@ class CLevelHintsGenerator {
   void AddEdge(std::uint32_t from, std::uint32_t to, HintEdge edge);
   void RestoreState(const HintState& state, std::uint8_t mainSceneBit);
   bool MarkShortestWays();
-  void WriteHintFile() const;
+  // False (logged) when the file cannot be written.
+  bool WriteHintFile() const;
   void CallLua(const char* name);
   void LogLine(const std::string& line);
 

@@ -2,13 +2,14 @@
 // A row of equal cells showing the items of an objects box, one item per cell; it tells
 // its parent which cell the mouse is over ("mouse_over") and which was pressed
 // ("object_selected").
+#include <boost/intrusive_ptr.hpp>
+
 #include "gui/Widget.h"
+#include "qe/ObjectsBox.h"
 #include "misc/Vector.h"
 
 namespace qe {
 
-class CBaseSceneObject;
-class CObjectsBox;
 
 class CObjectsBoxWidget : public tarn::gui::CWidget {
  public:
@@ -21,9 +22,9 @@ class CObjectsBoxWidget : public tarn::gui::CWidget {
   void DoDraw(tarn::graphics::CRenderer& renderer) override;
   void DoUpdate() override {}
 
-  // The box shown; not owned, the scripts keep it alive.
+  // The box shown, held while it is shown.
   void SetObjectsBox(CObjectsBox* box) { m_Box = box; }
-  CObjectsBox* GetObjectsBox() const { return m_Box; }
+  CObjectsBox* GetObjectsBox() const { return m_Box.get(); }
   CBaseSceneObject* GetOverObject() const { return ItemAt(m_OverIndex); }
   CBaseSceneObject* GetSelectedObject() const { return ItemAt(m_SelectedIndex); }
   int GetOverIndex() const { return m_OverIndex; }
@@ -37,7 +38,7 @@ class CObjectsBoxWidget : public tarn::gui::CWidget {
   // point lies past the widget's right or bottom edge.
   bool CellAt(const tarn::misc::IntVector& point, int& index) const;
 
-  CObjectsBox* m_Box = nullptr;
+  boost::intrusive_ptr<CObjectsBox> m_Box;
   tarn::misc::FloatVector m_CellSize{0.0f, 0.0f};
   int m_VisibleCellsCount = 1;
   int m_SelectedIndex = -1;

@@ -22,6 +22,8 @@ class CSceneGroup : public CBaseSceneObject {
   CSceneGroup() = default;
   // Shares the children; Clone gives the copy children of its own.
   CSceneGroup(const CSceneGroup&) = default;
+  // Children that outlive the group forget it.
+  ~CSceneGroup() override;
 
   tarn::misc::FloatVector GetPos() const override;
   void Update() override;

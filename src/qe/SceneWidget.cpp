@@ -70,16 +70,15 @@ float ReadFloatOrZero(const tarn::core::CSettingsGroup& node, std::wstring_view 
   return value;
 }
 
+// Every new widget (re)installs the runner, so a level always reaches the widgets' one.
 void InstallRunner() {
-  static const bool installed = (SetObjectScriptRunner([](CBaseSceneObject& object, int script) {
-                                   if (script == CBaseSceneObject::ScriptMouseEnter) {
-                                     CSceneWidget::RunMouseEnterScript(&object);
-                                   } else if (script == CBaseSceneObject::ScriptMouseLeave) {
-                                     CSceneWidget::RunMouseLeaveScript(&object);
-                                   }
-                                 }),
-                                 true);
-  (void)installed;
+  SetObjectScriptRunner([](CBaseSceneObject& object, int script) {
+    if (script == CBaseSceneObject::ScriptMouseEnter) {
+      CSceneWidget::RunMouseEnterScript(&object);
+    } else if (script == CBaseSceneObject::ScriptMouseLeave) {
+      CSceneWidget::RunMouseLeaveScript(&object);
+    }
+  });
 }
 
 }  // namespace

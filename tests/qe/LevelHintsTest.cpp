@@ -45,12 +45,14 @@ class HintsTest : public testing::Test {
   HintsTest() : m_OldDir(std::filesystem::current_path()) {
     std::filesystem::current_path(m_Folder / "");
     std::filesystem::create_directory("hints");
-    std::filesystem::create_directory("c:");
+    std::filesystem::create_directory("saves");
+    CLevelHintsGenerator::SetLogFolder((m_Folder / "saves").wstring());
     level.SetId(L"level1");
     AddScene(L"main", 0);
   }
   ~HintsTest() override {
     g_Cursor.ClearCursor(true);
+    CLevelHintsGenerator::SetLogFolder(std::wstring());
     std::filesystem::current_path(m_OldDir);
   }
 
@@ -129,7 +131,15 @@ TEST_F(HintsTest, OnlyClickCompletesTheLevelWritesTwoNodesAndOneMarkedEdge) {
                              "\x01\x01\x04\0\0",                           // node 1: complete, door removed
                              8 + 5 + 9 + 5);
   EXPECT_EQ(HintFile(), expected);
-  EXPECT_EQ(test::ReadFile(m_Folder / "c:" / "hints.log"), "-in\n-out\n");
+  EXPECT_EQ(test::ReadFile(m_Folder / "saves" / "hints.log"), "-in\n-out\n");
+}
+
+TEST_F(KeyAndChest, AHintFileThatCannotBeWrittenIsAFailure) {
+  std::filesystem::remove_all(m_Folder / "hints");
+  test::WriteFile(m_Folder / "hints", "a file where the folder should be");
+  std::string log = test::CaptureLog([&] { EXPECT_FALSE(generator->Generate()); });
+  EXPECT_NE(log.find("cannot be written"), std::string::npos) << log;
+  EXPECT_EQ(key->GetObjectFlags(), 0) << "the start state is restored all the same";
 }
 
 TEST_F(KeyAndChest, MergesOrdersAndMarksTheShortestWay) {
@@ -158,7 +168,7 @@ TEST_F(KeyAndChest, MergesOrdersAndMarksTheShortestWay) {
   EXPECT_TRUE(actions[CLevelHints::ActionTaken].empty());
   EXPECT_TRUE(actions[CLevelHints::ActionCompleteLevel].empty());
 
-  const std::string log = test::ReadFile(m_Folder / "c:" / "hints.log");
+  const std::string log = test::ReadFile(m_Folder / "saves" / "hints.log");
   EXPECT_NE(log.find("click on key\n"), std::string::npos);
   EXPECT_EQ(log.find("click on chest with key\n"), std::string::npos) << "complete states are not logged";
 }
@@ -225,7 +235,7 @@ TEST_F(HintsTest, ClosingASceneInItsOwnWindowIsAMoveOfItsOwn) {
   view.Childs = {{L"closeup", true}};
   hints.GetObjectActions(actions);
   EXPECT_EQ(actions[CLevelHints::ActionMiniscene].size(), 1u) << "a dead child widget is no open scene";
-  EXPECT_NE(test::ReadFile(m_Folder / "c:" / "hints.log").find("close 2\n"), std::string::npos);
+  EXPECT_NE(test::ReadFile(m_Folder / "saves" / "hints.log").find("close 2\n"), std::string::npos);
 }
 
 TEST_F(HintsTest, AlwaysTakeableClickCollectsTheOthersInOneEdge) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "QuestTestUtil.h"
@@ -200,6 +201,48 @@ TEST_F(SceneWidgetTest, SceneSetsTheSizeFromInsets) {
   widget->SetScene(nullptr);
   EXPECT_EQ(widget->GetSize(), FloatVector(15.0f, 25.0f));
   EXPECT_EQ(widget->GetSceneId(), L"");
+}
+
+TEST_F(SceneWidgetTest, AnObjectMadeAtAFreedAddressRunsItsOwnScript) {
+  // The second object is built in the storage of the first, as an allocator may do.
+  alignas(CClipObject) unsigned char storage[sizeof(CClipObject)];
+  for (const char* script : {"rec('first')", "rec('second')"}) {
+    auto* object = new (storage) CClipObject();
+    object->AddRef();  // the storage owns the object, not the references
+    object->SetLuaScript(script, CBaseSceneObject::ScriptMouseEnter);
+    CSceneWidget::RunMouseEnterScript(object);
+    lua_gc(lua.GetState(), LUA_GCCOLLECT, 0);
+    object->~CClipObject();
+  }
+  EXPECT_EQ(TakeCalls(), "CreateScript __object_script_0; first; CreateScript __object_script_1; second");
+}
+
+TEST_F(SceneWidgetTest, AWidgetOutlivingItsLevelLetsGoOfIt) {
+  boost::intrusive_ptr<CLevel> owner(new CLevel());
+  scene->SetParentLevel(nullptr);
+  owner->InsertScene(scene, nullptr);
+  scene->InsertObject(MakeObject(L"key", FloatVector(50.0f, 50.0f)), nullptr);
+  Show();
+  owner.reset();
+  EXPECT_EQ(scene->GetParentLevel(), nullptr);
+  EXPECT_TRUE(widget->OnMouseMove(IntVector(60, 70), 0, false));
+  widget->OnMouseMove(IntVector(160, 70), 0, false);
+}
+
+TEST_F(SceneWidgetTest, AFocusedObjectRemovedFromItsSceneDoesNotDangle) {
+  auto key = MakeObject(L"key", FloatVector(50.0f, 50.0f));
+  key->SetLuaScript("rec('leave ' .. tostring(self ~= nil))", CBaseSceneObject::ScriptMouseLeave);
+  CBaseSceneObject* raw = key.get();
+  scene->InsertObject(key, nullptr);
+  key.reset();
+  Show();
+  widget->OnMouseMove(IntVector(60, 70), 0, false);
+  ASSERT_EQ(level.GetFocusedObject(), raw);
+  scene->RemoveObject(*raw);
+  scene->UpdateTotalChildList();
+  widget->OnMouseMove(IntVector(160, 70), 0, false);
+  EXPECT_EQ(level.GetFocusedObject(), nullptr);
+  EXPECT_NE(TakeCalls().find("leave"), std::string::npos);
 }
 
 // Records the actions its children send.
