@@ -69,6 +69,8 @@ class GenericClass : public DeclaratedClass {
   const std::map<std::string, GenericConstant*, std::less<>>& GetConstants() const {
     return m_Constants;
   }
+  const std::map<std::string, MethodSet, std::less<>>& GetMethods() const { return m_Methods; }
+  const std::map<std::string, GenericMember*, std::less<>>& GetMembers() const { return m_Members; }
 
   // Inheritance: the shortest path to every base type, built at registration.
   void BuildPaths(CHost& host);
