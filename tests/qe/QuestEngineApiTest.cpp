@@ -153,4 +153,78 @@ TEST_F(QuestApiTest, OnCloseAndLevelCloneOwnership) {
                        "collectgarbage() collectgarbage()"));
 }
 
+// A level built by a script from every kind of scene object, walked and changed through
+// the published classes, holders, iterators and scopes.
+constexpr const char* kScriptLevel = R"lua(
+  V = tarn.misc.FloatVector
+  level = qe.CLevel() level.SetId('L')
+  scene = qe.CScene() scene.SetId('s') level.InsertScene(qe.CScenePtrT(scene), nil)
+  group = qe.CSceneGroup() group.SetId('g')
+  picture = qe.CImageObject() picture.SetId('p') picture.SetParentGroup(group)
+  group.InsertChild(qe.CBaseSceneObjectPtrT(picture), nil)
+  clip = qe.CClipObject() clip.SetId('c') clip.SetPos(V(5, 6)) clip.SetHint('a clip')
+  scene.InsertObject(qe.CBaseSceneObjectPtrT(group), nil)
+  scene.InsertObject(qe.CBaseSceneObjectPtrT(clip), nil)
+  area = qe.CArea() area.SetId('a')
+  for _, p in ipairs({V(0, 0), V(40, 0), V(40, 40)}) do area.InsertPoint(qe.CAreaPointPtrT(qe.CAreaPoint(p)), nil) end
+  scene.InsertArea(qe.CBaseSceneObjectPtrT(area), nil)
+  scene.UpdateTotalChildList()
+  box = qe.CObjectsBoxPtrT(qe.CObjectsBox())
+  box.InsertObject(qe.CBaseSceneObjectPtrT(clip), nil)
+  function ids(it) local t = {} while not it.IsEnd() do t[#t + 1] = tostring(it.Get().GetId()) it.Next() end return table.concat(t, ',') end
+)lua";
+
+TEST_F(QuestApiTest, ScriptsBuildWalkAndChangeAWholeLevel) {
+  tarn::lua::CLua& host = MakeHost(L"main");
+  tarn::bindings::BindEngineApi(host);
+  qe::BindQuestEngineApi(host);
+  ASSERT_TRUE(host.Run(kScriptLevel)) << (errors.empty() ? "" : errors.back());
+  const struct {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"ids(scene.GetObjects())", "g,c"},
+      {"ids(scene.GetChilds())", "p,c"},
+      {"ids(scene.GetAreas())", "a"},
+      {"ids(group.GetChilds())", "p"},
+      {"ids(level.GetScenes())", "s"},
+      {"picture.GetParentGroup().GetId()", "g"},
+      {"scene.FindObjectById('p', true, false).GetId()", "p"},
+      {"__cast(scene.FindObjectById('g', false, false), qe.CSceneGroup).EnumChilds()", "1"},
+      {"scene.FindObjectById('g', false, false).GetType() == qe.CBaseSceneObject.GroupType", "true"},
+      {"level.FindObjectById('c', false, false).GetPos().Y", "6"},
+      {"clip.Clone().GetHint()", "a clip"},
+      {"qe.FindObjectInventCondition(group).GetId()", "p"},
+      {"box.EnumObjects()", "1"},
+      {"box.GetObject(0).Item.GetId()", "c"},
+      {"box.GetObject(3)", "nil"},
+      {"(function() local it = box.GetObjects() return it.Get().Item.GetId() end)()", "c"},
+      {"area.EnumPoints()", "3"},
+      {"area.GetNearestPoint(V(0, 0)).first", "false"},
+      {"area.GetNearestPoint(V(0, 0)).second.GetPos().X", "0"},
+      {"area.GetNearestPoint(V(20, 0)).first", "true"},
+      {"(function() qe.g_Cursor.Instance().SetCursorObject(clip) "
+       "local id = qe.g_Cursor.Instance().GetCursorObject().GetId() qe.g_Cursor.Instance().ClearCursor(true) "
+       "return id end)()", "c"},
+      {"(function() qe.g_EffectsList.Instance().AddEffect(qe.CAlphaEffectPtrT("
+       "qe.CAlphaEffect(qe.CBaseSceneObjectPtrT(clip), true, false, 100, nil))) "
+       "qe.g_EffectsList.Instance().Clear() return 'ok' end)()", "ok"},
+      {"(function() local w = qe.CSceneWidgetPtrT(qe.CSceneWidget()) w.SetScene(scene) "
+       "return tostring(w.GetSceneId()) .. tostring(w.GetScene().GetId()) .. tostring(w.IsDead()) end)()",
+       "ssfalse"},
+      {"(function() local w = qe.CObjectsBoxWidget() w.SetObjectsBox(box) return w.GetOverObject() end)()", "nil"},
+      {"(function() local h = qe.CLevelHints(level, box, nil) local out = qe.CLevelHints.ObjectsActionsT() "
+       "h.GetObjectActions(out) local take = qe.CLevelHints.ObjectsT() h.GetPossibleTakeObjects(take) "
+       "return tostring(h.GetHintObject()) .. out.size() .. take.size() end)()", "50"},
+      {"(function() qe.CSceneWidget.ClearScriptCache() return 'ok' end)()", "ok"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(host, c.expression), c.expected) << c.expression;
+  errors.clear();
+  EXPECT_EQ(Eval(host, "qe.CLevelHintsGenerator(nil, nil, nil, nil)"), "error");
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("a level, a cursor and a box are required"), std::string::npos) << errors.back();
+  ASSERT_TRUE(host.Run("level = nil scene = nil group = nil picture = nil clip = nil area = nil box = nil "
+                       "collectgarbage() collectgarbage()"));
+}
+
 }  // namespace
