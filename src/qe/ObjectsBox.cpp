@@ -41,6 +41,7 @@ CBaseSceneObject* FindObjectInventCondition(CBaseSceneObject* object) {
 }
 
 void CObjectsBox::InsertObject(boost::intrusive_ptr<CBaseSceneObject> object, CBaseSceneObject* after) {
+  if (!object) return;
   BoxItem item{object, FindObjectInventCondition(object.get())};
   auto it = std::find_if(m_Items.begin(), m_Items.end(),
                          [after](const BoxItem& e) { return after && e.Item.get() == after; });

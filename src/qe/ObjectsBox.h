@@ -32,7 +32,8 @@ class CObjectsBox : public tarn::misc::CRefCountedObj {
   using ObjectsListIteratorT = tarn::misc::CGenericIterator<ObjectsListT>;
   using ConstObjectsListIteratorT = tarn::misc::CConstGenericIterator<ObjectsListT>;
 
-  // Inserts behind the first item holding `after`; appends when none does.
+  // Inserts behind the first item holding `after`; appends when none does. A null object
+  // is not inserted.
   void InsertObject(boost::intrusive_ptr<CBaseSceneObject> object, CBaseSceneObject* after);
   void RemoveObject(const std::wstring& id);
   bool FindObjectInBox(const std::wstring& id) const;

@@ -217,6 +217,7 @@ TEST_F(QuestApiTest, ScriptsBuildWalkAndChangeAWholeLevel) {
        "h.GetObjectActions(out) local take = qe.CLevelHints.ObjectsT() h.GetPossibleTakeObjects(take) "
        "return tostring(h.GetHintObject()) .. out.size() .. take.size() end)()", "50"},
       {"(function() qe.CSceneWidget.ClearScriptCache() return 'ok' end)()", "ok"},
+      {"(function() box.InsertObject(qe.CBaseSceneObjectPtrT(), nil) return box.EnumObjects() end)()", "1"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(host, c.expression), c.expected) << c.expression;
   errors.clear();
