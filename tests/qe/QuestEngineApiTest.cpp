@@ -218,6 +218,9 @@ TEST_F(QuestApiTest, ScriptsBuildWalkAndChangeAWholeLevel) {
        "return tostring(h.GetHintObject()) .. out.size() .. take.size() end)()", "50"},
       {"(function() qe.CSceneWidget.ClearScriptCache() return 'ok' end)()", "ok"},
       {"(function() box.InsertObject(qe.CBaseSceneObjectPtrT(), nil) return box.EnumObjects() end)()", "1"},
+      {"(function() local e = tarn.core.CSettingsGroup('object') e.AddValue('type', 'clip') e.AddValue('id', 'new') "
+       "local made = qe.LoadSceneChild_(e, false) local other = qe.LoadSceneChild_(tarn.core.CSettingsGroup('x'), "
+       "false) return tostring(made.GetId()) .. tostring(other) end)()", "newnil"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(host, c.expression), c.expected) << c.expression;
   errors.clear();
