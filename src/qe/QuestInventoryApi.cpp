@@ -28,6 +28,13 @@ GenericClass* PairClass(const std::string& name) {
   return cls;
 }
 
+// A copy of the item, owned by the script, or nil past the end: the box may drop or move
+// its items while the script keeps what it got.
+BoxItem* GetObject(CObjectsBox& box, unsigned index) {
+  const BoxItem* item = box.GetObject(index);
+  return item ? new BoxItem(*item) : nullptr;
+}
+
 CObjectsBox::ObjectsListIteratorT GetObjects(CObjectsBox& box) { return box.GetObjects(); }
 CObjectsBox::ConstObjectsListIteratorT GetObjectsConst(const CObjectsBox& box) { return box.GetObjects(); }
 
@@ -40,7 +47,7 @@ GenericClass* ObjectsBoxClass() {
   cls->Method("FindObjectInBox", &CObjectsBox::FindObjectInBox);
   cls->Method("SetItemNextState", &CObjectsBox::SetItemNextState);
   cls->Method("SetItemStateById", &CObjectsBox::SetItemStateById);
-  cls->Method("GetObject", &CObjectsBox::GetObject, corvane::impl::KeepAlive());
+  cls->Method("GetObject", &GetObject, corvane::MakeAdoptPolicy(-1));
   cls->Method("GetObjects", &GetObjects, corvane::impl::KeepAlive());
   cls->Method("GetObjects", &GetObjectsConst, corvane::impl::KeepAlive());
   return cls;

@@ -198,6 +198,8 @@ TEST_F(QuestApiTest, ScriptsBuildWalkAndChangeAWholeLevel) {
       {"box.EnumObjects()", "1"},
       {"box.GetObject(0).Item.GetId()", "c"},
       {"box.GetObject(3)", "nil"},
+      {"(function() local item = box.GetObject(0) box.Clear() local id = item.Item.GetId() "
+       "box.InsertObject(qe.CBaseSceneObjectPtrT(clip), nil) return id end)()", "c"},
       {"(function() local it = box.GetObjects() return it.Get().Item.GetId() end)()", "c"},
       {"area.EnumPoints()", "3"},
       {"area.GetNearestPoint(V(0, 0)).first", "false"},
