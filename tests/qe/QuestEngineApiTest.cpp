@@ -225,6 +225,11 @@ TEST_F(QuestApiTest, ScriptsBuildWalkAndChangeAWholeLevel) {
        "false) return tostring(made.GetId()) .. tostring(other) end)()", "newnil"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(host, c.expression), c.expected) << c.expression;
+  for (const char* call : {"scene.RemoveObject(nil)", "group.RemoveChild(nil)", "level.RemoveScene(nil)"}) {
+    errors.clear();
+    Eval(host, call);
+    EXPECT_FALSE(errors.empty()) << call << ": nil where an object is required is reported";
+  }
   errors.clear();
   EXPECT_EQ(Eval(host, "qe.CLevelHintsGenerator(nil, nil, nil, nil)"), "error");
   ASSERT_FALSE(errors.empty());
