@@ -307,7 +307,9 @@ std::vector<boost::intrusive_ptr<CSceneWidget>> CSceneWidget::ChildScenes() cons
 
 std::vector<IHintsSceneView::ChildScene> CSceneWidget::GetChildScenes() const {
   std::vector<ChildScene> scenes;
-  for (const auto& scene : ChildScenes()) scenes.push_back(ChildScene{scene->GetSceneId(), scene->IsDead()});
+  // A child is gone when its widget carries FlagDead; a closed scene alone still counts.
+  for (const auto& scene : ChildScenes())
+    scenes.push_back(ChildScene{scene->GetSceneId(), (scene->GetFlags() & FlagDead) != 0});
   return scenes;
 }
 

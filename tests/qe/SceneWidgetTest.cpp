@@ -245,6 +245,25 @@ TEST_F(SceneWidgetTest, AFocusedObjectRemovedFromItsSceneDoesNotDangle) {
   EXPECT_NE(TakeCalls().find("leave"), std::string::npos);
 }
 
+TEST_F(SceneWidgetTest, ChildScenesForTheHintsAreGoneOnlyWhenTheirWidgetIsDead) {
+  Show();
+  scene->SetId(L"main");
+  boost::intrusive_ptr<CScene> closet(new CScene());
+  closet->SetId(L"closet");
+  boost::intrusive_ptr<CSceneWidget> open(new CSceneWidget()), going(new CSceneWidget());
+  open->SetScene(closet.get());
+  going->SetScene(closet.get());
+  going->AddFlags(CBaseWidget::FlagDead);
+  widget->AddWidget(open);
+  widget->AddWidget(going);
+  const IHintsSceneView& view = *widget;
+  EXPECT_EQ(view.GetSceneId(), L"main");
+  const auto childs = view.GetChildScenes();
+  ASSERT_EQ(childs.size(), 2u);
+  EXPECT_EQ(childs[0].Id + L"," + childs[1].Id, L"closet,closet");
+  EXPECT_NE(childs[0].Dead, childs[1].Dead);
+}
+
 // Records the actions its children send.
 class ActionParent : public tarn::gui::CWidget {
  public:
