@@ -13,6 +13,7 @@
 #include "qe/EditorSelection.h"
 #include "qe/Level.h"
 #include "qe/QuestApiClasses.h"
+#include "qe/WidgetTypes.h"
 #include "qe/minigames/MiniGamesApi.h"
 
 namespace qe {
@@ -91,6 +92,7 @@ int StartLevel(tarn::lua::CLua& host, tarn::gui::CWindow* window, CLevel* level,
 bool OnClose(tarn::lua::CLua& host) { return host.CallLuaFunction<bool>("quest.OnClose"); }
 
 void BindQuestEngineApi(tarn::lua::CLua& host) {
+  RegisterWidgetTypes();
   auto* table = corvane::MakeNamespace("qe");
   api::AddServiceClasses(*table);
   api::AddQuestModelClasses(*table);
