@@ -126,6 +126,9 @@ TEST(ScriptNames, TheMainHostPublishesExactlyTheTableOfNames) {
   const NameSet published = PublishedNames(host, baseGlobals);
   EXPECT_EQ(Difference(expected, published), "") << "expected but not published";
   EXPECT_EQ(Difference(published, expected), "") << "published but not expected";
+  lua_getglobal(host.GetLuaState(), "qe");
+  EXPECT_TRUE(lua_istable(host.GetLuaState(), -1)) << "the quest engine's table is there, beside the listed ones";
+  lua_pop(host.GetLuaState(), 1);
 }
 
 }  // namespace
