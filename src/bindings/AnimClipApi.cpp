@@ -36,7 +36,9 @@ void ReloadClips() { misc::anim::CClipManager::Instance().ReloadAll(); }
 const core::CSettings& GetClipsInfo() { return misc::anim::CClipManager::Instance().GetClipsRoot(); }
 
 void DrawClip(const CClip& clip, graphics::CRenderer* renderer) { clip.Draw(RendererOf(renderer)); }
-const CClipObject* FindObject(const CClip& clip, const char* id) { return clip.FindObject(id); }
+// A modifiable clip gives its objects to change (play, move, hide); a const clip only to read.
+CClipObject* FindObject(CClip& clip, const char* id) { return clip.FindObject(id); }
+const CClipObject* FindConstObject(const CClip& clip, const char* id) { return clip.FindObject(id); }
 void LoadById(CClip& clip, const std::string& id, bool play) { clip.Load(id, play); }
 void LoadDefinition(CClip& clip, const core::CSettingsGroup& definition, bool play) { clip.Load(definition, play); }
 void LoadDefinitionPlaying(CClip& clip, const core::CSettingsGroup& definition) { clip.Load(definition, true); }
@@ -54,7 +56,7 @@ GenericClass* ClipClass() {
   cls->Method("SetColor", &CClip::SetColor).Method("GetColor", &CClip::GetColor, KeepAlive());
   cls->Method("Play", &CClip::Play).Method("Pause", &CClip::Pause).Method("Stop", &CClip::Stop);
   cls->Method("SetTime", &CClip::SetTime).Method("MoveTime", &CClip::MoveTime);
-  cls->Method("FindObject", &FindObject, KeepAlive());
+  cls->Method("FindObject", &FindObject, KeepAlive()).Method("FindObject", &FindConstObject, KeepAlive());
   cls->Method("Load", &LoadById).Method("Load", &LoadDefinition);
   cls->Method("Load", &LoadDefinitionPlaying).Method("Load", &LoadByIdPlaying);
   return cls;
@@ -103,7 +105,8 @@ void AddAnimationMethods(CustomClass<CClipObject>& cls) {
   cls.Method("SetAnimationType", &Animated::SetAnimationType).Method("GetAnimationType", &GetAnimationType);
   cls.Method("SetAnimationDirection", &Animated::SetAnimationDirection);
   cls.Method("GetAnimationDirection", &GetAnimationDirection);
-  cls.Method("SetTime", &CClipObject::SetTime).Method("GetTime", &Animated::GetTime);
+  cls.Method("SetTime", &CClipObject::SetTime).Method("MoveTime", &CClipObject::MoveTime);
+  cls.Method("GetTime", &Animated::GetTime);
   cls.Method("GetPeriodTime", &Animated::GetPeriodTime);
   cls.Method("InsertKeyState", &Animated::InsertKeyState).Method("DeleteKeyState", &Animated::DeleteKeyState);
   cls.Method("EnumKeyStates", &Animated::EnumKeyStates).Method("ClearKeyStates", &Animated::ClearKeyStates);

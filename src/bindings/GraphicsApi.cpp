@@ -214,7 +214,7 @@ corvane::LuaNamespace* RendererScope() {
   resolution->Member("Bpp32", &CRenderer::Resolution::Bpp32);
   auto* scope = corvane::MakeNamespace("CRenderer");
   scope->AddClass(resolution);
-  scope->AddNamespace(corvane::impl::BindVector<CRenderer::Resolution>("ResolutionsT"));
+  scope->AddNamespace(corvane::impl::BindList<CRenderer::Resolution>("ResolutionsT"));
   return scope;
 }
 

@@ -9,6 +9,7 @@
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
 #include "gui/SMTPClient.h"
+#include "gui/WinHTTPClient.h"
 
 namespace tarn::bindings::gui_api {
 namespace {
@@ -90,10 +91,12 @@ GenericClass* HTTPClientClass() {
   return cls;
 }
 
-GenericClass* SocketHTTPClientClass() {
-  auto* cls = new CustomClass<gui::CSocketHTTPClient>("CSocketHTTPClient");
-  cls->Inherits<CBaseHTTPClient>();
-  cls->Constructor<Id, bool>();
+// The two kinds publish no methods of their own: a script uses either like the base.
+template <class T>
+GenericClass* HTTPClientKindClass(const std::string& name) {
+  auto* cls = new CustomClass<T>(name);
+  cls->template Inherits<CBaseHTTPClient>();
+  cls->template Constructor<Id, bool>();
   return cls;
 }
 
@@ -115,8 +118,10 @@ void AddContentClasses(corvane::LuaNamespace& table) {
   table.AddClass(LabelWidgetClass());
   table.AddClass(Holder<CLabelWidget>("CLabelWidget"));
   table.AddClass(HTTPClientClass());
-  table.AddClass(SocketHTTPClientClass());
+  table.AddClass(HTTPClientKindClass<gui::CSocketHTTPClient>("CSocketHTTPClient"));
   table.AddClass(Holder<gui::CSocketHTTPClient>("CSocketHTTPClient"));
+  table.AddClass(HTTPClientKindClass<gui::CWinHTTPClient>("CWinHTTPClient"));
+  table.AddClass(Holder<gui::CWinHTTPClient>("CWinHTTPClient"));
   table.AddClass(SMTPClientClass());
   table.AddClass(Holder<CSMTPClient>("CSMTPClient"));
   table.AddClass(TimeClass());

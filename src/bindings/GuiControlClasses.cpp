@@ -1,5 +1,5 @@
 // The controls of "gui": buttons, check boxes, lists, edits, scroll bars, sliders, tables,
-// tabs, radio groups, progress bars, toolbars, image boxes, clip and Flash widgets.
+// tabs, radio groups, progress bars, toolbars, clip and Flash widgets.
 #include <cstdint>
 #include <string>
 
@@ -15,7 +15,6 @@
 #include "gui/ComboBoxWidget.h"
 #include "gui/EditWidget.h"
 #include "gui/FlashWidget.h"
-#include "gui/ImageBoxWidget.h"
 #include "gui/LabelWidget.h"
 #include "gui/ListWidget.h"
 #include "gui/ProgressBarWidget.h"
@@ -233,14 +232,6 @@ GenericClass* ToolbarClass() {
   return cls;
 }
 
-GenericClass* ImageBoxClass() {
-  auto* cls = new CustomClass<gui::CImageBoxWidget>("CImageBoxWidget");
-  cls->Inherits<gui::CWidget>();
-  cls->Constructor<const std::wstring&, Id, Layer, int>();
-  cls->Constructor<const CImage&, Id, Layer, int>();
-  return cls;
-}
-
 }  // namespace
 
 void AddControlClasses(corvane::LuaNamespace& table) {
@@ -270,8 +261,6 @@ void AddControlClasses(corvane::LuaNamespace& table) {
   table.AddClass(ProgressBarClass());
   table.AddClass(Holder<CProgressBarWidget>("CProgressBarWidget"));
   table.AddClass(ToolbarClass());
-  table.AddClass(ImageBoxClass());
-  table.AddClass(Holder<gui::CImageBoxWidget>("CImageBoxWidget"));
 }
 
 }  // namespace tarn::bindings::gui_api

@@ -385,6 +385,7 @@ class CustomClass : public GenericClass {
  public:
   explicit CustomClass(const std::string& name = std::string())
       : GenericClass(name.empty() ? TypeName(typeid(T)) : name, KeyOf<T>()) {
+    SetHasTable(!name.empty());
     if constexpr (RefCounting<T>::value) {
       SetObjectFunctions(&DeleteObject<T>, &RefCounting<T>::AddRef, &RefCounting<T>::Release);
     } else {

@@ -54,6 +54,8 @@ class GenericClass : public DeclaratedClass {
   GenericClass& operator=(const GenericClass&) = delete;
 
   const TypeKey& GetKey() const { return m_Key; }
+  // A class described without a script name (a pair seen only as a result) has no table.
+  bool HasTable() const { return m_HasTable; }
   // Native type name of the description (what __get_rtti_type answers).
   virtual std::string GetRttiName() const;
 
@@ -69,6 +71,7 @@ class GenericClass : public DeclaratedClass {
   const std::map<std::string, GenericConstant*, std::less<>>& GetConstants() const {
     return m_Constants;
   }
+  // What the class itself publishes on its objects (bases not included).
   const std::map<std::string, MethodSet, std::less<>>& GetMethods() const { return m_Methods; }
   const std::map<std::string, GenericMember*, std::less<>>& GetMembers() const { return m_Members; }
 
@@ -102,6 +105,7 @@ class GenericClass : public DeclaratedClass {
   void AddMember(const std::string& name, GenericMember* member);
   void AddConstructor(Callable* constructor) { m_Constructors.push_back(constructor); }
   void AddBase(ClassConvertAdapter* adapter);
+  void SetHasTable(bool hasTable) { m_HasTable = hasTable; }
   void SetObjectFunctions(ObjectFn destroy, ObjectFn addRef, ObjectFn release) {
     m_Delete = destroy;
     m_AddRef = addRef;
@@ -114,6 +118,7 @@ class GenericClass : public DeclaratedClass {
 
   TypeKey m_Key;
   int m_MetatableRef = LUA_NOREF;
+  bool m_HasTable = true;
   ObjectFn m_Delete = nullptr;
   ObjectFn m_AddRef = nullptr;
   ObjectFn m_Release = nullptr;

@@ -135,6 +135,7 @@ void CHost::RegisterClass(impl::GenericClass* cls) {
   if (key.index >= static_cast<int>(m_ByIndex.size())) m_ByIndex.resize(key.index + 1, nullptr);
   m_ByIndex[key.index] = cls;
 
+  if (!cls->HasTable()) return;
   int top = lua_gettop(L);
   std::string name = PushEnclosingTable(L, cls->GetFullName());
   if (!name.empty()) {

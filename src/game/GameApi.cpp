@@ -61,6 +61,15 @@ GenericClass* GameOptionsClass() {
   return cls;
 }
 
+// The screen mode record has no table: scripts take it from GetScreenMode, change its
+// fields and hand it back to SetScreenMode.
+GenericClass* ScreenModeClass() {
+  auto* cls = new CustomClass<ScreenModeInfo>();
+  cls->Member("Width", &ScreenModeInfo::Width).Member("Height", &ScreenModeInfo::Height);
+  cls->Member("Bpp32", &ScreenModeInfo::Bpp32).Member("FullScreen", &ScreenModeInfo::FullScreen);
+  return cls;
+}
+
 GenericClass* RecordInfoClass() {
   auto* cls = new CustomClass<RecordInfo>("RecordInfo");
   cls->Member("Name", &RecordInfo::Name).Member("Score", &RecordInfo::Score);
@@ -97,6 +106,7 @@ corvane::LuaNamespace* Singleton(const char* name, corvane::impl::Callable* inst
 
 void RegisterMainPart(tarn::lua::CLua& host) {
   auto* table = corvane::MakeNamespace("game");
+  table->AddClass(ScreenModeClass());
   table->AddClass(GameOptionsClass());
   table->AddNamespace(Singleton("g_GameOptions", MakeFunction("Instance", &GameOptionsInstance)));
   table->AddClass(RecordInfoClass());

@@ -3,10 +3,12 @@
 // game's source resolution to the window, scenes, surface creation and the drawing operations.
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "graphics/Color.h"
@@ -53,8 +55,12 @@ class CRenderer {
     bool operator==(const Resolution& o) const {
       return Width == o.Width && Height == o.Height && Bpp32 == o.Bpp32;
     }
+    // Width, then height, then depth: the order in which merged mode lists are sorted.
+    bool operator<(const Resolution& o) const {
+      return std::tie(Width, Height, Bpp32) < std::tie(o.Width, o.Height, o.Bpp32);
+    }
   };
-  using ResolutionsT = std::vector<Resolution>;
+  using ResolutionsT = std::list<Resolution>;
 
   // Pushes the renderer state for a scope and pops it at the end.
   class CStateGuard {

@@ -25,8 +25,6 @@
 #include "gui/ToolbarWidget.h"
 #include "gui/TransformationWidget.h"
 #include "gui/TreeWidget.h"
-#include "qe/WidgetTypes.h"
-#include "qe/minigames/MiniGameWidget.h"
 
 namespace tarn::gui {
 namespace {
@@ -75,7 +73,6 @@ CWidget* CreateListWidget() {
 CWidget* CreateComboBoxWidget() { return new CComboBoxWidget(std::wstring(), 0, 0); }
 // Script-implemented widget and editor widgets.
 CWidget* CreateLuaWidget() { return new CLuaWidget(std::wstring(), 0, 0); }
-CWidget* CreateMiniGameWidget() { return new tminigames::CMiniGameWidget(); }
 
 template <class PtrT, class Factory>
 PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
@@ -89,37 +86,30 @@ PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what)
 
 }  // namespace
 
+// The quest engine and the game add their own types from their own start-up.
 void RegisterWidgetTypes() {
   auto& factory = CWidgetFactory::Instance();
   factory.Register(L"label_widget", &CreateLabelWidget);
   factory.Register(L"image_widget", &CreateImageWidget);
-  // Progress bar, toolbar, image box, radio group, table, clip and Flash widgets.
-  factory.Register(L"progress_bar_widget", &CreateProgressBarWidget);
-  factory.Register(L"toolbar_widget", &CreateToolbarWidget);
-  factory.Register(L"image_box_widget", &CreateImageBoxWidget);
-  factory.Register(L"clip_widget", &CreateClipWidget);
-  factory.Register(L"flash_widget", &CreateFlashWidget);
-  factory.Register(L"table_widget", &CreateTableWidget);
-  factory.Register(L"radio_group_widget", &CreateRadioGroupWidget);
-  // Buttons, scroll bars, lists, combo boxes and check boxes.
   factory.Register(L"button_widget", &CreateButtonWidget);
   factory.Register(L"checkbox_widget", &CreateCheckboxWidget);
   factory.Register(L"scroll_widget", &CreateScrollWidget);
   factory.Register(L"list_widget", &CreateListWidget);
   factory.Register(L"combobox_widget", &CreateComboBoxWidget);
-  // Edit, slider, tab and tree controls.
   factory.Register(L"edit_widget", &CreateEditWidget);
   factory.Register(L"slider_widget", &CreateSliderWidget);
   factory.Register(L"tab_widget", &CreateTabWidget);
+  factory.Register(L"table_widget", &CreateTableWidget);
+  factory.Register(L"image_box_widget", &CreateImageBoxWidget);
+  factory.Register(L"radio_group_widget", &CreateRadioGroupWidget);
   factory.Register(L"tree_widget", &CreateTreeWidget);
-  // Script-implemented widget and editor widgets.
+  factory.Register(L"progress_bar_widget", &CreateProgressBarWidget);
+  factory.Register(L"toolbar_widget", &CreateToolbarWidget);
   factory.Register(L"lua_widget", &CreateLuaWidget);
   factory.Register(L"transformation_widget", &CreateTransformationWidget);
   factory.Register(L"time_line_widget", &CreateTimeLineWidget);
-  // Quest engine widgets: scene, objects box and alpha image.
-  qe::RegisterWidgetTypes();
-  // The quest engine's mini-game container.
-  factory.Register(L"minigame_widget", &CreateMiniGameWidget);
+  factory.Register(L"clip_widget", &CreateClipWidget);
+  factory.Register(L"flash_widget", &CreateFlashWidget);
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {

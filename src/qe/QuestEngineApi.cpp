@@ -14,6 +14,7 @@
 #include "qe/Level.h"
 #include "qe/ObjectsBox.h"
 #include "qe/QuestApiClasses.h"
+#include "qe/WidgetTypes.h"
 #include "qe/minigames/MiniGamesApi.h"
 
 namespace qe {
@@ -94,6 +95,7 @@ int StartLevel(tarn::lua::CLua& host, tarn::gui::CWindow* window, CLevel* level,
 bool OnClose(tarn::lua::CLua& host) { return host.CallLuaFunction<bool>("quest.OnClose"); }
 
 void BindQuestEngineApi(tarn::lua::CLua& host) {
+  RegisterWidgetTypes();
   auto* table = corvane::MakeNamespace("qe");
   api::AddHintClasses(*table);
   api::AddThreadManagerClass(*table);

@@ -4,6 +4,7 @@
 #include "qe/AlphaImageWidget.h"
 #include "qe/ObjectsBoxWidget.h"
 #include "qe/SceneWidget.h"
+#include "qe/minigames/MiniGameWidget.h"
 
 namespace qe {
 
@@ -12,6 +13,7 @@ namespace {
 tarn::gui::CWidget* CreateSceneWidget() { return new CSceneWidget(); }
 tarn::gui::CWidget* CreateObjectsBoxWidget() { return new CObjectsBoxWidget(); }
 tarn::gui::CWidget* CreateAlphaImageWidget() { return new CAlphaImageWidget(std::wstring(), std::wstring(), 0, 0); }
+tarn::gui::CWidget* CreateMiniGameWidget() { return new tminigames::CMiniGameWidget(); }
 
 }  // namespace
 
@@ -20,6 +22,7 @@ void RegisterWidgetTypes() {
   factory.Register(L"scene_widget", &CreateSceneWidget);
   factory.Register(L"objects_box_widget", &CreateObjectsBoxWidget);
   factory.Register(L"alpha_image_widget", &CreateAlphaImageWidget);
+  factory.Register(L"minigame_widget", &CreateMiniGameWidget);
 }
 
 }  // namespace qe

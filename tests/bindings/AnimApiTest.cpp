@@ -121,8 +121,21 @@ TEST_F(AnimApiTest, AClipFromADefinitionFilePlaysPausesAndSeeks) {
   )")) << LastError();
   Frame(100);
   EXPECT_EQ(Eval("ball.GetTime()"), "900");
-  // A const object (the result of FindObject) cannot be changed.
-  EXPECT_FALSE(Run("ball.SetVisible(false)"));
+  // The object FindObject gives is the clip's own, to hide, move, stop, restart and seek.
+  ASSERT_TRUE(Run(R"(
+    local anim = tarn.misc.anim
+    ball.SetVisible(false)
+    assert(not ball.IsVisible())
+    ball.SetPos(tarn.misc.FloatVector(3, 4))
+    assert(ball.GetPos().X == 3)
+    ball.Stop()
+    assert(ball.GetAnimationState() == anim.CClipObject.AnimationStateStopped and ball.GetTime() == 0)
+    ball.Play()
+    ball.MoveTime(400, true)
+    assert(ball.GetTime() == 400)
+    clip.MoveTime(600)
+    assert(ball.GetTime() == 600)
+  )")) << LastError();
   EXPECT_FALSE(Run("clip.Draw(nil)"));
   EXPECT_FALSE(Run("ball.Draw(nil)"));
 }

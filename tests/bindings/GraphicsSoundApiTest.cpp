@@ -83,6 +83,27 @@ TEST_F(ScriptTest, ResolutionLists) {
     local it = list.begin()
     while not (it == list._end()) do widths = widths + it.value.Width it.inc() end
     assert(widths == 1824)
+    -- A list: both ends, reversal, removal by value and sorted merging.
+    mode.Width = 640
+    list.push_front(mode)
+    assert(list.front().Width == 640 and list.size() == 3)
+    list.reverse()
+    assert(list.front().Width == 1024 and list.back().Width == 640)
+    list.remove(mode)
+    assert(list.size() == 2 and list.back().Width == 800)
+    list.pop_front()
+    assert(list.size() == 1 and list.front().Width == 800)
+    local other = R.ResolutionsT()
+    mode.Width = 1280
+    other.push_back(mode)
+    mode.Width = 320
+    other.push_front(mode)
+    list.merge(other)
+    assert(list.size() == 3 and other.empty())
+    assert(list.front().Width == 320 and list.back().Width == 1280)
+    local back = list._end()
+    back.dec()
+    assert(back.value.Width == 1280)
   )")) << LastError();
 }
 

@@ -1,8 +1,13 @@
 // The table "gui": widgets and windows built, held and routed from scripts.
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
+#include "../misc/LoopbackServer.h"
 #include "Fixture.h"
 #include "core/Application.h"
 #include "gui/Cursor.h"
@@ -188,6 +193,31 @@ TEST_F(GuiApiTest, AClientInAParentLivesOnWithoutTheScriptsValue) {
     local mail = gui.CSMTPClientPtrT(gui.CSMTPClient('mail'))
     assert(mail.GetProgress() == 0)
   )")) << LastError();
+}
+
+// A script written for either HTTP client class runs unchanged with the other.
+TEST_F(GuiApiTest, BothHTTPClientClassesFetchAFileTheSameWay) {
+  for (const std::string kind : {"CSocketHTTPClient", "CWinHTTPClient"}) {
+    tarn::test::LoopbackServer server([](int fd, tarn::test::LoopbackServer&) {
+      tarn::test::LoopbackServer::ReadHttpRequest(fd);
+      tarn::test::LoopbackServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+    });
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("tarn_bindings_" + kind + std::to_string(getpid()));
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page";
+    EXPECT_TRUE(Run("local gui = tarn.gui\n"
+                    "local client = gui." + kind + "('net', false)\n"
+                    "held = gui." + kind + "PtrT(client)\n"
+                    "client.Get('" + url + "', '" + file.string() + "', false)\n"
+                    "assert(held.GetState() == gui." + kind + ".StateTransferringSuccessful)\n"
+                    "assert(held.GetProgress() == 1)\n"
+                    "assert(__cast(held.get(), gui.CBaseHTTPClient).GetState() == 5)\n"
+                    "held = nil collectgarbage()"))
+        << kind << ": " << LastError();
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello") << kind;
+    std::filesystem::remove(file);
+  }
 }
 
 TEST_F(GuiApiTest, TheCursorIsASingleton) {

@@ -82,7 +82,6 @@ TEST_F(GuiControlsApiTest, ScriptsBuildAndDriveTheControls) {
     assert(radio.GetChecked() == -1)
     local clip = gui.CClipWidgetPtrT(gui.CClipWidget('clip', 0, 0))
     assert(clip.GetClip() ~= nil)
-    panel.AddWidget(gui.CImageBoxWidget('no such texture', 'framed', 0, 0))
     assert(gui.CListWidget.ListColorTextOver == 2 and gui.CButtonWidget.StatePressed == 2)
   )")) << LastError();
   // An index past the three edit colours is refused, not written past the table.

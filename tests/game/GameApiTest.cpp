@@ -164,6 +164,28 @@ TEST_F(GameApiTest, OptionsAreReadAndLevelHelpersTruncateVolumes) {
                          "tarn.misc.FloatVector(1, 1), tarn.misc.FloatVector(2, 2))"));
 }
 
+TEST_F(GameApiTest, ScreenModeGoesFromGetScreenModeToSetScreenMode) {
+  ASSERT_TRUE(Run(*m_Main,
+                  "local o = game.g_GameOptions.Instance()\n"
+                  "local mode = o.GetScreenMode()\n"
+                  "before = mode.Width .. 'x' .. mode.Height\n"
+                  "mode.Width, mode.Height, mode.Bpp32, mode.FullScreen = 800, 600, true, true\n"
+                  "ok = o.SetScreenMode(mode)"))
+      << (m_Errors.empty() ? "" : m_Errors.back());
+  EXPECT_EQ(Eval(*m_Main, "before"), "1024x768");
+  EXPECT_EQ(Eval(*m_Main, "ok"), "true");
+  const ScreenModeInfo mode = g_GameOptions::Instance().GetScreenMode();
+  EXPECT_EQ(mode.Width, 800);
+  EXPECT_EQ(mode.Height, 600);
+  EXPECT_TRUE(mode.Bpp32);
+  EXPECT_TRUE(mode.FullScreen);
+  EXPECT_EQ(Eval(*m_Main, "game.g_GameOptions.Instance().GetFullScreenMode()"), "true");
+  // The record is seen only as a value: no table of its own, nothing for scripts to construct.
+  EXPECT_EQ(Eval(*m_Main, "game.ScreenModeInfo"), "nil");
+  EXPECT_EQ(Eval(*m_Main, "game.g_GameOptions.Instance().GetScreenMode().Depth"), "error");
+  g_GameOptions::Instance().SetScreenMode(ScreenModeInfo());
+}
+
 TEST_F(GameApiTest, LevelHelpersAttachEffectsToAWidget) {
   tarn::lua::CLua& level = PreparedLevel();
   ASSERT_TRUE(Run(level,

@@ -301,8 +301,8 @@ TEST_F(RendererDeviceTest, ModeListAndModeChanges) {
   platform::video::SetHeadlessDisplayModes({});
   const CRenderer::ResolutionsT modes = renderer->GetAvailableResolutions();
   ASSERT_EQ(modes.size(), 2u);
-  EXPECT_EQ(modes[0], (CRenderer::Resolution{1024, 768, true}));
-  EXPECT_EQ(modes[1], (CRenderer::Resolution{1024, 768, false}));
+  EXPECT_EQ(modes.front(), (CRenderer::Resolution{1024, 768, true}));
+  EXPECT_EQ(modes.back(), (CRenderer::Resolution{1024, 768, false}));
 
   IDirectDraw7* directDraw = renderer->GetDirectDraw();
   const int restored = host.restored;

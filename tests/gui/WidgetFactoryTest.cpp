@@ -40,6 +40,10 @@ TEST(WidgetFactory, RegistersTheEngineTypesThatExist) {
     EXPECT_EQ(widget->GetLayer(), 0u);
     EXPECT_EQ(widget->GetBroadcastMask(), 0);
   }
+  // The quest engine's types come from its own registration, not the engine's.
+  for (const wchar_t* type : {L"scene_widget", L"objects_box_widget", L"alpha_image_widget", L"minigame_widget"}) {
+    CaptureLog([&] { EXPECT_EQ(CreateWidget(type), nullptr) << type; });
+  }
 }
 
 TEST(Templates, AreFoundByIdAmongDirectChildren) {

@@ -16,6 +16,8 @@
 #include "qe/ClipObject.h"
 #include "qe/ObjectsBox.h"
 #include "qe/ObjectsBoxWidget.h"
+#include "qe/WidgetTypes.h"
+#include "qe/minigames/MiniGameWidget.h"
 
 namespace qe {
 namespace {
@@ -160,7 +162,8 @@ TEST_F(AlphaImageWidgetTest, AnimatedPictureTestsTheFrameShown) {
 }
 
 TEST(QuestWidgetTypes, FactoryMakesTheQuestWidgets) {
-  tarn::gui::RegisterWidgetTypes();
+  RegisterWidgetTypes();
+  EXPECT_NE(dynamic_cast<tminigames::CMiniGameWidget*>(tarn::gui::CreateWidget(L"minigame_widget").get()), nullptr);
   EXPECT_NE(dynamic_cast<CObjectsBoxWidget*>(tarn::gui::CreateWidget(L"objects_box_widget").get()), nullptr);
   auto alpha = tarn::gui::CreateWidget(L"alpha_image_widget");
   ASSERT_NE(dynamic_cast<CAlphaImageWidget*>(alpha.get()), nullptr);

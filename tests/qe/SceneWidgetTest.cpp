@@ -15,6 +15,7 @@
 #include "qe/Scene.h"
 #include "qe/SceneGroup.h"
 #include "qe/SceneWidget.h"
+#include "qe/WidgetTypes.h"
 
 namespace qe {
 namespace {
@@ -312,7 +313,7 @@ TEST_F(SceneWidgetTest, LoadBuildsTheFrameFromItsTemplate) {
 }
 
 TEST_F(SceneWidgetTest, FactoryMakesSceneWidgets) {
-  tarn::gui::RegisterWidgetTypes();
+  RegisterWidgetTypes();
   EXPECT_NE(dynamic_cast<CSceneWidget*>(tarn::gui::CreateWidget(L"scene_widget").get()), nullptr);
 }
 
