@@ -30,6 +30,7 @@
 #include "misc/StringTable.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
+#include "platform/Termination.h"
 #include "platform/Text.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/window/SdlWindowSystem.h"
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "The program's folder cannot be entered.\n");
     return EXIT_FAILURE;
   }
+  platform::InstallTerminationSignals();
   misc::CFileWatcher::SetWatchingDisabled(true);
   misc::CStringTable::Instance().SetFileName(L"properties/strings.xml");
   if (options.headless) {
