@@ -100,6 +100,13 @@ TEST_F(AppProgramTest, StartsUpLoadsAndHandsTheGameToTheScripts) {
   EXPECT_TRUE(fs::exists(shot));
   // The saves folder and the files its start-up reads were prepared.
   EXPECT_TRUE(fs::is_directory(m_Folder / "data" / "Co" / "Quest" / "saves")) << Read(m_Folder / "log.txt");
+  // The optional files this game does not have are noted once each, and nothing is an error.
+  const std::string log = Log();
+  const std::string strings = "There is no strings file";
+  ASSERT_NE(log.find(strings), std::string::npos) << log;
+  EXPECT_EQ(log.find(strings, log.find(strings) + 1), std::string::npos) << log;
+  EXPECT_NE(log.find("[core 10] CSettings::LoadXml: there is no file properties/quest.xml"), std::string::npos);
+  for (const char* error : {" 30]", " 40]", "Assertion failed"}) EXPECT_EQ(log.find(error), std::string::npos) << log;
 }
 
 TEST_F(AppProgramTest, ASignalEndsTheGameWithoutAskingTheScripts) {
