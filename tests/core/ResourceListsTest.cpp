@@ -139,6 +139,15 @@ TEST_F(ResourceListsTest, SingleFrameCases) {
   EXPECT_EQ(Texture(L"negative").GetWidth(), 16);
 }
 
+// Content authored on Windows names its files in any letter case.
+TEST_F(ResourceListsTest, FileNamesInAnyLetterCaseLoad) {
+  const std::string log = Load("<image id='a' file='PICS\\Strip.png'/><image id='b' file='pics/LEFT.PNG'/>"
+                               "<image id='c'><file path='Pics\\Right.png'/></image>");
+  EXPECT_EQ(Texture(L"a").GetWidth(), 16) << log;
+  EXPECT_EQ(Texture(L"b").GetWidth(), 8) << log;
+  EXPECT_EQ(Texture(L"c").GetWidth(), 8) << log;
+}
+
 TEST_F(ResourceListsTest, PiecesAreCutIntoFrames) {
   Load("<image id='pieces' cols='2'>"
        "<file path='pics\\left.png'/>"
