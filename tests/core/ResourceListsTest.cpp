@@ -6,6 +6,9 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -146,6 +149,39 @@ TEST_F(ResourceListsTest, FileNamesInAnyLetterCaseLoad) {
   EXPECT_EQ(Texture(L"a").GetWidth(), 16) << log;
   EXPECT_EQ(Texture(L"b").GetWidth(), 8) << log;
   EXPECT_EQ(Texture(L"c").GetWidth(), 8) << log;
+}
+
+// The loader thread makes surfaces that no texture uses yet; collecting meanwhile spares them.
+TEST_F(ResourceListsTest, CollectingWhileTheLoaderRunsSparesWhatItLoads) {
+  constexpr int kLists = 60;
+  std::vector<std::unique_ptr<CSettings>> lists;
+  for (int i = 0; i < kLists; ++i) {
+    WritePng("pics/p" + std::to_string(i) + ".png", 4, 4);
+    const std::string xml = "<?xml version=\"1.0\"?><resources><image id='p" + std::to_string(i) +
+                            "'><file path='pics\\p" + std::to_string(i) + ".png'/><file path='pics\\left.png'/>" +
+                            "</image></resources>";
+    lists.push_back(std::make_unique<CSettings>());
+    ASSERT_TRUE(lists.back()->ParseXml(xml.data(), xml.size()));
+  }
+  std::atomic<bool> loading{true};
+  std::thread loader([&] {
+    for (const auto& list : lists) Manager().LoadResources(list->GetChild(L"resources"));
+    loading = false;
+  });
+  testing::internal::CaptureStderr();
+  while (loading) Manager().CollectUnusedResources();
+  loader.join();
+  testing::internal::GetCapturedStderr();
+  for (int i = 0; i < kLists; ++i) {
+    const std::wstring id = L"p" + std::to_wstring(i);
+    const CAnimatedTexture& texture = Texture(id.c_str());
+    ASSERT_EQ(texture.GetFrames().size(), 1u) << i;
+    for (int part = 0; part < 2; ++part) {
+      const graphics::CSurface* surface = texture.GetFrames()[0].texture.GetPart(part)->surface;
+      EXPECT_FALSE(Manager().GetSurfacePath(surface).empty()) << i;
+      EXPECT_GT(surface->GetUseCount(), 0) << i;
+    }
+  }
 }
 
 TEST_F(ResourceListsTest, PiecesAreCutIntoFrames) {
