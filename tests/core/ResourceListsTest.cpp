@@ -106,6 +106,7 @@ TEST_F(ResourceListsTest, FrameDelaysAndMaps) {
       {"cols='4' frame_map='3,x,9,1'", {0, 0, 0, 0}, {3, 0, 1}, false},
       {"cols='4' anim_type='backward pingpong'", {0, 0, 0, 0}, {3, 2, 1, 0, 1, 2}, false},
       {"cols='4' anim_type='once pingpong'", {0, 0, 0, 0}, {0, 1, 2, 3, 2, 1}, false},
+      {"cols='8' anim_type='pingpong'", std::vector<float>(8), {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1}, false},
       {"cols='4' anim_type='once'", {0, 0, 0, 0}, {0, 1, 2, 3}, true},
       {"cols='2' rows='2' frame_delay='5'", {5, 5, 5, 5}, {0, 1, 2, 3}, false},
   };
@@ -126,12 +127,16 @@ TEST_F(ResourceListsTest, FrameDelaysAndMaps) {
   EXPECT_EQ(strip.GetFrames()[2].texture.GetPart(0)->sourceX, 8);
   EXPECT_EQ(strip.GetFrames()[2].texture.GetRect(), misc::Rect<int>(0, 0, 4, 4));
   EXPECT_FLOAT_EQ(Texture(L"t1").AnimTime, 250.0f);
-  EXPECT_EQ(Texture(L"t7").GetFrames()[3].texture.GetPart(0)->sourceY, 2);
+  EXPECT_EQ(Texture(L"t8").GetFrames()[3].texture.GetPart(0)->sourceY, 2);
 }
 
 TEST_F(ResourceListsTest, SingleFrameCases) {
-  Load("<image id='none' file='pics\\strip.png' cols='4' anim_type='none'/>"
-       "<image id='negative' file='pics\\strip.png' cols='-3' rows='-1'/>");
+  const std::string log = Load("<image id='none' file='pics\\strip.png' cols='4' anim_type='none'/>"
+                               "<image id='negative' file='pics\\strip.png' cols='-3' rows='-1'/>"
+                               "<image id='huge' file='pics\\strip.png' cols='100000' rows='100000'/>");
+  // cols x rows beyond what an int holds: one frame and a clear line, never a wrapped count.
+  EXPECT_NE(log.find("[core 30] The image \"huge\" asks for 10000000000 frames"), std::string::npos) << log;
+  EXPECT_EQ(Texture(L"huge").GetFrames().size(), 1u);
   for (const wchar_t* id : {L"none", L"negative"}) {
     const CAnimatedTexture& t = Texture(id);
     ASSERT_EQ(t.GetFrames().size(), 1u) << id;
