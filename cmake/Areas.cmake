@@ -51,8 +51,9 @@ function(tarn_programs)
         tarn_link_areas(test_${area})
         target_link_libraries(test_${area} PRIVATE GTest::gmock GTest::gtest_main)
         target_compile_definitions(test_${area} PRIVATE TARN_TEST_DATA="${test_dir}/data")
+        # A test that hangs (a started program that never ends) fails instead of stalling the run.
         gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST
-          PROPERTIES ENVIRONMENT "TARN_TEST_ROOT=${CMAKE_BINARY_DIR}/testroot")
+          PROPERTIES ENVIRONMENT "TARN_TEST_ROOT=${CMAKE_BINARY_DIR}/testroot" TIMEOUT 300)
       endif()
     endforeach()
   endif()

@@ -30,6 +30,7 @@
 #include "misc/StringTable.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
+#include "platform/Termination.h"
 #include "platform/Text.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/window/SdlWindowSystem.h"
@@ -180,7 +181,8 @@ int RunQuestGame(const Options& options) {
 }
 
 int RunGame(const Options& options) {
-  if (HasGameScripts()) return RunQuestGame(options);
+  if (HasGameScripts()) return RunQuestGame(options);  // the game reads its own string table
+  misc::CStringTable::Instance().SetFileName(L"properties/strings.xml");
   gui::ConnectToApplication();
   auto application = std::make_unique<CSampleApplication>(options);
   application->SetGuiManager(std::make_unique<gui::CGuiManager>());
@@ -219,8 +221,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "The program's folder cannot be entered.\n");
     return EXIT_FAILURE;
   }
+  platform::InstallTerminationSignals();
   misc::CFileWatcher::SetWatchingDisabled(true);
-  misc::CStringTable::Instance().SetFileName(L"properties/strings.xml");
   if (options.headless) {
     // No one listens to a headless run: mix into the real-time null output.
     setenv("TARN_AUDIO_OUTPUT", "null", 0);

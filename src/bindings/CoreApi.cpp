@@ -18,6 +18,8 @@
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "gui/BaseWindow.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
 #include "sound/AudioManager.h"
 
 // Timers belong to their time manager, never to a script value.
@@ -149,6 +151,11 @@ corvane::impl::GenericClass* SubSystemLogClientClass() {
   return cls;
 }
 
+// In the system's own form, which Lua's io functions open as it is.
+std::wstring GetAppDataFolder(const CApplication& application) {
+  return platform::Utf8ToWide(platform::ToOsPath(application.GetAppDataFolder()));
+}
+
 corvane::impl::GenericClass* ApplicationClass() {
   auto* cls = new CustomClass<CApplication>("CApplication");
   cls->Enum("DebugNone", 0).Enum("DebugCheats", 1).Enum("DebugLight", 2).Enum("DebugHeavy", 3);
@@ -157,7 +164,7 @@ corvane::impl::GenericClass* ApplicationClass() {
   cls->Method("GetMainWindow", &CApplication::GetMainWindow);
   cls->Method("GetTopWindow", &GetTopWindow);
   cls->Method("ChangeScreenMode", &CApplication::ChangeScreenMode);
-  cls->Method("GetAppDataFolder", &CApplication::GetAppDataFolder);
+  cls->Method("GetAppDataFolder", &GetAppDataFolder);
   cls->Method("Shutdown", &CApplication::Shutdown);
   cls->Method("GetLog", &CApplication::GetLog);
   cls->Method("GetSettings", &GetSettings).Method("GetSettings", &GetSettingsConst);

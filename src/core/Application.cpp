@@ -185,6 +185,8 @@ void CApplication::MakeAppDataFolder() {
   if (error) {
     GetLog().LogFormat(Error, L"Cannot create the folder \"%s\": %S", m_AppDataFolder, error.message());
   }
+  // Saves and options written by a Windows build may differ in letter case.
+  platform::AddContentFolder(m_AppDataFolder);
 }
 
 void CApplication::CreateManagers() {

@@ -105,6 +105,7 @@ class CApplication {
   bool IsSoundPaused() const { return m_SoundPaused; }
   void SetCursorClip(bool on, const misc::Rect<int>& rect);
   void ClipCursorToGameArea();
+  // True when the requested mode is in effect afterwards, also when it already was.
   bool ChangeScreenMode(bool fullscreen, bool bpp32, unsigned width, unsigned height);
 
  private:

@@ -187,10 +187,6 @@ bool CApplication::FitWindowRequest(unsigned& width, unsigned& height) {
 bool CApplication::ChangeScreenMode(bool fullscreen, bool bpp32, unsigned width, unsigned height) {
   if (!m_Renderer || m_SystemIntegration == nullptr) return false;
   graphics::CRenderer& renderer = *m_Renderer;
-  const int oldWidth = renderer.GetWidth();
-  const int oldHeight = renderer.GetHeight();
-  const bool oldBpp32 = renderer.Is32BPP();
-  const bool oldFullscreen = renderer.IsFullscreen();
   if (width == 0 || height == 0) {
     const platform::DisplayModeInfo desktop = GetWindowSystem().GetDesktopMode();
     width = static_cast<unsigned>(std::max(0, desktop.width));
@@ -214,7 +210,9 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool bpp32, unsigned width,
   }
   m_TimeManager.Pause(true);
   if (fullscreen != renderer.IsFullscreen()) renderer.ReleaseDDraw(false);
-  bool changed = false;
+  // Success is the requested mode in effect, also when it already was (the options window
+  // applies the mode it shows).
+  bool succeeded = false;
   if (fullscreen || FitWindowRequest(width, height)) {
     GetLog().LogString(Trace, L"Changing screen mode...");
     if (CanChangeScreenMode(fullscreen, bpp32, width, height) &&
@@ -222,15 +220,14 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool bpp32, unsigned width,
         renderer.InitWindow(fullscreen, bpp32, static_cast<int>(width), static_cast<int>(height))) {
       m_GuiManager->SetViewport(renderer.GetActiveRect(), renderer.GetScale());
       GetLog().LogString(Trace, L"Screen mode changed.");
-      changed = renderer.GetWidth() != oldWidth || renderer.GetHeight() != oldHeight ||
-                renderer.Is32BPP() != oldBpp32 || renderer.IsFullscreen() != oldFullscreen;
+      succeeded = true;
     }
   }
   m_TimeManager.Pause(false);
   m_Minimized = false;
   UpdateActivity();
   ClipCursorToGameArea();
-  return changed;
+  return succeeded;
 }
 
 }  // namespace tarn::core

@@ -38,8 +38,10 @@ std::string CutUtf8(std::string text, std::size_t capacity) {
   return text;
 }
 
+// Empty (no service reachable) when the session has no private runtime folder.
 std::string ServiceSocketPath() {
-  return platform::WideToUtf8(platform::GetRuntimeFolder()) + "/" + CLogClient::kServiceSocketName;
+  const std::string folder = platform::WideToUtf8(platform::GetRuntimeFolder());
+  return folder.empty() ? folder : folder + "/" + CLogClient::kServiceSocketName;
 }
 
 void Mirror(const wchar_t* channel, std::int32_t level, const wchar_t* text) {

@@ -101,6 +101,9 @@ bool LoadPicture(CResourceManager& resources, const CSettingsGroup& entry, bool 
   return true;
 }
 
+// More frames than any animation needs; cols x rows beyond it is a mistake in the list.
+constexpr int kMaxFrames = 65536;
+
 std::vector<float> FrameDelays(const std::wstring& text, int frames) {
   std::vector<std::wstring> pieces = Split(text, L',');
   pieces.resize(static_cast<size_t>(frames), pieces.back());
@@ -150,8 +153,14 @@ bool BuildTexture(CResourceManager& resources, const CSettingsGroup& entry,
   if (!LoadPicture(resources, entry, Contains(flags, L"mipmaps"), Contains(flags, L"load_on_demand"),
                    parts, width, height))
     return false;
-  const int cols = std::max(entry.GetInt(L"cols"), 1);
-  const int rows = std::max(entry.GetInt(L"rows"), 1);
+  int cols = std::max(entry.GetInt(L"cols"), 1);
+  int rows = std::max(entry.GetInt(L"rows"), 1);
+  const long long frameCount = static_cast<long long>(cols) * rows;
+  if (frameCount > kMaxFrames) {
+    GetLog().LogFormat(Error, L"The image \"%s\" asks for %s frames (cols x rows), more than %d: it is one frame",
+                       entry.GetValue(L"id"), std::to_wstring(frameCount), kMaxFrames);
+    cols = rows = 1;
+  }
   const int frameWidth = width / cols;
   const int frameHeight = height / rows;
   const std::wstring& animType = entry.GetValue(L"anim_type");
@@ -168,7 +177,11 @@ bool BuildTexture(CResourceManager& resources, const CSettingsGroup& entry,
     texture.SetOnce(true);
   } else {
     if (Contains(animType, L"backward")) std::reverse(map.begin(), map.end());
-    if (Contains(animType, L"pingpong") && map.size() > 2) map.insert(map.end(), map.rbegin() + 1, map.rend() - 1);
+    if (Contains(animType, L"pingpong") && map.size() > 2) {
+      // The way back, without the two ends (a range of the map is not inserted into itself).
+      const std::vector<unsigned> back(map.rbegin() + 1, map.rend() - 1);
+      map.insert(map.end(), back.begin(), back.end());
+    }
   }
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < cols; ++col) {

@@ -1,5 +1,6 @@
 #include "core/ResourceManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -38,7 +39,28 @@ void VisitTree(const CSettingsGroup& group, const Visit& visit) {
   }
 }
 
+// How many resource loads this thread is inside.
+thread_local int t_LoadDepth = 0;
+
 }  // namespace
+
+// A resource load on this thread: the surfaces it makes or takes stay held until the outermost
+// load ends, when the textures and fonts it made use them.
+struct CResourceManager::LoadScope {
+  explicit LoadScope(CResourceManager& manager) : manager(manager) { ++t_LoadDepth; }
+  ~LoadScope() {
+    if (--t_LoadDepth != 0) return;
+    TableLockT lock(manager.m_TableLock);
+    const std::thread::id self = std::this_thread::get_id();
+    auto& held = manager.m_Held;
+    held.erase(std::remove_if(held.begin(), held.end(), [&](const auto& entry) { return entry.first == self; }),
+               held.end());
+  }
+  LoadScope(const LoadScope&) = delete;
+  LoadScope& operator=(const LoadScope&) = delete;
+
+  CResourceManager& manager;
+};
 
 CResourceManager* GetResourceManager() { return g_ResourceManager; }
 
@@ -67,10 +89,12 @@ graphics::CRenderer* CResourceManager::Renderer() const {
 }
 
 void CResourceManager::LoadResources(const CSettingsGroup& group) {
+  LoadScope scope(*this);
   core::LoadResources(*this, AudioManager(), group);
 }
 
 void CResourceManager::LoadResource(const CSettingsGroup& element) {
+  LoadScope scope(*this);
   core::LoadResource(*this, AudioManager(), element);
 }
 
@@ -80,7 +104,14 @@ sound::CAudioManager* CResourceManager::AudioManager() const {
 
 CSurface* CResourceManager::NewPoolSurface(int width, int height, int format, int flags) {
   TableLockT lock(m_TableLock);
-  return &m_Pool.emplace_back(width, height, format, flags);
+  CSurface* surface = &m_Pool.emplace_back(width, height, format, flags);
+  HoldForLoad(surface);
+  return surface;
+}
+
+void CResourceManager::HoldForLoad(const CSurface* surface) {
+  TableLockT lock(m_TableLock);
+  if (t_LoadDepth > 0) m_Held.emplace_back(std::this_thread::get_id(), surface);
 }
 
 void CResourceManager::AddTableSurface(const std::wstring& path, int width, int height) {
@@ -146,7 +177,14 @@ void CResourceManager::RemoveFont(const graphics::CFont* font) {
 
 CSurface* CResourceManager::LoadSurface(const std::wstring& path, bool mipmaps,
                                         bool loadOnDemand) {
-  if (CSurface* existing = GetSurface(path)) {
+  LoadScope scope(*this);
+  CSurface* existing = nullptr;
+  {
+    TableLockT lock(m_TableLock);
+    existing = GetSurface(path);
+    if (existing) HoldForLoad(existing);
+  }
+  if (existing) {
     if (mipmaps && existing->GetMipCount() == 0) {
       GetLog().LogFormat(Warning,
                          L"Surface '%s' was load without mipmaps first, asked to load with them "
@@ -188,7 +226,9 @@ CSurface* CResourceManager::LoadSurface(const std::wstring& path, bool mipmaps,
   }
   TableLockT lock(m_TableLock);
   // Another thread may have entered the same path meanwhile; its surface stays.
-  return m_Surfaces.emplace(path, surface).first->second;
+  CSurface* entered = m_Surfaces.emplace(path, surface).first->second;
+  HoldForLoad(entered);
+  return entered;
 }
 
 CSurface* CResourceManager::GetSurface(const std::wstring& path) {
@@ -357,15 +397,19 @@ void CResourceManager::RestoreLostSurfaces() {
 void CResourceManager::CollectUnusedResources() {
   SceneLockT scene(graphics::GetSceneLock());
   TableLockT lock(m_TableLock);
+  const auto unused = [this](const CSurface* surface) {
+    return surface->GetUseCount() == 0 &&
+           std::none_of(m_Held.begin(), m_Held.end(), [&](const auto& held) { return held.second == surface; });
+  };
   for (auto entry = m_Surfaces.begin(); entry != m_Surfaces.end();) {
-    if (entry->second->GetUseCount() == 0) {
+    if (unused(entry->second)) {
       GetLog().LogFormat(Trace, L"Collecting unused surface \"%s\"", entry->first);
       entry = m_Surfaces.erase(entry);
     } else {
       ++entry;
     }
   }
-  m_Pool.remove_if([](const CSurface& surface) { return surface.GetUseCount() == 0; });
+  m_Pool.remove_if([&](const CSurface& surface) { return unused(&surface); });
 }
 
 }  // namespace tarn::core

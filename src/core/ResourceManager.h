@@ -10,6 +10,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/EngineHooks.h"
@@ -88,6 +90,8 @@ class CResourceManager : public IResourceManager {
   // Re-creates and reloads one load-on-demand surface; a surface that got its device
   // surface meanwhile (another thread restored it) is left alone.
   void RestoreSurface(graphics::CSurface& surface) override;
+  // Drops every table entry and pooled surface that nothing uses, except the surfaces that a
+  // resource load going on in another thread has made or taken and not yet given to a texture.
   void CollectUnusedResources();
 
   int GetLoadedCount() const { return m_LoadedCount; }
@@ -95,7 +99,11 @@ class CResourceManager : public IResourceManager {
   void IncrementLoadedCount() { ++m_LoadedCount; }
 
  private:
+  struct LoadScope;
+
   graphics::CRenderer* Renderer() const;
+  // Keeps the surface from the collector until the outermost load of this thread ends.
+  void HoldForLoad(const graphics::CSurface* surface);
   sound::CAudioManager* AudioManager() const;
   graphics::CSurface* NewPoolSurface(int width, int height, int format, int flags);
   void AddTableSurface(const std::wstring& path, int width, int height);
@@ -112,6 +120,8 @@ class CResourceManager : public IResourceManager {
   std::list<graphics::CSurface> m_Pool;
   graphics::CRenderer* m_Renderer = nullptr;
   std::recursive_mutex m_TableLock;
+  // The surfaces held for loads in progress, with the thread of each load.
+  std::vector<std::pair<std::thread::id, const graphics::CSurface*>> m_Held;
 };
 
 // The process's resource manager (the newest one made); null while there is none.

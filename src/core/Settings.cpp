@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/mman.h>
@@ -29,7 +30,10 @@ class CMappedFile {
  public:
   explicit CMappedFile(const std::wstring& path) {
     const int fd = open(platform::ToOsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+      m_Missing = errno == ENOENT || errno == ENOTDIR;
+      return;
+    }
     struct stat info;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
       void* view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
@@ -48,10 +52,13 @@ class CMappedFile {
 
   const char* Data() const { return m_Data; }
   std::size_t Size() const { return m_Size; }
+  // No file of that name exists (as opposed to one that cannot be read).
+  bool Missing() const { return m_Missing; }
 
  private:
   const char* m_Data = nullptr;
   std::size_t m_Size = 0;
+  bool m_Missing = false;
 };
 
 // UTF-8 (which is also this platform's ANSI code page) to wide, without building a
@@ -415,11 +422,19 @@ bool CSettings::ParseXml(const char* data, std::size_t length) {
 bool CSettings::LoadXml(const std::wstring& path) {
   GetLog().LogFormat(Trace, L"CSettings::LoadXml loading %s", path);
   bool loaded = false;
+  bool missing = false;
   {
     CMappedFile file(path);
+    missing = file.Missing();
     loaded = file.Data() && ParseXml(file.Data(), file.Size());
   }
-  if (!loaded) GetLog().LogFormat(Error, L"CSettings::LoadXml failed on file %s", path);
+  // Many of the files a game reads are optional: one that is not there is no error, while
+  // one that is there and cannot be read or parsed is.
+  if (missing) {
+    GetLog().LogFormat(Info, L"CSettings::LoadXml: there is no file %s", path);
+  } else if (!loaded) {
+    GetLog().LogFormat(Error, L"CSettings::LoadXml failed on file %s", path);
+  }
   return loaded;
 }
 

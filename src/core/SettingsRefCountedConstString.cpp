@@ -202,6 +202,11 @@ class Pool {
     return {m_Total, m_Live};
   }
 
+  void CollectNow() {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (m_Total != m_Live) Collect();
+  }
+
  private:
   static std::size_t Hash(std::wstring_view text) { return std::hash<std::wstring_view>()(text); }
   CRecordSet& SetFor(std::wstring_view text) { return m_Sets[std::min(text.size(), kLongSet)]; }
@@ -290,6 +295,8 @@ int CSettingsRefCountedConstString::GetUseCount() const { return m_Record ? m_Re
 CSettingsRefCountedConstString::PoolSize CSettingsRefCountedConstString::GetPoolSize() {
   return GetPool().Sizes();
 }
+
+void CSettingsRefCountedConstString::CollectGarbage() { GetPool().CollectNow(); }
 
 std::size_t CSettingsStringBatch::Add(std::wstring_view text) {
   m_Chars.append(text);

@@ -51,6 +51,9 @@ class CSettingsRefCountedConstString {
     std::uint32_t live;   // the same over the records that are referred to
   };
   static PoolSize GetPoolSize();
+  // Collects every record nobody refers to now, whatever the thresholds say (after a level's
+  // settings are dropped, for one).
+  static void CollectGarbage();
 
  private:
   friend class CSettingsStringBatch;

@@ -2,6 +2,8 @@
 
 #include "core/Application.h"
 #include "graphics/Renderer.h"
+#include "core/SubSystemLogClient.h"
+#include "platform/Termination.h"
 #include "platform/window/WindowSystem.h"
 
 namespace tarn::core {
@@ -88,6 +90,12 @@ void CStandaloneApplication::MessageLoop() {
     MSG message;
     while (!m_Quit && windows.PeekMessage(message)) windows.DispatchMessage(message);
     if (m_Quit) break;
+    if (g_Application != nullptr && TerminationSignal() != 0) {
+      // A signal ends the game without asking the scripts, the way a finished run does.
+      GetLog().LogFormat(Info, L"Signal %d received; the game ends", TerminationSignal());
+      g_Application->Deinit();
+      break;
+    }
     if (g_Application != nullptr) {
       g_Application->ProcessFrame();
       g_Application->RenderFrame();

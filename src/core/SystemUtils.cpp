@@ -1,6 +1,7 @@
 #include "core/SystemUtils.h"
 
 #include "core/SubSystemLogClient.h"
+#include "gui/ColorDialog.h"
 #include "platform/Clipboard.h"
 
 namespace tarn::core {
@@ -16,6 +17,6 @@ bool GetClipboardText(std::wstring& out) { return platform::GetClipboardText(out
 
 bool SetClipboardText(std::wstring_view text) { return platform::SetClipboardText(text); }
 
-graphics::Color ShowColorDialog(const graphics::Color& color) { return color; }
+graphics::Color ShowColorDialog(const graphics::Color& color) { return gui::CColorDialog::Choose(color); }
 
 }  // namespace tarn::core

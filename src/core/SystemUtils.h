@@ -26,8 +26,8 @@ bool GetClipboardText(std::wstring& out);
 // Puts text on the clipboard; false when that failed.
 bool SetClipboardText(std::wstring_view text);
 
-// There is no colour dialog on this platform: the start colour comes back unchanged, as
-// from a cancelled dialog.
+// The engine's modal colour chooser (gui::CColorDialog): the chosen colour with the input's
+// alpha, or the input when cancelled; headless, the input at once.
 graphics::Color ShowColorDialog(const graphics::Color& color);
 
 }  // namespace tarn::core

@@ -13,9 +13,14 @@ CTimerWrapper& CTimerWrapper::operator=(const CTimerWrapper& other) {
   if (this == &other) return *this;
   CTimer* held = Get();
   CTimer* source = other.Get();
-  // Clone before removing the held timer: the source may lie inside its subtree, and
-  // the copy goes under the held timer's parent so that it survives the removal.
-  CTimer* copy = source ? source->Clone(held ? held->GetParent() : nullptr) : nullptr;
+  // The copy goes under the source's parent, so it pauses and runs with what the source does.
+  // It is made before the held timer is removed: when the source lies inside the held timer's
+  // subtree, the copy goes under the held timer's parent instead, so that it survives.
+  CTimer* parent = source ? source->GetParent() : nullptr;
+  for (CTimer* ancestor = parent; held && ancestor; ancestor = ancestor->GetParent()) {
+    if (ancestor == held) parent = held->GetParent();
+  }
+  CTimer* copy = source ? source->Clone(parent) : nullptr;
   Reset(copy);
   return *this;
 }

@@ -122,6 +122,11 @@ void CProfileAchievements::Save(const std::wstring& path) const {
 }
 
 void CAchievements::LoadSettings(const std::wstring& path) {
+  // A game without achievements has no such file.
+  if (!tarn::misc::CheckExistPath(path)) {
+    tarn::core::GetLog().LogFormat(10, L"There is no achievements file \"%s\"", path);
+    return;
+  }
   tarn::core::CSettings tree;
   const bool success = tree.LoadXml(path);
   Check(success, "success", 72);

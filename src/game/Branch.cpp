@@ -1,6 +1,9 @@
 #include "game/Branch.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +14,9 @@
 #include "game/EffectClock.h"
 #include "gui/ButtonWidget.h"
 #include "graphics/Renderer.h"
+#include "misc/FilePak.h"
+#include "misc/FileUtils.h"
+#include "misc/MappedFile.h"
 #include "misc/NumberCast.h"
 #include "platform/OpenLink.h"
 #include "platform/Path.h"
@@ -94,6 +100,47 @@ std::vector<FloatVector> LayOutLogoRow(const LogoRow& row, const std::vector<Flo
   return offsets;
 }
 
+namespace {
+
+// The CRC-32 of a picture's bytes as the engine reads them: from the image pack when it holds
+// the file, else from the disk; nothing when neither has it.
+std::optional<std::uint32_t> PictureCrc(std::uint32_t crc, const std::wstring& file) {
+  if (file.empty()) return std::nullopt;
+  const std::wstring fullName = tarn::misc::CurrentDirectoryPrefix() + file;
+  tarn::misc::CFilePak& pak = tarn::misc::CFilePak::Instance();
+  tarn::misc::CFilePak::FileView view;
+  if (pak.IsOpen() && pak.GetFile(fullName, view)) return tarn::misc::UpdateCRC(crc, view.GetData(), view.GetSize());
+  tarn::misc::CMappedFile mapped;
+  if (!tarn::misc::CMappedFileSystem::Open(fullName, mapped)) return std::nullopt;
+  return tarn::misc::UpdateCRC(crc, mapped.GetData(), mapped.GetSize());
+}
+
+// The CRC-32 of every file of a resource-list picture, in order.
+std::optional<std::uint32_t> PictureCrc(const CSettingsGroup& image) {
+  if (image.IsValue(L"file")) return PictureCrc(0, image.GetValue(L"file"));
+  std::optional<std::uint32_t> crc;
+  for (const CSettingsGroup* piece = image.GetFirstChildRef(); piece; piece = piece->GetNextSiblingRef()) {
+    if (piece->GetId() != L"file") continue;
+    crc = PictureCrc(crc.value_or(0), piece->GetValue(L"path"));
+    if (!crc) return crc;
+  }
+  return crc;
+}
+
+// A CRC as written: decimal (signed, as CalcFileCRC gives it, or not) or hexadecimal with "0x".
+std::optional<std::uint32_t> ParseCrc(const std::wstring& text) {
+  try {
+    std::size_t used = 0;
+    const long long value = std::stoll(text, &used, 0);
+    if (used != text.size() || value < INT32_MIN || value > UINT32_MAX) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 CBranch::CBranch(const std::wstring& startFolder, const std::wstring& file, const std::wstring& branchId)
     : CWidget(L"branch", 0, 0), m_SplashImage(new tarn::gui::CImageWidget(L"", L"", 0, 0)) {
   CFolderScope folder(startFolder);
@@ -133,14 +180,30 @@ void CBranch::Build(const CSettingsGroup& root, const std::wstring& branchId) {
       child->ReadString(L"image", slide.image);
       slide.time = ReadInt(*child, L"time", 1000);
       slide.showTime = ReadInt(*child, L"show_time", 200);
+      child->ReadString(L"crc", slide.crc);
       m_Slides.push_back(slide);
     }
   }
-  // The integrity test of a beta branding: it must show its splash.
-  if (m_Beta && m_Slides.empty()) {
-    tarn::core::GetLog().LogString(40, "Branding: a beta branding without its splash; shutting down");
+  if (m_Beta && !IsSplashUnaltered(root)) {
+    tarn::core::GetLog().LogString(40,
+                                   "Branding: the splash of a beta branding is missing or altered; shutting down");
     if (tarn::core::g_Application) tarn::core::g_Application->Shutdown();
   }
+}
+
+// A beta branding shows its splash unaltered: it has slides, and each names a picture of the
+// branding's resource list whose files have the CRC-32 given with the slide.
+bool CBranch::IsSplashUnaltered(const CSettingsGroup& root) const {
+  if (m_Slides.empty()) return false;
+  const CSettingsGroup* resources = root.GetChildRef(L"Resources", true);
+  for (const Slide& slide : m_Slides) {
+    const CSettingsGroup* image =
+        resources ? resources->GetChildByAttributeRef(L"image", L"id", slide.image, true) : nullptr;
+    const std::optional<std::uint32_t> expected = ParseCrc(slide.crc);
+    const std::optional<std::uint32_t> actual = image ? PictureCrc(*image) : std::nullopt;
+    if (!expected || !actual || *expected != *actual) return false;
+  }
+  return true;
 }
 
 tarn::gui::WidgetPtrT CBranch::CreateLogo(const CSettingsGroup& logo) {

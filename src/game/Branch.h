@@ -38,6 +38,7 @@ class CBranch : public tarn::gui::CWidget {
     std::wstring image;
     int time = 1000;
     int showTime = 200;
+    std::wstring crc;  // beta brandings: the CRC-32 of the slide's picture file
   };
 
   CBranch(const std::wstring& startFolder, const std::wstring& file, const std::wstring& branchId);
@@ -53,6 +54,7 @@ class CBranch : public tarn::gui::CWidget {
 
  private:
   void Build(const tarn::core::CSettingsGroup& root, const std::wstring& branchId);
+  bool IsSplashUnaltered(const tarn::core::CSettingsGroup& root) const;
   tarn::gui::WidgetPtrT CreateLogo(const tarn::core::CSettingsGroup& logo);
   void LayOutGroup(const tarn::core::CSettingsGroup& group);
   void ShowNextSlide();

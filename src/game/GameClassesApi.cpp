@@ -12,6 +12,8 @@
 #include "game/Profile.h"
 #include "game/ProfileManager.h"
 #include "misc/animation/Clip.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
 
 namespace game {
 namespace {
@@ -41,6 +43,11 @@ GenericClass* StatsClass() {
   return cls;
 }
 
+// Paths reach scripts in the system's own form, so that Lua's io functions open them as they are.
+std::wstring ScriptPath(const std::wstring& path) { return tarn::platform::Utf8ToWide(tarn::platform::ToOsPath(path)); }
+std::wstring SaveFileName(const CProfile& profile) { return ScriptPath(profile.GetSaveFileName()); }
+std::wstring SavesFolder(const CProfileManager& manager) { return ScriptPath(manager.GetSavesFolder()); }
+
 GenericClass* ProfileClass() {
   using P = CProfile;
   auto* cls = new CustomClass<P>("CProfile");
@@ -61,7 +68,7 @@ GenericClass* ProfileClass() {
   cls->Method("GetLevelState", &P::GetLevelState).Method("SetLevelState", &P::SetLevelState);
   cls->Method("GetHintsUseCount", &P::GetHintsUseCount).Method("SetHintsUseCount", &P::SetHintsUseCount);
   cls->Method("GetHintsUseFlag", &P::GetHintsUseFlag).Method("SetHintsUseFlag", &P::SetHintsUseFlag);
-  cls->Method("GetSaveFileName", &P::GetSaveFileName);
+  cls->Method("GetSaveFileName", &SaveFileName);
   cls->Method("SetComicsStepAvailable", &P::SetComicsStepAvailable);
   cls->Method("SetLevelStepAvailable", &P::SetLevelStepAvailable);
   cls->Method("IsComicsStepAvailable", &P::IsComicsStepAvailable);
@@ -85,7 +92,7 @@ GenericClass* ProfileManagerClass() {
   cls->Method("GetCurrentProfile", &M::GetCurrentProfile);
   cls->Method("Rename", &M::Rename).Method("DeleteProfile", &M::DeleteProfile);
   cls->Method("CreateProfile", &M::CreateProfile);
-  cls->Method("GetSavesFolder", &M::GetSavesFolder);
+  cls->Method("GetSavesFolder", &SavesFolder);
   return cls;
 }
 

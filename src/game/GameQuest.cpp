@@ -2,6 +2,7 @@
 
 #include "core/Assertion.h"
 #include "core/Settings.h"
+#include "misc/FileUtils.h"
 
 namespace game {
 
@@ -12,8 +13,9 @@ void CGameQuest::Load(const std::wstring& path) {
   m_Levels.clear();
   m_LevelCount = 0;
   m_Settings = std::make_unique<tarn::core::CSettings>();
+  // A missing quest file is logged by the loader; only a broken one is a fault of the game.
   if (!m_Settings->LoadXml(path)) {
-    tarn::core::ReportAssertion("loaded", "GameQuest", __LINE__);
+    if (tarn::misc::CheckExistPath(path)) tarn::core::ReportAssertion("loaded", "GameQuest", __LINE__);
     m_Settings = std::make_unique<tarn::core::CSettings>();  // nothing of a broken file is used
   }
   m_LevelCount = static_cast<int>(m_Settings->GetFirstChild().EnumChildren(L"level"));

@@ -22,6 +22,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+
+}  // namespace
+
+std::uint32_t UpdateCRC(std::uint32_t crc, const unsigned char* data, std::size_t size) {
+  static const std::array<std::uint32_t, 256> table = MakeCrcTable();
+  for (std::size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ table[(crc ^ data[i]) & 0xFF];
+  return crc;
+}
+
+namespace {
+
 constexpr std::size_t kChunk = 32768;
 
 // Appends bytes to the end of a file, creating it when missing.
@@ -46,22 +66,6 @@ bool WriteBytes(std::wstring_view path, std::string_view bytes, bool append) {
   if (!written)
     GetLog().LogFormat(core::Warning, L"WriteFile: cannot write \"%s\"", std::wstring(path));
   return written;
-}
-
-std::array<std::uint32_t, 256> MakeCrcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
-  }
-  return table;
-}
-
-std::uint32_t UpdateCrc(std::uint32_t crc, const unsigned char* data, std::size_t size) {
-  static const std::array<std::uint32_t, 256> table = MakeCrcTable();
-  for (std::size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ table[(crc ^ data[i]) & 0xFF];
-  return crc;
 }
 
 // True when a is b or one of the folders above it (both absolute and normal).
@@ -186,7 +190,7 @@ std::int32_t CalcFileCRC(std::wstring_view path) {
     const ssize_t count = read(fd, chunk.data(), chunk.size());
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) break;
-    crc = UpdateCrc(crc, chunk.data(), static_cast<std::size_t>(count));
+    crc = UpdateCRC(crc, chunk.data(), static_cast<std::size_t>(count));
     total += count;
   }
   close(fd);

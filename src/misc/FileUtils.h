@@ -32,6 +32,8 @@ bool CheckExistPath(std::wstring_view path);
 // The CRC-32 of the file's bytes (reflected polynomial 0xEDB88320, start 0, no final
 // inversion) as a signed 32-bit value; -1 when the file cannot be read.
 std::int32_t CalcFileCRC(std::wstring_view path);
+// That CRC-32 carried on over more bytes (start with 0).
+std::uint32_t UpdateCRC(std::uint32_t crc, const unsigned char* data, std::size_t size);
 
 // gzip (level 6) of source into destination, and back; the two may be the same file.
 // Uncompress copies data that is not gzip unchanged.

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/SubSystemLogClient.h"
+#include "misc/FileUtils.h"
 #include "misc/Format.h"
 #include "misc/LocalString.h"
 #include "platform/Path.h"
@@ -75,7 +76,12 @@ CStringTable& CStringTable::Instance() {
 bool CStringTable::Load(const std::wstring& path) {
   std::string bytes;
   if (!ReadFile(path, bytes)) {
-    GetLog().LogFormat(core::Error, L"Cannot read strings file \"%s\"", path);
+    // A game may have no string table of its own; one that is there and cannot be read is an error.
+    if (CheckExistPath(path)) {
+      GetLog().LogFormat(core::Error, L"Cannot read strings file \"%s\"", path);
+    } else {
+      GetLog().LogFormat(core::Info, L"There is no strings file \"%s\"", path);
+    }
     return false;
   }
   TiXmlDocument document;

@@ -1,9 +1,12 @@
 #include "platform/Folders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/Text.h"
@@ -29,6 +32,21 @@ std::string HomeFolder() {
   return {};
 }
 
+// "tarn-<uid>" in the temporary folder, created 0700; empty unless it is a real folder that
+// belongs to the user and that no one else may enter. A name another user took first is
+// refused, never used.
+std::string PrivateTemporaryFolder() {
+  const char* base = AbsoluteEnv("TMPDIR");
+  std::string folder = base ? base : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  folder += "tarn-" + std::to_string(getuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return {};
+  if ((info.st_mode & 077) != 0) return {};
+  return folder;
+}
+
 }  // namespace
 
 std::wstring GetAppDataFolder() {
@@ -41,8 +59,8 @@ std::wstring GetAppDataFolder() {
 std::wstring GetCommonAppDataFolder() { return GetAppDataFolder(); }
 
 std::wstring GetRuntimeFolder() {
-  const char* runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
-  return Utf8ToWide(runtime ? runtime : "/tmp");
+  if (const char* runtime = AbsoluteEnv("XDG_RUNTIME_DIR")) return Utf8ToWide(runtime);
+  return Utf8ToWide(PrivateTemporaryFolder());
 }
 
 }  // namespace tarn::platform

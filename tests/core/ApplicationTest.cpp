@@ -539,7 +539,9 @@ TEST_F(ApplicationTest, ScreenModeChangesBetweenWindowAndFullScreen) {
   const HWND window = integration->GetWindowHandle();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(renderer.GetWidth(), 1024);
-  EXPECT_FALSE(app->ChangeScreenMode(false, true, 1024, 768)) << "the same mode again changes nothing";
+  // Applying the mode in effect succeeds (the options window re-applies what it shows).
+  EXPECT_TRUE(app->ChangeScreenMode(false, true, 1024, 768)) << "the mode in effect";
+  EXPECT_EQ(renderer.GetWidth(), 1024);
 
   const struct {
     unsigned width, height;

@@ -3,22 +3,24 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "../support/ChildProcess.h"
 #include "platform/video/VideoSystem.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace tarn;
+
+// Long enough for a sanitizer build on a busy machine; a game that does not end is killed.
+constexpr std::chrono::seconds kLimit(60);
 
 fs::path BuildFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
@@ -38,30 +40,26 @@ class GameProgramTest : public ::testing::Test {
 
   // Runs the game from another folder; its standard error goes to "log.txt".
   int Run(std::vector<std::string> arguments, std::vector<std::string> variables = {}) {
-    arguments.insert(arguments.begin(), (m_Folder / "game" / "game").string());
-    return Spawn(arguments, variables);
+    const test::ChildEnd end = Start(std::move(arguments), std::move(variables))->Wait(kLimit);
+    EXPECT_FALSE(end.timedOut) << "the game did not end within its time limit";
+    return end.status;
   }
-  int Spawn(std::vector<std::string> arguments, std::vector<std::string> variables) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+  std::unique_ptr<test::ChildProcess> Start(std::vector<std::string> arguments,
+                                            std::vector<std::string> variables = {}) {
+    arguments.insert(arguments.begin(), (m_Folder / "game" / "game").string());
     variables.insert(variables.end(), {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
                                        "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
                                        "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"});
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, (m_Folder / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::filesystem::remove(m_Folder / "log.txt");
+    return std::make_unique<test::ChildProcess>(arguments, variables, (m_Folder / "log.txt").string());
+  }
+  // Waits until the log shows the line; false when the time limit passes first.
+  bool WaitForLog(const std::string& line) {
+    for (auto end = std::chrono::steady_clock::now() + kLimit; std::chrono::steady_clock::now() < end;) {
+      if (Log().find(line) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
   std::string Log() {
     std::ifstream file(m_Folder / "log.txt");
@@ -109,18 +107,23 @@ TEST_F(GameProgramTest, RefusesUnknownArgumentsAndAWindowWithoutDisplay) {
 
 TEST_F(GameProgramTest, RunsInAWindowUntilTheWindowSystemClosesIt) {
   const fs::path closer = BuildFolder() / "tools" / "closewindow" / "closewindow";
-  if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists(closer)) GTEST_SKIP() << "no xvfb-run or closewindow";
-  const fs::path shot = m_Folder / "shot.png";
-  // The game starts, draws for a moment, and its window is closed as a window manager would.
+  if (!test::VirtualDisplay::Available() || !fs::exists(closer)) GTEST_SKIP() << "no Xvfb or closewindow";
   // The screen is too small for the 1024x768 window and its frame, so the window shrinks to
   // 1039x746 (the screen less the frame and a margin), wider than the game area's 4:3.
-  const std::string script =
-      "\"$1\" --screenshot \"$2\" & game=$!; sleep 1; "
-      "\"$3\" \"Tarn Sample Game 1.0\" 20 || { kill $game; exit 90; }; wait $game";
+  test::VirtualDisplay display("1060x790x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  const fs::path shot = m_Folder / "shot.png";
+  // The game starts, draws for a moment, and its window is closed as a window manager would.
   // The X and D-Bus client libraries keep allocations for the life of the process.
-  const int status = Spawn({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1060x790x24", "/bin/sh", "-c", script,
-                            "sh", (m_Folder / "game" / "game").string(), shot.string(), closer.string()},
-                           {"ASAN_OPTIONS=detect_leaks=0"});
+  auto game = Start({"--screenshot", shot.string()}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(WaitForLog("Screen mode changed.")) << Log();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const test::ChildEnd closed = test::RunChild({closer.string(), "Tarn Sample Game 1.0", "20"},
+                                               {"DISPLAY=" + display.Name()}, {}, kLimit);
+  ASSERT_EQ(closed.status, 0);
+  const test::ChildEnd end = game->Wait(kLimit);
+  ASSERT_FALSE(end.timedOut);
+  const int status = end.status;
   const std::string log = Log();
   ASSERT_EQ(status, 0) << log;
   std::size_t at = 0;
@@ -143,6 +146,34 @@ TEST_F(GameProgramTest, RunsInAWindowUntilTheWindowSystemClosesIt) {
     EXPECT_EQ(pixel(1013, y), kGameArea);
     EXPECT_EQ(pixel(1018, y), 0u);
     EXPECT_EQ(pixel(1038, y), 0u);
+  }
+}
+
+TEST_F(GameProgramTest, EndsPromptlyWhenTheDisplayGoesAway) {
+  if (!test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
+  test::VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  auto game = Start({}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(WaitForLog("Screen mode changed.")) << Log();
+  display.Stop();
+  const test::ChildEnd end = game->Wait(std::chrono::seconds(20));
+  EXPECT_FALSE(end.timedOut) << Log();
+  EXPECT_NE(end.status, 0);
+  EXPECT_NE(Log().find("The connection to the display was lost"), std::string::npos) << Log();
+}
+
+TEST_F(GameProgramTest, ASignalEndsTheGameCleanly) {
+  for (const int number : {SIGTERM, SIGINT}) {
+    auto game = Start({"--headless"});
+    ASSERT_TRUE(WaitForLog("Screen mode changed.")) << Log();
+    game->Signal(number);
+    const test::ChildEnd end = game->Wait(kLimit);
+    ASSERT_FALSE(end.timedOut) << Log();
+    EXPECT_EQ(end.status, 0) << Log();
+    const std::string log = Log();
+    const std::size_t received = log.find("Signal " + std::to_string(number) + " received; the game ends");
+    ASSERT_NE(received, std::string::npos) << log;
+    EXPECT_NE(log.find("Shutdown complete", received), std::string::npos) << log;
   }
 }
 

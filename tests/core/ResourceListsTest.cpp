@@ -6,6 +6,9 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +106,7 @@ TEST_F(ResourceListsTest, FrameDelaysAndMaps) {
       {"cols='4' frame_map='3,x,9,1'", {0, 0, 0, 0}, {3, 0, 1}, false},
       {"cols='4' anim_type='backward pingpong'", {0, 0, 0, 0}, {3, 2, 1, 0, 1, 2}, false},
       {"cols='4' anim_type='once pingpong'", {0, 0, 0, 0}, {0, 1, 2, 3, 2, 1}, false},
+      {"cols='8' anim_type='pingpong'", std::vector<float>(8), {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1}, false},
       {"cols='4' anim_type='once'", {0, 0, 0, 0}, {0, 1, 2, 3}, true},
       {"cols='2' rows='2' frame_delay='5'", {5, 5, 5, 5}, {0, 1, 2, 3}, false},
   };
@@ -123,12 +127,16 @@ TEST_F(ResourceListsTest, FrameDelaysAndMaps) {
   EXPECT_EQ(strip.GetFrames()[2].texture.GetPart(0)->sourceX, 8);
   EXPECT_EQ(strip.GetFrames()[2].texture.GetRect(), misc::Rect<int>(0, 0, 4, 4));
   EXPECT_FLOAT_EQ(Texture(L"t1").AnimTime, 250.0f);
-  EXPECT_EQ(Texture(L"t7").GetFrames()[3].texture.GetPart(0)->sourceY, 2);
+  EXPECT_EQ(Texture(L"t8").GetFrames()[3].texture.GetPart(0)->sourceY, 2);
 }
 
 TEST_F(ResourceListsTest, SingleFrameCases) {
-  Load("<image id='none' file='pics\\strip.png' cols='4' anim_type='none'/>"
-       "<image id='negative' file='pics\\strip.png' cols='-3' rows='-1'/>");
+  const std::string log = Load("<image id='none' file='pics\\strip.png' cols='4' anim_type='none'/>"
+                               "<image id='negative' file='pics\\strip.png' cols='-3' rows='-1'/>"
+                               "<image id='huge' file='pics\\strip.png' cols='100000' rows='100000'/>");
+  // cols x rows beyond what an int holds: one frame and a clear line, never a wrapped count.
+  EXPECT_NE(log.find("[core 30] The image \"huge\" asks for 10000000000 frames"), std::string::npos) << log;
+  EXPECT_EQ(Texture(L"huge").GetFrames().size(), 1u);
   for (const wchar_t* id : {L"none", L"negative"}) {
     const CAnimatedTexture& t = Texture(id);
     ASSERT_EQ(t.GetFrames().size(), 1u) << id;
@@ -137,6 +145,48 @@ TEST_F(ResourceListsTest, SingleFrameCases) {
   }
   EXPECT_EQ(Texture(L"none").GetWidth(), 4);
   EXPECT_EQ(Texture(L"negative").GetWidth(), 16);
+}
+
+// Content authored on Windows names its files in any letter case.
+TEST_F(ResourceListsTest, FileNamesInAnyLetterCaseLoad) {
+  const std::string log = Load("<image id='a' file='PICS\\Strip.png'/><image id='b' file='pics/LEFT.PNG'/>"
+                               "<image id='c'><file path='Pics\\Right.png'/></image>");
+  EXPECT_EQ(Texture(L"a").GetWidth(), 16) << log;
+  EXPECT_EQ(Texture(L"b").GetWidth(), 8) << log;
+  EXPECT_EQ(Texture(L"c").GetWidth(), 8) << log;
+}
+
+// The loader thread makes surfaces that no texture uses yet; collecting meanwhile spares them.
+TEST_F(ResourceListsTest, CollectingWhileTheLoaderRunsSparesWhatItLoads) {
+  constexpr int kLists = 60;
+  std::vector<std::unique_ptr<CSettings>> lists;
+  for (int i = 0; i < kLists; ++i) {
+    WritePng("pics/p" + std::to_string(i) + ".png", 4, 4);
+    const std::string xml = "<?xml version=\"1.0\"?><resources><image id='p" + std::to_string(i) +
+                            "'><file path='pics\\p" + std::to_string(i) + ".png'/><file path='pics\\left.png'/>" +
+                            "</image></resources>";
+    lists.push_back(std::make_unique<CSettings>());
+    ASSERT_TRUE(lists.back()->ParseXml(xml.data(), xml.size()));
+  }
+  std::atomic<bool> loading{true};
+  std::thread loader([&] {
+    for (const auto& list : lists) Manager().LoadResources(list->GetChild(L"resources"));
+    loading = false;
+  });
+  testing::internal::CaptureStderr();
+  while (loading) Manager().CollectUnusedResources();
+  loader.join();
+  testing::internal::GetCapturedStderr();
+  for (int i = 0; i < kLists; ++i) {
+    const std::wstring id = L"p" + std::to_wstring(i);
+    const CAnimatedTexture& texture = Texture(id.c_str());
+    ASSERT_EQ(texture.GetFrames().size(), 1u) << i;
+    for (int part = 0; part < 2; ++part) {
+      const graphics::CSurface* surface = texture.GetFrames()[0].texture.GetPart(part)->surface;
+      EXPECT_FALSE(Manager().GetSurfacePath(surface).empty()) << i;
+      EXPECT_GT(surface->GetUseCount(), 0) << i;
+    }
+  }
 }
 
 TEST_F(ResourceListsTest, PiecesAreCutIntoFrames) {

@@ -207,13 +207,20 @@ TEST_F(SettingsFileTest, FailedLoadsLogAndChangeNothing) {
   WriteFile("Props/empty.xml", "");
   WriteFile("Props/broken.xml", "<?xml version=\"1.0\"?><a><b x=\"1");
   CSettings tree;
-  for (const wchar_t* path : {L"Props\\missing.xml", L"Props\\empty.xml", L"Props\\broken.xml", L"Props"}) {
+  // A file that is not there is no error (many are optional); one that cannot be read is.
+  const std::pair<const wchar_t*, const char*> cases[] = {
+      {L"Props\\missing.xml", "[core 10] CSettings::LoadXml: there is no file Props\\missing.xml"},
+      {L"Nowhere\\missing.xml", "[core 10] CSettings::LoadXml: there is no file Nowhere\\missing.xml"},
+      {L"Props\\empty.xml", "[core 30] CSettings::LoadXml failed on file Props\\empty.xml"},
+      {L"Props\\broken.xml", "[core 30] CSettings::LoadXml failed on file Props\\broken.xml"},
+      {L"Props", "[core 30] CSettings::LoadXml failed on file Props"}};
+  for (const auto& [path, line] : cases) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(tree.LoadXml(path)) << path;
     const std::string log = testing::internal::GetCapturedStderr();
-    const std::string name = std::filesystem::path(path).string();
     EXPECT_NE(log.find("[core 0] CSettings::LoadXml loading "), std::string::npos) << log;
-    EXPECT_NE(log.find("[core 30] CSettings::LoadXml failed on file "), std::string::npos) << log;
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find("[core 30]") != std::string::npos, line[6] == '3') << log;
   }
   EXPECT_EQ(tree.EnumChildren(), 0u);
 }

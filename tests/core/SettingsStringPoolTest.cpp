@@ -39,9 +39,13 @@ TEST(SettingsStringPool, EqualTextsShareOneRecord) {
 
 TEST(SettingsStringPool, CollectsOnlyAboveTheThresholds) {
   setenv("TARN_LOG_STDERR", "1", 1);
+  // Whatever tests ran before, the pool starts without garbage.
+  testing::internal::CaptureStderr();
+  Pooled::CollectGarbage();
+  testing::internal::GetCapturedStderr();
   const auto start = Pooled::GetPoolSize();
-  ASSERT_EQ(start.total, start.live) << "a fresh process holds no garbage";
-  ASSERT_LT(start.total, 3000u);
+  ASSERT_EQ(start.total, start.live);
+  ASSERT_LT(start.total, 3000u) << "texts that other tests keep alive";
   const std::wstring filler(4096 - start.total - 1, L'f');
 
   testing::internal::CaptureStderr();

@@ -14,9 +14,8 @@ TEST(SystemUtils, PlatformAnswers) {
 }
 
 TEST(SystemUtils, HeadlessClipboardKeepsText) {
+  // The clipboard is the process's: earlier tests may have left text in it.
   std::wstring text = L"stale";
-  EXPECT_FALSE(GetClipboardText(text));
-  EXPECT_EQ(text, L"");
   EXPECT_TRUE(SetClipboardText(L"copied \u00e9"));
   EXPECT_TRUE(GetClipboardText(text));
   EXPECT_EQ(text, L"copied \u00e9");

@@ -125,6 +125,20 @@ TEST_F(TimerTest, CopyingAHolderClonesItsSubtreeAndState) {
   EXPECT_EQ(m_Root->GetChildTimer(L"named"), original.Get());
 }
 
+// A picture copied from the menu's to the scene's holder pauses with the menu, as the original.
+TEST_F(TimerTest, AssigningAHolderPutsTheCopyUnderTheSourcesParent) {
+  CTimer* menu = m_Manager.AttachTimer(L"menu", nullptr);
+  CTimer* scene = m_Manager.AttachTimer(L"scene", nullptr);
+  CTimerWrapper source(menu->AttachTimer(L""));
+  CTimerWrapper target(scene->AttachTimer(L""));
+  target = source;
+  ASSERT_NE(target.Get(), nullptr);
+  EXPECT_EQ(target->GetParent(), menu);
+  menu->Pause(true);
+  Frame(10.0);
+  EXPECT_FLOAT_EQ(target->GetTime(), 0.0f);
+}
+
 TEST_F(TimerTest, AssigningAHolderFromATimerInsideItsOwnSubtree) {
   CTimerWrapper outer(m_Manager.AttachTimer(L"outer", nullptr));
   CTimerWrapper inner(outer->AttachTimer(L"inner"));

@@ -167,13 +167,22 @@ TEST_F(AchievementsTest, GuidThatIsNoFileNameStaysInMemory) {
 }
 
 TEST_F(AchievementsTest, MissingDefinitionsFileDefinesNothing) {
+  // A game without achievements: noted, no fault.
   CAchievements none;
   testing::internal::CaptureStderr();
   none.LoadSettings(L"no\\such\\achievements.xml");
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("success, achievements(72)"), std::string::npos);
-  EXPECT_NE(log.find("(75)"), std::string::npos);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[core 10] There is no achievements file"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
   EXPECT_TRUE(none.GetSettings().empty());
+  // A broken one is a fault of the game.
+  Write("broken.xml", "<?xml version=\"1.0\"?><Achievements><ach");
+  CAchievements broken;
+  testing::internal::CaptureStderr();
+  broken.LoadSettings(tarn::platform::Utf8ToWide(SavesPath("broken.xml").string()));
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("success, achievements(72)"), std::string::npos) << log;
+  EXPECT_TRUE(broken.GetSettings().empty());
 }
 
 }  // namespace

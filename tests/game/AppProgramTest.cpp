@@ -1,20 +1,25 @@
 // Runs the built program headless over a small game folder with its own scripts.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "../support/ChildProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Long enough for a sanitizer build on a busy machine; a game that does not end is killed.
+constexpr std::chrono::seconds kLimit(60);
 
 const char kMainLua[] = R"(
 local function note(name, text)
@@ -25,7 +30,15 @@ end
 function Init() note("init.txt", type(tarn) == "table" and "init with engine" or "init") end
 function Run(quest) note("run.txt", type(quest)) end
 quest = {}
-function quest.OnClose() return true end
+-- Every close request is noted; the game refuses to close unless "allow_close.txt" exists.
+function quest.OnClose()
+  local log = io.open("close.txt", "a")
+  log:write("asked\n")
+  log:close()
+  local allowed = io.open("allow_close.txt")
+  if allowed then allowed:close() end
+  return allowed ~= nil
+end
 )";
 
 class AppProgramTest : public ::testing::Test {
@@ -52,27 +65,27 @@ class AppProgramTest : public ::testing::Test {
     return text.str();
   }
 
-  int Run(std::vector<std::string> arguments) {
+  std::unique_ptr<tarn::test::ChildProcess> Start(std::vector<std::string> arguments,
+                                                  std::vector<std::string> variables = {}) {
     arguments.insert(arguments.begin(), (m_Folder / "game" / "game").string());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
-                                          "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
-                                          "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, (m_Folder / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    variables.insert(variables.end(), {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
+                                       "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
+                                       "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"});
+    fs::remove(m_Folder / "log.txt");
+    return std::make_unique<tarn::test::ChildProcess>(arguments, variables, (m_Folder / "log.txt").string());
+  }
+  int Run(std::vector<std::string> arguments) {
+    const tarn::test::ChildEnd end = Start(std::move(arguments))->Wait(kLimit);
+    EXPECT_FALSE(end.timedOut) << "the game did not end within its time limit";
+    return end.status;
+  }
+  std::string Log() { return Read(m_Folder / "log.txt"); }
+  bool WaitForFile(const fs::path& path) {
+    for (auto end = std::chrono::steady_clock::now() + kLimit; std::chrono::steady_clock::now() < end;) {
+      if (fs::exists(path)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
 
   fs::path m_Folder;
@@ -87,6 +100,50 @@ TEST_F(AppProgramTest, StartsUpLoadsAndHandsTheGameToTheScripts) {
   EXPECT_TRUE(fs::exists(shot));
   // The saves folder and the files its start-up reads were prepared.
   EXPECT_TRUE(fs::is_directory(m_Folder / "data" / "Co" / "Quest" / "saves")) << Read(m_Folder / "log.txt");
+  // The optional files this game does not have are noted once each, and nothing is an error.
+  const std::string log = Log();
+  const std::string strings = "There is no strings file";
+  ASSERT_NE(log.find(strings), std::string::npos) << log;
+  EXPECT_EQ(log.find(strings, log.find(strings) + 1), std::string::npos) << log;
+  EXPECT_NE(log.find("[core 10] CSettings::LoadXml: there is no file properties/quest.xml"), std::string::npos);
+  for (const char* error : {" 30]", " 40]", "Assertion failed"}) EXPECT_EQ(log.find(error), std::string::npos) << log;
+}
+
+TEST_F(AppProgramTest, ASignalEndsTheGameWithoutAskingTheScripts) {
+  // The scripts refuse every close request; a signal is not one.
+  auto game = Start({"--headless"});
+  ASSERT_TRUE(WaitForFile(m_Folder / "game" / "run.txt")) << Log();
+  game->Signal(SIGTERM);
+  const tarn::test::ChildEnd end = game->Wait(kLimit);
+  ASSERT_FALSE(end.timedOut) << Log();
+  EXPECT_EQ(end.status, 0) << Log();
+  EXPECT_NE(Log().find("Shutdown complete"), std::string::npos) << Log();
+  EXPECT_FALSE(fs::exists(m_Folder / "game" / "close.txt"));
+}
+
+TEST_F(AppProgramTest, OneCloseFromTheWindowSystemAsksTheScriptsOnce) {
+  const fs::path closer = fs::read_symlink("/proc/self/exe").parent_path() / "tools" / "closewindow" / "closewindow";
+  if (!tarn::test::VirtualDisplay::Available() || !fs::exists(closer)) GTEST_SKIP() << "no Xvfb or closewindow";
+  tarn::test::VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  auto game = Start({}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(WaitForFile(m_Folder / "game" / "run.txt")) << Log();
+  const auto close = [&] {
+    return tarn::test::RunChild({closer.string(), "Quest 0.1", "20"}, {"DISPLAY=" + display.Name()}, {}, kLimit)
+        .status;
+  };
+  // Refused: the game stays, having asked once.
+  ASSERT_EQ(close(), 0) << Log();
+  ASSERT_TRUE(WaitForFile(m_Folder / "game" / "close.txt")) << Log();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(Read(m_Folder / "game" / "close.txt"), "asked\n");
+  // Allowed: the game ends.
+  Write("allow_close.txt", "");
+  ASSERT_EQ(close(), 0) << Log();
+  const tarn::test::ChildEnd end = game->Wait(kLimit);
+  ASSERT_FALSE(end.timedOut) << Log();
+  EXPECT_EQ(end.status, 0) << Log();
+  EXPECT_EQ(Read(m_Folder / "game" / "close.txt"), "asked\nasked\n");
 }
 
 }  // namespace

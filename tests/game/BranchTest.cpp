@@ -135,6 +135,34 @@ TEST_F(BranchTest, ABetaBrandingWithoutSplashShutsDown) {
   EXPECT_TRUE(app.IsQuitRequested());
 }
 
+TEST_F(BranchTest, ABetaBrandingShutsDownUnlessItsSlidePicturesAreUnaltered) {
+  struct Case {
+    const char* crc;
+    const char* picture;  // the bytes of the picture file at the check
+    const char* image;    // the slide's texture id
+    bool altered;
+  };
+  // "abc" has the CRC-32 0xCA6598D0, -899311408 as CalcFileCRC gives it.
+  const Case cases[] = {
+      {"-899311408", "abc", "beta", false}, {"3395655888", "abc", "beta", false},
+      {"0xCA6598D0", "abc", "beta", false}, {"-899311408", "abd", "beta", true},
+      {"", "abc", "beta", true},            {"nonsense", "abc", "beta", true},
+      {"-899311408", "abc", "other", true},  // a picture the resource list does not name
+  };
+  for (const Case& c : cases) {
+    std::ofstream(m_Dir / "branch" / "beta.png", std::ios::trunc) << c.picture;
+    WriteBranding(std::string("<Beta><Resources><image id=\"beta\" file=\"branch\\beta.png\"/></Resources>"
+                              "<Branch id=\"loading\"><Splash image=\"") +
+                  c.image + "\" crc=\"" + c.crc + "\"/></Branch></Beta>");
+    ::testing::internal::CaptureStderr();
+    auto branch = Make();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("missing or altered") != std::string::npos, c.altered) << c.crc << " " << c.picture;
+    // The shutdown request stays once made.
+    EXPECT_EQ(app.IsQuitRequested(), c.altered || &c > &cases[3]) << c.crc << " " << c.picture;
+  }
+}
+
 TEST_F(BranchTest, BadNumbersInTheFileKeepTheirDefaults) {
   WriteBranding("<Root><Branch id=\"loading\"><Logo x=\"abc\" y=\"7\"/></Branch></Root>");
   auto branch = Make();

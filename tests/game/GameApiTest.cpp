@@ -144,6 +144,23 @@ TEST_F(GameApiTest, ProfilesAreCreatedAndSavedFromAScript) {
   EXPECT_TRUE(ann->IsLevelStepAvailable("L1"));
 }
 
+TEST_F(GameApiTest, SavePathsOpenWithLuasOwnFileFunctionsAndOurs) {
+  ASSERT_TRUE(Run(*m_Main,
+                  "local m = game.g_ProfileManager.Instance()\n"
+                  "local p = m.CreateProfile('Ann', true)\n"
+                  "local file = assert(io.open(tostring(p.GetSaveFileName()), 'w'))\n"
+                  "file:write('by io.open')\n"
+                  "file:close()\n"
+                  "file = assert(io.open(tostring(m.GetSavesFolder()) .. '/extra.txt', 'w'))\n"
+                  "file:write('extra')\n"
+                  "file:close()\n"
+                  "__found = tarn.misc.CheckExistPath(p.GetSaveFileName())"));
+  const std::wstring guid = g_ProfileManager::Instance().GetCurrentProfile()->GetGUID();
+  EXPECT_EQ(Read(tarn::platform::WideToUtf8(guid) + ".sav"), "by io.open");
+  EXPECT_EQ(Read("extra.txt"), "extra");
+  EXPECT_EQ(Eval(*m_Main, "__found"), "true");
+}
+
 TEST_F(GameApiTest, OptionsAreReadAndLevelHelpersTruncateVolumes) {
   tarn::lua::CLua& level = PreparedLevel();
   ASSERT_TRUE(Run(*m_Main,

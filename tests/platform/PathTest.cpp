@@ -45,4 +45,23 @@ TEST_F(PathTest, ResolvesLikeTheAuthoringFileSystem) {
   for (const Case& c : cases) EXPECT_EQ(ToOsPath(std::wstring(c.in)), c.out);
 }
 
+// Resource lists and the saves give absolute paths: inside the game's folders they resolve too.
+TEST_F(PathTest, ResolvesAbsolutePathsInsideTheGameAndContentFolders) {
+  const std::string root = m_Root.string();
+  const fs::path saves = fs::temp_directory_path() / ("tarn_saves_" + std::to_string(getpid()));
+  fs::create_directories(saves / "Profiles");
+  std::ofstream(saves / "Profiles" / "Ann.sav") << "x";
+  const std::string other = saves.string();
+  EXPECT_EQ(ToOsPath(root + "\\DATA\\images\\logo.png"), root + "/Data/Images/Logo.PNG");
+  EXPECT_EQ(ToOsPath(root + "/data/Images/new.png"), root + "/data/Images/new.png");  // exact folder wins
+  // Outside every content folder a path stays as written.
+  EXPECT_EQ(ToOsPath(other + "\\profiles\\ann.sav"), other + "/profiles/ann.sav");
+  AddContentFolder(std::wstring(saves.wstring()) + L"\\");
+  EXPECT_EQ(ToOsPath(other + "\\profiles\\ann.sav"), other + "/Profiles/Ann.sav");
+  EXPECT_EQ(ToOsPath(other + "\\PROFILES\\new.sav"), other + "/Profiles/new.sav");
+  // A name that only starts like the folder is not inside it.
+  EXPECT_EQ(ToOsPath(other + "x\\profiles"), other + "x/profiles");
+  fs::remove_all(saves);
+}
+
 }  // namespace tarn::platform

@@ -1,14 +1,18 @@
 // GUIDs, well-known folders and message boxes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 
 #include "platform/Folders.h"
 #include "platform/Guid.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 
 namespace tarn::platform {
 namespace {
@@ -35,8 +39,8 @@ TEST(Folders, FollowTheXdgVariables) {
   };
   const Case cases[] = {
       {"/x/data", "/x/run", L"/x/data", L"/x/run"},
-      {nullptr, nullptr, L"/home/player/.local/share", L"/tmp"},
-      {"relative/data", "relative", L"/home/player/.local/share", L"/tmp"},  // relative: ignored
+      {nullptr, "/x/run", L"/home/player/.local/share", L"/x/run"},
+      {"relative/data", "/x/run", L"/home/player/.local/share", L"/x/run"},  // relative: ignored
   };
   const char* home = std::getenv("HOME");
   const std::string savedHome = home ? home : "";
@@ -51,6 +55,40 @@ TEST(Folders, FollowTheXdgVariables) {
   home ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
   unsetenv("XDG_DATA_HOME");
   unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Without $XDG_RUNTIME_DIR: "tarn-<uid>" in the temporary folder, private to the user.
+TEST(Folders, RuntimeFolderOfTheUsersOwnWithoutXdgRuntimeDir) {
+  namespace fs = std::filesystem;
+  const fs::path temporary = fs::temp_directory_path() / ("tarn-folders-" + std::to_string(getpid()));
+  fs::create_directories(temporary);
+  setenv("TMPDIR", temporary.c_str(), 1);
+  const fs::path own = temporary / ("tarn-" + std::to_string(getuid()));
+  for (const char* runtime : {static_cast<const char*>(nullptr), "relative"}) {
+    runtime ? setenv("XDG_RUNTIME_DIR", runtime, 1) : unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(GetRuntimeFolder(), Utf8ToWide(own.string()));
+    struct stat info {};
+    ASSERT_EQ(lstat(own.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, getuid());
+  }
+  // A folder others may enter, or a link planted under the name, is never used.
+  chmod(own.c_str(), 0777);
+  EXPECT_EQ(GetRuntimeFolder(), L"");
+  fs::remove(own);
+  fs::create_directory_symlink(temporary, own);
+  EXPECT_EQ(GetRuntimeFolder(), L"");
+  fs::remove(own);
+  if (getuid() == 0) {
+    // Another user's folder (only root can make one here).
+    fs::create_directory(own);
+    chmod(own.c_str(), 0700);
+    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(GetRuntimeFolder(), L"");
+  }
+  unsetenv("TMPDIR");
+  fs::remove_all(temporary);
 }
 
 TEST(MessageBox, WithoutWindowGoesToStandardError) {

@@ -146,8 +146,9 @@ TEST(QuestFile, BrokenOrMissingFileIsLoggedAndChangesNothing) {
   ASSERT_TRUE(quest.Load((folder / "good.xml").wstring()));
   std::string log = test::CaptureLog([&] { EXPECT_FALSE(quest.Load((folder / "broken.xml").wstring())); });
   EXPECT_NE(log.find("LoadXml failed"), std::string::npos) << log;
+  // A missing file is noted, not reported as an error.
   log = test::CaptureLog([&] { EXPECT_FALSE(quest.Load((folder / "missing.xml").wstring())); });
-  EXPECT_NE(log.find("LoadXml failed"), std::string::npos) << log;
+  EXPECT_NE(log.find("[core 10] CSettings::LoadXml: there is no file"), std::string::npos) << log;
   EXPECT_EQ(quest.EnumLevels(), 2u);
 }
 

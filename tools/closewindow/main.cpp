@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "closewindow: no X display\n");
     return 1;
   }
+  // A window may go away while it is looked at (programs make short-lived windows at start):
+  // that is no reason to stop looking.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   Window window = 0;
   while ((window = FindWindow(display, DefaultRootWindow(display), title)) == 0 &&

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "core/SettingsGroup.h"
+#include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
 #include "misc/Matrix.h"
 #include "misc/animation/ClipManager.h"
@@ -20,6 +23,48 @@ namespace {
 // Nesting depth of CClip::Update: only the outermost update may reload definitions, since a
 // reload deletes and rebuilds the objects whose updates are running further in.
 int g_UpdateDepth = 0;
+
+// Objects one instantiation (the outermost load and every clip nested in it) may make: nested
+// clips multiply, and a few levels of them would otherwise fill the memory.
+constexpr std::size_t kMaxObjectsPerInstantiation = 10000;
+
+// The instantiation under way on this thread: the clips being loaded, outermost first (a clip
+// inside its own chain contains itself), and the objects made so far.
+struct Instantiation {
+  std::vector<std::string> chain;
+  int depth = 0;
+  std::size_t objects = 0;
+  bool limitReported = false;
+};
+thread_local Instantiation t_Instantiation;
+
+// One level of loading: the outermost starts a new count.
+class CInstantiationLevel {
+ public:
+  CInstantiationLevel() {
+    if (t_Instantiation.depth++ == 0) {
+      t_Instantiation.objects = 0;
+      t_Instantiation.limitReported = false;
+    }
+  }
+  ~CInstantiationLevel() { --t_Instantiation.depth; }
+  CInstantiationLevel(const CInstantiationLevel&) = delete;
+  CInstantiationLevel& operator=(const CInstantiationLevel&) = delete;
+};
+
+// Counts one more object; false (with one log line) once the instantiation has made enough.
+bool TakeObjectFromBudget(const core::CSettingsGroup& definition) {
+  if (t_Instantiation.objects < kMaxObjectsPerInstantiation) {
+    ++t_Instantiation.objects;
+    return true;
+  }
+  if (!t_Instantiation.limitReported) {
+    t_Instantiation.limitReported = true;
+    GetLog().LogFormat(30, L"Clip '%s': one clip may make at most %u objects with its nested clips; the rest are left out",
+                       definition.GetString(L"id"), static_cast<unsigned>(kMaxObjectsPerInstantiation));
+  }
+  return false;
+}
 
 class PathResolver : public CClipObject::LoadPathHelper {
  public:
@@ -88,7 +133,17 @@ void CClip::Clear() {
 }
 
 void CClip::Load(const std::string& clipId, bool reset) {
+  std::vector<std::string>& chain = t_Instantiation.chain;
+  if (!clipId.empty() && std::find(chain.begin(), chain.end(), clipId) != chain.end()) {
+    GetLog().LogFormat(30, "Clip '%s' contains itself; the inner one stays empty", clipId);
+    Load(core::CSettingsGroup::GetEmptyGroup(), reset);
+    return;
+  }
   CClipManager* manager = CClipManager::Get();
+  chain.push_back(clipId);
+  struct PopOnExit {
+    ~PopOnExit() { t_Instantiation.chain.pop_back(); }
+  } pop;
   Load(manager ? manager->FindClip(clipId) : core::CSettingsGroup::GetEmptyGroup(), reset);
 }
 
@@ -102,6 +157,7 @@ CClipObject* CClip::CreateObject(const core::CSettingsGroup& element) const {
 }
 
 void CClip::Load(const core::CSettingsGroup& definition, bool reset) {
+  const CInstantiationLevel level;
   Clear();
   if (CClipManager* manager = CClipManager::Get()) manager->SetInstanceId(this, definition.GetString(L"id"));
   ReadFloat(definition, L"x", m_View.X);
@@ -121,6 +177,7 @@ void CClip::Load(const core::CSettingsGroup& definition, bool reset) {
       continue;
     }
     if (!forceVisible && child->GetValue(L"vis") != L"true") continue;
+    if (!TakeObjectFromBudget(definition)) break;
     if (CClipObject* object = CreateObject(*child)) {
       m_Objects.push_back(object);
       object->Load(*child, resolver);

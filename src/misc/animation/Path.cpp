@@ -186,26 +186,14 @@ const CPath::Point* CPath::InsertPoint(float coef) {
 void CPath::DeletePoint(const Point* point) {
   const auto at = Find(point);
   if (at == m_Points.end()) return;
-  const Point* previous = nullptr;
-  const Point* next = nullptr;
-  if (at != m_Points.begin()) previous = &*std::prev(at);
-  else if (m_Closed) previous = &m_Points.back();
-  if (std::next(at) != m_Points.end()) next = &*std::next(at);
-  else if (m_Closed) next = &m_Points.front();
-  std::size_t place = m_Segments.size();
-  for (std::size_t i = 0; i < m_Segments.size();) {
-    if (m_Segments[i].from == point || m_Segments[i].to == point) {
-      place = std::min(place, i);
-      m_Segments.erase(m_Segments.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
-  }
-  if (previous && next && previous != next && previous != point && next != point) {
-    place = std::min(place, m_Segments.size());
-    m_Segments.insert(m_Segments.begin() + static_cast<std::ptrdiff_t>(place), MakeSegment(*previous, *next));
-  }
   m_Points.erase(at);
+  // The segments follow the points in order, the closing one last (as adding a point expects):
+  // the point's two segments become one from its neighbours, which closes the path when the
+  // point was the first or the last.
+  m_Segments.clear();
+  for (auto from = m_Points.begin(); from != m_Points.end() && std::next(from) != m_Points.end(); ++from)
+    m_Segments.push_back(MakeSegment(*from, *std::next(from)));
+  if (m_Closed && m_Points.size() >= 2) m_Segments.push_back(MakeSegment(m_Points.back(), m_Points.front()));
   RecalcLength();
   Refit();
 }

@@ -40,6 +40,8 @@ void CPathObject::SetAngle(float angle) {
 }
 
 bool CPathObject::IsContains(const FloatVector& point) const {
+  // A path without a segment has no line to be near.
+  if (m_Path.EnumSegments() == 0) return false;
   FloatVector offset;
   m_Path.GetCoefByPos(point, offset);
   return offset.ModSqr() <= kHitDistanceSqr;

@@ -162,13 +162,17 @@ void CTextObject::ResetPoly() {
 }
 
 void CTextObject::Draw(graphics::CRenderer& renderer) {
-  // A bound rectangle without size maps onto nothing.
-  if (!IsVisible() || m_Bound.Width == 0.0f || m_Bound.Height == 0.0f) return;
-  graphics::CRenderer::CStateGuard guard(renderer);
+  if (!IsVisible()) return;
   const auto& c = m_Location.Contour.Points;
   const FloatVector size = c[2] - c[0];
+  // The bound rectangle maps onto the contour. Without one (a text object without a font
+  // keeps it empty) the back image alone fills the contour.
+  const bool bounded = m_Bound.Width != 0.0f && m_Bound.Height != 0.0f;
+  if (!bounded && (!m_BackImage || size.X == 0.0f || size.Y == 0.0f)) return;
+  const FloatRect frame = bounded ? m_Bound : FloatRect(0.0f, 0.0f, size.X, size.Y);
+  graphics::CRenderer::CStateGuard guard(renderer);
   if (m_Additive) renderer.SetBlendMode(1);
-  Matrix<float> m = MatrixScale(size.X / m_Bound.Width, size.Y / m_Bound.Height);
+  Matrix<float> m = MatrixScale(size.X / frame.Width, size.Y / frame.Height);
   if (m_FlipFlags & FlipHorizontal) m = m * MatrixScale(-1, 1) * MatrixTranslation(size.X, 0);
   if (m_FlipFlags & FlipVertical) m = m * MatrixScale(1, -1) * MatrixTranslation(0, size.Y);
   m = m * MatrixTranslation(c[0].X, c[0].Y) * MatrixRotation(m_Location.Angle) *
@@ -177,13 +181,15 @@ void CTextObject::Draw(graphics::CRenderer& renderer) {
   if (m_BackImage) {
     graphics::CRenderer::CStateGuard back(renderer);
     renderer.SetColor(renderer.GetColor() * m_BackColor);
-    const FloatRect destination(m_Bound.X - m_Insets.Left, m_Bound.Y - m_Insets.Top,
-                                m_Bound.Width + m_Insets.Left + m_Insets.Right,
-                                m_Bound.Height + m_Insets.Top + m_Insets.Bottom);
+    const FloatRect destination =
+        bounded ? FloatRect(m_Bound.X - m_Insets.Left, m_Bound.Y - m_Insets.Top,
+                            m_Bound.Width + m_Insets.Left + m_Insets.Right,
+                            m_Bound.Height + m_Insets.Top + m_Insets.Bottom)
+                : frame;
     renderer.RenderTextureBox(m_BackImage->GetTexture(0.0f), destination,
                               IntRect(0, 0, m_BackImage->GetWidth(), m_BackImage->GetHeight()), graphics::Color());
   }
-  if (m_Font) {
+  if (m_Font && bounded) {
     const IntRect rect(NumberCast<int>(m_Bound.X), NumberCast<int>(m_Bound.Y), NumberCast<int>(m_Bound.Width),
                        NumberCast<int>(m_Bound.Height));
     const graphics::Color none(0, 0, 0, 0);

@@ -258,7 +258,6 @@ LPARAM KeyDataWord(SDL_Scancode scancode, bool down, bool repeat, bool altHeld) 
 void TranslateSdlEvent(const SDL_Event& event, const SdlMessageContext& context, std::vector<MSG>& out) {
   const HWND hwnd = context.window;
   switch (event.type) {
-    case SDL_QUIT: out.push_back({hwnd, WM_CLOSE, 0, 0}); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(event.window, context, out); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: TranslateKeyEvent(event.key, context, out); break;

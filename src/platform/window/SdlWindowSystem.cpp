@@ -4,6 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <SDL.h>
 
 #include "platform/Text.h"
@@ -30,6 +33,27 @@ RECT ClientArea(const WindowState& state) {
 
 bool HasFrame(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
+// Xlib's own answer to a lost display is exit(), whose clean-up talks to the dead display again
+// and never ends. Nothing can be shown any more: say so and end at once.
+int DisplayLost(void*) {
+  static const char kLine[] = "The connection to the display was lost; the game ends.\n";
+  const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  static_cast<void>(written);
+  _exit(EXIT_FAILURE);
+}
+
+// Xlib is loaded by SDL itself, so its handler is reached through the loaded library.
+void HandleDisplayLoss() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using IoErrorHandlerT = int (*)(void*);
+  using SetIoErrorHandlerT = IoErrorHandlerT (*)(IoErrorHandlerT);
+  if (auto set = reinterpret_cast<SetIoErrorHandlerT>(dlsym(xlib, "XSetIOErrorHandler"))) set(&DisplayLost);
+  dlclose(xlib);
+}
+
 }  // namespace
 
 std::unique_ptr<CSdlWindowSystem> CSdlWindowSystem::Create() {
@@ -43,6 +67,7 @@ std::unique_ptr<CSdlWindowSystem> CSdlWindowSystem::Create() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  HandleDisplayLoss();
   return std::unique_ptr<CSdlWindowSystem>(new CSdlWindowSystem());
 }
 

@@ -23,9 +23,11 @@ std::string FileStem(const std::wstring& product) {
   return stem;
 }
 
+// Empty when the session has no private runtime folder.
 std::string RuntimePath(const std::wstring& product, const char* suffix) {
   std::string folder = WideToUtf8(GetRuntimeFolder());
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (folder.empty()) return folder;
+  if (folder.back() != '/') folder += '/';
   return folder + FileStem(product) + suffix;
 }
 
@@ -46,7 +48,10 @@ CSingleInstance::~CSingleInstance() {
 CSingleInstance::Result CSingleInstance::Acquire(const std::wstring& product,
                                                  std::unique_ptr<CSingleInstance>& instance) {
   instance.reset();
-  const int fd = open(LockPath(product).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Without a folder of the user's own the game runs unguarded rather than not at all.
+  const std::string lockPath = LockPath(product);
+  if (lockPath.empty()) return Result::Acquired;
+  const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return Result::Acquired;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool taken = errno == EWOULDBLOCK;
@@ -62,7 +67,9 @@ CSingleInstance::Result CSingleInstance::Acquire(const std::wstring& product,
 }
 
 bool CSingleInstance::WakeRunning(const std::wstring& product) {
-  auto sender = CLocalDatagramSender::Connect(SocketPath(product));
+  const std::string socketPath = SocketPath(product);
+  if (socketPath.empty()) return false;
+  auto sender = CLocalDatagramSender::Connect(socketPath);
   return sender && sender->Send(kWakeRequest, sizeof kWakeRequest - 1);
 }
 

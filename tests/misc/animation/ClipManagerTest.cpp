@@ -120,7 +120,7 @@ TEST_F(ClipManagerTest, NestedClipsReloadWithTheirParents) {
   WriteClip("outer", R"(<Clip id="outer"><clip id="nest" clip_id="inner"/><clip id="nest2" clip_id="outer"/></Clip>)");
   Manager().LoadClips();
   CClip clip;
-  clip.Load("outer");  // embeds itself: the nesting stops at a fixed depth
+  clip.Load("outer");  // embeds itself: the inner copy stays empty
   ASSERT_EQ(clip.GetObjectList().size(), 2u);
   WriteClip("inner", R"(<Clip id="inner"><image id="leaf"/><image id="leaf2"/></Clip>)");
   Frame(16);
@@ -128,6 +128,61 @@ TEST_F(ClipManagerTest, NestedClipsReloadWithTheirParents) {
   auto* nest = static_cast<CClipViewObject*>(clip.FindObject("nest"));
   ASSERT_NE(nest, nullptr);
   EXPECT_EQ(nest->GetClip().GetObjectList().size(), 2u);
+}
+
+// The number of objects the clip and every clip nested in it hold.
+std::size_t CountObjects(const CClip& clip) {
+  std::size_t count = 0;
+  for (const CClipObject* object : clip.GetObjectList()) {
+    ++count;
+    if (const auto* nested = dynamic_cast<const CClipViewObject*>(object)) count += CountObjects(nested->GetClip());
+  }
+  return count;
+}
+
+TEST_F(ClipManagerTest, AClipThatContainsItselfIsRefusedWhereItRecurs) {
+  // Directly and through another clip, several times over: without the refusal this is 4^16 loads.
+  std::string loop = "<Clip id=\"loop\">";
+  for (int i = 0; i < 4; ++i) loop += "<clip id=\"self" + std::to_string(i) + "\" clip_id=\"loop\" vis=\"true\"/>";
+  WriteClip("loop", loop + "<clip id=\"via\" clip_id=\"other\" vis=\"true\"/></Clip>");
+  WriteClip("other", R"(<Clip id="other"><clip id="back" clip_id="loop" vis="true"/><image id="leaf" vis="true"/></Clip>)");
+  Manager().LoadClips();
+  testing::internal::CaptureStderr();
+  CClip clip;
+  clip.Load("loop");
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("Clip 'loop' contains itself; the inner one stays empty"), std::string::npos) << log;
+  ASSERT_EQ(clip.GetObjectList().size(), 5u);
+  EXPECT_TRUE(static_cast<CClipViewObject*>(clip.FindObject("self0"))->GetClip().GetObjectList().empty());
+  // The other clip is whole, and its way back to the first stays empty.
+  EXPECT_EQ(CountObjects(clip), 5u + 2u);
+}
+
+TEST_F(ClipManagerTest, OneInstantiationMakesABoundedNumberOfObjects) {
+  // Four levels of thirty: 30^4 images without a bound.
+  const char* levels[] = {"a", "b", "c", "d"};
+  for (int level = 0; level < 4; ++level) {
+    std::string body = std::string("<Clip id=\"") + levels[level] + "\">";
+    for (int i = 0; i < 30; ++i) {
+      body += level < 3 ? std::string("<clip id=\"n") + std::to_string(i) + "\" clip_id=\"" + levels[level + 1] +
+                              "\" vis=\"true\"/>"
+                        : "<image id=\"i" + std::to_string(i) + "\" vis=\"true\"/>";
+    }
+    WriteClip(levels[level], body + "</Clip>");
+  }
+  Manager().LoadClips();
+  testing::internal::CaptureStderr();
+  CClip first;
+  first.Load("a");
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CountObjects(first), 10000u);
+  EXPECT_NE(log.find("at most 10000 objects"), std::string::npos) << log;
+  // Each instantiation has a bound of its own.
+  CClip second;
+  testing::internal::CaptureStderr();
+  second.Load("d");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CountObjects(second), 30u);
 }
 
 }  // namespace

@@ -90,6 +90,24 @@ TEST_F(ObjectDrawTest, AnImageTakesItsTexturesShapeAndFlipsItsCorners) {
   EXPECT_TRUE(Drawn().empty());
 }
 
+// Without a font the bound rectangle stays empty: the back image fills the object's polygon.
+TEST_F(ObjectDrawTest, ATextWithoutFontDrawsItsBackImageOverItsPolygon) {
+  CTextObject text;
+  text.SetBackImage("ball");
+  text.SetBackColor(graphics::Color(255, 255, 255, 255));
+  text.SetPoly(Poly4FromRect(FloatRect(-20, -10, 40, 20)));
+  text.SetPos({100, 50});
+  text.Draw(*renderer);
+  EXPECT_EQ(DrawnBox(), FloatRect(79.5f, 39.5f, 40, 20));
+  // Nothing to draw: no back image, or a polygon without size.
+  CTextObject bare;
+  bare.SetPoly(Poly4FromRect(FloatRect(0, 0, 40, 20)));
+  bare.Draw(*renderer);
+  text.SetPoly(Poly4FromRect(FloatRect(0, 0, 0, 20)));
+  text.Draw(*renderer);
+  EXPECT_TRUE(Drawn().empty());
+}
+
 // Drawn boxes within a pixel: the clip polygon cuts at the view's edge, half a pixel off
 // the drawn outline.
 void ExpectNearBox(const FloatRect& actual, const FloatRect& expected) {

@@ -102,6 +102,29 @@ TEST(PathTest, InsertAndDeleteKeepSegmentsJoined) {
   EXPECT_NEAR(closed.GetLength(), 200.0f, 0.01f);
 }
 
+// The segments stay in point order with the closing one last, whichever point goes.
+TEST(PathTest, DeletingAnyPointOfAClosedPathKeepsItsSegmentsInOrder) {
+  const FloatVector square[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  for (int deleted = 0; deleted < 4; ++deleted) {
+    CPath path;
+    for (const FloatVector& p : square) path.AddAbsPoint(p, p, p);
+    path.DeletePoint(path.GetPoint(deleted));
+    path.AddAbsPoint({50, 150}, {50, 150}, {50, 150});  // the next added point joins the last and the first
+    ASSERT_EQ(path.EnumPoints(), 4u) << deleted;
+    ASSERT_EQ(path.EnumSegments(), 4u) << deleted;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(path.GetSegment(i)->from, path.GetPoint(i)) << deleted << " " << i;
+      EXPECT_EQ(path.GetSegment(i)->to, path.GetPoint((i + 1) % 4)) << deleted << " " << i;
+    }
+  }
+  // Deleting the first corner: 100 + 100 + 100 (the corners left), then the closing side of 100 * sqrt(2).
+  CPath path;
+  for (const FloatVector& p : square) path.AddAbsPoint(p, p, p);
+  path.DeletePoint(path.GetPoint(0));
+  EXPECT_NEAR(path.GetLength(), 200.0f + 100.0f * std::sqrt(2.0f), 0.01f);
+  ExpectNear(path.GetPosByCoef(0.0f), {100, 0});
+}
+
 TEST(PathTest, OpeningAndClosingAddsOrDropsTheClosingSegment) {
   CPath path = LPath(true);
   EXPECT_EQ(path.EnumSegments(), 3u);
@@ -153,6 +176,10 @@ TEST_F(PathObjectTest, LoadsPointsAndIsHitNearItsLines) {
   EXPECT_TRUE(object.IsContains({50, 2}));
   EXPECT_FALSE(object.IsContains({50, 4}));
   EXPECT_EQ(object.GetId(), "track");
+  // A path without points is near nothing, so hit tests pass it by.
+  CPathObject empty;
+  for (const FloatVector& point : {FloatVector(0, 0), FloatVector(3, 4), FloatVector(-1, -1)})
+    EXPECT_FALSE(empty.IsContains(point));
 
 }
 

@@ -176,10 +176,10 @@ TEST(SdlMessagesTest, WindowEventsBecomeWindowMessages) {
     EXPECT_EQ(out[0].wParam, c.wParam);
     EXPECT_EQ(out[0].lParam, c.lParam);
   }
+  // Closing the last window also posts a quit event: one close request is one WM_CLOSE.
   SDL_Event quit{};
   quit.type = SDL_QUIT;
-  ASSERT_EQ(Translate(quit).size(), 1u);
-  EXPECT_EQ(Translate(quit)[0].message, WM_CLOSE);
+  EXPECT_TRUE(Translate(quit).empty());
 }
 
 }  // namespace

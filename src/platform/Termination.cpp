@@ -1,0 +1,37 @@
+#include "platform/Termination.h"
+
+#include <signal.h>
+
+#include <SDL.h>
+
+namespace tarn::platform {
+namespace {
+
+volatile sig_atomic_t g_Signal = 0;
+
+// A second signal, while the first is still being handled, ends the process at once.
+void NoteSignal(int number) {
+  if (g_Signal != 0) {
+    signal(number, SIG_DFL);
+    raise(number);
+    return;
+  }
+  g_Signal = number;
+}
+
+}  // namespace
+
+void InstallTerminationSignals() {
+  // SDL would turn the signals into a quit event, which the game treats as a close request
+  // that its scripts may refuse.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = &NoteSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+int TerminationSignal() { return g_Signal; }
+
+}  // namespace tarn::platform
