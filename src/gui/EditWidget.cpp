@@ -102,9 +102,19 @@ void CEditWidget::FitSizeToText() {
 void CEditWidget::SetText(const std::wstring& text) {
   m_Text = text;
   if (m_MaxChars != 0 && m_MaxChars < m_Text.size()) m_Text.resize(m_MaxChars);
+  KeepPositionsInText();
   m_History.Push(m_Text);
   SetCaretPos(m_CaretPos, true);
   UpdateScrollBars();
+}
+
+// Every change of the text goes through here, so that the caret and the selection never point
+// past its end (an undo, a script or a cut to the maximum length may shorten it under them).
+void CEditWidget::KeepPositionsInText() {
+  const int length = Length(m_Text);
+  m_SelectionStart = std::clamp(m_SelectionStart, 0, length);
+  m_SelectionEnd = std::clamp(m_SelectionEnd, m_SelectionStart, length);
+  m_CaretPos = std::clamp(m_CaretPos, 0, length);
 }
 
 void CEditWidget::UpdateScrollBars() {
@@ -502,6 +512,7 @@ void CEditWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   const std::wstring& fontId = look.GetValue(L"font");
   m_Font = resources && !fontId.empty() ? resources->GetFont(fontId) : nullptr;
   m_Text = node.GetValue(L"text");
+  KeepPositionsInText();
   ReadUnsignedValue(node, L"max_chars", m_MaxChars);
   node.ReadBool(L"multiline", m_MultiLine);
   m_VerticalAnchor = m_MultiLine ? TextFlagAnchorTop : TextFlagAnchorVCenter;

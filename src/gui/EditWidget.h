@@ -78,6 +78,7 @@ class CEditWidget : public CWidget {
  private:
   using ImagePtrT = boost::intrusive_ptr<CImageWidget>;
 
+  void KeepPositionsInText();
   bool HasSelection() const { return m_SelectionStart != m_SelectionEnd; }
   std::wstring SelectedText() const;
   // Moves the caret to the selection start when it stands at the end, erases the selected
