@@ -145,6 +145,9 @@ bool CWindow::OnKeyUp(int key, int modifiers, int keyData, bool broadcast) {
 
 bool CWindow::OnMouseMove(const misc::IntVector& point, int modifiers, bool broadcast) {
   if (m_Dragging) {
+    // Every move comes in two passes with the same point; the window moves once, on the
+    // broadcast pass.
+    if (!broadcast) return true;
     // The wanted offset is point + offset - drag point; the absolute position moves alike.
     const misc::FloatVector from = GetAbsPos(true);
     misc::FloatVector to = from + (misc::FloatVector(point) - m_DragPoint);
