@@ -186,6 +186,20 @@ int CEditWidget::GetCharIndexAt(float x, float y) const {
   return index + 1;
 }
 
+int CEditWidget::GetCharIndexUnderPointer(const misc::IntVector& point) const {
+  float y = static_cast<float>(point.Y);
+  if (m_Font && !m_Text.empty()) {
+    IntRect first, last;
+    const IntRect area(GetTextRect());
+    Layout().GetCharRect(m_Font, m_Text, area, GetTextFlags(), Length(m_Text), 0, first);
+    Layout().GetCharRect(m_Font, m_Text, area, GetTextFlags(), Length(m_Text),
+                         Length(m_Text) - 1, last);
+    const int bottom = std::max(first.Y, last.Y + last.Height - 1);
+    y = std::clamp(y, static_cast<float>(first.Y), static_cast<float>(bottom));
+  }
+  return GetCharIndexAt(static_cast<float>(point.X), y);
+}
+
 bool CEditWidget::MeasureCaret(IntRect& rect, bool& before, IntRect* last) const {
   int index = m_CaretPos > 0 ? m_CaretPos - 1 : 0;
   before = m_CaretPos > 0;
@@ -464,7 +478,7 @@ bool CEditWidget::OnMouseDown(const misc::IntVector& point, MouseButtons button,
   }
   m_MouseSelecting = true;
   CollapseEmptySelection();
-  MoveCaret(GetCharIndexAt(static_cast<float>(point.X), static_cast<float>(point.Y)), modifiers);
+  MoveCaret(GetCharIndexUnderPointer(point), modifiers);
   return true;
 }
 
@@ -473,7 +487,7 @@ bool CEditWidget::OnMouseMove(const misc::IntVector& point, int modifiers, bool 
   if (!broadcast) CCursor::Instance().SetCursor(CCursor::CursorText);
   if (m_MouseSelecting) {
     const int oldCaret = m_CaretPos;
-    SetCaretPos(GetCharIndexAt(static_cast<float>(point.X), static_cast<float>(point.Y)), true);
+    SetCaretPos(GetCharIndexUnderPointer(point), true);
     ExtendSelection(oldCaret);
   }
   return false;

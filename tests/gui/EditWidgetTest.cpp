@@ -378,6 +378,18 @@ TEST_F(EditTest, MousePlacesTheCaretAndDragSelects) {
   EXPECT_EQ(parent->Joined(), L"got_focus,lost_focus");
 }
 
+TEST_F(EditTest, ADragAboveOrBelowTheLineKeepsTheCharacterUnderThePointer) {
+  for (int y : {-15, -1000, 45, 1000}) {
+    EditPtrT edit = MakeAt(L"abcdef", 0);
+    edit->OnMouseDown({22, 10}, CBaseWidget::LeftButton, 0, false);
+    edit->OnMouseMove({37, y}, 0, true);  // over the right half of "d"
+    EXPECT_EQ(edit->GetSelectionStart(), 2) << y;
+    EXPECT_EQ(edit->GetSelectionEnd(), 4) << y;
+    EXPECT_EQ(edit->GetCaretPos(), 4) << y;
+    edit->OnMouseUp({37, y}, CBaseWidget::LeftButton, 0, true);
+  }
+}
+
 TEST_F(EditTest, AHorizontalScrollBarFollowsTheCaret) {
   EditPtrT edit = Load({{L"text", L"ab"}, {L"horz_scroll", L"true"}});
   CScrollWidget* bar = edit->GetHorizontalScroll();
