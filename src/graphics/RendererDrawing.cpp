@@ -82,9 +82,11 @@ void CRenderer::TransformAndClip(std::vector<StandardVertex>& vertices) {
 void CRenderer::ClipTriangles(std::vector<StandardVertex>& vertices) {
   const ClipPolygonT& clip = m_States->GetClip();
   m_Clipped.clear();
-  StandardVertex out = vertices.front();
   for (size_t t = 0; t + 3 <= vertices.size(); t += 3) {
     const StandardVertex* tri = &vertices[t];
+    // Depth and colours come from the triangle's own first vertex: one array may hold many
+    // quads of different colours (the glyphs of a text with a selection).
+    StandardVertex out = tri[0];
     m_Subject.assign({ClipPoint(tri[0].x, tri[0].y), ClipPoint(tri[1].x, tri[1].y),
                       ClipPoint(tri[2].x, tri[2].y)});
     m_Clipper.ClipPolygon(clip, m_Subject, m_ClipResult);
