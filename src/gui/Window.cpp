@@ -280,8 +280,8 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
     ReadFloatValue(insetsNode, L"top", insets.Top);
     ReadFloatValue(insetsNode, L"right", insets.Right);
     ReadFloatValue(insetsNode, L"bottom", insets.Bottom);
-    m_ToolTipInsets = {misc::NumberCast<int>(insets.Left), misc::NumberCast<int>(insets.Right),
-                       misc::NumberCast<int>(insets.Top), misc::NumberCast<int>(insets.Bottom)};
+    m_ToolTipInsets = {misc::NumberCast<int>(insets.Left), misc::NumberCast<int>(insets.Top),
+                       misc::NumberCast<int>(insets.Right), misc::NumberCast<int>(insets.Bottom)};
     const auto [h, v] = JustificationsIn(look.GetValue(L"label_justification"));
     m_ToolTipLabel->SetJustifications(h, v);
     const bool wordBreak = look.GetBool(L"multi_string_flag");

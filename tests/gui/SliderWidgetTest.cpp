@@ -133,7 +133,7 @@ TEST_F(SliderTest, AMoveOverTheSliderNotifiesOnce) {
 
 TEST_F(SliderTest, NoTravelGivesZero) {
   SliderPtrT slider = Load(L"0.5");
-  slider->SetInsets(FloatInsets(50, 50, 0, 0));  // inner width 20 = thumb width
+  slider->SetInsets(FloatInsets(50, 0, 50, 0));  // inner width 20 = thumb width
   EXPECT_TRUE(Down(*slider, 110, 5));
   EXPECT_EQ(slider->GetValue(), 0.0f);
 }
