@@ -233,6 +233,16 @@ struct RecordingText : ITextRender {
   }
 };
 
+TEST_F(RendererDrawingTest, ATextureBoxWithOneTexelCellsCostsNineQuadsAtAnySize) {
+  test::FakeTexture box;
+  box.AddPart(&surface, 0, 0, 3, 3, 0, 0);
+  for (float size : {10.0f, 1000.0f}) {
+    renderer->RenderTextureBox(&box, misc::FloatRect(0, 0, size, size * 0.75f),
+                               misc::IntRect(0, 0, 3, 3), Color());
+    EXPECT_EQ(Drawn().size(), 9u * 6u) << size;
+  }
+}
+
 TEST_F(RendererDrawingTest, RenderStringAnchorsItsLayoutBox) {
   RecordingText text;
   renderer->SetTextRender(&text);
