@@ -22,7 +22,7 @@ using gui::CEffect;
 // Scripts give the margins as left, top, right, bottom.
 template <class T>
 gui::Insets<T>* MakeInsets(T left, T top, T right, T bottom) {
-  return new gui::Insets<T>(left, right, top, bottom);
+  return new gui::Insets<T>(left, top, right, bottom);
 }
 
 template <class T>

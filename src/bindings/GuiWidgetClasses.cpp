@@ -133,7 +133,8 @@ GenericClass* WidgetClass() {
   cls->Enum("AnchorLeft", CWidget::AnchorLeft).Enum("AnchorRight", CWidget::AnchorRight);
   cls->Enum("AnchorTop", CWidget::AnchorTop).Enum("AnchorBottom", CWidget::AnchorBottom);
   cls->Enum("LayerTop", static_cast<int>(CWidget::LayerTop));
-  cls->Enum("LayerAlwaysOnTop", static_cast<int>(CWidget::LayerAlwaysOnTop));
+  // The value GetLayer gives back (2^32 - 1), so scripts can compare with it.
+  cls->AddConstant("LayerAlwaysOnTop", static_cast<double>(CWidget::LayerAlwaysOnTop));
   cls->Method("SetAnchors", &CWidget::SetAnchors).Method("GetAnchors", &CWidget::GetAnchors);
   cls->Method("GetBroadcastMask", &CWidget::GetBroadcastMask);
   cls->Method("GetChildrenBroadcastMask", &CWidget::GetChildrenBroadcastMask);

@@ -68,15 +68,33 @@ bool SameQuad(const ClipPolygonT& a, const ClipPolygonT& b) {
   return true;
 }
 
+// Whether a polygon encloses any area (twice its signed area by the shoelace formula is
+// not about 0); fewer than three points enclose none.
+bool HasArea(const ClipPolygonT& polygon) {
+  if (polygon.size() < 3) return false;
+  double twiceArea = 0.0;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
+    twiceArea += static_cast<double>(polygon[j].X) * polygon[i].Y -
+                 static_cast<double>(polygon[i].X) * polygon[j].Y;
+  return std::fabs(twiceArea) > 1e-4;
+}
+
 }  // namespace
 
 void CRenderStateStack::NarrowClip(const ClipPolygonT& quad, CPolygonClipper& clipper) {
+  // A quad without area (a 0 x 0 rectangle) lets nothing through; the clipper's half-pixel
+  // tolerance would otherwise take its degenerate edges for no limit at all.
+  const ClipPolygonT& narrowed = HasArea(quad) ? quad : ClipPolygonT();
   if (!HasClip()) {
-    m_Clip.Push(quad);  // an empty stack always has room
+    m_Clip.Push(narrowed);  // an empty stack always has room
     return;
   }
   ClipPolygonT& top = m_Clip.Top();
   if (top.empty()) {
+    return;
+  }
+  if (narrowed.empty()) {
+    top.clear();
     return;
   }
   if (SameQuad(top, quad)) {
@@ -85,6 +103,7 @@ void CRenderStateStack::NarrowClip(const ClipPolygonT& quad, CPolygonClipper& cl
   }
   clipper.ClipPolygon(top, quad, m_Scratch);
   top.swap(m_Scratch);
+  if (!HasArea(top)) top.clear();
 }
 
 }  // namespace tarn::graphics

@@ -166,8 +166,15 @@ class CRenderer {
   void ClipTriangles(std::vector<StandardVertex>& vertices);
   void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                uint32_t diffuse);
+  // One row of a texture box. A middle cell one texel wide is drawn for all its repeats at
+  // once, that texel stretched over them (the same pixels as one tile per repeat); pinV does
+  // the same down a row of repeats of a cell one texel high.
   void DrawTextureRow(const ITextureParts* texture, float& x, float y, float rowHeight, int sourceY,
-                      int sx, int cw, int mw, int nx, float px, const Color& color);
+                      bool pinV, int sx, int cw, int mw, int nx, float px, const Color& color);
+  // RenderTexture from a source rectangle; a pinned axis samples the centre of the source's
+  // single texel along it over the whole destination.
+  void DrawTexturePieces(const ITextureParts* texture, const misc::Rect<float>& destination,
+                         const misc::Rect<int>& source, const Color& color, bool pinU, bool pinV);
 
   IGraphicsHost& m_Host;
   std::thread::id m_MainThread;

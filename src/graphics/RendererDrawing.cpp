@@ -82,9 +82,11 @@ void CRenderer::TransformAndClip(std::vector<StandardVertex>& vertices) {
 void CRenderer::ClipTriangles(std::vector<StandardVertex>& vertices) {
   const ClipPolygonT& clip = m_States->GetClip();
   m_Clipped.clear();
-  StandardVertex out = vertices.front();
   for (size_t t = 0; t + 3 <= vertices.size(); t += 3) {
     const StandardVertex* tri = &vertices[t];
+    // Depth and colours come from the triangle's own first vertex: one array may hold many
+    // quads of different colours (the glyphs of a text with a selection).
+    StandardVertex out = tri[0];
     m_Subject.assign({ClipPoint(tri[0].x, tri[0].y), ClipPoint(tri[1].x, tri[1].y),
                       ClipPoint(tri[2].x, tri[2].y)});
     m_Clipper.ClipPolygon(clip, m_Subject, m_ClipResult);
@@ -191,6 +193,13 @@ void CRenderer::RenderTexture(const ITextureParts* texture, float x, float y, co
 
 void CRenderer::RenderTexture(const ITextureParts* texture, const misc::Rect<float>& destination,
                               const misc::Rect<int>& source, const Color& color) {
+  DrawTexturePieces(texture, destination, source, color, false, false);
+}
+
+void CRenderer::DrawTexturePieces(const ITextureParts* texture,
+                                  const misc::Rect<float>& destination,
+                                  const misc::Rect<int>& source, const Color& color, bool pinU,
+                                  bool pinV) {
   if (texture == nullptr) {
     return;
   }
@@ -232,10 +241,13 @@ void CRenderer::RenderTexture(const ITextureParts* texture, const misc::Rect<flo
     const float y1 = y0 + scaleY * static_cast<float>(piece.Height);
     const float w = static_cast<float>(owner->GetWidth());
     const float h = static_cast<float>(owner->GetHeight());
+    // A pinned axis samples the centre of the piece's single texel row or column everywhere.
+    const float u0 = pinU ? (static_cast<float>(sx) + 0.5f) / w : static_cast<float>(sx) / w;
+    const float u1 = pinU ? u0 : static_cast<float>(sx + piece.Width) / w;
+    const float v0 = pinV ? (static_cast<float>(sy) + 0.5f) / h : static_cast<float>(sy) / h;
+    const float v1 = pinV ? v0 : static_cast<float>(sy + piece.Height) / h;
     m_Vertices.clear();
-    AddQuad(x0, y0, x1, y1, static_cast<float>(sx) / w, static_cast<float>(sy) / h,
-            static_cast<float>(sx + piece.Width) / w, static_cast<float>(sy + piece.Height) / h,
-            diffuse);
+    AddQuad(x0, y0, x1, y1, u0, v0, u1, v1, diffuse);
     TransformAndClip(m_Vertices);
     Submit(kTriangleList, surface, m_Vertices);
   }
@@ -289,23 +301,28 @@ void CRenderer::RenderDistortedTexture(const ITextureParts* texture, const misc:
 }
 
 void CRenderer::DrawTextureRow(const ITextureParts* texture, float& x, float y, float rowHeight,
-                               int sourceY, int sx, int cw, int mw, int nx, float px,
+                               int sourceY, bool pinV, int sx, int cw, int mw, int nx, float px,
                                const Color& color) {
-  const int sourceHeight = misc::NumberCast<int>(rowHeight);
-  const auto tile = [&](int sourceX, float width) {
-    const int sourceWidth = misc::NumberCast<int>(width);
-    RenderTexture(texture, misc::Rect<float>(x, y, width, rowHeight),
-                  misc::Rect<int>(sourceX, sourceY, sourceWidth, sourceHeight), color);
+  const int sourceHeight = pinV ? 1 : misc::NumberCast<int>(rowHeight);
+  const auto tile = [&](int sourceX, float width, bool pinU) {
+    const int sourceWidth = pinU ? 1 : misc::NumberCast<int>(width);
+    DrawTexturePieces(texture, misc::Rect<float>(x, y, width, rowHeight),
+                      misc::Rect<int>(sourceX, sourceY, sourceWidth, sourceHeight), color, pinU,
+                      pinV);
     x += width;
   };
-  tile(sx, static_cast<float>(cw));
-  for (int i = 0; i < nx; ++i) {
-    tile(sx + cw, static_cast<float>(mw));
+  tile(sx, static_cast<float>(cw), false);
+  if (mw == 1 && nx > 0) {
+    tile(sx + cw, static_cast<float>(nx), true);
+  } else {
+    for (int i = 0; i < nx; ++i) {
+      tile(sx + cw, static_cast<float>(mw), false);
+    }
   }
   if (px >= 1.0f) {
-    tile(sx + cw, px);
+    tile(sx + cw, px, false);
   }
-  tile(sx + cw + mw, static_cast<float>(cw));
+  tile(sx + cw + mw, static_cast<float>(cw), false);
 }
 
 void CRenderer::RenderTextureBox(const ITextureParts* texture, const misc::Rect<float>& destination,
@@ -336,19 +353,23 @@ void CRenderer::RenderTextureBox(const ITextureParts* texture, const misc::Rect<
   const float py =
       (innerH / static_cast<float>(mh) - static_cast<float>(ny)) * static_cast<float>(mh);
   float y = destination.Y;
-  const auto row = [&](float height, int sourceY) {
+  const auto row = [&](float height, int sourceY, bool pinV) {
     float x = destination.X;
-    DrawTextureRow(texture, x, y, height, sourceY, source.X, cw, mw, nx, px, color);
+    DrawTextureRow(texture, x, y, height, sourceY, pinV, source.X, cw, mw, nx, px, color);
     y += height;
   };
-  row(static_cast<float>(ch), source.Y);
-  for (int i = 0; i < ny; ++i) {
-    row(static_cast<float>(mh), source.Y + ch);
+  row(static_cast<float>(ch), source.Y, false);
+  if (mh == 1 && ny > 0) {
+    row(static_cast<float>(ny), source.Y + ch, true);
+  } else {
+    for (int i = 0; i < ny; ++i) {
+      row(static_cast<float>(mh), source.Y + ch, false);
+    }
   }
   if (py >= 1.0f) {
-    row(py, source.Y + ch);
+    row(py, source.Y + ch, false);
   }
-  row(static_cast<float>(ch), source.Y + ch + mh);
+  row(static_cast<float>(ch), source.Y + ch + mh, false);
 }
 
 void CRenderer::RenderString(const CFont* font, const std::wstring& text, float x, float y,

@@ -34,9 +34,9 @@ class CSurface {
   int GetHeight() const { return m_Height; }
   int GetFormat() const { return m_Format; }
   int GetMipCount() const { return m_MipCount; }
-  int GetUseCount() const { return m_UseCount; }
-  void AddUse() { ++m_UseCount; }
-  void RemoveUse() { --m_UseCount; }
+  int GetUseCount() const { return m_UseCount.load(); }
+  void AddUse() { m_UseCount.fetch_add(1); }
+  void RemoveUse() { m_UseCount.fetch_sub(1); }
   uint32_t* GetBuffer() { return m_Buffer.get(); }
   const uint32_t* GetBuffer() const { return m_Buffer.get(); }
 
@@ -66,7 +66,8 @@ class CSurface {
   int m_Format;
   int m_Width;
   int m_Height;
-  int m_UseCount = 0;
+  // Texture parts on the loader and the main thread take and drop uses.
+  std::atomic<int> m_UseCount{0};
   int m_MipCount = 0;
   std::atomic<int> m_Flags;
 };

@@ -1,5 +1,8 @@
 #include "gui/BaseWindow.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/Application.h"
 #include "core/SubSystemLogClient.h"
 #include "core/SystemIntegration.h"
@@ -8,6 +11,12 @@
 
 namespace tarn::gui {
 namespace {
+
+// The windows whose modal loops run, innermost last (main thread only).
+std::vector<CBaseWindow*>& ModalWindows() {
+  static std::vector<CBaseWindow*> windows;
+  return windows;
+}
 
 core::CSystemIntegration* SystemIntegration() {
   return core::g_Application ? core::g_Application->GetSystemIntegration() : nullptr;
@@ -157,10 +166,18 @@ bool CBaseWindow::OnHide() { return true; }
 int CBaseWindow::DoModal(const WindowPtrT& window) {
   const CKeepAlive self(*this);
   AddChildWindow(window);
-  if (core::CSystemIntegration* integration = SystemIntegration()) {
-    integration->RunNestedLoop();
-  } else {
+  core::CSystemIntegration* integration = SystemIntegration();
+  if (!integration) {
     GetLog().LogString(core::Error, L"No message loop to run a modal window in");
+  } else if (window && m_ChildWindow == window) {
+    // A window that could not be shown would leave a loop nobody ends.
+    std::vector<CBaseWindow*>& modal = ModalWindows();
+    window->m_ModalEndRequested = false;
+    modal.push_back(window.get());
+    integration->RunNestedLoop();
+    modal.erase(std::find(modal.begin(), modal.end(), window.get()));
+    // A window further out asked to end while this loop ran: its loop is the one running now.
+    if (!modal.empty() && modal.back()->m_ModalEndRequested) integration->EndNestedLoop();
   }
   RemoveChildWindow();
   return window ? window->GetModalResult() : 0;
@@ -168,7 +185,13 @@ int CBaseWindow::DoModal(const WindowPtrT& window) {
 
 void CBaseWindow::EndModal(int result) {
   m_ModalResult = result;
-  if (core::CSystemIntegration* integration = SystemIntegration()) integration->EndNestedLoop();
+  const std::vector<CBaseWindow*>& modal = ModalWindows();
+  if (std::find(modal.begin(), modal.end(), this) == modal.end()) return;
+  m_ModalEndRequested = true;
+  // Only the innermost loop can end now; an outer one ends when the loops inside it return.
+  if (modal.back() == this) {
+    if (core::CSystemIntegration* integration = SystemIntegration()) integration->EndNestedLoop();
+  }
 }
 
 }  // namespace tarn::gui

@@ -44,6 +44,8 @@ class CBaseWindow : public CBaseWidget {
   CWidget* GetFocusedWidget() const { return m_Focused.get(); }
   // Shows window over this one and runs a nested message loop until window's EndModal.
   int DoModal(const WindowPtrT& window);
+  // Stores the result and ends this window's own modal loop; a window that is not shown
+  // by DoModal ends no loop.
   void EndModal(int result);
   int GetModalResult() const { return m_ModalResult; }
 
@@ -57,6 +59,7 @@ class CBaseWindow : public CBaseWidget {
   bool RouteMouseEvent(const misc::IntVector& point, Call call);
 
   int m_ModalResult = 0;
+  bool m_ModalEndRequested = false;
   // A window outlives neither its link to its parent nor the parent's own cell: the cell
   // reads null once the window it names is destroyed, as a removed child keeps its link.
   std::shared_ptr<CBaseWindow*> m_Self;

@@ -102,9 +102,19 @@ void CEditWidget::FitSizeToText() {
 void CEditWidget::SetText(const std::wstring& text) {
   m_Text = text;
   if (m_MaxChars != 0 && m_MaxChars < m_Text.size()) m_Text.resize(m_MaxChars);
+  KeepPositionsInText();
   m_History.Push(m_Text);
   SetCaretPos(m_CaretPos, true);
   UpdateScrollBars();
+}
+
+// Every change of the text goes through here, so that the caret and the selection never point
+// past its end (an undo, a script or a cut to the maximum length may shorten it under them).
+void CEditWidget::KeepPositionsInText() {
+  const int length = Length(m_Text);
+  m_SelectionStart = std::clamp(m_SelectionStart, 0, length);
+  m_SelectionEnd = std::clamp(m_SelectionEnd, m_SelectionStart, length);
+  m_CaretPos = std::clamp(m_CaretPos, 0, length);
 }
 
 void CEditWidget::UpdateScrollBars() {
@@ -174,6 +184,20 @@ int CEditWidget::GetCharIndexAt(float x, float y) const {
     return 0;
   if (leftHalf || (m_MultiLine && m_Text[index] == kLineFeed)) return index;
   return index + 1;
+}
+
+int CEditWidget::GetCharIndexUnderPointer(const misc::IntVector& point) const {
+  float y = static_cast<float>(point.Y);
+  if (m_Font && !m_Text.empty()) {
+    IntRect first, last;
+    const IntRect area(GetTextRect());
+    Layout().GetCharRect(m_Font, m_Text, area, GetTextFlags(), Length(m_Text), 0, first);
+    Layout().GetCharRect(m_Font, m_Text, area, GetTextFlags(), Length(m_Text),
+                         Length(m_Text) - 1, last);
+    const int bottom = std::max(first.Y, last.Y + last.Height - 1);
+    y = std::clamp(y, static_cast<float>(first.Y), static_cast<float>(bottom));
+  }
+  return GetCharIndexAt(static_cast<float>(point.X), y);
 }
 
 bool CEditWidget::MeasureCaret(IntRect& rect, bool& before, IntRect* last) const {
@@ -454,7 +478,7 @@ bool CEditWidget::OnMouseDown(const misc::IntVector& point, MouseButtons button,
   }
   m_MouseSelecting = true;
   CollapseEmptySelection();
-  MoveCaret(GetCharIndexAt(static_cast<float>(point.X), static_cast<float>(point.Y)), modifiers);
+  MoveCaret(GetCharIndexUnderPointer(point), modifiers);
   return true;
 }
 
@@ -463,7 +487,7 @@ bool CEditWidget::OnMouseMove(const misc::IntVector& point, int modifiers, bool 
   if (!broadcast) CCursor::Instance().SetCursor(CCursor::CursorText);
   if (m_MouseSelecting) {
     const int oldCaret = m_CaretPos;
-    SetCaretPos(GetCharIndexAt(static_cast<float>(point.X), static_cast<float>(point.Y)), true);
+    SetCaretPos(GetCharIndexUnderPointer(point), true);
     ExtendSelection(oldCaret);
   }
   return false;
@@ -502,6 +526,7 @@ void CEditWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   const std::wstring& fontId = look.GetValue(L"font");
   m_Font = resources && !fontId.empty() ? resources->GetFont(fontId) : nullptr;
   m_Text = node.GetValue(L"text");
+  KeepPositionsInText();
   ReadUnsignedValue(node, L"max_chars", m_MaxChars);
   node.ReadBool(L"multiline", m_MultiLine);
   m_VerticalAnchor = m_MultiLine ? TextFlagAnchorTop : TextFlagAnchorVCenter;

@@ -72,12 +72,16 @@ class CEditWidget : public CWidget {
   CScrollWidget* GetVerticalScroll() const { return m_VertScroll.get(); }
   misc::FloatRect GetTextRect() const;
   int GetCharIndexAt(float x, float y) const;
+  // The caret index for the mouse: a pointer above or below the text counts as on its first
+  // or last line, so a drag that strays keeps the character under the pointer's x.
+  int GetCharIndexUnderPointer(const misc::IntVector& point) const;
   // Tells the parent "text_changed", then fits the scroll bars to the laid-out text.
   void UpdateScrollBars();
 
  private:
   using ImagePtrT = boost::intrusive_ptr<CImageWidget>;
 
+  void KeepPositionsInText();
   bool HasSelection() const { return m_SelectionStart != m_SelectionEnd; }
   std::wstring SelectedText() const;
   // Moves the caret to the selection start when it stands at the end, erases the selected

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <utility>
 
 #include "core/Application.h"
+#include "core/SubSystemLogClient.h"
 #include "core/SystemIntegration.h"
 #include "graphics/Renderer.h"
 #include "gui/Cursor.h"
@@ -59,6 +62,19 @@ bool IsRepresentable(wchar_t ch) {
   return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
+// A fault in one widget is logged and the game goes on: no exception leaves the GUI into
+// the main loop.
+template <class Step>
+void Guarded(const char* name, Step step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    GetLog().LogFormat(core::Error, "GUI %s failed: %s", name, error.what());
+  } catch (...) {
+    GetLog().LogFormat(core::Error, "GUI %s failed", name);
+  }
+}
+
 }  // namespace
 
 CGuiManager::CGuiManager() = default;
@@ -79,6 +95,10 @@ CBaseWindow* CGuiManager::GetTopWindow() const {
 bool CGuiManager::IsMainWindowUsable() const { return m_MainWindow && IsRoutable(*m_MainWindow); }
 
 void CGuiManager::Update() {
+  Guarded("update", [this] { UpdateWindows(); });
+}
+
+void CGuiManager::UpdateWindows() {
   if (m_PendingMainWindow) {
     if (const WindowPtrT old = m_MainWindow) old->OnHide();
     m_MainWindow = std::move(m_PendingMainWindow);
@@ -100,7 +120,7 @@ void CGuiManager::Update() {
 void CGuiManager::Draw(graphics::CRenderer& renderer) {
   if (!IsMainWindowUsable()) return;
   const WindowPtrT window = m_MainWindow;
-  window->Draw(renderer);
+  Guarded("drawing", [&] { window->Draw(renderer); });
 }
 
 void CGuiManager::SetViewport(const misc::Rect<float>& activeRect,
@@ -182,15 +202,25 @@ void CGuiManager::SendMouse(const misc::IntVector& client, Send send) {
 }
 
 void CGuiManager::ChangeCapture(platform::HWND window, int change) {
+  // A release without its press (the press went to another program) changes nothing.
+  if (m_CaptureCount + change < 0) return;
   m_CaptureCount += change;
-  if (m_CaptureCount == 1) {
+  if (m_CaptureCount == 1 && change > 0) {
     platform::SetCapture(AppWindow(window));
   } else if (m_CaptureCount == 0) {
     platform::ReleaseCapture();
   }
 }
 
-void CGuiManager::Character(wchar_t ch, int keyData) {
+void CGuiManager::Character(platform::WPARAM code, int keyData) {
+  // Characters come as whole code points, or as UTF-16 surrogate pairs in two messages.
+  const bool high = code >= 0xD800 && code <= 0xDBFF;
+  const bool low = code >= 0xDC00 && code <= 0xDFFF;
+  const platform::WPARAM pendingHigh = std::exchange(m_PendingHighSurrogate, high ? code : 0);
+  if (high) return;
+  if (low && pendingHigh != 0) code = 0x10000 + ((pendingHigh - 0xD800) << 10) + (code - 0xDC00);
+  if (code > 0x10FFFF) return;
+  const auto ch = static_cast<wchar_t>(code);
   if (!IsMainWindowUsable()) return;
   if (static_cast<std::uint32_t>(ch) > 255 && !IsRepresentable(ch)) return;
   const WindowPtrT target = m_MainWindow;
@@ -199,6 +229,11 @@ void CGuiManager::Character(wchar_t ch, int keyData) {
 
 void CGuiManager::HandleMessage(platform::HWND window, platform::UINT message, WPARAM wParam,
                                 LPARAM lParam) {
+  Guarded("message", [&] { RouteMessage(window, message, wParam, lParam); });
+}
+
+void CGuiManager::RouteMessage(platform::HWND window, platform::UINT message, WPARAM wParam,
+                               LPARAM lParam) {
   using Button = CBaseWidget::MouseButtons;
   const misc::IntVector point = PointFromLParam(lParam);
   const auto press = [&](Button button) {
@@ -270,7 +305,7 @@ void CGuiManager::HandleMessage(platform::HWND window, platform::UINT message, W
       key(false);
       break;
     case platform::WM_CHAR:
-      Character(static_cast<wchar_t>(wParam & 0xFFFF), static_cast<int>(lParam));
+      Character(wParam, static_cast<int>(lParam));
       break;
     default:
       break;

@@ -42,13 +42,18 @@ class CGuiManager : public core::IGuiManager {
   // Sends a mouse event twice: once to the window under the pointer, once as a broadcast.
   template <class Send>
   void SendMouse(const misc::IntVector& client, Send send);
-  void Character(wchar_t ch, int keyData);
+  void Character(platform::WPARAM code, int keyData);
+  void UpdateWindows();
+  void RouteMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
+                    platform::LPARAM lParam);
 
   WindowPtrT m_PendingMainWindow;
   WindowPtrT m_MainWindow;
   misc::Rect<float> m_GameArea;
   misc::Vector<float> m_Scale{1.0f, 1.0f};
   int m_CaptureCount = 0;
+  // The first half of a character sent as a UTF-16 surrogate pair; 0 when none.
+  platform::WPARAM m_PendingHighSurrogate = 0;
 };
 
 }  // namespace tarn::gui

@@ -1,5 +1,6 @@
 #pragma once
-// Inner margins of a widget, in the order Left, Right, Top, Bottom.
+// Inner margins of a widget, stored in the order Left, Right, Top, Bottom; the four-value
+// constructor takes them as left, top, right, bottom, as scripts and definitions give them.
 #include <type_traits>
 
 namespace tarn::gui {
@@ -13,7 +14,7 @@ struct Insets {
   T Bottom = 0;
 
   constexpr Insets() = default;
-  constexpr Insets(T left, T right, T top, T bottom)
+  constexpr Insets(T left, T top, T right, T bottom)
       : Left(left), Right(right), Top(top), Bottom(bottom) {}
 
   friend constexpr bool operator==(const Insets& a, const Insets& b) {

@@ -214,8 +214,8 @@ void CListWidget::UpdateScrollBar() {
 void CListWidget::LayOutLines() {
   if (!m_Font || !m_Background) return;
   const FloatInsets& own = GetInsets();
-  const FloatInsets insets(m_LineInsets.Left + own.Left, m_LineInsets.Right + own.Right,
-                           m_LineInsets.Top, m_LineInsets.Bottom);
+  const FloatInsets insets(m_LineInsets.Left + own.Left, m_LineInsets.Top,
+                           m_LineInsets.Right + own.Right, m_LineInsets.Bottom);
   const float lh = LineHeight();
   for (std::size_t i = 0; i < m_Lines.size(); ++i) {
     CLabelWidget& line = *m_Lines[i];

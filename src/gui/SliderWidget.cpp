@@ -110,7 +110,10 @@ bool CSliderWidget::OnMouseDown(const misc::IntVector& point, MouseButtons butto
 bool CSliderWidget::OnMouseMove(const misc::IntVector& point, int modifiers, bool broadcast) {
   CWidget::OnMouseMove(point, modifiers, broadcast);
   if (!m_Dragging) return false;
-  SetValueFromPointer(point.X);
+  // A move reaches the slider twice when the pointer is over it: once under the pointer and
+  // once as the broadcast it subscribes to, which comes wherever the pointer is. The drag
+  // follows the broadcast alone, so each move is applied and announced once.
+  if (broadcast) SetValueFromPointer(point.X);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/SettingsGroup.h"
+#include "gui/ControlServices.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
 
@@ -116,7 +117,19 @@ void CTabWidget::LoadTab(const core::CSettingsGroup& group, const core::CSetting
   m_Tabs.push_back({button, panel});
 }
 
+void CTabWidget::DropParts() {
+  for (const Tab& tab : m_Tabs) {
+    DropPart(*this, tab.button.get());
+    DropPart(*this, tab.panel.get());
+  }
+  DropPart(*this, m_Frame.get());
+  m_Tabs.clear();
+  m_Frame = nullptr;
+  m_Selected = -1;
+}
+
 void CTabWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
+  DropParts();
   const core::CSettingsGroup& look = GetTemplate(node, templates, L"tab_template");
   const FloatInsets insets = ReadInsets(look.GetChild(L"tab_insets"));
   ReadFloatValue(look, L"tab_offset_left", m_TabOffsetLeft);

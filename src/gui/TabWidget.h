@@ -48,6 +48,8 @@ class CTabWidget : public CWidget {
                const core::CSettingsGroup& templates, const FloatInsets& insets, float space);
   void LayOutPanels();
   void AddFrame();
+  // Takes out the tabs and the frame of an earlier load.
+  void DropParts();
 
   boost::intrusive_ptr<CImageWidget> m_Frame;
   std::vector<Tab> m_Tabs;

@@ -282,6 +282,7 @@ void CTimeLineWidget::CAnimationBarWidget::SelectKeyPoint(CKeyPointWidget* keyPo
   if (!keyPoint || !select) return;
   m_LeftBound = leftBound;
   m_RightNeighbour = rightNeighbour;
+  m_RightBound = -1;
   const auto found = Find(keyPoint);
   if (found == m_KeyPoints.end()) return;
   if (m_LeftBound == -1 && found != m_KeyPoints.begin()) m_LeftBound = (*(found - 1))->GetFrame();
@@ -315,7 +316,8 @@ bool CTimeLineWidget::CAnimationBarWidget::OnMouseMove(const misc::IntVector& po
   if (!broadcast) return false;
   if (!m_Dragging || !m_Selected || !m_TimeLine) return true;
   const bool free = (m_Selected->GetPressModifiers() & ControlPressed) != 0 || !m_RightNeighbour;
-  const int rightLimit = free ? m_TimeLine->GetTotalFrames() : m_RightNeighbour->GetFrame();
+  int rightLimit = free ? m_TimeLine->GetTotalFrames() : m_RightNeighbour->GetFrame();
+  if (m_RightBound >= 0) rightLimit = std::min(rightLimit, m_RightBound);
   const int frame = std::max(m_LeftBound + 1,
                              std::min(rightLimit - 1, m_TimeLine->GetFrameByPos(static_cast<float>(point.X))));
   if (frame != m_Selected->GetFrame()) m_Selected->SetFrame(frame, true);

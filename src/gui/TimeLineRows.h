@@ -150,6 +150,9 @@ class CTimeLineWidget::CAnimationBarWidget : public CImageWidget {
   // becomes the previous key point's frame, a missing right neighbour the next key point.
   void SelectKeyPoint(CKeyPointWidget* keyPoint, bool select, int leftBound,
                       CKeyPointWidget* rightNeighbour);
+  // Keeps the selected key point's drag below frame `bound` (until the next selection), so
+  // that the key points a group drag takes along stay inside the line.
+  void LimitRight(int bound) { m_RightBound = bound; }
   // The time line lets go of the row (it was removed, or the time line is going away).
   void DetachTimeLine() { m_TimeLine = nullptr; }
 
@@ -165,6 +168,7 @@ class CTimeLineWidget::CAnimationBarWidget : public CImageWidget {
   KeyPointPtrT m_Selected;
   int m_LeftBound = -1;
   KeyPointPtrT m_RightNeighbour;
+  int m_RightBound = -1;  // -1: no limit beyond the neighbour or the line's end
   bool m_Dragging = false;
   int m_UserData;
 };

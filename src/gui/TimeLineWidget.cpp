@@ -364,6 +364,7 @@ void CTimeLineWidget::PrepareGroup(CAnimationBarWidget& leaderRow, CKeyPointWidg
   const bool allRows = (leader.GetPressModifiers() & AltPressed) != 0;
   const int leaderFrame = leader.GetFrame();
   int smallestGap = -1;
+  int farthest = 0;
   for (const RowT& entry : m_Rows) {
     CAnimationBarWidget& row = *entry.first;
     if (!allRows && &row != &leaderRow) continue;
@@ -374,7 +375,10 @@ void CTimeLineWidget::PrepareGroup(CAnimationBarWidget& leaderRow, CKeyPointWidg
       const KeyPointPtrT& keyPoint = it.Get();
       const int frame = keyPoint->GetFrame();
       if (frame >= leaderFrame) {
-        if (keyPoint.get() != &leader) members.emplace_back(keyPoint, frame - leaderFrame);
+        if (keyPoint.get() != &leader) {
+          members.emplace_back(keyPoint, frame - leaderFrame);
+          farthest = std::max(farthest, frame - leaderFrame);
+        }
         if (!measured && previous) {
           const int gap = frame - previous->GetFrame();
           if (smallestGap < 0 || gap < smallestGap) smallestGap = gap;
@@ -386,6 +390,8 @@ void CTimeLineWidget::PrepareGroup(CAnimationBarWidget& leaderRow, CKeyPointWidg
     if (!members.empty()) m_Group.emplace_back(&row, std::move(members));
   }
   if (smallestGap >= 0) leaderRow.SelectKeyPoint(&leader, true, leaderFrame - smallestGap, nullptr);
+  // The last member may go no further than the last frame.
+  leaderRow.LimitRight(m_TotalFrames - farthest);
 }
 
 void CTimeLineWidget::OnChildAction(const std::wstring& action, CWidget* sender) {

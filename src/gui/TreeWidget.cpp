@@ -45,6 +45,10 @@ CNode::CNode(const graphics::CImage& icon, std::wstring text, int userType, int 
     : m_Icon(icon), m_Text(std::move(text)), m_UserData(userData), m_UserType(userType) {}
 
 CNode::~CNode() {
+  // Nodes that a caller still holds must not point back into freed ones.
+  for (CNode* child = m_FirstChild.get(); child; child = child->m_NextSibling.get())
+    child->m_Parent = nullptr;
+  if (m_NextSibling) m_NextSibling->m_PrevSibling = nullptr;
   // A sibling list is released one node at a time, so a long list cannot exhaust the stack.
   NodePtrT next = std::move(m_NextSibling);
   while (next && next->GetRefCount() == 1) {
@@ -270,7 +274,8 @@ CNode* CTreeWidget::AddNode(const graphics::CImage& icon, const std::wstring& te
   node->LinkAfter(parent, parent->LastChild());
   UpdateTreeLayout();
   Notify(EventNodeAdded, node.get(), nullptr);
-  return node.get();
+  // The handler may have removed the node again (or cleared the tree).
+  return Owns(node.get()) ? node.get() : nullptr;
 }
 
 bool CTreeWidget::Relink(CNode* node, CNode* newParent, CNode* after) {
@@ -290,8 +295,9 @@ bool CTreeWidget::Relink(CNode* node, CNode* newParent, CNode* after) {
 bool CTreeWidget::MoveNode(CNode* node, CNode* newParent, CNode* after) {
   if (!node) return false;
   const NodePtrT keep(node);
-  CNode* parent = newParent ? newParent : m_Root.get();
-  if (m_Handler && !Ask(EventCheckNodeParent, node, parent == m_Root.get() ? nullptr : parent))
+  const NodePtrT parent(newParent ? newParent : m_Root.get());
+  if (m_Handler &&
+      !Ask(EventCheckNodeParent, node, parent == m_Root ? nullptr : parent.get()))
     return false;
   CNode* oldParent = node->m_Parent;
   if (!Relink(node, newParent, after)) return false;
@@ -402,6 +408,7 @@ void CTreeWidget::UpdateDropTarget() {
   misc::FloatRect rect;
   if (!RowAt(content, row, rect)) return;
   CNode* target = row.node;
+  const NodePtrT keep(target);
   const float t = content.Y - rect.Y, h = rect.Height;
   int mode = 0;
   if (target->ReadFlag(CNode::FlagGroup))
@@ -416,6 +423,7 @@ void CTreeWidget::UpdateDropTarget() {
   if (parent != remembered && m_Handler &&
       !Ask(EventCheckNodeParent, m_DragNode, parent == m_Root.get() ? nullptr : parent))
     return;
+  if (!m_Dragging || !Owns(target)) return;  // the handler changed the tree
   m_DropTarget = target;
   m_DropMode = mode;
 }
@@ -465,7 +473,7 @@ void CTreeWidget::SelectRange(CNode* node) {
   const CNode* to = anchorFirst ? node : m_Anchor;
   for (NodePtrT c(from); c; c = c->GetNextSibling()) {
     if (Allows(c.get())) c->RaiseFlag(CNode::FlagSelected);
-    if (c == to) break;
+    if (c == to || !Owns(c.get())) break;
   }
 }
 
@@ -507,6 +515,7 @@ bool CTreeWidget::OnMouseDown(const misc::IntVector& point, MouseButtons button,
     return false;
   }
   const misc::FloatVector content = ToContent(point);
+  const NodePtrT keep(row.node);  // the handler or the parent may remove it
   CNode& node = *row.node;
   const float height = RowHeight();
   const misc::Rect<int> markSize = m_CheckImages[0].GetRect();
@@ -520,7 +529,7 @@ bool CTreeWidget::OnMouseDown(const misc::IntVector& point, MouseButtons button,
   const misc::FloatRect icon(rect.X + m_Indent, rect.Y + (height - IconHeight(node)) / 2.0f,
                              IconWidth(node), IconHeight(node));
   if (Holds(icon, content) && Ask(EventIconClicked, &node, nullptr)) return true;
-  Select(&node, point, modifiers);
+  if (Owns(&node)) Select(&node, point, modifiers);
   return true;
 }
 

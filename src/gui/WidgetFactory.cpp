@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "gui/ButtonWidget.h"
 #include "gui/CheckboxWidget.h"
 #include "gui/ClipWidget.h"
@@ -74,12 +73,13 @@ CWidget* CreateComboBoxWidget() { return new CComboBoxWidget(std::wstring(), 0, 
 // Script-implemented widget and editor widgets.
 CWidget* CreateLuaWidget() { return new CLuaWidget(std::wstring(), 0, 0); }
 
+// An unknown name gives null without a message: definitions mix widget elements with
+// others ("insets", layout settings) that are no types at all.
 template <class PtrT, class Factory>
-PtrT CreateFrom(Factory& factory, const std::wstring& name, const wchar_t* what) {
+PtrT CreateFrom(Factory& factory, const std::wstring& name) {
   try {
     return PtrT(factory.CreateObject(name));
-  } catch (const std::exception& error) {
-    GetLog().LogFormat(core::Info, L"No %s type \"%s\": %S", what, name, error.what());
+  } catch (const std::exception&) {
     return nullptr;
   }
 }
@@ -113,11 +113,11 @@ void RegisterWidgetTypes() {
 }
 
 WidgetPtrT CreateWidget(const std::wstring& type) {
-  return CreateFrom<WidgetPtrT>(CWidgetFactory::Instance(), type, L"widget");
+  return CreateFrom<WidgetPtrT>(CWidgetFactory::Instance(), type);
 }
 
 EffectPtrT CreateEffect(const std::wstring& name) {
-  return CreateFrom<EffectPtrT>(CEffectFactory::Instance(), name, L"effect");
+  return CreateFrom<EffectPtrT>(CEffectFactory::Instance(), name);
 }
 
 const core::CSettingsGroup& GetTemplate(const core::CSettingsGroup& node,

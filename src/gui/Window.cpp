@@ -100,14 +100,14 @@ void CWindow::SetScript(lua::CLua* host, const std::string& table,
   m_ActionScript = actionScript;
 }
 
-template <class... A>
-bool CWindow::CallHook(const char* suffix, const A&... args) {
+template <class R, class... A>
+R CWindow::CallHook(const char* suffix, const A&... args) {
   lua::CLua* host = ScriptHost();
-  if (!host) return false;
+  if (!host) return R();
   const CKeepAlive self(*this);
   const std::string name = m_ScriptTable + suffix;
   CWindow* window = this;
-  return lua::CallLuaFunction<bool>(*host, name.c_str(), window, args...);
+  return lua::CallLuaFunction<R>(*host, name.c_str(), window, args...);
 }
 
 void CWindow::OnChildAction(const std::wstring& action, CWidget* sender) {
@@ -128,23 +128,26 @@ void CWindow::SuperOnChildAction(const std::wstring&, CWidget*) {}
 bool CWindow::OnChar(wchar_t ch, int modifiers, int keyData, bool broadcast) {
   if (IsScripted()) {
     const std::string text = platform::WideToUtf8(std::wstring(1, ch));
-    return CallHook(".OnChar", text, modifiers, keyData, broadcast);
+    return CallHook<bool>(".OnChar", text, modifiers, keyData, broadcast);
   }
   return CBaseWindow::OnChar(ch, modifiers, keyData, broadcast);
 }
 
 bool CWindow::OnKeyDown(int key, int modifiers, int keyData, bool broadcast) {
-  if (IsScripted()) return CallHook(".OnKeyDown", key, modifiers, keyData, broadcast);
+  if (IsScripted()) return CallHook<bool>(".OnKeyDown", key, modifiers, keyData, broadcast);
   return CBaseWindow::OnKeyDown(key, modifiers, keyData, broadcast);
 }
 
 bool CWindow::OnKeyUp(int key, int modifiers, int keyData, bool broadcast) {
-  if (IsScripted()) return CallHook(".OnKeyUp", key, modifiers, keyData, broadcast);
+  if (IsScripted()) return CallHook<bool>(".OnKeyUp", key, modifiers, keyData, broadcast);
   return CBaseWindow::OnKeyUp(key, modifiers, keyData, broadcast);
 }
 
 bool CWindow::OnMouseMove(const misc::IntVector& point, int modifiers, bool broadcast) {
   if (m_Dragging) {
+    // Every move comes in two passes with the same point; the window moves once, on the
+    // broadcast pass.
+    if (!broadcast) return true;
     // The wanted offset is point + offset - drag point; the absolute position moves alike.
     const misc::FloatVector from = GetAbsPos(true);
     misc::FloatVector to = from + (misc::FloatVector(point) - m_DragPoint);
@@ -162,14 +165,14 @@ bool CWindow::OnMouseMove(const misc::IntVector& point, int modifiers, bool broa
     SetOffset(moved.X, moved.Y);
     return true;
   }
-  if (IsScripted()) return CallHook(".OnMouseMove", point, modifiers, broadcast);
+  if (IsScripted()) return CallHook<bool>(".OnMouseMove", point, modifiers, broadcast);
   return CBaseWindow::OnMouseMove(point, modifiers, broadcast);
 }
 
 bool CWindow::OnMouseDown(const misc::IntVector& point, MouseButtons button, int modifiers,
                           bool broadcast) {
   const bool handled =
-      IsScripted() ? CallHook(".OnMouseDown", point, static_cast<int>(button), modifiers, broadcast)
+      IsScripted() ? CallHook<bool>(".OnMouseDown", point, static_cast<int>(button), modifiers, broadcast)
                    : CBaseWindow::OnMouseDown(point, button, modifiers, broadcast);
   if (handled) return true;
   if (broadcast) return false;
@@ -185,17 +188,17 @@ bool CWindow::OnMouseUp(const misc::IntVector& point, MouseButtons button, int m
                         bool broadcast) {
   m_Dragging = false;
   if (IsScripted())
-    return CallHook(".OnMouseUp", point, static_cast<int>(button), modifiers, broadcast);
+    return CallHook<bool>(".OnMouseUp", point, static_cast<int>(button), modifiers, broadcast);
   return CBaseWindow::OnMouseUp(point, button, modifiers, broadcast);
 }
 
 bool CWindow::OnDoubleClick(const misc::IntVector& point, int modifiers, bool broadcast) {
-  if (IsScripted()) return CallHook(".OnDoubleClick", point, modifiers, broadcast);
+  if (IsScripted()) return CallHook<bool>(".OnDoubleClick", point, modifiers, broadcast);
   return CBaseWindow::OnDoubleClick(point, modifiers, broadcast);
 }
 
 bool CWindow::OnMouseWheel(const misc::IntVector& point, int steps, int modifiers, bool broadcast) {
-  if (IsScripted()) return CallHook(".OnMouseWheel", point, steps, modifiers, broadcast);
+  if (IsScripted()) return CallHook<bool>(".OnMouseWheel", point, steps, modifiers, broadcast);
   return CBaseWindow::OnMouseWheel(point, steps, modifiers, broadcast);
 }
 
@@ -277,8 +280,8 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
     ReadFloatValue(insetsNode, L"top", insets.Top);
     ReadFloatValue(insetsNode, L"right", insets.Right);
     ReadFloatValue(insetsNode, L"bottom", insets.Bottom);
-    m_ToolTipInsets = {misc::NumberCast<int>(insets.Left), misc::NumberCast<int>(insets.Right),
-                       misc::NumberCast<int>(insets.Top), misc::NumberCast<int>(insets.Bottom)};
+    m_ToolTipInsets = {misc::NumberCast<int>(insets.Left), misc::NumberCast<int>(insets.Top),
+                       misc::NumberCast<int>(insets.Right), misc::NumberCast<int>(insets.Bottom)};
     const auto [h, v] = JustificationsIn(look.GetValue(L"label_justification"));
     m_ToolTipLabel->SetJustifications(h, v);
     const bool wordBreak = look.GetBool(L"multi_string_flag");
@@ -302,7 +305,7 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
 }
 
 void CWindow::DoDraw(graphics::CRenderer& renderer) {
-  if (IsScripted()) CallHook(".DoDraw", &renderer);
+  if (IsScripted()) CallHook<void>(".DoDraw", &renderer);
   CBaseWindow::DoDraw(renderer);
   if (m_ToolTipLabel && (m_ToolTipLabel->GetFlags() & FlagHidden) == 0) {
     if (m_ToolTipBackground) m_ToolTipBackground->Draw(renderer);
@@ -311,7 +314,7 @@ void CWindow::DoDraw(graphics::CRenderer& renderer) {
 }
 
 void CWindow::DoUpdate() {
-  if (IsScripted()) CallHook(".DoUpdate");
+  if (IsScripted()) CallHook<void>(".DoUpdate");
   PlaceToolTipBackground();
   CBaseWindow::DoUpdate();
 }

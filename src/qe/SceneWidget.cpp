@@ -112,8 +112,8 @@ void CSceneWidget::BuildFromTemplate(const std::wstring& templateName,
   image.SetFlags(image.GetFlags() | tarn::graphics::CImage::FlagBoxImage | tarn::graphics::CImage::FlagIntDest);
 
   const auto& insets = node.GetChild(L"insets");
-  SetInsets(tarn::gui::FloatInsets(ReadFloatOrZero(insets, L"left"), ReadFloatOrZero(insets, L"right"),
-                                   ReadFloatOrZero(insets, L"top"), ReadFloatOrZero(insets, L"bottom")));
+  SetInsets(tarn::gui::FloatInsets(ReadFloatOrZero(insets, L"left"), ReadFloatOrZero(insets, L"top"),
+                                   ReadFloatOrZero(insets, L"right"), ReadFloatOrZero(insets, L"bottom")));
 }
 
 void CSceneWidget::Load(const tarn::core::CSettingsGroup& node, const tarn::core::CSettingsGroup& templates) {

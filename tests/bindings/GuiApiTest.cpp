@@ -7,8 +7,10 @@
 #include <iterator>
 #include <memory>
 
+#include "../graphics/FakeHost.h"
 #include "../misc/LoopbackServer.h"
 #include "Fixture.h"
+#include "graphics/Renderer.h"
 #include "core/Application.h"
 #include "gui/Cursor.h"
 #include "gui/GuiManager.h"
@@ -90,7 +92,7 @@ TEST_F(GuiApiTest, ConstantsLiveInTheirTables) {
     assert(gui.CBaseWidget.FlagHidden == 1 and gui.CBaseWidget.FlagDrawFloatRect == 16)
     assert(gui.CBaseWidget.MiddleButton == 2 and gui.CBaseWidget.AltPressed == 4)
     assert(gui.CWidget.BroadcastOnMouseWheel == 256 and gui.CWidget.AnchorBottom == 8)
-    assert(gui.CWidget.LayerAlwaysOnTop == -1)
+    assert(gui.CWidget.LayerAlwaysOnTop == 4294967295)
     assert(gui.CCursor.CursorNone == 5)
     assert(gui.JustifyLeft == -1 and gui.JustifyCenterV == 0 and gui.JustifyBottom == 1)
     assert(gui.CBaseHTTPClient.StateCancelled == 6 and gui.CSMTPClient.StateCancelled == 6)
@@ -267,6 +269,41 @@ TEST_F(GuiAppTest, TheApplicationShowsTheScriptsWindows) {
     parent = dialog.GetParentWindow()
   )")) << LastError();
   EXPECT_EQ(ObjectOf("parent"), ObjectOf("main.get()"));
+}
+
+// The update and draw hooks of a scripted window give no answer, so one that returns
+// nothing is no error.
+TEST_F(GuiApiTest, WindowUpdateAndDrawHooksNeedNoResult) {
+  ASSERT_TRUE(Run(R"(
+    Screen = {}
+    calls = ''
+    function Screen.DoUpdate(w) calls = calls .. 'update' end
+    function Screen.DoDraw(w, r) calls = calls .. 'draw' end
+    window = tarn.gui.CWindowPtrT(tarn.gui.CWindow())
+  )")) << LastError();
+  auto* window = static_cast<gui::CWindow*>(const_cast<void*>(ObjectOf("window.get()")));
+  ASSERT_NE(window, nullptr);
+  window->SetScript(host.get(), "Screen", "");
+  graphics::test::FakeHost graphicsHost;
+  graphics::CRenderer renderer(graphicsHost);
+  errors.clear();
+  window->Update();
+  window->Draw(renderer);
+  EXPECT_TRUE(errors.empty()) << LastError();
+  EXPECT_EQ(Eval("calls"), "updatedraw");
+}
+
+TEST_F(GuiApiTest, LayerAlwaysOnTopIsTheLayerWidgetsReport) {
+  EXPECT_TRUE(Run(R"(
+    local CWidget = tarn.gui.CWidget
+    local top = CWidget('top', CWidget.LayerAlwaysOnTop, 0)
+    assert(top.GetLayer() == CWidget.LayerAlwaysOnTop)
+    local other = CWidget('other', 0, 0)
+    other.SetLayer(CWidget.LayerAlwaysOnTop)
+    assert(other.GetLayer() == CWidget.LayerAlwaysOnTop)
+    other.SetLayer(-1)  -- what scripts wrote before: still the same layer
+    assert(other.GetLayer() == CWidget.LayerAlwaysOnTop)
+  )")) << LastError();
 }
 
 TEST_F(GuiApiTest, ProxySettingsComeFromTheEnvironment) {

@@ -90,6 +90,47 @@ TEST_F(RendererDeviceTest, OneToOneTextureReproducesThePicture) {
   EXPECT_EQ(At(f, 100, 66), kBlack);
 }
 
+// A box drawn from the nine cells of a picture: corners unscaled, edges and middle repeated.
+// Middle cells of one texel are stretched rather than tiled; the pixels are the same.
+TEST_F(RendererDeviceTest, TextureBoxRepeatsItsCellsPixelForPixel) {
+  Start(1024, 768);
+  struct Case {
+    int cell;          // source cell size: the source is 3 x 3 cells
+    float w, h;        // destination size
+  };
+  for (const Case& c : {Case{1, 40, 30}, Case{2, 41, 29}, Case{1, 3, 200}}) {
+    SCOPED_TRACE(c.cell);
+    const int side = 3 * c.cell;
+    const auto pattern = [](int x, int y) {
+      return 0xFF000000u | static_cast<uint32_t>(x * 40 + 5) << 16 |
+             static_cast<uint32_t>(y * 40 + 7) << 8 | static_cast<uint32_t>(x * 3 + y * 11);
+    };
+    surfaces.clear();
+    CSurface* s = MakeSurface(side, side, PF_A8R8G8B8, pattern);
+    test::FakeTexture texture;
+    texture.AddPart(s, 0, 0, side, side, 0, 0);
+    const Frame f = Draw([&] {
+      renderer->RenderTextureBox(&texture, misc::FloatRect(10, 20, c.w, c.h),
+                                 misc::IntRect(0, 0, side, side), Color());
+    });
+    // The source texel of a destination offset along one axis of length n.
+    const auto texel = [&](int at, int n) {
+      if (at < c.cell) return at;
+      if (at >= n - c.cell) return 2 * c.cell + at - (n - c.cell);
+      return c.cell + (at - c.cell) % c.cell;
+    };
+    const int w = static_cast<int>(c.w), h = static_cast<int>(c.h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(At(f, 10 + x, 20 + y), pattern(texel(x, w), texel(y, h))) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(At(f, 9, 20), kBlack);
+    EXPECT_EQ(At(f, 10 + w, 20), kBlack);
+    EXPECT_EQ(At(f, 10, 20 + h), kBlack);
+  }
+}
+
 TEST_F(RendererDeviceTest, PolygonColourAndBlending) {
   Start(1024, 768);
   const Frame f = Draw([&] {

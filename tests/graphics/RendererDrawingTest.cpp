@@ -95,6 +95,33 @@ TEST_F(RendererDrawingTest, LinesIgnoreTheClipPolygonUnlessItIsEmpty) {
   EXPECT_EQ(Drawn().size(), 2u);
 }
 
+// A clip rectangle without area lets nothing through, alone or inside another clip.
+TEST_F(RendererDrawingTest, AnEmptyClipRectangleDrawsNothing) {
+  struct Case {
+    const char* name;
+    bool outer;
+    misc::Poly<4> empty;
+  };
+  const Case cases[] = {
+      {"0 x 0 alone", false, Quad(20, 20, 20, 20)},
+      {"0 x 0 inside a clip", true, Quad(20, 20, 20, 20)},
+      {"0 wide inside a clip", true, Quad(20, 0, 20, 100)},
+      {"0 high alone", false, Quad(0, 30, 100, 30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    renderer->PushState();
+    if (c.outer) renderer->SetClipPoly(Quad(0, 0, 50, 50));
+    renderer->SetClipPoly(c.empty);
+    renderer->RenderFilledPoly4(Quad(0, 0, 100, 100), Color());
+    renderer->RenderTexture(&texture, 0.0f, 0.0f, Color());
+    EXPECT_TRUE(Drawn().empty());
+    renderer->PopState();
+  }
+  renderer->RenderFilledPoly4(Quad(0, 0, 100, 100), Color());
+  EXPECT_EQ(Drawn().size(), 6u) << "the bracket ended: no clip";
+}
+
 TEST_F(RendererDrawingTest, ClippedTextureKeepsItsTextureMapping) {
   // The texture spans x 0..32 (u 0..0.5); clipping at x = 16.5 (source 17 minus the shift)
   // leaves u 0..0.25 for the visible half.
@@ -205,6 +232,16 @@ struct RecordingText : ITextRender {
     flags = f;
   }
 };
+
+TEST_F(RendererDrawingTest, ATextureBoxWithOneTexelCellsCostsNineQuadsAtAnySize) {
+  test::FakeTexture box;
+  box.AddPart(&surface, 0, 0, 3, 3, 0, 0);
+  for (float size : {10.0f, 1000.0f}) {
+    renderer->RenderTextureBox(&box, misc::FloatRect(0, 0, size, size * 0.75f),
+                               misc::IntRect(0, 0, 3, 3), Color());
+    EXPECT_EQ(Drawn().size(), 9u * 6u) << size;
+  }
+}
 
 TEST_F(RendererDrawingTest, RenderStringAnchorsItsLayoutBox) {
   RecordingText text;

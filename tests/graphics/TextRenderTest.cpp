@@ -2,6 +2,8 @@
 // drawing reaches the device.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -214,6 +216,32 @@ TEST_F(TextDrawingTest, SelectionColoursAndHighlightsExactlyOneCharacter) {
     EXPECT_FLOAT_EQ(v.u, 10.0f * glyph / 256);
     EXPECT_EQ(v.diffuse, (glyph == 2 ? selected : text).ToARGB()) << glyph;
   }
+}
+
+// Under a clip every glyph keeps its own colour, as every edit field, list and tree shows.
+TEST_F(TextDrawingTest, ClippedGlyphsKeepTheSelectedColour) {
+  const Color text(255, 10, 20, 30);
+  const Color selected(255, 200, 100, 50);
+  renderer->PushState();
+  renderer->SetClipPoly(misc::Poly4FromRect(misc::FloatRect(105, 0, 1000, 1000)));
+  ASSERT_TRUE(render.RenderText(*renderer, &f.font, L"abcd", {100, 50, 200, 40}, 0, 0, text,
+                                Color(0, 0, 0, 0), selected, Color(0, 0, 0, 0), 2, 2));
+  renderer->PopState();
+  const auto draws = Draws();
+  ASSERT_FALSE(draws.empty());
+  std::set<std::uint32_t> colours;
+  const std::vector<StandardVertex>& glyphs = draws.back();
+  for (std::size_t t = 0; t + 3 <= glyphs.size(); t += 3) {
+    // c spans x 120..130 (119.5..129.5 after the half-pixel shift): its triangles carry the
+    // selected colour, all others the text's.
+    const float centre = (glyphs[t].x + glyphs[t + 1].x + glyphs[t + 2].x) / 3.0f;
+    const bool inC = centre > 119.5f && centre < 129.5f;
+    for (std::size_t k = t; k < t + 3; ++k) {
+      colours.insert(glyphs[k].diffuse);
+      EXPECT_EQ(glyphs[k].diffuse, (inC ? selected : text).ToARGB()) << centre;
+    }
+  }
+  EXPECT_EQ(colours.size(), 2u);
 }
 
 TEST_F(TextDrawingTest, UnderlineAndBackgroundPerLine) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../graphics/SyntheticFont.h"
 #include "GuiTestSupport.h"
 #include "core/ResourceManager.h"
@@ -292,6 +294,67 @@ TEST_F(EditTest, OnlySetTextNotifies) {
   EXPECT_EQ(parent->senders[0], edit.get());
 }
 
+// A change that shortens the text under the selection (undo, a script, the maximum length)
+// leaves caret and selection inside it, so the next edit works on real characters.
+TEST_F(EditTest, EditsAfterTheTextShrankUnderTheSelectionStayInside) {
+  struct Case {
+    const char* name;
+    std::function<void(CEditWidget&)> shrink;
+    std::function<void(CEditWidget&)> edit;
+    std::wstring expected;
+  };
+  const auto typeAbcdef = [this](CEditWidget& e) { Type(e, L"abcdef"); };
+  const Case cases[] = {
+      {"select all, undo, type",
+       [&](CEditWidget& e) {
+         typeAbcdef(e);
+         e.OnKeyDown(KeyA, kCtrl, 0, false);
+         e.OnKeyDown(KeyZ, kCtrl, 0, false);
+       },
+       [&](CEditWidget& e) { Type(e, L"g"); }, L"g"},
+      {"drag select all, undo, paste",
+       [&](CEditWidget& e) {
+         typeAbcdef(e);
+         e.OnMouseDown({1, 10}, CBaseWidget::LeftButton, 0, false);
+         e.OnMouseMove({58, 10}, 0, true);
+         e.OnMouseUp({58, 10}, CBaseWidget::LeftButton, 0, true);
+         e.OnKeyDown(KeyZ, kCtrl, 0, false);
+       },
+       [&](CEditWidget& e) {
+         platform::SetClipboardText(L"P");
+         e.OnKeyDown(KeyV, kCtrl, 0, false);
+       },
+       L"P"},
+      {"script selects past the new text",
+       [](CEditWidget& e) {
+         e.SetText(L"abc def");
+         e.SelectText(4, 7);
+         e.SetText(L"ab");
+       },
+       [&](CEditWidget& e) { Type(e, L"h"); }, L"abh"},
+      {"maximum length cuts the selected tail",
+       [](CEditWidget& e) {
+         e.SetText(L"abcdef");
+         e.SelectText(4, 6);
+         e.SetMaxChars(2);
+         e.SetText(e.GetText());
+       },
+       [](CEditWidget& e) { e.OnKeyDown(Backspace, 0, 0, false); }, L"a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditPtrT edit = MakeAt(L"", 0);
+    c.shrink(*edit);
+    const int length = static_cast<int>(edit->GetText().size());
+    EXPECT_LE(edit->GetSelectionEnd(), length);
+    EXPECT_LE(edit->GetSelectionStart(), edit->GetSelectionEnd());
+    EXPECT_LE(edit->GetCaretPos(), length);
+    c.edit(*edit);
+    EXPECT_EQ(edit->GetText(), c.expected);
+    EXPECT_LE(edit->GetCaretPos(), static_cast<int>(edit->GetText().size()));
+  }
+}
+
 TEST_F(EditTest, MousePlacesTheCaretAndDragSelects) {
   EditPtrT edit = MakeAt(L"abcdef", 0);
   // Left half of "c" (20..30) gives 2; right half of "d" (30..40) gives 4.
@@ -313,6 +376,18 @@ TEST_F(EditTest, MousePlacesTheCaretAndDragSelects) {
   EXPECT_EQ(edit->GetSelectionStart(), 4);
   EXPECT_EQ(edit->GetSelectionEnd(), 4);
   EXPECT_EQ(parent->Joined(), L"got_focus,lost_focus");
+}
+
+TEST_F(EditTest, ADragAboveOrBelowTheLineKeepsTheCharacterUnderThePointer) {
+  for (int y : {-15, -1000, 45, 1000}) {
+    EditPtrT edit = MakeAt(L"abcdef", 0);
+    edit->OnMouseDown({22, 10}, CBaseWidget::LeftButton, 0, false);
+    edit->OnMouseMove({37, y}, 0, true);  // over the right half of "d"
+    EXPECT_EQ(edit->GetSelectionStart(), 2) << y;
+    EXPECT_EQ(edit->GetSelectionEnd(), 4) << y;
+    EXPECT_EQ(edit->GetCaretPos(), 4) << y;
+    edit->OnMouseUp({37, y}, CBaseWidget::LeftButton, 0, true);
+  }
 }
 
 TEST_F(EditTest, AHorizontalScrollBarFollowsTheCaret) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "GuiTestSupport.h"
 #include "gui/Cursor.h"
 #include "gui/GuiManager.h"
@@ -139,17 +141,59 @@ TEST_F(GuiManagerTest, CaptureFollowsTheHeldButtons) {
   const auto window = MakeWindow();
   manager.SetMainWindow(window);
   manager.Update();
-  Send(platform::WM_LBUTTONUP, 0, 0);
-  EXPECT_EQ(manager.GetCaptureCount(), -1);
-  Send(platform::WM_LBUTTONDOWN, 0, 0);
+  Send(platform::WM_LBUTTONUP, 0, 0);  // a release whose press went elsewhere
   EXPECT_EQ(manager.GetCaptureCount(), 0);
-  EXPECT_EQ(platform::GetCapture(), nullptr);
   Send(platform::WM_LBUTTONDOWN, 0, 0);
   EXPECT_EQ(manager.GetCaptureCount(), 1);
   Send(platform::WM_LBUTTONDBLCLK, 0, 0);
   EXPECT_EQ(manager.GetCaptureCount(), 2);
   manager.ReleaseMouseCapture();
   EXPECT_EQ(manager.GetCaptureCount(), 0);
+  EXPECT_EQ(platform::GetCapture(), nullptr);
+}
+
+TEST_F(GuiManagerTest, CharactersBeyondTheBasicPlaneArriveWhole) {
+  const auto window = MakeWindow();
+  manager.SetMainWindow(window);
+  manager.Update();
+  struct Case {
+    std::vector<WPARAM> messages;
+    wchar_t expected;  // 0: nothing arrives
+  };
+  const Case cases[] = {
+      {{0x1F600}, L'\U0001F600'},          // a whole code point
+      {{0xD83D, 0xDE00}, L'\U0001F600'},   // a surrogate pair
+      {{0xDE00}, 0},                        // a lone low half
+      {{0xD83D, 0x41}, L'A'},               // a high half without its low half is dropped
+      {{0x110000}, 0},                      // beyond Unicode
+  };
+  for (const Case& c : cases) {
+    window->ch = 0;
+    for (WPARAM message : c.messages) Send(platform::WM_CHAR, message, 0);
+    EXPECT_EQ(static_cast<std::uint32_t>(window->ch), static_cast<std::uint32_t>(c.expected))
+        << std::hex << c.messages[0];
+  }
+}
+
+// A widget whose handler throws is reported on the gui channel; later messages still arrive.
+TEST_F(GuiManagerTest, AThrowingHandlerIsLoggedAndTheGameGoesOn) {
+  class CThrowingWindow : public CRecordingWindow {
+   public:
+    using CRecordingWindow::CRecordingWindow;
+    bool OnKeyDown(int key, int, int, bool) override {
+      if (key == 1) throw std::out_of_range("bad caret");
+      return CRecordingWindow::OnKeyDown(key, 0, 0, false);
+    }
+  };
+  const boost::intrusive_ptr<CThrowingWindow> window(new CThrowingWindow(&journal));
+  manager.SetMainWindow(window);
+  manager.Update();
+  journal.clear();
+  std::string log = CaptureLog([&] { Send(platform::WM_KEYDOWN, 1, 0); });
+  EXPECT_NE(log.find("bad caret"), std::string::npos) << log;
+  EXPECT_NE(log.find("gui"), std::string::npos) << log;
+  Send(platform::WM_KEYDOWN, 2, 0);
+  EXPECT_EQ(journal, (JournalT{"key"}));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(ImageBoxTest, LoadReadsTemplateInsetsAndTakesThePictureSize) {
   CImageBoxWidget box(L"", L"", 0, 0);
   box.SetSize(0, 10);
   box.Load(*Node(L"w", {{L"imagebox_template", L"plain"}, {L"frame_image", L"box"}}), *templates);
-  EXPECT_EQ(box.GetInsets(), FloatInsets(1, 3, 2, 0));
+  EXPECT_EQ(box.GetInsets(), FloatInsets(1, 2, 3, 0));
   EXPECT_EQ(box.GetSize(), misc::FloatVector(64, 10));
   EXPECT_EQ(box.GetFrameImage().GetFlags(), graphics::CImage::FlagBoxImage);
 
@@ -63,7 +63,7 @@ TEST_F(ImageBoxTest, LoadReadsTemplateInsetsAndTakesThePictureSize) {
 
 TEST_F(ImageBoxTest, DrawsChildrenBeneathTheFrameAndClipsLaterDrawingToTheInsets) {
   const boost::intrusive_ptr<CImageBoxWidget> box = new CImageBoxWidget(L"box", L"", 0, 0);
-  box->SetInsets(FloatInsets(10, 10, 5, 5));
+  box->SetInsets(FloatInsets(10, 5, 10, 5));
   JournalT journal;
   const ProbePtrT child = MakeProbe(L"child", &journal);
   box->AddWidget(child);

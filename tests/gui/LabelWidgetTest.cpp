@@ -127,7 +127,7 @@ TEST_F(LabelTest, ScaledTextIsLaidOutInUnscaledUnits) {
 
 TEST_F(LabelTest, WordBreakPrefersTheRectangleWidthAndTheLastLine) {
   boost::intrusive_ptr<CLabelWidget> label(new CLabelWidget(font, L"abc abc abc", L"l", 0, 0));
-  label->SetInsets({2, 3, 0, 0});
+  label->SetInsets({2, 0, 3, 0});
   label->SetSize(50, 10);
   label->SetWordBreak(true);
   // 45 units of text width hold one "abc" per line: three lines of 20.

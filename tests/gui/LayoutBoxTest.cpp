@@ -114,7 +114,7 @@ TEST(LayoutBox, DistributesAndPlacesRowsAndColumns) {
 TEST(LayoutBox, FitSizesToContent) {
   const ProbePtrT owner = MakeProbe(L"o", nullptr);
   auto box = std::make_shared<Box>(owner.get());
-  box->SetInsets({5, 5, 0, 0});
+  box->SetInsets({5, 0, 5, 0});
   const Sized a = MakeSized(L"a", 40, 10), b = MakeSized(L"b", 60, 30);
   box->AddChild(a.box);
   box->AddChild(b.box);
@@ -169,10 +169,9 @@ TEST(LayoutBox, LoadBuildsBoxesAndWidgetsFromTheNode) {
   const ProbePtrT panel = MakeProbe(L"", nullptr);
   const std::string log =
       CaptureLog([&] { panel->Load(*node, core::CSettingsGroup::GetEmptyGroup()); });
-  EXPECT_NE(log.find("no_such_widget"), std::string::npos);
-  EXPECT_EQ(log.find("insets"), std::string::npos);
+  EXPECT_EQ(log, "") << "unknown elements are skipped silently";
   EXPECT_EQ(ChildIds(*panel), L"innerleft");
-  EXPECT_EQ(panel->GetInsets(), FloatInsets(4, 6, 0, 0));
+  EXPECT_EQ(panel->GetInsets(), FloatInsets(4, 0, 6, 0));
   panel->UpdateLayout();
   const auto left = panel->GetWidget(L"left");
   const auto inner = panel->GetWidget(L"inner");

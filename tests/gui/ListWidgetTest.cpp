@@ -200,7 +200,7 @@ TEST_F(ListTest, LoadsLookLinesAndSelectionFromTemplateAndNode) {
   EXPECT_EQ(list->GetLine(0), L"ab");
   EXPECT_EQ(list->GetSelectedLine(), 0);
   EXPECT_EQ(list->GetFont(), font);
-  EXPECT_EQ(list->GetInsets(), FloatInsets(4, 0, 6, 0));
+  EXPECT_EQ(list->GetInsets(), FloatInsets(4, 6, 0, 0));
   EXPECT_EQ(list->GetListColor(L::ListColorTextOver), kOver);
   EXPECT_EQ(list->GetListColor(L::ListColorTextNormal), graphics::Color(0, 0, 0, 0));
   EXPECT_EQ(list->CalcHeightToFitLines(2), 6 + 2 * 25);
@@ -211,7 +211,7 @@ TEST_F(ListTest, LoadsLookLinesAndSelectionFromTemplateAndNode) {
   EXPECT_EQ(list->GetScrollBar()->GetParentWidget(), list.get());
   EXPECT_FALSE(ScrollShown(list));
   EXPECT_EQ(list->GetLineLabel(1)->GetOffset(), misc::FloatVector(0, 31));
-  EXPECT_EQ(list->GetLineLabel(1)->GetInsets(), FloatInsets(4, 0, 2, 3));
+  EXPECT_EQ(list->GetLineLabel(1)->GetInsets(), FloatInsets(4, 2, 0, 3));
   list->AddLine(L"new");
   EXPECT_EQ(list->GetLineLabel(3)->GetTextFlags(),
             graphics::CTextRender::TextAlignLeft | graphics::CTextRender::TextAlignTop);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestSupport.h"
+#include "gui/GuiManager.h"
 #include "gui/WidgetFactory.h"
+#include "platform/window/WinTypes.h"
 
 namespace tarn::gui::test {
 namespace {
@@ -102,9 +104,36 @@ TEST_F(SliderTest, DraggingTheThumbHoldsTheEndsAndNotifiesEveryMove) {
   EXPECT_FALSE(slider->OnMouseUp({80, 5}, CBaseWidget::LeftButton, 0, true));
 }
 
+// The GUI manager sends every move twice (under the pointer and as a broadcast).
+TEST_F(SliderTest, AMoveOverTheSliderNotifiesOnce) {
+  SliderPtrT slider = Load(L"0");
+  parent->SetSize(400, 100);
+  const boost::intrusive_ptr<CBaseWindow> window(new CBaseWindow(L"main"));
+  window->SetSize(400, 100);
+  window->AddWidget(parent);
+  CGuiManager manager;
+  manager.SetMainWindow(window);
+  manager.Update();
+  manager.SetViewport({0, 0, 400, 100}, {1, 1});
+  const auto point = [](int x, int y) {
+    return static_cast<platform::LPARAM>((y << 16) | x);
+  };
+  manager.HandleMessage(nullptr, platform::WM_LBUTTONDOWN, 0, point(15, 5));  // on the thumb
+  ASSERT_TRUE(slider->IsDragging());
+  parent->actions.clear();
+  manager.HandleMessage(nullptr, platform::WM_MOUSEMOVE, 0, point(60, 5));  // over the slider
+  EXPECT_FLOAT_EQ(slider->GetValue(), 0.5f);
+  EXPECT_EQ(Actions(), L"value_changed");
+  manager.HandleMessage(nullptr, platform::WM_MOUSEMOVE, 0, point(300, 50));  // beyond it
+  EXPECT_EQ(slider->GetValue(), 1.0f);
+  EXPECT_EQ(Actions(), L"value_changed,value_changed");
+  manager.HandleMessage(nullptr, platform::WM_LBUTTONUP, 0, point(300, 50));
+  EXPECT_FALSE(slider->IsDragging());
+}
+
 TEST_F(SliderTest, NoTravelGivesZero) {
   SliderPtrT slider = Load(L"0.5");
-  slider->SetInsets(FloatInsets(50, 50, 0, 0));  // inner width 20 = thumb width
+  slider->SetInsets(FloatInsets(50, 0, 50, 0));  // inner width 20 = thumb width
   EXPECT_TRUE(Down(*slider, 110, 5));
   EXPECT_EQ(slider->GetValue(), 0.0f);
 }

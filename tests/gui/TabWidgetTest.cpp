@@ -71,6 +71,23 @@ TEST_F(TabTest, TopTabsOverlapByTheSpaceAndTheFirstIsSelected) {
   EXPECT_EQ(tab->GetId(), L"t");  // the base keys are read last
 }
 
+TEST_F(TabTest, LoadingAgainReplacesTheTabsAndTheFrame) {
+  TabPtrT tab = Load({}, {L"a", L"b"});
+  const CWidget* oldFrame = tab->GetFrame();
+  auto node = Node(L"tab_widget", {{L"tab_template", L"std"}, {L"selected", L"1"}});
+  auto tabs = Add(node, Node(L"tabs"));
+  for (const wchar_t* caption : {L"x", L"y", L"z"}) Add(tabs, Node(L"tab", {{L"caption", caption}}));
+  tab->Load(*node, *templates);
+  tab->RemoveDeadChildren();
+  EXPECT_EQ(tab->EnumPanels(), 3u);
+  EXPECT_EQ(tab->GetSelectedPanel(), 1);
+  int children = 0;
+  for (auto it = tab->GetWidgets(); !it.IsEnd(); it.Next()) ++children;
+  EXPECT_EQ(children, 3 + 3 + 1);  // buttons, panels and one frame
+  EXPECT_NE(tab->GetFrame(), oldFrame);
+  EXPECT_EQ(tab->GetTabButton(0)->GetOffset(), misc::FloatVector(0, 0));
+}
+
 TEST_F(TabTest, PressingATabSelectsItsPanel) {
   TabPtrT tab = Load({}, {L"a", L"b"});
   parent->actions.clear();

@@ -210,9 +210,10 @@ TEST_F(TimeLineTest, DraggedKeyPointsStayBetweenTheirNeighbours) {
     int to, modifiers, expected;
   };
   TL::CKeyPointWidget* moving = row.GetKeyPointByFrame(15);
-  // With Ctrl the key point at 20 is dragged along; it is put back after each case.
+  // With Ctrl the key point at 20 is dragged along (so 15 stops 5 before the last frame);
+  // it is put back after each case.
   for (const Case& c : {Case{2, 0, 11}, Case{40, 0, 19}, Case{40, TL::ControlPressed, 40},
-                        Case{500, TL::ControlPressed, 99}}) {
+                        Case{500, TL::ControlPressed, 94}}) {
     moving->SetFrame(15, false);
     for (auto it = row.GetKeyPoints(); !it.IsEnd(); it.Next())
       if (it.Get().get() != moving && it.Get()->GetFrame() != 10) it.Get()->SetFrame(20, false);
@@ -255,6 +256,21 @@ TEST_F(TimeLineTest, CtrlDragsEveryLaterKeyPointAlong) {
       << "once for every key point moved";
   EXPECT_FALSE(other.IsKeyPointSelected());
   EXPECT_EQ(own.GetSelectedKeyPoint(), own.GetKeyPointByFrame(12));
+}
+
+TEST_F(TimeLineTest, AGroupDragKeepsEveryKeyPointInsideTheLine) {
+  const int last = timeLine->GetTotalFrames() - 1;
+  TL::CAnimationBarWidget& own = Row({10, 25, last - 4});
+  TL::CAnimationBarWidget& other = Row({30, last - 2});
+  DragKeyPoint(own, 25, last, TL::ControlPressed | TL::AltPressed);
+  // The farthest member, other's last - 2, reaches the end: the group moves 2 frames.
+  EXPECT_NE(own.GetKeyPointByFrame(27), nullptr);
+  EXPECT_NE(own.GetKeyPointByFrame(last - 2), nullptr);
+  EXPECT_NE(other.GetKeyPointByFrame(32), nullptr);
+  EXPECT_NE(other.GetKeyPointByFrame(last), nullptr);
+  DragKeyPoint(own, 27, last, TL::ControlPressed);  // its own row alone: up to last - 2 + 2
+  EXPECT_NE(own.GetKeyPointByFrame(29), nullptr);
+  EXPECT_NE(own.GetKeyPointByFrame(last), nullptr);
 }
 
 TEST_F(TimeLineTest, SelectingASpanDeselectsOtherRows) {

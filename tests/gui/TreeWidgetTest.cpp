@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "ControlTestSupport.h"
@@ -85,6 +86,59 @@ TEST_F(TreeTest, NodesAreAddedOnlyUnderGroups) {
   EXPECT_EQ(tree->FindNodeByUserData(99), nullptr);
   EXPECT_EQ(events, L"0a 0b 0d ");
   EXPECT_EQ(tree->GetVerticalScroll()->GetMaxValue(), 61.0f);  // three rows + 1
+}
+
+TEST_F(TreeTest, AddNodeGivesNullWhenTheHandlerRemovedTheNode) {
+  tree->SetEventHandler([](CTreeWidget* t, int event, TNode* node, TNode*) {
+    if (event == CTreeWidget::EventNodeAdded && node->GetText() == L"gone") t->RemoveNode(node);
+    return true;
+  });
+  EXPECT_NE(Add(L"kept"), nullptr);
+  EXPECT_EQ(tree->AddNode(graphics::CImage(), L"gone", nullptr, 0, 0), nullptr);
+  EXPECT_EQ(Children(tree->GetRoot()), L"kept");
+}
+
+// A handler that empties the tree while a click is being handled leaves nothing dangling.
+TEST_F(TreeTest, AHandlerMayClearTheTreeDuringAClick) {
+  struct Case {
+    const char* name;
+    int event;
+    std::function<void()> click;
+  };
+  const Case cases[] = {
+      {"plain click asks about the selection", CTreeWidget::EventOnNodeSelection,
+       [this] { Press(2); }},
+      {"ctrl click asks about the selection", CTreeWidget::EventOnNodeSelection,
+       [this] { Press(2, CBaseWidget::ControlPressed); }},
+      {"shift click asks about each node in the range", CTreeWidget::EventOnNodeSelection,
+       [this] { Press(2, CBaseWidget::ShiftPressed); }},
+      {"a drag asks about the new parent", CTreeWidget::EventCheckNodeParent,
+       [this] {
+         Press(3);  // a, dragged over the middle of the group
+         MoveTo(0, 10);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree->SetEventHandler(nullptr);
+    tree->Clear();
+    TNode* g = Add(L"g", nullptr, true);
+    Add(L"h", g);
+    Add(L"i", g);
+    Add(L"a");
+    Press(1);  // h: the anchor
+    Release(1, 5);
+    const int event = c.event;
+    tree->SetEventHandler([event](CTreeWidget* t, int e, TNode*, TNode*) {
+      if (e == event) t->Clear();
+      return true;
+    });
+    c.click();
+    Release(2, 5);
+    EXPECT_FALSE(tree->IsDragging());
+    EXPECT_EQ(tree->GetFirstNode(), nullptr);
+    EXPECT_EQ(Selected(), L"");
+  }
 }
 
 TEST_F(TreeTest, MoveNodeChecksTheNewParentAndRefusesImpossibleMoves) {

@@ -19,9 +19,9 @@ TEST(WidgetFactory, CreatesRegisteredTypesByExactName) {
   EXPECT_EQ(widget->GetId(), L"first");
   EXPECT_EQ(widget->GetRefCount(), 1);
 
+  // Unknown names give null without a message (definitions hold elements of other kinds).
   std::string log = CaptureLog([&] { EXPECT_EQ(CreateWidget(L"Factory_Probe"), nullptr); });
-  EXPECT_NE(log.find("Factory_Probe"), std::string::npos);
-  EXPECT_NE(log.find("Unknown Type"), std::string::npos);
+  EXPECT_EQ(log, "");
   try {
     factory.CreateObject(L"nothing");
     ADD_FAILURE() << "no error for an unknown type";
@@ -29,7 +29,7 @@ TEST(WidgetFactory, CreatesRegisteredTypesByExactName) {
     EXPECT_STREQ(error.what(), "Unknown Type");
   }
   log = CaptureLog([&] { EXPECT_EQ(CreateEffect(L"show_window_effect"), nullptr); });
-  EXPECT_NE(log.find("show_window_effect"), std::string::npos);
+  EXPECT_EQ(log, "");
 }
 
 TEST(WidgetFactory, RegistersTheEngineTypesThatExist) {

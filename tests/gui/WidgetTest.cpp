@@ -210,5 +210,13 @@ TEST(WidgetTree, ChildActionsBubbleUpToTheFirstHandler) {
   EXPECT_EQ(leaf->GetAbsPos(false), misc::FloatVector(6, 7));
 }
 
+TEST(InsetsTest, FourValuesComeLeftTopRightBottom) {
+  constexpr IntInsets insets(1, 2, 3, 4);
+  EXPECT_EQ(insets.Left, 1);
+  EXPECT_EQ(insets.Top, 2);
+  EXPECT_EQ(insets.Right, 3);
+  EXPECT_EQ(insets.Bottom, 4);
+}
+
 }  // namespace
 }  // namespace tarn::gui::test

@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "core/ResourceManager.h"
 #include "graphics/Texture.h"
+#include "gui/GuiManager.h"
 #include "gui/WidgetFactory.h"
 #include "gui/Window.h"
 #include "lua/Lua.h"
@@ -167,6 +168,28 @@ TEST(Windows, ToolTipsStayInsideTheWindow) {
   window->HideToolTip();
   EXPECT_EQ(label->GetFlags(), CBaseWidget::FlagHidden);
   EXPECT_EQ(window->GetSize(), misc::FloatVector(200, 100));
+}
+
+// The GUI manager sends every move twice; a dragged main window follows the pointer once.
+TEST(WindowDragTest, TheWindowMovesAsFarAsThePointer) {
+  const boost::intrusive_ptr<CWindow> window(new CWindow);
+  window->SetSize(200, 100);
+  window->SetCanDrag(true);
+  CGuiManager manager;
+  manager.SetMainWindow(window);
+  manager.Update();
+  manager.SetViewport({0, 0, 800, 600}, {1, 1});
+  const auto point = [](int x, int y) {
+    return static_cast<platform::LPARAM>((y << 16) | x);
+  };
+  manager.HandleMessage(nullptr, platform::WM_LBUTTONDOWN, 0, point(10, 10));
+  manager.HandleMessage(nullptr, platform::WM_MOUSEMOVE, 0, point(30, 15));
+  EXPECT_EQ(window->GetOffset(), misc::FloatVector(20, 5));
+  manager.HandleMessage(nullptr, platform::WM_MOUSEMOVE, 0, point(40, 15));
+  EXPECT_EQ(window->GetOffset(), misc::FloatVector(30, 5));
+  manager.HandleMessage(nullptr, platform::WM_LBUTTONUP, 0, point(40, 15));
+  manager.HandleMessage(nullptr, platform::WM_MOUSEMOVE, 0, point(90, 15));
+  EXPECT_EQ(window->GetOffset(), misc::FloatVector(30, 5));
 }
 
 class ScriptedWindow : public testing::Test {

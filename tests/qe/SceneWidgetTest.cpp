@@ -71,7 +71,7 @@ class SceneWidgetTest : public testing::Test {
     scene->SetSize(FloatVector(200.0f, 100.0f));
     scene->SetParentLevel(&level);
     widget = new CSceneWidget();
-    widget->SetInsets(tarn::gui::FloatInsets(10.0f, 5.0f, 20.0f, 5.0f));
+    widget->SetInsets(tarn::gui::FloatInsets(10.0f, 20.0f, 5.0f, 5.0f));
   }
   void TearDown() override { g_LuaThreadManager.Clear(); }
 
@@ -304,7 +304,7 @@ TEST_F(SceneWidgetTest, LoadBuildsTheFrameFromItsTemplate) {
   widget = new CSceneWidget();
   widget->Load(node, templates);
   ASSERT_NE(widget->GetCloseButton(), nullptr);
-  EXPECT_EQ(widget->GetInsets(), tarn::gui::FloatInsets(8.0f, 0.0f, 6.0f, 0.0f));
+  EXPECT_EQ(widget->GetInsets(), tarn::gui::FloatInsets(8.0f, 6.0f, 0.0f, 0.0f));
   Show();
   const FloatVector button = widget->GetCloseButton()->GetSize();
   EXPECT_EQ(widget->GetCloseButton()->GetOffset(),

@@ -1,0 +1,83 @@
+// A box drawn from the nine cells of a picture (RenderTextureBox) into 1000 x 750 on the
+// headless device, against one plain fill of the same area: a 3 x 3 picture (cells of one
+// texel, stretched) and a 6 x 6 picture (cells of two texels, one quad per repeat).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "HeadlessHost.h"
+#include "core/ResourceManager.h"
+#include "graphics/GraphicsHost.h"
+#include "graphics/Renderer.h"
+#include "graphics/Surface.h"
+#include "graphics/Texture.h"
+
+namespace {
+
+using namespace tarn;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 40;
+const misc::Rect<float> kDestination(12, 9, 1000, 750);
+
+graphics::CTexture Picture(core::CResourceManager& manager, int side) {
+  graphics::CSurface* surface =
+      manager.CreateSurface(side, side, graphics::CSurface::PF_A8R8G8B8, false);
+  surface->CreateBuffer();
+  for (int i = 0; i < side * side; ++i) surface->GetBuffer()[i] = 0xFF203040u + 0x0F0B07u * i;
+  surface->CommitBits();
+  surface->DropBuffer();
+  return graphics::CTexture(surface);
+}
+
+// The least milliseconds of one frame that draws with `draw` and hands the batch to the device.
+template <class Draw>
+double BestFrame(graphics::CRenderer& renderer, Draw draw) {
+  double best = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    renderer.BeginScene();
+    const auto start = Clock::now();
+    draw();
+    renderer.FlushBatch();
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    renderer.EndScene();
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  bench::HeadlessHost host;
+  core::CResourceManager manager;
+  host.manager = &manager;
+  graphics::SetGraphicsHost(&host);
+  graphics::CRenderer renderer(host);
+  if (!renderer.InitWindow(false, true, 1024, 768)) {
+    std::fprintf(stderr, "no headless device\n");
+    return 1;
+  }
+  renderer.SetSourceResolution(1024, 768);
+  manager.SetRenderer(&renderer);
+  const graphics::CTexture three = Picture(manager, 3);
+  const graphics::CTexture six = Picture(manager, 6);
+  const graphics::Color white;
+
+  const double fill = BestFrame(renderer, [&] {
+    renderer.RenderTexture(&three, kDestination, misc::Rect<int>(1, 1, 1, 1), white);
+  });
+  const double box3 = BestFrame(renderer, [&] {
+    renderer.RenderTextureBox(&three, kDestination, misc::Rect<int>(0, 0, 3, 3), white);
+  });
+  const double box6 = BestFrame(renderer, [&] {
+    renderer.RenderTextureBox(&six, kDestination, misc::Rect<int>(0, 0, 6, 6), white);
+  });
+
+  std::printf("figure texture_box_3x3_into_1000x750 %.3f ms\n", box3);
+  std::printf("figure texture_box_6x6_into_1000x750 %.3f ms\n", box6);
+  std::printf("figure single_fill_1000x750 %.3f ms\n", fill);
+  std::printf("ratio texture_box_3x3_vs_single_fill %.2f\n", box3 / fill);
+  manager.SetRenderer(nullptr);
+  graphics::SetGraphicsHost(nullptr);
+  return 0;
+}
