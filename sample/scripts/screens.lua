@@ -101,13 +101,11 @@ function OptionsDialog.Show()
   OptionsDialog.window = OptionsDialog.window or Game.LoadWindow("options")
   local window = OptionsDialog.window
   local options = game.g_GameOptions.Instance()
-  for _, id in ipairs({"sound", "music"}) do
-    local slider = Game.Widget(window, id, tarn.gui.CSliderWidget)
-    slider.SetMaxValue(100)
-    slider.SetValue(id == "sound" and options.GetSoundVolume() or options.GetMusicVolume())
-  end
-  Game.Widget(window, "full_screen", tarn.gui.CCheckboxWidget).Check(options.GetFullScreenMode())
-  Game.Widget(window, "cursors", tarn.gui.CCheckboxWidget).Check(options.IsCustomCursors())
+  -- Sliders run from 0 to 1; the options keep volumes from 0 to 100.
+  Game.Widget(window, "sound", tarn.gui.CSliderWidget).SetValue(options.GetSoundVolume() / 100, false)
+  Game.Widget(window, "music", tarn.gui.CSliderWidget).SetValue(options.GetMusicVolume() / 100, false)
+  Game.Widget(window, "full_screen", tarn.gui.CCheckboxWidget).Check(options.GetFullScreenMode(), false)
+  Game.Widget(window, "cursors", tarn.gui.CCheckboxWidget).Check(options.IsCustomCursors(), false)
   Game.ShowDialog(window)
 end
 
@@ -118,10 +116,10 @@ function OptionsDialog.OnChildAction(window, action, sender)
   local slider = __cast(sender, tarn.gui.CSliderWidget)
   local checkbox = __cast(sender, tarn.gui.CCheckboxWidget)
   if action == "value_changed" and id == "sound" then
-    options.SetSoundVolume(slider.GetValue())
+    options.SetSoundVolume(slider.GetValue() * 100)
     options.ApplyMusicChanges()
   elseif action == "value_changed" and id == "music" then
-    options.SetMusicVolume(slider.GetValue())
+    options.SetMusicVolume(slider.GetValue() * 100)
     options.ApplyMusicChanges()
   elseif action == "check_changed" and id == "full_screen" then
     options.SetFullScreenMode(checkbox.IsChecked())
@@ -130,6 +128,8 @@ function OptionsDialog.OnChildAction(window, action, sender)
     options.SetCustomCursors(checkbox.IsChecked())
     options.ApplyOptionsChanges()
   elseif Pressed(action, sender) == "ok" then
+    -- The working copy becomes the player's options, then everything is written.
+    options.UpdateLocalSettings()
     options.Save()
     Game.CloseDialog()
   end
@@ -145,7 +145,9 @@ function RecordsDialog.Show()
   local records = game.g_RecordTable.Instance().GetRecords()
   while not records.IsEnd() and #lines < 5 do
     local record = records.Get()
-    table.insert(lines, string.format("%d.  %s   %d", #lines + 1, tostring(record.Name), record.Score))
+    if record.Score > 0 then
+      table.insert(lines, string.format("%d.  %s   %d", #lines + 1, tostring(record.Name), record.Score))
+    end
     records.Next()
   end
   Game.SetText(RecordsDialog.window, "table", #lines == 0 and "No records yet." or table.concat(lines, "\n"))

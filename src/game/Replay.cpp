@@ -108,11 +108,16 @@ void CReplay::Post(const Event& event, p::HWND window) {
     p::POINT screen{event.x, event.y};
     if (windows.ClientToScreen(window, screen)) windows.SetCursorPos(screen.x, screen.y);
     const p::LPARAM position = PackPosition(event.x, event.y);
-    if (event.action == "move") windows.PostMessage(window, p::WM_MOUSEMOVE, 0, position);
-    if (event.action == "down") windows.PostMessage(window, p::WM_LBUTTONDOWN, p::MK_LBUTTON, position);
-    if (event.action == "up") windows.PostMessage(window, p::WM_LBUTTONUP, 0, position);
-    if (event.action == "rdown") windows.PostMessage(window, p::WM_RBUTTONDOWN, 0x0002, position);
-    if (event.action == "rup") windows.PostMessage(window, p::WM_RBUTTONUP, 0, position);
+    constexpr p::WPARAM kRightButton = 0x0002;
+    if (event.action == "down") m_Buttons |= p::MK_LBUTTON;
+    if (event.action == "up") m_Buttons &= ~p::MK_LBUTTON;
+    if (event.action == "rdown") m_Buttons |= kRightButton;
+    if (event.action == "rup") m_Buttons &= ~kRightButton;
+    if (event.action == "move") windows.PostMessage(window, p::WM_MOUSEMOVE, m_Buttons, position);
+    if (event.action == "down") windows.PostMessage(window, p::WM_LBUTTONDOWN, m_Buttons, position);
+    if (event.action == "up") windows.PostMessage(window, p::WM_LBUTTONUP, m_Buttons, position);
+    if (event.action == "rdown") windows.PostMessage(window, p::WM_RBUTTONDOWN, m_Buttons, position);
+    if (event.action == "rup") windows.PostMessage(window, p::WM_RBUTTONUP, m_Buttons, position);
   } else if (event.action == "key") {
     const p::WPARAM code = std::stoul(event.text, nullptr, 0);
     windows.PostMessage(window, p::WM_KEYDOWN, code, 1);

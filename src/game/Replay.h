@@ -48,6 +48,7 @@ class CReplay {
 
   std::vector<Event> m_Events;
   std::size_t m_Next = 0;
+  tarn::platform::WPARAM m_Buttons = 0;  // the buttons held, as mouse messages report them
 };
 
 }  // namespace game

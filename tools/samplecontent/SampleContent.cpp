@@ -230,10 +230,10 @@ void Objects() {
   star.FillStar(28, 28, 26, 11, 5, kGold);
   Save(star, "pictures/star.png");
 
-  CCanvas strip(1024, 112);
-  strip.VerticalGradient(0, 0, 1024, 112, Rgba{50, 36, 70, 255}, Rgba{24, 18, 36, 255});
+  CCanvas strip(1024, 168);
+  strip.VerticalGradient(0, 0, 1024, 168, Rgba{50, 36, 70, 255}, Rgba{24, 18, 36, 255});
   strip.FillRect(0, 0, 1024, 4, kGold);
-  for (int i = 0; i < 7; ++i) strip.FillRoundRect(150 + i * 100.0f, 18, 84, 76, 12, Rgba{70, 56, 100, 255});
+  for (int i = 0; i < 6; ++i) strip.FillRoundRect(240 + i * 92.0f, 18, 84, 76, 12, Rgba{70, 56, 100, 255});
   Save(strip, "pictures/box.png");
 
   CCanvas tile(96, 96);

@@ -153,6 +153,10 @@ end
 
 function clear_cursor() end
 
+-- The scene widget asks before every click whether a scripted sequence is running; clicks then
+-- do nothing. Nothing here runs such sequences.
+function IsClikThread() return false end
+
 function Level.OpenChest()
   if Level.chestOpen then return end
   Level.chestOpen = true
