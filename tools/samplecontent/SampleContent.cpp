@@ -52,7 +52,7 @@ void Backdrop() {
   canvas.VerticalGradient(0, 0, 1024, 768, kNight, kDusk);
   Stars(canvas, 90, 480);
   canvas.FillEllipse(820, 150, 70, 70, Rgba{250, 244, 210, 255});
-  canvas.FillEllipse(845, 135, 62, 62, Rgba{40, 40, 90, 120});
+  canvas.FillEllipse(848, 132, 62, 62, Mix(kNight, kDusk, 132.0f / 767.0f));
   canvas.FillEllipse(250, 900, 600, 330, Rgba{34, 52, 60, 255});
   canvas.FillEllipse(850, 930, 560, 330, Rgba{26, 40, 50, 255});
   Save(canvas, "pictures/backdrop.png");

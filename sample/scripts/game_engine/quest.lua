@@ -126,7 +126,8 @@ end
 -- A found thing leaves the scene for the objects box.
 function quest.Take(object)
   object.RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagRemoved)
-  Level.box.InsertObject(object, nil)
+  -- The box keeps what it holds: it takes a holder of the object.
+  Level.box.InsertObject(qe.CBaseSceneObjectPtrT(object), nil)
   quest.found = quest.found + 1
   quest.score = quest.score + 100
   quest.modified = true
