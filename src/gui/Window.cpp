@@ -100,14 +100,14 @@ void CWindow::SetScript(lua::CLua* host, const std::string& table,
   m_ActionScript = actionScript;
 }
 
-template <class... A>
-bool CWindow::CallHook(const char* suffix, const A&... args) {
+template <class R, class... A>
+R CWindow::CallHook(const char* suffix, const A&... args) {
   lua::CLua* host = ScriptHost();
-  if (!host) return false;
+  if (!host) return R();
   const CKeepAlive self(*this);
   const std::string name = m_ScriptTable + suffix;
   CWindow* window = this;
-  return lua::CallLuaFunction<bool>(*host, name.c_str(), window, args...);
+  return lua::CallLuaFunction<R>(*host, name.c_str(), window, args...);
 }
 
 void CWindow::OnChildAction(const std::wstring& action, CWidget* sender) {
@@ -302,7 +302,7 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
 }
 
 void CWindow::DoDraw(graphics::CRenderer& renderer) {
-  if (IsScripted()) CallHook(".DoDraw", &renderer);
+  if (IsScripted()) CallHook<void>(".DoDraw", &renderer);
   CBaseWindow::DoDraw(renderer);
   if (m_ToolTipLabel && (m_ToolTipLabel->GetFlags() & FlagHidden) == 0) {
     if (m_ToolTipBackground) m_ToolTipBackground->Draw(renderer);
@@ -311,7 +311,7 @@ void CWindow::DoDraw(graphics::CRenderer& renderer) {
 }
 
 void CWindow::DoUpdate() {
-  if (IsScripted()) CallHook(".DoUpdate");
+  if (IsScripted()) CallHook<void>(".DoUpdate");
   PlaceToolTipBackground();
   CBaseWindow::DoUpdate();
 }

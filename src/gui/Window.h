@@ -75,9 +75,10 @@ class CWindow : public CBaseWindow {
  private:
   lua::CLua* ScriptHost() const { return m_Lua.Get(); }
   bool IsScripted() const { return ScriptHost() && !m_ScriptTable.empty(); }
-  // Calls the table's hook named suffix with this window and args; false when unscripted.
-  template <class... A>
-  bool CallHook(const char* suffix, const A&... args);
+  // Calls the table's hook named suffix with this window and args and takes a result of type R
+  // (drawing and updating hooks give none); false when unscripted.
+  template <class R = bool, class... A>
+  R CallHook(const char* suffix, const A&... args);
   void AttachBackground(boost::intrusive_ptr<CImageWidget> background);
   void LoadToolTip(const core::CSettingsGroup& look, const core::CSettingsGroup& templates);
   void PlaceToolTipBackground();
