@@ -12,7 +12,7 @@ function ScriptedWindow(t)
     t[name] = t[name] or super(name)
   end
   t.OnChildAction = t.OnChildAction or function() end
-  t.DoDraw = t.DoDraw or function() return true end
-  t.DoUpdate = t.DoUpdate or function() return true end
+  t.DoDraw = t.DoDraw or function() end
+  t.DoUpdate = t.DoUpdate or function() end
   return t
 end

@@ -72,6 +72,11 @@ function quest.StartLevel(window, level, levelId, settings, playerName, unused, 
     Widget(window, "box", qe.CObjectsBoxWidget).SetObjectsBox(Level.box)
     Level.ShowScene("study")
     quest.wanted = Level.CountWanted()
+    -- The hint file: every way through the level, worked out once at the start.
+    if Published("CLevelHintsGenerator") then
+      local ok, generator = pcall(qe.CLevelHintsGenerator, level, qe.g_Cursor.Instance(), Level.box, Level.scene)
+      if ok and generator.Generate() then Level.hints = generator end
+    end
     Status(string.format("Find the things of the study: %d left", quest.wanted))
   else
     Status("Find the key, then open the chest.")
@@ -129,6 +134,7 @@ function quest.Take(object)
   -- The box keeps what it holds: it takes a holder of the object.
   Level.box.InsertObject(qe.CBaseSceneObjectPtrT(object), nil)
   quest.found = quest.found + 1
+  if Level.hints then Level.hints.ObjectTaken(tostring(object.GetId())) end
   quest.score = quest.score + 100
   quest.modified = true
   PlaySound("found")
@@ -169,7 +175,7 @@ function Level.OpenChest()
 end
 
 function Level.Hint()
-  if not Published("CLevelHints") or Level.box == nil then
+  if not Published("CLevelHints") or Level.hints == nil then
     Status("No hint here: look around the room.")
     return
   end
