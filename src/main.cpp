@@ -1,12 +1,11 @@
-// The game program: sets up the engine and runs the game, or the engine's sample where the
-// folder holds no game scripts.
+// The game program: sets up the engine and runs the game of the folder it lies in.
 //   game                                      in a window
-//   game --headless [--frames N] [--screenshot F.png]
+//   game --headless [--frames N] [--screenshot F.png] [--replay FILE]
+// Headless runs are repeatable: time moves one frame period per frame and resources load
+// between two frames, so a replay (see game/Replay.h) gives the same pixels every time.
 #include <clocale>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,18 +15,20 @@
 #include <SDL.h>
 
 #include "core/Application.h"
+#include "core/FpsLimiter.h"
 #include "core/SettingsGroup.h"
 #include "core/StandaloneApplication.h"
 #include "game/App.h"
 #include "game/GameApi.h"
 #include "game/LoadWindow.h"
+#include "game/Replay.h"
 #include "game/WindowEffects.h"
-#include "graphics/Renderer.h"
 #include "gui/EngineConnection.h"
 #include "gui/GuiManager.h"
+#include "lua/Lua.h"
 #include "misc/FileWatcher.h"
-#include "misc/Poly.h"
 #include "misc/StringTable.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
 #include "platform/Termination.h"
@@ -41,11 +42,24 @@ namespace {
 
 using namespace tarn;
 
+std::string CurrentFolder() {
+  std::error_code error;
+  return std::filesystem::current_path(error).string();
+}
+
 struct Options {
   bool headless = false;
   long frames = 0;  // 0: until the window is closed
   std::string screenshot;  // absolute path
+  std::string replay;      // absolute path
 };
+
+// A path given on the command line, relative to the folder the program was started in, not
+// to the one it moves to.
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  return CurrentFolder() + "/" + path;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
@@ -57,13 +71,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.frames = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || options.frames < 0) return false;
     } else if (argument == "--screenshot" && i + 1 < argc) {
-      options.screenshot = argv[++i];
-      // Relative to the folder the program was started in, not to the one it moves to.
-      if (!options.screenshot.empty() && options.screenshot.front() != '/') {
-        char* folder = getcwd(nullptr, 0);
-        if (folder != nullptr) options.screenshot = std::string(folder) + "/" + options.screenshot;
-        std::free(folder);
-      }
+      options.screenshot = AbsolutePath(argv[++i]);
+    } else if (argument == "--replay" && i + 1 < argc) {
+      options.replay = AbsolutePath(argv[++i]);
     } else {
       return false;
     }
@@ -96,116 +106,87 @@ bool SaveScreenshot(const std::string& path) {
   return true;
 }
 
-constexpr std::uint32_t kGameAreaColor = 0xFF203048u;
-
-// The engine application of the sample game until the game layer has its own.
-class CSampleApplication : public core::CApplication {
- public:
-  explicit CSampleApplication(const Options& options) : m_Options(options) {}
-
-  // The game area in a colour of its own, so that it stands out from the black bars until the
-  // game draws its own scenes.
-  void Draw(graphics::CRenderer& renderer) override {
-    const misc::Vector<int> source = renderer.GetSourceResolution();
-    renderer.RenderFilledPoly4(misc::Poly4FromRect(misc::Rect<float>(0.0f, 0.0f, static_cast<float>(source.X),
-                                                                     static_cast<float>(source.Y))),
-                               graphics::Color(kGameAreaColor));
-    CApplication::Draw(renderer);
-  }
-
-  bool Update() override {
-    const bool result = CApplication::Update();
-    if (m_Options.frames > 0 && ++m_Frames > m_Options.frames && !IsQuitRequested()) {
-      TakeScreenshot();
-      Shutdown();
-    }
-    return result;
-  }
-
-  // Once, when a screenshot was asked for.
-  void TakeScreenshot() {
-    if (m_Options.screenshot.empty() || m_ScreenshotTaken) return;
-    m_ScreenshotTaken = true;
-    if (!SaveScreenshot(m_Options.screenshot)) m_Failed = true;
-  }
-
-  bool Failed() const { return m_Failed; }
-
- private:
-  const Options& m_Options;
-  long m_Frames = 0;
-  bool m_ScreenshotTaken = false;
-  bool m_Failed = false;
-};
-
-// A folder with the game's scripts runs the game; one without runs the engine's sample.
+// A folder without the game's scripts has nothing to run.
 bool HasGameScripts() {
   std::error_code error;
   return std::filesystem::exists(platform::ToOsPath(L"scripts/main.lua"), error);
 }
 
+// Headless runs take their time from a clock that moves one frame period per frame and
+// load their resources before the next frame, so that every run of a replay is the same.
+// The clock is installed before the application exists, since its time manager keeps the
+// clock it was built with.
+platform::CManualClock& InstallHeadlessClock() {
+  static platform::CManualClock clock;
+  platform::SetProcessClock(&clock);
+  core::CFpsLimiter::Instance().SetSteppedClock(&clock);
+  return clock;
+}
+
 // The game: its start-up, the loading window as the main window, then the main loop.
-int RunQuestGame(const Options& options) {
+int RunGame(const Options& options, game::CReplay* replay) {
   gui::ConnectToApplication();
   game::RegisterWindowEffects();
   // The host "main" gets the engine's API, then the game's, then the quest engine's.
   game::CApp::AddScriptApi(&game::BindGameApi);
   game::CApp::AddScriptApi(&qe::BindQuestEngineApi);
+  if (options.headless) InstallHeadlessClock();
   game::CApp application;
+  application.SetSynchronousLoading(options.headless);
   application.SetGuiManager(std::make_unique<gui::CGuiManager>());
   core::CStandaloneApplication integration(false, false);
   application.SetSystemIntegration(&integration);
-  std::error_code error;
-  application.SetStartFolder(platform::Utf8ToWide(std::filesystem::current_path(error).string()));
+  application.SetStartFolder(platform::Utf8ToWide(CurrentFolder()));
   long frames = 0;
-  bool screenshotFailed = false;
+  bool failed = false;
   game::CApp::AddFrameStep([&] {
-    if (options.frames <= 0 || ++frames <= options.frames || application.IsQuitRequested()) return;
-    if (!options.screenshot.empty() && !SaveScreenshot(options.screenshot)) screenshotFailed = true;
-    application.Shutdown();
+    ++frames;
+    if (application.IsQuitRequested()) return;
+    bool quit = false;
+    if (replay) {
+      std::vector<std::string> shots;
+      replay->Play(frames, integration.GetWindowHandle(), shots, quit);
+      for (const std::string& shot : shots) failed = !SaveScreenshot(shot) || failed;
+    }
+    if (options.frames > 0 && frames > options.frames) {
+      if (!options.screenshot.empty()) failed = !SaveScreenshot(options.screenshot) || failed;
+      quit = true;
+    }
+    if (quit) application.Shutdown();
   });
+  // Any script error while the game starts means the game cannot be played as written.
+  bool scriptFailed = false;
+  lua::CLua::SetErrorObserver([&](const std::string&) { scriptFailed = true; });
   const bool ok = application.Init();
-  if (ok) {
+  lua::CLua::SetErrorObserver(nullptr);
+  int result = EXIT_SUCCESS;
+  if (!ok && application.IsAnotherInstanceRunning()) {
+    std::fprintf(stderr, "%s is already running; this start only brought it to the front.\n",
+                 platform::WideToUtf8(application.GetProduct()).c_str());
+  } else if (!ok) {
+    std::fprintf(stderr, "The game in %s could not start (see the log above).\n", CurrentFolder().c_str());
+    result = EXIT_FAILURE;
+  } else if (scriptFailed) {
+    std::fprintf(stderr, "The game in %s could not start: its start-up scripts (scripts/main.lua) failed.\n",
+                 CurrentFolder().c_str());
+    result = EXIT_FAILURE;
+  } else {
     platform::SetMessageBoxWindowShown(!options.headless);
     const core::CSettingsGroup& settings = application.GetSettings();
     boost::intrusive_ptr<game::CLoadWindow> loading(new game::CLoadWindow());
     loading->Load(settings.GetChildByAttribute(L"window", L"id", L"loading", true), settings.GetChild(L"GUITemplates"));
     application.SetMainWindow(loading);
     application.Run();
-    if (options.frames <= 0 && !options.screenshot.empty() && !SaveScreenshot(options.screenshot)) {
-      screenshotFailed = true;
+    if (options.frames <= 0 && !options.screenshot.empty()) failed = !SaveScreenshot(options.screenshot) || failed;
+    if (replay && !replay->IsDone()) {
+      std::fprintf(stderr, "The game ended at frame %ld, before the replay's last event (frame %ld).\n", frames,
+                   replay->GetLastFrame());
+      failed = true;
     }
+    if (failed) result = EXIT_FAILURE;
   }
   application.Deinit();
-  return ok && !screenshotFailed ? EXIT_SUCCESS : EXIT_FAILURE;
-}
-
-int RunGame(const Options& options) {
-  if (HasGameScripts()) return RunQuestGame(options);  // the game reads its own string table
-  misc::CStringTable::Instance().SetFileName(L"properties/strings.xml");
-  gui::ConnectToApplication();
-  auto application = std::make_unique<CSampleApplication>(options);
-  application->SetGuiManager(std::make_unique<gui::CGuiManager>());
-  core::CStandaloneApplication integration(false, false);
-  application->SetSystemIntegration(&integration);
-  application->LimitFPS(60);
-  bool ok = application->Init();
-  if (ok) {
-    application->GetRenderer()->SetSourceResolution(1024, 768);
-    ok = application->ChangeScreenMode(false, true, 1024, 768);
-    if (!ok) core::GetLog().LogString(core::Error, L"The first screen mode could not be set");
-  }
-  if (ok) {
-    platform::SetMessageBoxWindowShown(!options.headless);
-    application->StartLoading();
-    application->Run();
-    // A window closed before the frame count was reached still leaves its last picture.
-    application->TakeScreenshot();
-  }
-  application->Deinit();
-  ok = ok && !application->Failed();
-  application.reset();
-  return ok ? EXIT_SUCCESS : EXIT_FAILURE;
+  return result;
 }
 
 }  // namespace
@@ -214,7 +195,13 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--headless] [--frames N] [--screenshot F.png]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--headless] [--frames N] [--screenshot F.png] [--replay FILE]\n", argv[0]);
+    return EXIT_FAILURE;
+  }
+  game::CReplay replay;
+  std::string replayError;
+  if (!options.replay.empty() && !replay.Load(options.replay, replayError)) {
+    std::fprintf(stderr, "%s\n", replayError.c_str());
     return EXIT_FAILURE;
   }
   if (!EnterProgramFolder()) {
@@ -222,6 +209,11 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   platform::InstallTerminationSignals();
+  if (!HasGameScripts()) {
+    std::fprintf(stderr, "The game folder %s has no scripts/main.lua: there is no game to start.\n",
+                 CurrentFolder().c_str());
+    return EXIT_FAILURE;
+  }
   misc::CFileWatcher::SetWatchingDisabled(true);
   if (options.headless) {
     // No one listens to a headless run: mix into the real-time null output.
@@ -236,7 +228,7 @@ int main(int argc, char** argv) {
     }
     platform::SetWindowSystem(std::move(windows));
   }
-  const int result = RunGame(options);
+  const int result = RunGame(options, options.replay.empty() ? nullptr : &replay);
   platform::SetWindowSystem(nullptr);
   // Ends what SDL keeps for the whole process (its connections to the desktop's services).
   SDL_Quit();

@@ -18,6 +18,7 @@
 #include "misc/FileUtils.h"
 #include "misc/Random.h"
 #include "misc/StringTable.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
@@ -91,10 +92,8 @@ void PinToOneProcessor() {
   }
 }
 
-unsigned TickCount() {
-  using namespace std::chrono;
-  return static_cast<unsigned>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+// From the process clock, so that a headless run with a stepped clock draws the same numbers.
+unsigned TickCount() { return platform::TickCount(platform::SteadyClock()); }
 
 // An integer value of the settings; text that is no number is logged and leaves target as it was.
 void ReadIntChecked(const CSettingsGroup& group, const wchar_t* name, int& target) {
@@ -166,6 +165,8 @@ bool CApplication::CheckSingleInstance() {
   using platform::CSingleInstance;
   if (CSingleInstance::Acquire(m_Product, m_SingleInstance) == CSingleInstance::Result::AlreadyRunning) {
     CSingleInstance::WakeRunning(m_Product);
+    m_AnotherInstance = true;
+    GetLog().LogString(Error, L"Another instance of " + m_Product + L" is already running");
     return false;
   }
   if (m_SingleInstance) {
@@ -276,6 +277,10 @@ bool CApplication::ExchangeState(State expected, State desired) {
 void CApplication::StartLoading() {
   if (m_Loader.joinable() && m_LoaderFinished) m_Loader.join();
   if (m_Loader.joinable() || GetState() == StateShuttingDown) return;
+  if (m_SynchronousLoading) {
+    Load();
+    return;
+  }
   m_LoaderFinished = false;
   m_Loader = std::thread([this] {
     Load();

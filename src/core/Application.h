@@ -78,6 +78,11 @@ class CApplication {
   bool IsQuitRequested() const { return m_QuitRequested; }
   void Load();
   void StartLoading();
+  // Loads on the calling thread instead of the loader thread, so that no later frame
+  // depends on how fast a loader ran (headless and recorded runs).
+  void SetSynchronousLoading(bool synchronous) { m_SynchronousLoading = synchronous; }
+  // Init refused to start because another instance of the product runs.
+  bool IsAnotherInstanceRunning() const { return m_AnotherInstance; }
   void SetSystemIntegration(CSystemIntegration* integration) { m_SystemIntegration = integration; }
   CSystemIntegration* GetSystemIntegration() const { return m_SystemIntegration; }
   void Run();
@@ -153,6 +158,8 @@ class CApplication {
 
   // The loader thread; joined before anything it uses goes away.
   std::thread m_Loader;
+  bool m_SynchronousLoading = false;
+  bool m_AnotherInstance = false;
   std::atomic<bool> m_LoaderFinished{false};
   std::mutex m_LoaderLock;
   std::condition_variable m_LoaderSignal;

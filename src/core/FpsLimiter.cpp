@@ -14,7 +14,7 @@ void CFpsLimiter::SetFps(unsigned fps) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Period.store(fps == 0 ? 0 : 1000 / fps);
   }
-  if (m_Period.load() != 0) {
+  if (m_Period.load() != 0 && m_SteppedClock == nullptr) {
     if (!m_Tick) m_Tick = std::make_unique<platform::CAutoResetEvent>();
     if (!m_Thread.joinable()) m_Thread = std::thread(&CFpsLimiter::Run, this);
     return;
@@ -24,8 +24,19 @@ void CFpsLimiter::SetFps(unsigned fps) {
   m_Tick.reset();
 }
 
+void CFpsLimiter::SetSteppedClock(platform::CManualClock* clock) {
+  const unsigned period = m_Period.load();
+  SetFps(0);
+  m_SteppedClock = clock;
+  if (period != 0) SetFps(1000 / period);
+}
+
 void CFpsLimiter::WaitFrame() {
-  if (m_Tick) m_Tick->Wait();
+  if (m_SteppedClock) {
+    m_SteppedClock->Advance(m_Period.load());
+  } else if (m_Tick) {
+    m_Tick->Wait();
+  }
 }
 
 void CFpsLimiter::Run() {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "platform/Event.h"
 
 namespace tarn::core {
@@ -29,12 +30,16 @@ class CFpsLimiter {
   // Waits for the next tick; returns at once while pacing is off.
   void WaitFrame();
   unsigned GetPeriod() const { return m_Period.load(); }
+  // Steps the clock by one period per WaitFrame instead of waiting (null: real pacing
+  // again). Headless runs so advance by exactly one frame per frame, as fast as they can.
+  void SetSteppedClock(platform::CManualClock* clock);
   bool IsRunning() const { return m_Thread.joinable(); }
 
  private:
   void Run();
 
   std::atomic<unsigned> m_Period{0};
+  platform::CManualClock* m_SteppedClock = nullptr;
   std::unique_ptr<platform::CAutoResetEvent> m_Tick;
   std::thread m_Thread;
   // Lets a stop wake the thread at once instead of after its sleep.

@@ -184,12 +184,14 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget) {
   widget.RemFlags(CBaseWidget::FlagDead);
   auto* window = dynamic_cast<tarn::gui::CBaseWindow*>(&widget);
   if (!window || !window->GetParentWindow()) return;
-  tarn::gui::CBaseWindow* parent = window->GetParentWindow();
-  const boost::intrusive_ptr<CDrawWindowWidget> proxy(new CDrawWindowWidget(tarn::gui::WindowPtrT(window)));
-  parent->AddWidget(proxy);
+  // Without its settings the effect has no length: the window goes at once, rather than a
+  // stand-in that nothing would ever remove drawing it on.
   const auto* shadow = FindEffectSettings(kShadowEffectId);
   const auto* hide = FindEffectSettings(L"hide_window_effect");
   if (!shadow || !hide) return;
+  tarn::gui::CBaseWindow* parent = window->GetParentWindow();
+  const boost::intrusive_ptr<CDrawWindowWidget> proxy(new CDrawWindowWidget(tarn::gui::WindowPtrT(window)));
+  parent->AddWidget(proxy);
   float time = 0.0f;
   float shift = 0.0f;
   ReadTime(*hide, L"time", time);

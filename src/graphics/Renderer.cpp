@@ -8,6 +8,7 @@
 #include "core/SubSystemLogClient.h"
 #include "graphics/DxResult.h"
 #include "graphics/GraphicsHost.h"
+#include "graphics/TextRender.h"
 #include "graphics/Surface.h"
 #include "misc/NumberCast.h"
 
@@ -76,6 +77,9 @@ CRenderer::CRenderer(IGraphicsHost& host)
       m_MainThread(std::this_thread::get_id()),
       m_States(std::make_unique<CRenderStateStack>()),
       m_Batch(std::make_unique<CRenderBatch>()),
+      m_OwnTextLayout(std::make_unique<CTextRender>()),
+      m_OwnTextRender(std::make_unique<CTextRenderHook>(*m_OwnTextLayout)),
+      m_TextRender(m_OwnTextRender.get()),
       m_SceneLock(GetSceneLock()) {
   if (CheckResult(DirectDrawCreateEx(&m_DirectDraw), L"DirectDrawCreateEx", core::Critical)) {
     return;
@@ -88,6 +92,10 @@ CRenderer::CRenderer(IGraphicsHost& host)
 }
 
 CRenderer::~CRenderer() { ReleaseDDraw(false); }
+
+void CRenderer::SetTextRender(ITextRender* textRender) {
+  m_TextRender = textRender ? textRender : m_OwnTextRender.get();
+}
 
 bool CRenderer::InitWindow(bool fullscreen, bool bpp32, int width, int height) {
   if (fullscreen == m_Fullscreen && bpp32 == m_Bpp32 && width == m_Width && height == m_Height) {

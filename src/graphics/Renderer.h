@@ -28,6 +28,7 @@ class CFont;
 class CSurface;
 class IGraphicsHost;
 class ITextRender;
+class CTextRender;
 class ITextureParts;
 
 // One vertex of the standard format: transformed, with diffuse and specular colour and one
@@ -137,8 +138,9 @@ class CRenderer {
                   int selectionEnd);
   void FlushBatch() { m_Batch->Flush(); }
 
-  // The text layout engine that the text operations hand over to (not owned; may be null).
-  void SetTextRender(ITextRender* textRender) { m_TextRender = textRender; }
+  // The text layout engine that the text operations hand over to (not owned; null gives back
+  // the renderer's own layout engine).
+  void SetTextRender(ITextRender* textRender);
 
   // Maps vertices in source coordinates through the current matrix and the letterbox and
   // clips their triangles against the current clip polygon (texture coordinates follow).
@@ -185,6 +187,9 @@ class CRenderer {
   ResolutionsT m_Resolutions;
   std::unique_ptr<CRenderStateStack> m_States;
   std::unique_ptr<CRenderBatch> m_Batch;
+  // The renderer's own text layout engine, used unless another one is set.
+  std::unique_ptr<CTextRender> m_OwnTextLayout;
+  std::unique_ptr<ITextRender> m_OwnTextRender;
   ITextRender* m_TextRender = nullptr;
   std::atomic<bool> m_DeviceLost{false};
   int m_SourceWidth = 0;

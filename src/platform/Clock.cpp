@@ -10,10 +10,16 @@ double CSteadyClock::Milliseconds() const {
   return std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+const IClock* g_ProcessClock = nullptr;
+}  // namespace
+
 const IClock& SteadyClock() {
   static const CSteadyClock clock;
-  return clock;
+  return g_ProcessClock ? *g_ProcessClock : clock;
 }
+
+void SetProcessClock(const IClock* clock) { g_ProcessClock = clock; }
 
 std::uint32_t TickCount(const IClock& clock) {
   const double ms = std::floor(clock.Milliseconds());

@@ -30,8 +30,12 @@ class CManualClock final : public IClock {
   double m_Now;
 };
 
-// The process-wide steady clock.
+// The process-wide clock: the steady clock, or the clock installed by SetProcessClock.
 const IClock& SteadyClock();
+// Replaces the process-wide clock (null restores the steady clock). A headless run steps
+// a manual clock by one frame period per frame, so that its timing repeats exactly.
+// Install it before anything reads the clock: objects keep the clock they were built with.
+void SetProcessClock(const IClock* clock);
 
 // Milliseconds of the clock as a wrapping 32-bit tick count; compare two ticks only
 // through their unsigned difference.

@@ -161,6 +161,22 @@ TEST_F(GuiApiTest, AMethodOfTheBaseClassRunsTheWindowsOverride) {
   EXPECT_EQ(target->last, misc::IntVector(5, 5));
 }
 
+// Drawing and updating hooks give no result, and none is asked of them.
+TEST_F(GuiApiTest, TheUpdateAndDrawHooksNeedNoResult) {
+  ASSERT_TRUE(Run(R"(
+    window = tarn.gui.CWindowPtrT(tarn.gui.CWindow())
+    updates = 0
+    screen = {}
+    function screen.DoUpdate(self) updates = updates + 1 end
+  )")) << LastError();
+  auto* window = static_cast<gui::CWindow*>(const_cast<void*>(ObjectOf("window.get()")));
+  ASSERT_NE(window, nullptr);
+  window->SetScript(host.get(), "screen", "");
+  window->Update();
+  EXPECT_EQ(LastError(), "");
+  EXPECT_EQ(Eval("updates"), "1");
+}
+
 TEST_F(GuiApiTest, AWidgetAScriptKeepsOutlivesItsParent) {
   EXPECT_TRUE(Run(R"(
     local gui = tarn.gui

@@ -43,4 +43,24 @@ TEST(FpsLimiterTest, DestroyingARunningPacerJoinsItsThread) {
   limiter.SetFps(1);  // a one-second sleep that the stop must cut short
 }
 
+// A headless run: every frame moves the clock by one period, with no thread and no waiting.
+TEST(FpsLimiterTest, ASteppedClockAdvancesOnePeriodPerFrame) {
+  CFpsLimiter limiter;
+  platform::CManualClock clock;
+  limiter.SetFps(60);
+  limiter.SetSteppedClock(&clock);
+  EXPECT_FALSE(limiter.IsRunning());
+  EXPECT_EQ(limiter.GetPeriod(), 16u);
+  limiter.WaitFrame();
+  limiter.WaitFrame();
+  EXPECT_EQ(clock.Milliseconds(), 32.0);
+  limiter.SetFps(20);
+  limiter.WaitFrame();
+  EXPECT_EQ(clock.Milliseconds(), 82.0);
+  EXPECT_FALSE(limiter.IsRunning());
+  limiter.SetSteppedClock(nullptr);
+  EXPECT_TRUE(limiter.IsRunning());
+  EXPECT_EQ(clock.Milliseconds(), 82.0);
+}
+
 }  // namespace tarn::core

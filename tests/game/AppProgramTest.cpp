@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/ChildProcess.h"
+#include "platform/video/VideoSystem.h"
 
 namespace {
 
@@ -66,13 +67,14 @@ class AppProgramTest : public ::testing::Test {
   }
 
   std::unique_ptr<tarn::test::ChildProcess> Start(std::vector<std::string> arguments,
-                                                  std::vector<std::string> variables = {}) {
+                                                  std::vector<std::string> variables = {},
+                                                  const std::string& log = "log.txt") {
     arguments.insert(arguments.begin(), (m_Folder / "game" / "game").string());
     variables.insert(variables.end(), {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
                                        "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
                                        "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"});
-    fs::remove(m_Folder / "log.txt");
-    return std::make_unique<tarn::test::ChildProcess>(arguments, variables, (m_Folder / "log.txt").string());
+    fs::remove(m_Folder / log);
+    return std::make_unique<tarn::test::ChildProcess>(arguments, variables, (m_Folder / log).string());
   }
   int Run(std::vector<std::string> arguments) {
     const tarn::test::ChildEnd end = Start(std::move(arguments))->Wait(kLimit);
@@ -144,6 +146,70 @@ TEST_F(AppProgramTest, OneCloseFromTheWindowSystemAsksTheScriptsOnce) {
   ASSERT_FALSE(end.timedOut) << Log();
   EXPECT_EQ(end.status, 0) << Log();
   EXPECT_EQ(Read(m_Folder / "game" / "close.txt"), "asked\nasked\n");
+}
+
+TEST_F(AppProgramTest, NamesTheFolderThatHasNoGameScripts) {
+  fs::remove(m_Folder / "game" / "scripts" / "main.lua");
+  EXPECT_NE(Run({"--headless", "--frames", "3"}), 0);
+  EXPECT_NE(Log().find("The game folder " + (m_Folder / "game").string() + " has no scripts/main.lua"),
+            std::string::npos)
+      << Log();
+}
+
+TEST_F(AppProgramTest, StopsWhenTheStartUpScriptsFail) {
+  Write("scripts/main.lua", "function Init( end");
+  EXPECT_NE(Run({"--headless", "--frames", "3"}), 0);
+  EXPECT_NE(Log().find("The game in " + (m_Folder / "game").string() + " could not start"), std::string::npos)
+      << Log();
+  EXPECT_FALSE(fs::exists(m_Folder / "game" / "run.txt"));
+}
+
+TEST_F(AppProgramTest, ASecondInstanceSaysThatOneIsRunning) {
+  Write("replay.txt", "1000000 quit\n");
+  auto first = Start({"--headless", "--replay", (m_Folder / "game" / "replay.txt").string()}, {}, "first.txt");
+  ASSERT_TRUE(first->Started());
+  ASSERT_TRUE(WaitForFile(m_Folder / "game" / "run.txt")) << Read(m_Folder / "first.txt");
+  EXPECT_EQ(Run({"--headless", "--frames", "3"}), 0);
+  EXPECT_NE(Log().find("Quest is already running"), std::string::npos) << Log();
+  first->Signal(SIGTERM);
+  EXPECT_FALSE(first->Wait(kLimit).timedOut);
+}
+
+// The same replay gives the same pictures: time moves one frame period per frame and the
+// resources load between frames. A replay that outlasts the game fails the run.
+TEST_F(AppProgramTest, ReplaysRepeatablyAndReportsWhatWasNotPlayed) {
+  Write("allow_close.txt", "");
+  // A red square that a looping clip moves across the loading window.
+  tarn::platform::video::Frame square;
+  square.width = square.height = 20;
+  square.pixels.assign(400, 0xFFFF0000u);
+  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "square.png").string(), square));
+  Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="loading"><image id="square" file="square.png"/></group></Resources>)");
+  Write("properties/clips.xml", R"(<?xml version="1.0"?>
+<Clips><Clip guid="1" id="mover" x="0" y="0" w="1024" h="768">
+  <image id="square" i_id="square" vis="true" at="1" c="-1" py="0 0 20 0 20 20 0 20">
+    <kp t="0" itpl="true" p="0 100" py="0 0 20 0 20 20 0 20" c="-1"/>
+    <kp t="1000" itpl="true" p="900 100"/>
+  </image>
+</Clip></Clips>)");
+  Write("properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI><window id="loading"><clip_widget id="mover" clip="mover" width="1024" height="768"/></window></GUI>)");
+  Write("replay.txt", "# a short session\n5 move 100 100\n7 shot one.png\n30 shot two.png\n31 close\n");
+  const std::string replay = (m_Folder / "game" / "replay.txt").string();
+  ASSERT_EQ(Run({"--headless", "--replay", replay}), 0) << Log();
+  const std::string first = Read(m_Folder / "game" / "two.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first != Read(m_Folder / "game" / "one.png"));
+  ASSERT_EQ(Run({"--headless", "--replay", replay}), 0) << Log();
+  EXPECT_TRUE(Read(m_Folder / "game" / "two.png") == first);
+
+  Write("replay.txt", "5 close\n9 shot late.png\n");
+  EXPECT_NE(Run({"--headless", "--replay", replay}), 0);
+  EXPECT_NE(Log().find("before the replay's last event"), std::string::npos) << Log();
+  Write("replay.txt", "5 jump 1 2\n");
+  EXPECT_NE(Run({"--headless", "--replay", replay}), 0);
+  EXPECT_NE(Log().find("Line 1 of the replay cannot be read"), std::string::npos) << Log();
 }
 
 }  // namespace

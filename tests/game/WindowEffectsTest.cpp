@@ -122,6 +122,17 @@ TEST_F(WindowEffectsTest, ShowWithoutSettingsOnlyFinishesTheDefaultScale) {
   EXPECT_EQ(window->GetColor(), Color(255, 255, 255, 255));
 }
 
+// A game without effect settings: the hidden window goes at once instead of being drawn on for
+// ever by a stand-in that nothing removes.
+TEST_F(WindowEffectsTest, HideWithoutSettingsLeavesNoStandIn) {
+  LoadEffects("<Effects/>");
+  tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
+  tarn::gui::WindowPtrT dialog(new tarn::gui::CBaseWindow(L"dialog"));
+  main->AddChildWindow(dialog);
+  dialog->AddEffect(new CWindowHideEffect());
+  EXPECT_TRUE(main->GetWidgets().IsEnd());
+}
+
 TEST_F(WindowEffectsTest, HideHandsTheWindowToAStandInThatFadesAndGoes) {
   LoadEffects(kEffects);
   tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));

@@ -1,0 +1,235 @@
+-- The screens and dialogs of the host "main": menu, players, options, records and quit.
+-- Each table is the lua_overload_table of a window in properties/gui.xml; the window calls
+-- OnChildAction(window, action, sender) when a child acts, for a button with "pressed".
+
+local app = tarn.core.g_Application
+
+local function Pressed(action, sender)
+  if tostring(action) ~= "pressed" or sender == nil then return nil end
+  return tostring(sender.GetId())
+end
+
+-- The menu -----------------------------------------------------------------------------------
+
+MenuScreen = ScriptedWindow({})
+
+function MenuScreen.Show()
+  MenuScreen.window = MenuScreen.window or Game.LoadWindow("menu")
+  MenuScreen.Refresh()
+  Game.ShowScreen(MenuScreen.window)
+end
+
+function MenuScreen.Refresh()
+  local name = Game.ProfileName()
+  Game.SetText(MenuScreen.window, "greeting", name == "" and "" or "Good evening, " .. name)
+end
+
+function MenuScreen.OnChildAction(window, action, sender)
+  local id = Pressed(action, sender)
+  if id == "play" then
+    if Game.CurrentProfile() == nil then return ProfilesDialog.Show() end
+    Level.Start("study")
+  elseif id == "players" then
+    ProfilesDialog.Show()
+  elseif id == "options" then
+    OptionsDialog.Show()
+  elseif id == "records" then
+    RecordsDialog.Show()
+  elseif id == "quit" then
+    QuitDialog.Show()
+  end
+end
+
+-- Players: type a name, make a new player, switch or delete ------------------------------------
+
+ProfilesDialog = ScriptedWindow({})
+
+function ProfilesDialog.Show()
+  ProfilesDialog.window = ProfilesDialog.window or Game.LoadWindow("profiles")
+  ProfilesDialog.Refresh()
+  Game.ShowDialog(ProfilesDialog.window)
+end
+
+function ProfilesDialog.Refresh()
+  local window = ProfilesDialog.window
+  local profiles = Game.Profiles()
+  local names = {}
+  for i = 0, profiles.EnumProfiles() - 1 do table.insert(names, tostring(profiles.GetProfile(i).GetName())) end
+  local current = Game.ProfileName()
+  Game.SetText(window, "current", current == "" and "Type your name" or "Playing: " .. current)
+  Game.SetText(window, "list", table.concat(names, "  "))
+  MenuScreen.Refresh()
+end
+
+function ProfilesDialog.OnChildAction(window, action, sender)
+  local id = Pressed(action, sender)
+  local profiles = Game.Profiles()
+  if id == "create" then
+    local edit = Game.Widget(window, "name", tarn.gui.CEditWidget)
+    local name = tostring(edit.GetText())
+    if game.IsValidProfileName(name) and profiles.GetProfile(name) == nil then
+      profiles.CreateProfile(name, true)
+      profiles.Save()
+      edit.SetText("")
+    else
+      Game.PlaySound("wrong")
+    end
+  elseif id == "next" and profiles.EnumProfiles() > 1 then
+    local current = Game.ProfileName()
+    for i = 0, profiles.EnumProfiles() - 1 do
+      if tostring(profiles.GetProfile(i).GetName()) == current then
+        profiles.SetCurrentProfile((i + 1) % profiles.EnumProfiles())
+        break
+      end
+    end
+    profiles.Save()
+  elseif id == "delete" and Game.CurrentProfile() ~= nil then
+    profiles.DeleteProfile(Game.ProfileName())
+    profiles.Save()
+  elseif id == "done" and Game.CurrentProfile() ~= nil then
+    Game.CloseDialog()
+    return
+  end
+  ProfilesDialog.Refresh()
+end
+
+-- Options: volumes, full screen, the game's cursor -------------------------------------------
+
+OptionsDialog = ScriptedWindow({})
+
+function OptionsDialog.Show()
+  OptionsDialog.window = OptionsDialog.window or Game.LoadWindow("options")
+  local window = OptionsDialog.window
+  local options = game.g_GameOptions.Instance()
+  -- Sliders run from 0 to 1; the options keep volumes from 0 to 100.
+  Game.Widget(window, "sound", tarn.gui.CSliderWidget).SetValue(options.GetSoundVolume() / 100, false)
+  Game.Widget(window, "music", tarn.gui.CSliderWidget).SetValue(options.GetMusicVolume() / 100, false)
+  Game.Widget(window, "full_screen", tarn.gui.CCheckboxWidget).Check(options.GetFullScreenMode(), false)
+  Game.Widget(window, "cursors", tarn.gui.CCheckboxWidget).Check(options.IsCustomCursors(), false)
+  Game.ShowDialog(window)
+end
+
+function OptionsDialog.OnChildAction(window, action, sender)
+  local options = game.g_GameOptions.Instance()
+  local id = tostring(sender.GetId())
+  action = tostring(action)
+  local slider = __cast(sender, tarn.gui.CSliderWidget)
+  local checkbox = __cast(sender, tarn.gui.CCheckboxWidget)
+  if action == "value_changed" and id == "sound" then
+    options.SetSoundVolume(slider.GetValue() * 100)
+    options.ApplyMusicChanges()
+  elseif action == "value_changed" and id == "music" then
+    options.SetMusicVolume(slider.GetValue() * 100)
+    options.ApplyMusicChanges()
+  elseif action == "check_changed" and id == "full_screen" then
+    options.SetFullScreenMode(checkbox.IsChecked())
+    options.ApplyOptionsChanges()
+  elseif action == "check_changed" and id == "cursors" then
+    options.SetCustomCursors(checkbox.IsChecked())
+    options.ApplyOptionsChanges()
+  elseif Pressed(action, sender) == "ok" then
+    -- The working copy becomes the player's options, then everything is written.
+    options.UpdateLocalSettings()
+    options.Save()
+    Game.CloseDialog()
+  end
+end
+
+-- Records and achievements -------------------------------------------------------------------
+
+RecordsDialog = ScriptedWindow({})
+
+function RecordsDialog.Show()
+  RecordsDialog.window = RecordsDialog.window or Game.LoadWindow("records")
+  local lines = {}
+  local records = game.g_RecordTable.Instance().GetRecords()
+  while not records.IsEnd() and #lines < 5 do
+    local record = records.Get()
+    if record.Score > 0 then
+      table.insert(lines, string.format("%d.  %s   %d", #lines + 1, tostring(record.Name), record.Score))
+    end
+    records.Next()
+  end
+  Game.SetText(RecordsDialog.window, "table", #lines == 0 and "No records yet." or table.concat(lines, "\n"))
+  Game.SetText(RecordsDialog.window, "achievements", Achievements.Describe())
+  Game.ShowDialog(RecordsDialog.window)
+end
+
+function RecordsDialog.OnChildAction(window, action, sender)
+  if Pressed(action, sender) == "ok" then Game.CloseDialog() end
+end
+
+Achievements = {}
+
+-- The player's achievements, one line each: title and progress.
+function Achievements.Describe()
+  local profile = Game.CurrentProfile()
+  if profile == nil then return "" end
+  local achievements = game.g_Achievements.Instance()
+  local progress = achievements.GetProfileAchievements(profile)
+  local lines = {}
+  for _, id in ipairs({"first_night", "sharp_eyes", "star_lighter"}) do
+    local settings = achievements.GetAchievementSettings(id)
+    local mark = progress.IsCompleted(id) ~= 0 and "*" or " "
+    table.insert(lines, string.format("%s %s  %d/%d", mark, tostring(settings.Title), progress.GetProgress(id),
+                                      settings.MaxProgress))
+  end
+  return table.concat(lines, "\n")
+end
+
+-- Adds progress to an achievement of the current player and saves it.
+function Achievements.Add(id, amount)
+  local profile = Game.CurrentProfile()
+  if profile == nil then return end
+  local achievements = game.g_Achievements.Instance()
+  achievements.GetProfileAchievements(profile).AddProgress(id, amount)
+  achievements.SaveProfilesAchievements()
+end
+
+-- Quit ------------------------------------------------------------------------------------------
+
+QuitDialog = ScriptedWindow({})
+
+function QuitDialog.Show()
+  QuitDialog.window = QuitDialog.window or Game.LoadWindow("quit")
+  Game.ShowDialog(QuitDialog.window)
+end
+
+function QuitDialog.OnChildAction(window, action, sender)
+  local id = Pressed(action, sender)
+  if id == "yes" then
+    Game.quitting = true
+    Game.Profiles().Save()
+    app.Shutdown()
+  elseif id == "no" then
+    Game.CloseDialog()
+  end
+end
+
+-- The level: its own host runs it (scripts/game_engine/quest.lua) -------------------------------
+
+Level = {}
+
+-- Starts a level of the quest in the host "qe_level" and shows its screen.
+function Level.Start(id)
+  Level.host = Level.host or tarn.lua.CLua("qe_level", false)
+  local level = Game.quest.GetLevelById(id)
+  local window = Game.LoadWindow("level")
+  Game.ShowScreen(window)
+  local profile = Game.CurrentProfile()
+  qe.StartLevel(Level.host, window, level, id, app.GetSettings(), "", Game.ProfileName(), "", false)
+end
+
+-- Called by the level host when the level is over (won or left).
+function Level.Finished(won, score)
+  local profile = Game.CurrentProfile()
+  if won and profile ~= nil then
+    profile.SetLevelState(game.CProfile.LevelStateTypeFinished)
+    profile.SetPointsCount(profile.GetPointsCount() + score)
+    game.g_RecordTable.Instance().AddRecord(profile, profile.GetPointsCount())
+    game.g_RecordTable.Instance().Save()
+    Achievements.Add("first_night", 1)
+    Game.Profiles().Save()
+  end
+  MenuScreen.Show()
+end

@@ -1,0 +1,138 @@
+// Plays the sample game headless from two recorded sessions: the first start (make a player,
+// change a volume, find the things of the study, use the key, take a hint, win the puzzle, quit
+// through the quit window) and a second start that finds everything saved again. The
+// screenshots of both are compared pixel for pixel with the references in data/playthrough.
+//
+// When a change to the game or the engine is meant to change the pictures, remake them with
+//   TARN_REMAKE_SCREENSHOTS=1 ctest --test-dir build/test -R PlayThrough
+// and look at every changed picture before committing it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/video/VideoSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kTimeLimit = std::chrono::seconds(120);
+
+class PlayThroughTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* root = std::getenv("TARN_TEST_ROOT");
+    m_Folder = (root ? fs::path(root) : fs::temp_directory_path()) / ("playthrough-" + std::to_string(getpid()));
+    fs::remove_all(m_Folder);
+    for (const char* folder : {"runtime", "data", "shots"}) fs::create_directories(m_Folder / folder);
+    m_References = fs::path(TARN_TEST_DATA) / "playthrough";
+    for (const char* replay : {"first.replay", "second.replay"}) {
+      fs::copy_file(m_References / replay, m_Folder / "shots" / replay);
+    }
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(m_Folder);
+  }
+
+  static fs::path Game() { return fs::read_symlink("/proc/self/exe").parent_path() / "sample-game" / "game"; }
+
+  std::string Read(const fs::path& path) const {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  std::string Log() const { return Read(m_Folder / "log.txt"); }
+  fs::path Saves() const { return m_Folder / "data" / "Tarn Sample Studio" / "Tarn Sample Game" / "saves"; }
+
+  // Plays one replay; the exit status, or -1 when the game had to be stopped.
+  int Play(const std::string& replay) {
+    std::vector<std::string> arguments = {Game().string(), "--headless", "--replay",
+                                          (m_Folder / "shots" / replay).string()};
+    std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
+                                          "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
+                                          "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) variables.push_back(std::string("ASAN_OPTIONS=") + asan);
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, (m_Folder / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Compares each screenshot with its reference, or replaces the references when asked to.
+  void CompareShots(const std::vector<std::string>& names) {
+    const bool remake = std::getenv("TARN_REMAKE_SCREENSHOTS") != nullptr;
+    for (const std::string& name : names) {
+      const fs::path shot = m_Folder / "shots" / name;
+      const fs::path reference = m_References / name;
+      tarn::platform::video::Frame actual, expected;
+      ASSERT_TRUE(tarn::platform::video::LoadPng(shot.string(), actual)) << name << " was not taken";
+      if (remake) {
+        fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
+        continue;
+      }
+      ASSERT_TRUE(tarn::platform::video::LoadPng(reference.string(), expected)) << "no reference " << reference;
+      ASSERT_EQ(actual.width, expected.width) << name;
+      ASSERT_EQ(actual.height, expected.height) << name;
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < actual.pixels.size(); ++i) differing += actual.pixels[i] != expected.pixels[i];
+      EXPECT_EQ(differing, 0u) << name << " differs from its reference in " << differing
+                               << " pixels; the screenshot is " << shot;
+    }
+  }
+
+  fs::path m_Folder;
+  fs::path m_References;
+};
+
+TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
+  if (!fs::exists(Game())) GTEST_SKIP() << "the sample game folder is not built: " << Game();
+  ASSERT_EQ(Play("first.replay"), 0) << Log();
+  EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
+  CompareShots({"loading.png", "players.png", "menu.png", "options.png", "puzzle.png", "records.png", "quit.png"});
+  // What the first start saved.
+  const std::string profiles = Read(Saves() / "saves.xml");
+  EXPECT_NE(profiles.find("Mira"), std::string::npos) << profiles;
+  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"500\""), std::string::npos);
+  EXPECT_EQ(Read(Saves() / "options.xml").find("id=\"sound_volume\" value=\"80\""), std::string::npos)
+      << "the sound volume was not changed";
+
+  ASSERT_EQ(Play("second.replay"), 0) << Log();
+  EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
+  CompareShots({"welcome.png", "options-again.png", "records-again.png"});
+}
+
+}  // namespace
