@@ -1,161 +1,43 @@
 // Replays one recorded draw list of a typical frame (a full-screen background, 300
 // alpha-blended sprites, some rotated and scaled, 2000 additive particles and a screen
-// of text) through our software device and, with the same triangles, through SDL2's
-// own software renderer, and prints the milliseconds of processor time per frame of each.
+// of text) through our software device, drawing on the calling thread alone and with 4
+// workers, and, with the same triangles, through SDL2's own software renderer; then the
+// same frame scaled to 1920 x 1080 with 4 workers. A frame drawn by one thread is timed
+// in that thread's processor time, so that other work on the machine does not count;
+// frames drawn by workers in wall time (the median frame), with the processor time of
+// all threads beside it.
 #include <SDL.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/video/IDirect3DDevice7.h"
 #include "platform/video/IDirectDraw7.h"
 #include "platform/video/IDirectDrawSurface7.h"
+#include "RecordedFrame.h"
 
 namespace {
 
 using namespace tarn::platform::video;
+using namespace tarn::bench;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-
-struct Vertex {
-  float x, y, z, rhw;
-  std::uint32_t diffuse, specular;
-  float u, v;
-};
-
-struct Picture {
-  int width, height;
-  std::vector<std::uint32_t> argb;
-};
-
-struct DrawCall {
-  int texture;
-  bool additive;
-  std::vector<Vertex> vertices;
-};
-
-class Random {
- public:
-  std::uint32_t Next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return state_ >> 8;
-  }
-  float Uniform(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next() % 100000) / 100000.0f; }
-
- private:
-  std::uint32_t state_ = 12345;
-};
-
-Picture Background() {
-  Picture p{kWidth, kHeight, std::vector<std::uint32_t>(kWidth * kHeight)};
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) p.argb[y * kWidth + x] = 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x ^ y) & 0xFF);
-  }
-  return p;
-}
-
-// A disc fading out towards its rim, in the given colour.
-Picture Disc(int size, std::uint32_t rgb) {
-  Picture p{size, size, std::vector<std::uint32_t>(size * size)};
-  const float r = size / 2.0f;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const float d = std::hypot(x + 0.5f - r, y + 0.5f - r) / r;
-      const auto a = static_cast<std::uint32_t>(d >= 1 ? 0 : 255 * (1 - d * d));
-      p.argb[y * size + x] = a << 24 | rgb;
-    }
-  }
-  return p;
-}
-
-// A 16 x 16 grid of 16 x 16 cells with blocky glyph-like marks.
-Picture Font() {
-  Picture p{256, 256, std::vector<std::uint32_t>(256 * 256)};
-  Random random;
-  for (int cell = 0; cell < 256; ++cell) {
-    for (int y = 2; y < 14; ++y) {
-      for (int x = 1; x < 8; ++x) {
-        if (random.Next() % 3 == 0) p.argb[((cell / 16) * 16 + y) * 256 + (cell % 16) * 16 + x] = 0xFFFFFFFF;
-      }
-    }
-  }
-  return p;
-}
-
-void AddQuad(std::vector<Vertex>& out, const float (*corners)[2], std::uint32_t colour, float u0, float v0, float u1,
-             float v1) {
-  const Vertex tl{corners[0][0], corners[0][1], 0, 1, colour, 0, u0, v0};
-  const Vertex tr{corners[1][0], corners[1][1], 0, 1, colour, 0, u1, v0};
-  const Vertex br{corners[2][0], corners[2][1], 0, 1, colour, 0, u1, v1};
-  const Vertex bl{corners[3][0], corners[3][1], 0, 1, colour, 0, u0, v1};
-  out.insert(out.end(), {tl, tr, bl, bl, tr, br});
-}
-
-void AddRect(std::vector<Vertex>& out, float x, float y, float w, float h, std::uint32_t colour, float u0, float v0,
-             float u1, float v1) {
-  const float c[4][2] = {{x - 0.5f, y - 0.5f}, {x + w - 0.5f, y - 0.5f}, {x + w - 0.5f, y + h - 0.5f},
-                         {x - 0.5f, y + h - 0.5f}};
-  AddQuad(out, c, colour, u0, v0, u1, v1);
-}
-
-// Texture 0 background, 1..4 sprites, 5 particle, 6 font.
-std::vector<DrawCall> RecordFrame() {
-  std::vector<DrawCall> calls;
-  Random random;
-  calls.push_back({0, false, {}});
-  AddRect(calls.back().vertices, 0, 0, kWidth, kHeight, 0xFFFFFFFF, 0, 0, 1, 1);
-  for (int i = 0; i < 300; ++i) {
-    const int texture = 1 + static_cast<int>(random.Next() % 4);
-    if (calls.back().texture != texture || calls.back().additive) calls.push_back({texture, false, {}});
-    const float x = random.Uniform(-32, kWidth - 32), y = random.Uniform(-32, kHeight - 32);
-    const std::uint32_t colour = i % 5 == 0 ? 0xA0FFFFFF : 0xFFFFFFFF;
-    if (i % 3 == 0) {
-      // Rotated and scaled about the sprite's centre.
-      const float angle = random.Uniform(0, 6.283f), scale = random.Uniform(0.5f, 1.8f);
-      const float cx = x + 32, cy = y + 32, h = 32 * scale, cs = std::cos(angle) * h, sn = std::sin(angle) * h;
-      const float c[4][2] = {{cx - cs + sn, cy - sn - cs}, {cx + cs + sn, cy + sn - cs},
-                             {cx + cs - sn, cy + sn + cs}, {cx - cs - sn, cy - sn + cs}};
-      AddQuad(calls.back().vertices, c, colour, 0, 0, 1, 1);
-    } else {
-      AddRect(calls.back().vertices, std::floor(x), std::floor(y), 64, 64, colour, 0, 0, 1, 1);
-    }
-  }
-  calls.push_back({5, true, {}});
-  for (int i = 0; i < 2000; ++i) {
-    const float size = random.Uniform(4, 14);
-    const std::uint32_t colour = (random.Next() % 200 + 40) << 24 | (random.Next() & 0xFFFFFF);
-    AddRect(calls.back().vertices, random.Uniform(0, kWidth), random.Uniform(0, kHeight), size, size, colour, 0, 0, 1,
-            1);
-  }
-  calls.push_back({6, false, {}});
-  for (int row = 0; row < 40; ++row) {
-    for (int column = 0; column < 110; ++column) {
-      const int glyph = static_cast<int>(random.Next() % 256);
-      const float u = (glyph % 16) * 16 / 256.0f, v = (glyph / 16) * 16 / 256.0f;
-      AddRect(calls.back().vertices, 4 + column * 9, 8 + row * 19, 9, 16, 0xFFFFE0A0, u, v, u + 9 / 256.0f,
-              v + 16 / 256.0f);
-    }
-  }
-  return calls;
-}
-
-std::vector<Picture> MakePictures() {
-  return {Background(), Disc(64, 0xE04020), Disc(64, 0x20C040), Disc(64, 0x3060F0), Disc(64, 0xF0F0F0),
-          Disc(16, 0xFFFFFF), Font()};
+double Milliseconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // Processor time of this thread, so that other work on the machine does not count.
-double ThreadMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+double ThreadMilliseconds() { return Milliseconds(CLOCK_THREAD_CPUTIME_ID); }
 
 template <class Frame>
 double MillisecondsPerFrame(Frame&& frame) {
@@ -171,14 +53,49 @@ double MillisecondsPerFrame(Frame&& frame) {
   return elapsed / frames;
 }
 
-double RunOurs(const std::vector<Picture>& pictures, const std::vector<DrawCall>& calls, std::uint64_t& checksum) {
+struct Timing {
+  double ms = 0;         // per frame: this thread's processor time, or the median wall time with workers
+  double processMs = 0;  // per frame: processor time of all threads
+};
+
+template <class Frame>
+Timing TimeFrames(int workers, Frame&& frame) {
+  if (workers == 0) {
+    const double process = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
+    Timing t;
+    int frames = 0;
+    t.ms = MillisecondsPerFrame([&] {
+      frame();
+      ++frames;
+    });
+    t.processMs = (Milliseconds(CLOCK_PROCESS_CPUTIME_ID) - process) / frames;
+    return t;
+  }
+  for (int i = 0; i < 3; ++i) frame();
+  std::vector<double> walls;
+  const double start = Milliseconds(CLOCK_MONOTONIC), process = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
+  while (walls.size() < 20 || Milliseconds(CLOCK_MONOTONIC) - start < 1500) {
+    const double before = Milliseconds(CLOCK_MONOTONIC);
+    frame();
+    walls.push_back(Milliseconds(CLOCK_MONOTONIC) - before);
+  }
+  Timing t;
+  t.processMs = (Milliseconds(CLOCK_PROCESS_CPUTIME_ID) - process) / static_cast<double>(walls.size());
+  std::nth_element(walls.begin(), walls.begin() + walls.size() / 2, walls.end());
+  t.ms = walls[walls.size() / 2];
+  return t;
+}
+
+Timing RunOurs(const std::vector<Picture>& pictures, const std::vector<DrawCall>& calls, int width, int height,
+               int workers, std::uint64_t& checksum) {
+  setenv("TARN_RENDER_THREADS", std::to_string(workers).c_str(), 1);
   IDirectDraw7* dd = nullptr;
   DirectDrawCreateEx(&dd);
   dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
   DDSURFACEDESC2 desc;
   desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  desc.dwWidth = kWidth;
-  desc.dwHeight = kHeight;
+  desc.dwWidth = static_cast<DWORD>(width);
+  desc.dwHeight = static_cast<DWORD>(height);
   desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
   IDirectDrawSurface7* target = nullptr;
   dd->CreateSurface(&desc, &target, nullptr);
@@ -212,7 +129,7 @@ double RunOurs(const std::vector<Picture>& pictures, const std::vector<DrawCall>
   device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
   device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
   device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
-  const double ms = MillisecondsPerFrame([&] {
+  const Timing timing = TimeFrames(workers, [&] {
     device->BeginScene();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
     for (const DrawCall& call : calls) {
@@ -233,7 +150,7 @@ double RunOurs(const std::vector<Picture>& pictures, const std::vector<DrawCall>
   for (IDirectDrawSurface7* texture : textures) texture->Release();
   target->Release();
   dd->Release();
-  return ms;
+  return timing;
 }
 
 double RunSdl(const std::vector<Picture>& pictures, const std::vector<DrawCall>& calls) {
@@ -284,13 +201,23 @@ int main() {
   const std::vector<DrawCall> calls = RecordFrame();
   std::size_t triangles = 0;
   for (const DrawCall& call : calls) triangles += call.vertices.size() / 3;
-  std::uint64_t checksum = 0;
-  const double ours = RunOurs(pictures, calls, checksum);
+  std::uint64_t serialSum = 0, parallelSum = 0, largeSum = 0;
+  const Timing serial = RunOurs(pictures, calls, kWidth, kHeight, 0, serialSum);
+  const Timing parallel = RunOurs(pictures, calls, kWidth, kHeight, 4, parallelSum);
   const double sdl = RunSdl(pictures, calls);
-  std::printf("frame: %zu draw calls, %zu triangles, checksum %016llx\n", calls.size(), triangles,
-              static_cast<unsigned long long>(checksum));
-  std::printf("figure video_frame_ours %.3f ms\n", ours);
+  const Timing large = RunOurs(pictures, Scaled(calls, 1920, 1080), 1920, 1080, 4, largeSum);
+  std::printf("frame: %zu draw calls, %zu triangles, checksum %016llx (4 workers: %016llx); %u processors\n",
+              calls.size(), triangles, static_cast<unsigned long long>(serialSum),
+              static_cast<unsigned long long>(parallelSum), std::thread::hardware_concurrency());
+  std::printf("figure video_frame_ours %.3f ms\n", serial.ms);
+  std::printf("figure video_frame_ours_4_workers %.3f ms (processor time of all threads %.3f ms)\n", parallel.ms,
+              parallel.processMs);
   std::printf("figure video_frame_sdl_software %.3f ms\n", sdl);
-  if (sdl > 0) std::printf("ratio video_frame %.3f\n", ours / sdl);
-  return 0;
+  std::printf("figure video_frame_1920x1080_4_workers %.3f ms (processor time of all threads %.3f ms)\n", large.ms,
+              large.processMs);
+  if (sdl > 0) {
+    std::printf("ratio video_frame %.3f\n", serial.ms / sdl);
+    std::printf("ratio video_frame_4_workers %.3f\n", parallel.ms / sdl);
+  }
+  return serialSum == parallelSum ? 0 : 1;
 }

@@ -23,9 +23,9 @@ using TexelView = IDirectDrawSurface7::TexelView;
 // Texel coordinates and colours are stepped in 16.16 fixed point.
 constexpr double kFixScale = 65536.0;
 
-// Tiles of 64 x 64 pixels: small enough to share a frame's work out evenly, large
+// Tiles of 128 x 128 pixels: small enough to share a frame's work out evenly, large
 // enough that few small triangles are set up twice.
-constexpr int kTileShift = 6;
+constexpr int kTileShift = 7;
 
 // The pixels a tile may change, inclusive.
 struct PixelBox {
