@@ -822,12 +822,10 @@ bool Bounds(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v
 // Decodes `count` vertices of the layout onto the end of `out`.
 void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& state, const void* data, DWORD count,
                     std::vector<Rasterizer::Vertex>& out) {
-  const std::size_t first = out.size();
-  out.resize(first + count);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   for (DWORD i = 0; i < count; ++i) {
     const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * layout.stride;
-    Rasterizer::Vertex& v = out[first + i];
+    Rasterizer::Vertex v;
     v.x = ReadFloat(at);
     v.y = ReadFloat(at + 4);
     v.diffuse = 0xFFFFFFFF;
@@ -842,6 +840,7 @@ void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& s
         v.v[s] = ReadFloat(at + layout.tex[set] + 4);
       }
     }
+    out.push_back(v);
   }
 }
 

@@ -162,9 +162,12 @@ inline __m128i MakePair(std::uint32_t a, std::uint32_t b) {
   return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)));
 }
 
-// A weight of two pixels, each in its pixel's four lanes.
-inline __m128i Weights(int w0, int w1) {
-  return _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(w0)), _mm_set1_epi16(static_cast<short>(w1)));
+// Two pixels' filter weights, each in its pixel's four lanes.
+inline void Weights(int fx0, int fy0, int fx1, int fy1, __m128i& fx, __m128i& fy) {
+  const __m128i all = _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(fx0), _mm_cvtsi32_si128(fy0)),
+                                         _mm_unpacklo_epi32(_mm_cvtsi32_si128(fx1), _mm_cvtsi32_si128(fy1)));
+  fx = _mm_shufflehi_epi16(_mm_shufflelo_epi16(all, 0x00), 0x00);
+  fy = _mm_shufflehi_epi16(_mm_shufflelo_epi16(all, 0xAA), 0xAA);
 }
 
 // Bilinear samples of four pixels, modulated by a flat colour (unless white) and
@@ -210,18 +213,29 @@ void BilinearQuads(std::uint32_t* d, int count, const Sampler& tex, std::int64_t
     top = MakePair(Fetch(tex, x0, y0), Fetch(tex, x1, y0));
     bottom = MakePair(Fetch(tex, x0, y1), Fetch(tex, x1, y1));
   };
-  auto two = [&](std::int64_t ps, std::int64_t pt) {
-    __m128i top0, bottom0, top1, bottom1;
-    int fx0, fy0, fx1, fy1;
-    fetch(ps, pt, top0, bottom0, fx0, fy0);
-    fetch(ps + ds, pt + dt, top1, bottom1, fx1, fy1);
-    __m128i px = _mm_or_si128(FilterTwo(top0, bottom0, top1, bottom1, Weights(fx0, fx1), Weights(fy0, fy1)), fill);
-    if (C == ColorMode::Flat) px = divide(_mm_mullo_epi16(px, colour));
-    return px;
-  };
+  // Sixteen texels without alpha give four pixels that leave the target as it is.
+  const bool skipClear = B != BlendMode::Replace && (tex.orMask >> 24) == 0;
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   int i = 0;
   for (; i + 4 <= count; i += 4, s += 4 * ds, t += 4 * dt) {
-    __m128i lo = two(s, t), hi = two(s + 2 * ds, t + 2 * dt);
+    __m128i top[4], bottom[4];
+    int fx[4], fy[4];
+    for (int k = 0; k < 4; ++k) fetch(s + k * ds, t + k * dt, top[k], bottom[k], fx[k], fy[k]);
+    if (skipClear) {
+      const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(top[0], top[1]), _mm_or_si128(top[2], top[3])),
+                                       _mm_or_si128(_mm_or_si128(bottom[0], bottom[1]),
+                                                    _mm_or_si128(bottom[2], bottom[3])));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaBytes), zero)) == 0xFFFF) continue;
+    }
+    __m128i lo, hi;
+    for (int half = 0; half < 2; ++half) {
+      const int k = 2 * half;
+      __m128i wx, wy;
+      Weights(fx[k], fy[k], fx[k + 1], fy[k + 1], wx, wy);
+      __m128i px = _mm_or_si128(FilterTwo(top[k], bottom[k], top[k + 1], bottom[k + 1], wx, wy), fill);
+      if (C == ColorMode::Flat) px = divide(_mm_mullo_epi16(px, colour));
+      (half == 0 ? lo : hi) = px;
+    }
     __m128i* out = reinterpret_cast<__m128i*>(d + i);
     if (B == BlendMode::Replace) {
       _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
