@@ -24,7 +24,8 @@ inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-
 
 // Calls span(y, x0, x1) for every row of pixels whose centres (i, j) the triangle
 // covers, by the top-left rule, within [0, width) x [0, height), for the rows from
-// `top` to `bottom` (the others are skipped exactly: every row is computed afresh).
+// `top` to `bottom`. The edges are set up exactly at the first row drawn, so a row
+// gives the same span whichever rows are skipped.
 template <class SpanFn>
 void Cover(const double px[3], const double py[3], int width, int height, int top, int bottom, SpanFn&& span) {
   std::int64_t X[3], Y[3];

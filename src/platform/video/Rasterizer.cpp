@@ -812,10 +812,10 @@ bool Bounds(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v
     maxX = std::ceil(maxX) + 1;
     maxY = std::ceil(maxY) + 1;
   }
-  box.left = static_cast<int>(std::max(minX, 0.0));
-  box.top = static_cast<int>(std::max(minY, 0.0));
-  box.right = static_cast<int>(std::min(maxX, width - 1.0));
-  box.bottom = static_cast<int>(std::min(maxY, height - 1.0));
+  box.left = static_cast<int>(std::clamp(minX, 0.0, static_cast<double>(width)));
+  box.top = static_cast<int>(std::clamp(minY, 0.0, static_cast<double>(height)));
+  box.right = static_cast<int>(std::clamp(maxX, -1.0, width - 1.0));
+  box.bottom = static_cast<int>(std::clamp(maxY, -1.0, height - 1.0));
   return box.left <= box.right && box.top <= box.bottom;
 }
 

@@ -147,6 +147,7 @@ TEST_F(ParallelRasterTest, EdgeCasesAreTheSame) {
          device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, 32, 32, 7));
          Draw({V(-4000, -30, 0xFFFF0000, -20, 0), V(5000, 100, 0x80FFFFFF, 30, 1), V(150, 20000, 0xFF0000FF, 0, 40)});
          Draw({V(-1e6f, -1e6f), V(1e6f, -1e6f, 0xFF00FF00, 1, 0), V(140, 140, 0xFFFF00FF, 0, 1)});
+         Draw({V(1e30f, 1e30f), V(-1e30f, 1e30f), V(0, -3e30f), V(2e30f, 5), V(3e30f, 9), V(2e30f, 200)});
          Draw({V(-50, 130, shaded[1]), V(150, -60, shaded[0], 2, 0), V(350, 130, shaded[2], 2, 2),
                V(std::nanf(""), 10), V(10, 10), V(20, 20)});
          device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
