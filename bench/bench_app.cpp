@@ -26,7 +26,7 @@ double Milliseconds(Clock::duration duration) {
 
 void MeasureEmptyLoop() {
   core::CStandaloneApplication integration(false, false);
-  auto application = std::make_unique<core::CApplication>(false);
+  auto application = std::make_unique<core::CApplication>();
   application->SetSystemIntegration(&integration);
   if (!application->Init()) {
     std::printf("the application did not start\n");

@@ -1,281 +1,229 @@
 // Replays one recorded draw list of a typical frame (a full-screen background, 300
 // alpha-blended sprites, some rotated and scaled, 2000 additive particles and a screen
-// of text) through our software device and, with the same triangles, through SDL2's
-// own software renderer, and prints the milliseconds of processor time per frame of each.
+// of text) through our software device, drawing on the calling thread alone and with 4
+// workers, and, with the same triangles, through SDL2's own software renderer; then the
+// same frame scaled to 1920 x 1080 with 4 workers. The four take turns frame by frame,
+// so that a busy machine slows them alike. A frame drawn by one thread is timed in that
+// thread's processor time; frames drawn with workers in wall time, with the processor
+// time of all threads and of the busiest thread beside it. Each figure is the median
+// frame.
 #include <SDL.h>
 
+#include <dirent.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/video/IDirect3DDevice7.h"
 #include "platform/video/IDirectDraw7.h"
 #include "platform/video/IDirectDrawSurface7.h"
+#include "RecordedFrame.h"
 
 namespace {
 
 using namespace tarn::platform::video;
+using namespace tarn::bench;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-
-struct Vertex {
-  float x, y, z, rhw;
-  std::uint32_t diffuse, specular;
-  float u, v;
-};
-
-struct Picture {
-  int width, height;
-  std::vector<std::uint32_t> argb;
-};
-
-struct DrawCall {
-  int texture;
-  bool additive;
-  std::vector<Vertex> vertices;
-};
-
-class Random {
- public:
-  std::uint32_t Next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return state_ >> 8;
-  }
-  float Uniform(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next() % 100000) / 100000.0f; }
-
- private:
-  std::uint32_t state_ = 12345;
-};
-
-Picture Background() {
-  Picture p{kWidth, kHeight, std::vector<std::uint32_t>(kWidth * kHeight)};
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) p.argb[y * kWidth + x] = 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x ^ y) & 0xFF);
-  }
-  return p;
-}
-
-// A disc fading out towards its rim, in the given colour.
-Picture Disc(int size, std::uint32_t rgb) {
-  Picture p{size, size, std::vector<std::uint32_t>(size * size)};
-  const float r = size / 2.0f;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const float d = std::hypot(x + 0.5f - r, y + 0.5f - r) / r;
-      const auto a = static_cast<std::uint32_t>(d >= 1 ? 0 : 255 * (1 - d * d));
-      p.argb[y * size + x] = a << 24 | rgb;
-    }
-  }
-  return p;
-}
-
-// A 16 x 16 grid of 16 x 16 cells with blocky glyph-like marks.
-Picture Font() {
-  Picture p{256, 256, std::vector<std::uint32_t>(256 * 256)};
-  Random random;
-  for (int cell = 0; cell < 256; ++cell) {
-    for (int y = 2; y < 14; ++y) {
-      for (int x = 1; x < 8; ++x) {
-        if (random.Next() % 3 == 0) p.argb[((cell / 16) * 16 + y) * 256 + (cell % 16) * 16 + x] = 0xFFFFFFFF;
-      }
-    }
-  }
-  return p;
-}
-
-void AddQuad(std::vector<Vertex>& out, const float (*corners)[2], std::uint32_t colour, float u0, float v0, float u1,
-             float v1) {
-  const Vertex tl{corners[0][0], corners[0][1], 0, 1, colour, 0, u0, v0};
-  const Vertex tr{corners[1][0], corners[1][1], 0, 1, colour, 0, u1, v0};
-  const Vertex br{corners[2][0], corners[2][1], 0, 1, colour, 0, u1, v1};
-  const Vertex bl{corners[3][0], corners[3][1], 0, 1, colour, 0, u0, v1};
-  out.insert(out.end(), {tl, tr, bl, bl, tr, br});
-}
-
-void AddRect(std::vector<Vertex>& out, float x, float y, float w, float h, std::uint32_t colour, float u0, float v0,
-             float u1, float v1) {
-  const float c[4][2] = {{x - 0.5f, y - 0.5f}, {x + w - 0.5f, y - 0.5f}, {x + w - 0.5f, y + h - 0.5f},
-                         {x - 0.5f, y + h - 0.5f}};
-  AddQuad(out, c, colour, u0, v0, u1, v1);
-}
-
-// Texture 0 background, 1..4 sprites, 5 particle, 6 font.
-std::vector<DrawCall> RecordFrame() {
-  std::vector<DrawCall> calls;
-  Random random;
-  calls.push_back({0, false, {}});
-  AddRect(calls.back().vertices, 0, 0, kWidth, kHeight, 0xFFFFFFFF, 0, 0, 1, 1);
-  for (int i = 0; i < 300; ++i) {
-    const int texture = 1 + static_cast<int>(random.Next() % 4);
-    if (calls.back().texture != texture || calls.back().additive) calls.push_back({texture, false, {}});
-    const float x = random.Uniform(-32, kWidth - 32), y = random.Uniform(-32, kHeight - 32);
-    const std::uint32_t colour = i % 5 == 0 ? 0xA0FFFFFF : 0xFFFFFFFF;
-    if (i % 3 == 0) {
-      // Rotated and scaled about the sprite's centre.
-      const float angle = random.Uniform(0, 6.283f), scale = random.Uniform(0.5f, 1.8f);
-      const float cx = x + 32, cy = y + 32, h = 32 * scale, cs = std::cos(angle) * h, sn = std::sin(angle) * h;
-      const float c[4][2] = {{cx - cs + sn, cy - sn - cs}, {cx + cs + sn, cy + sn - cs},
-                             {cx + cs - sn, cy + sn + cs}, {cx - cs - sn, cy - sn + cs}};
-      AddQuad(calls.back().vertices, c, colour, 0, 0, 1, 1);
-    } else {
-      AddRect(calls.back().vertices, std::floor(x), std::floor(y), 64, 64, colour, 0, 0, 1, 1);
-    }
-  }
-  calls.push_back({5, true, {}});
-  for (int i = 0; i < 2000; ++i) {
-    const float size = random.Uniform(4, 14);
-    const std::uint32_t colour = (random.Next() % 200 + 40) << 24 | (random.Next() & 0xFFFFFF);
-    AddRect(calls.back().vertices, random.Uniform(0, kWidth), random.Uniform(0, kHeight), size, size, colour, 0, 0, 1,
-            1);
-  }
-  calls.push_back({6, false, {}});
-  for (int row = 0; row < 40; ++row) {
-    for (int column = 0; column < 110; ++column) {
-      const int glyph = static_cast<int>(random.Next() % 256);
-      const float u = (glyph % 16) * 16 / 256.0f, v = (glyph / 16) * 16 / 256.0f;
-      AddRect(calls.back().vertices, 4 + column * 9, 8 + row * 19, 9, 16, 0xFFFFE0A0, u, v, u + 9 / 256.0f,
-              v + 16 / 256.0f);
-    }
-  }
-  return calls;
-}
-
-std::vector<Picture> MakePictures() {
-  return {Background(), Disc(64, 0xE04020), Disc(64, 0x20C040), Disc(64, 0x3060F0), Disc(64, 0xF0F0F0),
-          Disc(16, 0xFFFFFF), Font()};
-}
-
-// Processor time of this thread, so that other work on the machine does not count.
-double ThreadMilliseconds() {
+double Milliseconds(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-template <class Frame>
-double MillisecondsPerFrame(Frame&& frame) {
-  for (int i = 0; i < 3; ++i) frame();
-  int frames = 0;
-  const double start = ThreadMilliseconds();
-  double elapsed = 0;
-  while (frames < 20 || elapsed < 1500) {
-    frame();
-    ++frames;
-    elapsed = ThreadMilliseconds() - start;
-  }
-  return elapsed / frames;
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
 }
 
-double RunOurs(const std::vector<Picture>& pictures, const std::vector<DrawCall>& calls, std::uint64_t& checksum) {
-  IDirectDraw7* dd = nullptr;
-  DirectDrawCreateEx(&dd);
-  dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
-  DDSURFACEDESC2 desc;
-  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  desc.dwWidth = kWidth;
-  desc.dwHeight = kHeight;
-  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-  IDirectDrawSurface7* target = nullptr;
-  dd->CreateSurface(&desc, &target, nullptr);
-  std::vector<IDirectDrawSurface7*> textures;
-  for (const Picture& picture : pictures) {
-    DDSURFACEDESC2 t;
-    t.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    t.dwWidth = static_cast<DWORD>(picture.width);
-    t.dwHeight = static_cast<DWORD>(picture.height);
-    t.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-    t.ddpfPixelFormat = DescribePixelFormat(PixelFormat::A8R8G8B8);
-    IDirectDrawSurface7* surface = nullptr;
-    dd->CreateSurface(&t, &surface, nullptr);
-    DDSURFACEDESC2 locked;
-    surface->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr);
-    for (int y = 0; y < picture.height; ++y) {
-      std::memcpy(static_cast<std::uint8_t*>(locked.lpSurface) + y * locked.lPitch, &picture.argb[y * picture.width],
-                  picture.width * 4);
+// Milliseconds each thread of the process has run, from /proc (nanosecond counts).
+std::vector<double> ThreadRunTimes() {
+  std::vector<double> times;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return times;
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string path = std::string("/proc/self/task/") + entry->d_name + "/schedstat";
+    if (FILE* file = std::fopen(path.c_str(), "r")) {
+      unsigned long long ns = 0;
+      if (std::fscanf(file, "%llu", &ns) == 1) times.push_back(static_cast<double>(ns) / 1e6);
+      std::fclose(file);
     }
-    surface->Unlock(nullptr);
-    textures.push_back(surface);
   }
-  IDirect3D7* d3d = nullptr;
-  dd->QueryInterface(&d3d);
-  IDirect3DDevice7* device = nullptr;
-  d3d->CreateDevice(target, &device);
-  device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-  device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-  device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
-  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
-  const double ms = MillisecondsPerFrame([&] {
-    device->BeginScene();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+  closedir(tasks);
+  return times;
+}
+
+// One way of drawing the frame, and the times of its frames so far.
+class Runner {
+ public:
+  explicit Runner(bool parallel) : parallel_(parallel) {}
+  virtual ~Runner() = default;
+  virtual void Frame() = 0;
+
+  void TimeFrame() {
+    const double thread = Milliseconds(CLOCK_THREAD_CPUTIME_ID), wall = Milliseconds(CLOCK_MONOTONIC);
+    const double process = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
+    const std::vector<double> before = parallel_ ? ThreadRunTimes() : std::vector<double>();
+    Frame();
+    if (parallel_) {
+      const std::vector<double> after = ThreadRunTimes();
+      double busiest = 0;
+      for (std::size_t i = 0; i < after.size() && i < before.size(); ++i) busiest = std::max(busiest, after[i] - before[i]);
+      busiest_.push_back(busiest);
+    }
+    process_.push_back(Milliseconds(CLOCK_PROCESS_CPUTIME_ID) - process);
+    ms_.push_back(parallel_ ? Milliseconds(CLOCK_MONOTONIC) - wall : Milliseconds(CLOCK_THREAD_CPUTIME_ID) - thread);
+  }
+  double Ms() const { return Median(ms_); }
+  double ProcessMs() const { return Median(process_); }
+  double BusiestMs() const { return Median(busiest_); }
+
+ private:
+  bool parallel_;
+  std::vector<double> ms_, process_, busiest_;
+};
+
+class OursRunner : public Runner {
+ public:
+  OursRunner(const std::vector<Picture>& pictures, std::vector<DrawCall> calls, int width, int height, int workers)
+      : Runner(workers > 0), calls_(std::move(calls)) {
+    setenv("TARN_RENDER_THREADS", std::to_string(workers).c_str(), 1);
+    DirectDrawCreateEx(&dd_);
+    dd_->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+    DDSURFACEDESC2 desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.dwWidth = static_cast<DWORD>(width);
+    desc.dwHeight = static_cast<DWORD>(height);
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+    dd_->CreateSurface(&desc, &target_, nullptr);
+    for (const Picture& picture : pictures) {
+      DDSURFACEDESC2 t;
+      t.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+      t.dwWidth = static_cast<DWORD>(picture.width);
+      t.dwHeight = static_cast<DWORD>(picture.height);
+      t.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+      t.ddpfPixelFormat = DescribePixelFormat(PixelFormat::A8R8G8B8);
+      IDirectDrawSurface7* surface = nullptr;
+      dd_->CreateSurface(&t, &surface, nullptr);
+      DDSURFACEDESC2 locked;
+      surface->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr);
+      for (int y = 0; y < picture.height; ++y) {
+        std::memcpy(static_cast<std::uint8_t*>(locked.lpSurface) + y * locked.lPitch,
+                    &picture.argb[y * picture.width], picture.width * 4);
+      }
+      surface->Unlock(nullptr);
+      textures_.push_back(surface);
+    }
+    dd_->QueryInterface(&d3d_);
+    d3d_->CreateDevice(target_, &device_);
+    device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    device_->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device_->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+    device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+  }
+
+  ~OursRunner() override {
+    device_->SetTexture(0, nullptr);
+    device_->Release();
+    d3d_->Release();
+    for (IDirectDrawSurface7* texture : textures_) texture->Release();
+    target_->Release();
+    dd_->Release();
+  }
+
+  void Frame() override {
+    device_->BeginScene();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+    for (const DrawCall& call : calls_) {
+      device_->SetTexture(0, textures_[call.texture]);
+      device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, call.additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+      device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0x1C4, call.vertices.data(),
+                             static_cast<DWORD>(call.vertices.size()), 0);
+    }
+    device_->EndScene();
+  }
+
+  std::uint64_t Checksum() const {
+    std::vector<std::uint32_t> pixels;
+    target_->ReadArgb(pixels);
+    std::uint64_t sum = 0;
+    for (std::uint32_t p : pixels) sum = sum * 31 + p;
+    return sum;
+  }
+
+ private:
+  std::vector<DrawCall> calls_;
+  IDirectDraw7* dd_ = nullptr;
+  IDirect3D7* d3d_ = nullptr;
+  IDirectDrawSurface7* target_ = nullptr;
+  IDirect3DDevice7* device_ = nullptr;
+  std::vector<IDirectDrawSurface7*> textures_;
+};
+
+class SdlRunner : public Runner {
+ public:
+  SdlRunner(const std::vector<Picture>& pictures, const std::vector<DrawCall>& calls) : Runner(false), calls_(calls) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (renderer_ == nullptr) {
+      std::printf("SDL software renderer unavailable: %s\n", SDL_GetError());
+      return;
+    }
+    for (const Picture& picture : pictures) {
+      SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                               picture.width, picture.height);
+      SDL_UpdateTexture(texture, nullptr, picture.argb.data(), picture.width * 4);
+      SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+      textures_.push_back(texture);
+    }
     for (const DrawCall& call : calls) {
-      device->SetTexture(0, textures[call.texture]);
-      device->SetRenderState(D3DRENDERSTATE_DESTBLEND, call.additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
-      device->DrawPrimitive(D3DPT_TRIANGLELIST, 0x1C4, call.vertices.data(), static_cast<DWORD>(call.vertices.size()),
-                            0);
+      std::vector<SDL_Vertex> vertices;
+      for (const Vertex& v : call.vertices) {
+        const SDL_Color colour{static_cast<Uint8>(v.diffuse >> 16), static_cast<Uint8>(v.diffuse >> 8),
+                               static_cast<Uint8>(v.diffuse), static_cast<Uint8>(v.diffuse >> 24)};
+        vertices.push_back({{v.x + 0.5f, v.y + 0.5f}, colour, {v.u, v.v}});
+      }
+      converted_.push_back(std::move(vertices));
     }
-    device->EndScene();
-  });
-  std::vector<std::uint32_t> pixels;
-  target->ReadArgb(pixels);
-  checksum = 0;
-  for (std::uint32_t p : pixels) checksum = checksum * 31 + p;
-  device->SetTexture(0, nullptr);
-  device->Release();
-  d3d->Release();
-  for (IDirectDrawSurface7* texture : textures) texture->Release();
-  target->Release();
-  dd->Release();
-  return ms;
-}
+  }
 
-double RunSdl(const std::vector<Picture>& pictures, const std::vector<DrawCall>& calls) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  if (renderer == nullptr) {
-    std::printf("SDL software renderer unavailable: %s\n", SDL_GetError());
-    return 0;
+  ~SdlRunner() override {
+    for (SDL_Texture* texture : textures_) SDL_DestroyTexture(texture);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
   }
-  std::vector<SDL_Texture*> textures;
-  for (const Picture& picture : pictures) {
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
-    SDL_UpdateTexture(texture, nullptr, picture.argb.data(), picture.width * 4);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    textures.push_back(texture);
-  }
-  std::vector<std::vector<SDL_Vertex>> converted;
-  for (const DrawCall& call : calls) {
-    std::vector<SDL_Vertex> vertices;
-    for (const Vertex& v : call.vertices) {
-      const SDL_Color colour{static_cast<Uint8>(v.diffuse >> 16), static_cast<Uint8>(v.diffuse >> 8),
-                             static_cast<Uint8>(v.diffuse), static_cast<Uint8>(v.diffuse >> 24)};
-      vertices.push_back({{v.x + 0.5f, v.y + 0.5f}, colour, {v.u, v.v}});
+
+  bool Available() const { return renderer_ != nullptr; }
+
+  void Frame() override {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+      SDL_Texture* texture = textures_[calls_[i].texture];
+      SDL_SetTextureBlendMode(texture, calls_[i].additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+      SDL_RenderGeometry(renderer_, texture, converted_[i].data(), static_cast<int>(converted_[i].size()), nullptr, 0);
     }
-    converted.push_back(std::move(vertices));
+    SDL_RenderFlush(renderer_);
   }
-  const double ms = MillisecondsPerFrame([&] {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-      SDL_Texture* texture = textures[calls[i].texture];
-      SDL_SetTextureBlendMode(texture, calls[i].additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-      SDL_RenderGeometry(renderer, texture, converted[i].data(), static_cast<int>(converted[i].size()), nullptr, 0);
-    }
-    SDL_RenderFlush(renderer);
-  });
-  for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(surface);
-  return ms;
-}
+
+ private:
+  const std::vector<DrawCall>& calls_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::vector<SDL_Texture*> textures_;
+  std::vector<std::vector<SDL_Vertex>> converted_;
+};
 
 }  // namespace
 
@@ -284,13 +232,32 @@ int main() {
   const std::vector<DrawCall> calls = RecordFrame();
   std::size_t triangles = 0;
   for (const DrawCall& call : calls) triangles += call.vertices.size() / 3;
-  std::uint64_t checksum = 0;
-  const double ours = RunOurs(pictures, calls, checksum);
-  const double sdl = RunSdl(pictures, calls);
-  std::printf("frame: %zu draw calls, %zu triangles, checksum %016llx\n", calls.size(), triangles,
-              static_cast<unsigned long long>(checksum));
-  std::printf("figure video_frame_ours %.3f ms\n", ours);
-  std::printf("figure video_frame_sdl_software %.3f ms\n", sdl);
-  if (sdl > 0) std::printf("ratio video_frame %.3f\n", ours / sdl);
-  return 0;
+  OursRunner serial(pictures, calls, kWidth, kHeight, 0);
+  OursRunner parallel(pictures, calls, kWidth, kHeight, 4);
+  OursRunner large(pictures, Scaled(calls, 1920, 1080), 1920, 1080, 4);
+  SdlRunner sdl(pictures, calls);
+  std::vector<Runner*> runners = {&serial, &parallel, &large};
+  if (sdl.Available()) runners.push_back(&sdl);
+  for (Runner* runner : runners) runner->Frame();
+  const double start = Milliseconds(CLOCK_MONOTONIC);
+  for (int round = 0; round < 30 || Milliseconds(CLOCK_MONOTONIC) - start < 6000; ++round) {
+    for (Runner* runner : runners) runner->TimeFrame();
+  }
+  const std::uint64_t serialSum = serial.Checksum(), parallelSum = parallel.Checksum();
+  std::printf("frame: %zu draw calls, %zu triangles, checksum %016llx (4 workers: %016llx); %u processors\n",
+              calls.size(), triangles, static_cast<unsigned long long>(serialSum),
+              static_cast<unsigned long long>(parallelSum), std::thread::hardware_concurrency());
+  std::printf("figure video_frame_ours %.3f ms\n", serial.Ms());
+  std::printf("figure video_frame_ours_4_workers %.3f ms (all threads %.3f ms, busiest thread %.3f ms)\n",
+              parallel.Ms(), parallel.ProcessMs(), parallel.BusiestMs());
+  std::printf("figure video_frame_1920x1080_4_workers %.3f ms (all threads %.3f ms, busiest thread %.3f ms), "
+              "checksum %016llx\n",
+              large.Ms(), large.ProcessMs(), large.BusiestMs(), static_cast<unsigned long long>(large.Checksum()));
+  if (sdl.Available()) {
+    std::printf("figure video_frame_sdl_software %.3f ms\n", sdl.Ms());
+    std::printf("ratio video_frame %.3f\n", serial.Ms() / sdl.Ms());
+    std::printf("ratio video_frame_4_workers %.3f (busiest thread %.3f)\n", parallel.Ms() / sdl.Ms(),
+                parallel.BusiestMs() / sdl.Ms());
+  }
+  return serialSum == parallelSum ? 0 : 1;
 }

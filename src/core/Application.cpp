@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <sched.h>
-
 #include "core/FpsLimiter.h"
 #include "core/ResourceManager.h"
 #include "core/ScreenMode.h"
@@ -76,22 +74,6 @@ class CApplicationGraphicsHost : public graphics::IGraphicsHost {
 
 namespace {
 
-// Runs the whole program on the lowest processor that it may use (among the first 32).
-void PinToOneProcessor() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  for (int cpu = 0; cpu < 32; ++cpu) {
-    if (!CPU_ISSET(cpu, &allowed)) continue;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    // On this platform the calling thread's mask is the one later threads inherit.
-    sched_setaffinity(0, sizeof one, &one);
-    return;
-  }
-}
-
 // From the process clock, so that a headless run with a stepped clock draws the same numbers.
 unsigned TickCount() { return platform::TickCount(platform::SteadyClock()); }
 
@@ -106,8 +88,10 @@ void ReadIntChecked(const CSettingsGroup& group, const wchar_t* name, int& targe
 
 }  // namespace
 
-CApplication::CApplication(bool pinToOneProcessor) : m_GuiManager(std::make_unique<IGuiManager>()) {
-  if (pinToOneProcessor) PinToOneProcessor();
+// The program runs on every processor it may use: the clock is the monotonic clock, the
+// same on all of them, and the loader thread, the mixer, the frame pacer and the
+// rasteriser's workers each need a core of their own.
+CApplication::CApplication() : m_GuiManager(std::make_unique<IGuiManager>()) {
   misc::SRand(TickCount());
   g_Application = this;
 }

@@ -21,7 +21,7 @@ class CoreApiTest : public ScriptTest {
     std::filesystem::create_directories(folder);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    app = std::make_unique<core::CApplication>(false);
+    app = std::make_unique<core::CApplication>();
     ScriptTest::SetUp();
   }
   void TearDown() override {

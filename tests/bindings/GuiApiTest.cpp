@@ -255,7 +255,7 @@ TEST_F(GuiApiTest, TheCursorIsASingleton) {
 class GuiAppTest : public ScriptTest {
  protected:
   void SetUp() override {
-    app = std::make_unique<core::CApplication>(false);
+    app = std::make_unique<core::CApplication>();
     manager = new gui::CGuiManager();
     app->SetGuiManager(std::unique_ptr<core::IGuiManager>(manager));
     ScriptTest::SetUp();

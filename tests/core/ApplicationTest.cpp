@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +63,7 @@ class CGatedResources : public CResourceManager {
 
 class CTestApplication : public CApplication {
  public:
-  CTestApplication() : CApplication(false) {}
+  CTestApplication() = default;
   void OnActivate(bool running) override { activations.push_back(running); }
   bool Update() override {
     ++frames;
@@ -156,6 +157,18 @@ TEST_F(ApplicationTest, StartsReadsItsSettingsAndShutsDownOnce) {
   ExpectInOrder(log, {"Initing...", "Init finished...", "Shutting down...", "Shutdown complete"});
   EXPECT_EQ(log.find("Shutting down..."), log.rfind("Shutting down..."));
   EXPECT_EQ(log.find("Shutdown complete"), log.rfind("Shutdown complete"));
+}
+
+// The loader thread, the mixer, the pacer and the rasteriser's workers may run on any
+// processor the process was given.
+TEST_F(ApplicationTest, LeavesTheProcessorsAsTheyWere) {
+  cpu_set_t before, after;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  testing::internal::CaptureStderr();
+  Start();
+  std::thread([&after] { sched_getaffinity(0, sizeof after, &after); }).join();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(CPU_EQUAL(&before, &after));
 }
 
 TEST_F(ApplicationTest, WithoutSettingsTheTitleIsABlankAndZeroVersion) {

@@ -82,7 +82,7 @@ class BranchTest : public test::SavesFolderTest {
     return new CBranch(tarn::platform::Utf8ToWide(m_Dir.string()), L"branch\\branch.xml", L"loading");
   }
 
-  tarn::core::CApplication app{false};
+  tarn::core::CApplication app;
   tarn::platform::CManualClock clock{1000.0};
   std::vector<std::string> opened;
 };

@@ -75,7 +75,7 @@ class FontViewerTest : public test::SavesFolderTest {
   }
   CLabelWidget* Preview() const { return dynamic_cast<CLabelWidget*>(window->GetWidget(L"label_text").get()); }
 
-  tarn::core::CApplication app{false};
+  tarn::core::CApplication app;
   tarn::core::CResourceManager resources;
   tarn::graphics::test::SyntheticFont synthetic;
   tarn::platform::CManualClock clock{1000.0};

@@ -37,7 +37,7 @@ class WindowEffectsTest : public test::SavesFolderTest {
     widget.Update();
   }
 
-  tarn::core::CApplication app{false};
+  tarn::core::CApplication app;
   tarn::platform::CManualClock clock{1000.0};
 };
 

@@ -23,9 +23,11 @@ inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
 // Calls span(y, x0, x1) for every row of pixels whose centres (i, j) the triangle
-// covers, by the top-left rule, within [0, width) x [0, height).
+// covers, by the top-left rule, within [0, width) x [0, height), for the rows from
+// `top` to `bottom`. The edges are set up exactly at the first row drawn, so a row
+// gives the same span whichever rows are skipped.
 template <class SpanFn>
-void Cover(const double px[3], const double py[3], int width, int height, SpanFn&& span) {
+void Cover(const double px[3], const double py[3], int width, int height, int top, int bottom, SpanFn&& span) {
   std::int64_t X[3], Y[3];
   for (int i = 0; i < 3; ++i) {
     X[i] = misc::NumberCast<std::int64_t>(std::floor(px[i] * kSubScale + 0.5));
@@ -49,8 +51,8 @@ void Cover(const double px[3], const double py[3], int width, int height, SpanFn
   } edges[3];
   const std::int64_t S = 1 << kSubBits;
   const std::int64_t yMinFixed = std::min({Y[0], Y[1], Y[2]}), yMaxFixed = std::max({Y[0], Y[1], Y[2]});
-  const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(yMinFixed, S), 0);
-  const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(yMaxFixed, S), height - 1);
+  const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(yMinFixed, S), std::max(top, 0));
+  const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(yMaxFixed, S), std::min(bottom, height - 1));
   if (rowFirst > rowLast) return;
   for (int i = 0; i < 3; ++i) {
     const int a = (i + 1) % 3, b = (i + 2) % 3;
@@ -124,14 +126,14 @@ inline int ClipPolygon(double (*pts)[2], int n, double (*out)[2], int axis, doub
 // Covers the triangle, first clipped to a band one pixel beyond the target when it
 // reaches outside it (the band's edges pass through no pixel centre of the target).
 template <class SpanFn>
-void CoverClipped(const double x[3], const double y[3], int width, int height, SpanFn&& span) {
-  const double left = -1, top = -1, right = width, bottom = height;
+void CoverClipped(const double x[3], const double y[3], int width, int height, int top, int bottom, SpanFn&& span) {
+  const double left = -1, upper = -1, right = width, lower = height;
   bool inside = true;
   for (int i = 0; i < 3; ++i) {
-    inside = inside && x[i] >= left && x[i] <= right && y[i] >= top && y[i] <= bottom;
+    inside = inside && x[i] >= left && x[i] <= right && y[i] >= upper && y[i] <= lower;
   }
   if (inside) {
-    Cover(x, y, width, height, span);
+    Cover(x, y, width, height, top, bottom, span);
     return;
   }
   double a[8][2], b[8][2];
@@ -141,12 +143,12 @@ void CoverClipped(const double x[3], const double y[3], int width, int height, S
   }
   int n = ClipPolygon(a, 3, b, 0, left, false);
   n = ClipPolygon(b, n, a, 0, right, true);
-  n = ClipPolygon(a, n, b, 1, top, false);
-  n = ClipPolygon(b, n, a, 1, bottom, true);
+  n = ClipPolygon(a, n, b, 1, upper, false);
+  n = ClipPolygon(b, n, a, 1, lower, true);
   for (int k = 1; k + 1 < n; ++k) {
     const double fx[3] = {a[0][0], a[k][0], a[k + 1][0]};
     const double fy[3] = {a[0][1], a[k][1], a[k + 1][1]};
-    Cover(fx, fy, width, height, span);
+    Cover(fx, fy, width, height, top, bottom, span);
   }
 }
 }  // namespace tarn::platform::video::raster

@@ -4,11 +4,14 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/video/Presenter.h"
 #include "platform/video/VideoTypes.h"
 
 namespace tarn::platform::video {
+
+class Rasterizer;
 
 struct DisplayState {
   std::mutex mutex;
@@ -20,6 +23,8 @@ struct DisplayState {
   std::unique_ptr<Presenter> presenter;   // made on the first presentation
   std::atomic<HRESULT> lostCode{DD_OK};   // a simulated loss
   std::atomic<bool> released{false};      // the display object is gone
+  std::mutex drawersMutex;
+  std::vector<Rasterizer*> drawers;        // rasterisers that record calls on the surfaces
 
   HRESULT LostState() const {
     const HRESULT code = lostCode.load();
@@ -27,6 +32,12 @@ struct DisplayState {
     return released.load() ? DDERR_SURFACELOST : DD_OK;
   }
 };
+
+// The rasterisers that may hold recorded calls on the display's surfaces; FlushDrawing
+// draws what they recorded (before an operation that needs the pixels).
+void AddDrawer(DisplayState& display, Rasterizer* rasterizer);
+void RemoveDrawer(DisplayState& display, Rasterizer* rasterizer);
+void FlushDrawing(DisplayState& display);
 
 // The extra row bytes of new surfaces (SetPitchPadding).
 DWORD PitchPadding();

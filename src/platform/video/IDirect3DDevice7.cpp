@@ -3,6 +3,7 @@
 #include "platform/video/DisplayState.h"
 #include "platform/video/IDirectDrawSurface7.h"
 #include "platform/video/Rasterizer.h"
+#include "platform/video/RenderPool.h"
 
 namespace tarn::platform::video {
 
@@ -25,7 +26,9 @@ HRESULT IDirect3D7::CreateDevice(IDirectDrawSurface7* target, IDirect3DDevice7**
 }
 
 IDirect3DDevice7::IDirect3DDevice7(std::shared_ptr<DisplayState> display, IDirectDrawSurface7* target)
-    : display_(std::move(display)), target_(target), rasterizer_(std::make_unique<Rasterizer>()) {
+    : display_(std::move(display)),
+      target_(target),
+      rasterizer_(std::make_unique<Rasterizer>(display_, display_ != nullptr ? RenderThreads() : 0)) {
   if (target_ != nullptr) target_->AddRef();
   renderStates_[D3DRENDERSTATE_ZENABLE] = 0;
   renderStates_[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
@@ -52,6 +55,8 @@ IDirect3DDevice7::IDirect3DDevice7(std::shared_ptr<DisplayState> display, IDirec
 }
 
 IDirect3DDevice7::~IDirect3DDevice7() {
+  // The workers are joined, and every surface a recorded call held is let go.
+  rasterizer_.reset();
   for (IDirectDrawSurface7* texture : textures_) {
     if (texture != nullptr) texture->Release();
   }
@@ -137,7 +142,11 @@ HRESULT IDirect3DDevice7::SetRenderTarget(IDirectDrawSurface7* target, DWORD) {
 
 HRESULT IDirect3DDevice7::BeginScene() {
   if (inScene_) return D3DERR_SCENE_IN_SCENE;
-  if (display_ != nullptr && FAILED(display_->LostState())) return DDERR_SURFACELOST;
+  if (display_ != nullptr && FAILED(display_->LostState())) {
+    // Nothing is drawn until the device is made again: the workers are not needed.
+    rasterizer_->Stop();
+    return DDERR_SURFACELOST;
+  }
   inScene_ = true;
   return D3D_OK;
 }
@@ -145,6 +154,7 @@ HRESULT IDirect3DDevice7::BeginScene() {
 HRESULT IDirect3DDevice7::EndScene() {
   if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
   inScene_ = false;
+  rasterizer_->Flush();
   return D3D_OK;
 }
 

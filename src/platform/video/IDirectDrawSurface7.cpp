@@ -45,6 +45,12 @@ ULONG IDirectDrawSurface7::Release() {
   return left;
 }
 
+void IDirectDrawSurface7::FlushPending(bool readsToo) const {
+  if (display_ != nullptr && (pendingWrites_.load() > 0 || (readsToo && pendingReads_.load() > 0))) {
+    FlushDrawing(*display_);
+  }
+}
+
 void IDirectDrawSurface7::Attach(IDirectDrawSurface7* surface) {
   if (attached_ != nullptr) attached_->Release();
   attached_ = surface;
@@ -54,6 +60,7 @@ HRESULT IDirectDrawSurface7::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags,
   if (desc == nullptr) return DDERR_INVALIDPARAMS;
   const RECT area = rect != nullptr ? *rect : WholeRect(*this);
   if (!ValidRect(area, width_, height_)) return DDERR_INVALIDRECT;
+  FlushPending((flags & DDLOCK_READONLY) == 0);
   std::unique_lock<std::mutex> lock(lockMutex_);
   if (locked_) {
     // Waiting for a lock this thread holds itself would never end.
@@ -114,12 +121,15 @@ HRESULT IDirectDrawSurface7::Flip(IDirectDrawSurface7* override, DWORD) {
   if ((caps_ & DDSCAPS_PRIMARYSURFACE) == 0 || (caps_ & DDSCAPS_FLIP) == 0) return DDERR_INVALIDCAPS;
   IDirectDrawSurface7* back = override != nullptr ? override : attached_;
   if (back == nullptr) return DDERR_NOTFOUND;
+  back->FlushPending(false);
   return Present(*back, nullptr);
 }
 
 HRESULT IDirectDrawSurface7::Blt(RECT* dest, IDirectDrawSurface7* source, RECT* sourceRect, DWORD, void*) {
   if (source == nullptr) return DDERR_INVALIDPARAMS;
+  source->FlushPending(false);
   if ((caps_ & DDSCAPS_PRIMARYSURFACE) != 0) return Present(*source, sourceRect);
+  FlushPending(true);
   const RECT to = dest != nullptr ? *dest : WholeRect(*this);
   const RECT from = sourceRect != nullptr ? *sourceRect : WholeRect(*source);
   if (!ValidRect(to, width_, height_) || !ValidRect(from, source->width_, source->height_)) {
@@ -236,6 +246,7 @@ IDirectDrawSurface7::TexelView IDirectDrawSurface7::View() {
 }
 
 void IDirectDrawSurface7::ReadArgb(std::vector<std::uint32_t>& out) const {
+  FlushPending(false);
   out.resize(static_cast<std::size_t>(width_) * height_);
   const int bytes = BytesPerPixel(format_);
   for (DWORD y = 0; y < height_; ++y) {

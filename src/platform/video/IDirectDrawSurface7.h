@@ -91,10 +91,17 @@ class IDirectDrawSurface7 {
   void ReadArgb(std::vector<std::uint32_t>& out) const;
   // Marks the pixels changed by drawing (the sampling copy is rebuilt when needed).
   void Touch();
+  // Recorded draw calls that read (written false) or write this surface and are not
+  // drawn yet: while there are any, operations that need the pixels flush them first.
+  void AddPending(bool written) { ++(written ? pendingWrites_ : pendingReads_); }
+  void DropPending(bool written) { --(written ? pendingWrites_ : pendingReads_); }
+  bool PendingWrites() const { return pendingWrites_.load() > 0; }
 
  private:
   ~IDirectDrawSurface7();
   void Attach(IDirectDrawSurface7* surface);
+  // Draws the recorded calls that write this surface, or also those that read it.
+  void FlushPending(bool readsToo) const;
   HRESULT Present(const IDirectDrawSurface7& source, const RECT* sourceRect);
   friend class IDirectDraw7;
 
@@ -116,6 +123,9 @@ class IDirectDrawSurface7 {
   bool locked_ = false;
   std::thread::id lockOwner_;
   bool lockedForWrite_ = false;
+
+  std::atomic<int> pendingReads_{0};
+  std::atomic<int> pendingWrites_{0};
 
   std::vector<std::uint32_t> argb_;  // converted copy of 16-bit pixels
   bool viewStale_ = true;

@@ -6,8 +6,10 @@
 
 #include "misc/NumberCast.h"
 #include "platform/video/Coverage.h"
+#include "platform/video/DisplayState.h"
 #include "platform/video/IDirectDrawSurface7.h"
 #include "platform/video/PixelCodec.h"
+#include "platform/video/RenderPool.h"
 #include "platform/video/SpanFill.h"
 
 namespace tarn::platform::video {
@@ -16,8 +18,20 @@ namespace {
 using misc::NumberCast;
 using namespace raster;
 
+using TexelView = IDirectDrawSurface7::TexelView;
+
 // Texel coordinates and colours are stepped in 16.16 fixed point.
 constexpr double kFixScale = 65536.0;
+
+// Tiles of 128 x 128 pixels: small enough to share a frame's work out evenly, large
+// enough that few small triangles are set up twice.
+constexpr int kTileShift = 7;
+
+// The pixels a tile may change, inclusive.
+struct PixelBox {
+  int left, top, right, bottom;
+  bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
 
 // ---- Pipeline state of one draw call ----
 
@@ -25,7 +39,8 @@ struct StageInfo {
   DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
   IDirectDrawSurface7* texture;
   DWORD addressU, addressV, magFilter, minFilter, mipFilter;
-  IDirectDrawSurface7::TexelView topView;  // the texture's top level, read once per call
+  int firstView;  // the texture's levels among the pipeline's views, read once per call
+  int levels;
 };
 
 struct Pipeline {
@@ -42,7 +57,23 @@ struct Pipeline {
   IDirectDrawSurface7* target = nullptr;
   PixelFormat targetFormat = PixelFormat::X8R8G8B8;
   int width = 0, height = 0;
+  const TexelView* views = nullptr;  // set when the call is drawn
 };
+
+bool Mipmapped(DWORD mipFilter) { return mipFilter == D3DTFP_POINT || mipFilter == D3DTFP_LINEAR; }
+
+// Calls fn(level) for the texture's top level and, when a mip filter is on, for the
+// levels of its chain below (as many as a triangle may pick).
+template <class Fn>
+void ForEachLevel(IDirectDrawSurface7* texture, DWORD mipFilter, Fn&& fn) {
+  fn(texture);
+  if (!Mipmapped(mipFilter)) return;
+  IDirectDrawSurface7* level = texture;
+  for (int i = 0; i < 16 && level->Attached() != nullptr && (level->Attached()->Caps() & DDSCAPS_MIPMAP) != 0; ++i) {
+    level = level->Attached();
+    fn(level);
+  }
+}
 
 constexpr int kUseTex = 1, kUseDiff = 2, kOther = -1;
 
@@ -78,7 +109,8 @@ BlendMode ClassifyBlend(const DWORD* rs) {
   return BlendMode::Generic;
 }
 
-Pipeline MakePipeline(IDirectDrawSurface7& target, const Rasterizer::State& state) {
+// The pipeline of a call; the views of its textures' levels are appended to `views`.
+Pipeline MakePipeline(IDirectDrawSurface7& target, const Rasterizer::State& state, std::vector<TexelView>& views) {
   Pipeline p;
   p.target = &target;
   p.targetFormat = target.Format();
@@ -95,8 +127,12 @@ Pipeline MakePipeline(IDirectDrawSurface7& target, const Rasterizer::State& stat
     StageInfo& s = p.stage[i];
     s = {ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], ts[D3DTSS_ALPHAOP],
          ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], state.textures[i], ts[D3DTSS_ADDRESSU],
-         ts[D3DTSS_ADDRESSV], ts[D3DTSS_MAGFILTER], ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER], {}};
-    if (s.texture != nullptr) s.topView = s.texture->View();
+         ts[D3DTSS_ADDRESSV], ts[D3DTSS_MAGFILTER], ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER],
+         static_cast<int>(views.size()), 0};
+    if (s.texture != nullptr) {
+      ForEachLevel(s.texture, s.mipFilter, [&](IDirectDrawSurface7* level) { views.push_back(level->View()); });
+      s.levels = static_cast<int>(views.size()) - s.firstView;
+    }
   }
   while (p.stages < static_cast<int>(kTextureStageCount) && p.stage[p.stages].colorOp != D3DTOP_DISABLE) ++p.stages;
   if (p.stages <= 1) {
@@ -248,14 +284,16 @@ struct TextureSetup {
   Plane s, t;
 };
 
-TextureSetup SetUpTexture(const StageInfo& stage, const Triangle& tri, const Rasterizer::Vertex* v[3], int index) {
+TextureSetup SetUpTexture(const Pipeline& p, const StageInfo& stage, const Triangle& tri,
+                          const Rasterizer::Vertex* v[3], int index) {
   TextureSetup setup;
-  IDirectDrawSurface7* level = stage.texture;
-  const bool mipmapped = stage.mipFilter == D3DTFP_POINT || stage.mipFilter == D3DTFP_LINEAR;
+  const TexelView* levels = p.views + stage.firstView;
+  const bool mipmapped = Mipmapped(stage.mipFilter);
   double lod = 0;
+  int level = 0;
   if (mipmapped || stage.minFilter != stage.magFilter) {
     // Texels per pixel over the triangle: the level of detail.
-    const double w0 = level->Width(), h0 = level->Height();
+    const double w0 = levels[0].width, h0 = levels[0].height;
     const double du1 = (v[1]->u[index] - v[0]->u[index]) * w0, dv1 = (v[1]->v[index] - v[0]->v[index]) * h0;
     const double du2 = (v[2]->u[index] - v[0]->u[index]) * w0, dv2 = (v[2]->v[index] - v[0]->v[index]) * h0;
     const double ratio = std::fabs(du1 * dv2 - du2 * dv1) / std::fabs(tri.det);
@@ -263,13 +301,11 @@ TextureSetup SetUpTexture(const StageInfo& stage, const Triangle& tri, const Ras
   }
   if (mipmapped) {
     // The nearest level for the triangle as a whole.
-    int wanted = lod > 0 ? static_cast<int>(std::min(std::floor(lod + 0.5), 16.0)) : 0;
-    while (wanted-- > 0 && level->Attached() != nullptr && (level->Attached()->Caps() & DDSCAPS_MIPMAP) != 0) {
-      level = level->Attached();
-    }
+    const int wanted = lod > 0 ? static_cast<int>(std::min(std::floor(lod + 0.5), 16.0)) : 0;
+    level = std::min(wanted, stage.levels - 1);
   }
   setup.linear = (lod > 0 ? stage.minFilter : stage.magFilter) >= D3DTFG_LINEAR;
-  const IDirectDrawSurface7::TexelView view = level == stage.texture ? stage.topView : level->View();
+  const TexelView& view = levels[level];
   setup.sampler = {view.texels, view.stride, view.width, view.height, view.alphaOr, stage.addressU, stage.addressV};
   setup.opaque = view.opaque;
   const double w = view.width, h = view.height;
@@ -297,9 +333,26 @@ std::uint32_t PackColour(const std::int64_t c[4]) {
   return channel(c[0]) << 24 | channel(c[1]) << 16 | channel(c[2]) << 8 | channel(c[3]);
 }
 
+// Whether v[0..5] are the triangles (tl, tr, bl), (bl, tr, br) of an upright rectangle
+// whose attributes lie on one plane, all finite.
+bool IsRectPair(const Rasterizer::Vertex* v, int stages) {
+  const Rasterizer::Vertex &tl = v[0], &tr = v[1], &bl = v[2], &br = v[5];
+  if (std::memcmp(&v[3], &bl, sizeof bl) != 0 || std::memcmp(&v[4], &tr, sizeof tr) != 0) return false;
+  if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
+  if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return false;
+  for (int i = 0; i < stages; ++i) {
+    if (br.u[i] != tr.u[i] + bl.u[i] - tl.u[i] || br.v[i] != tr.v[i] + bl.v[i] - tl.v[i]) return false;
+  }
+  return Finite(tl, stages) && Finite(tr, stages) && Finite(bl, stages) && Finite(br, stages);
+}
+
+// Draws triangles of one call into the pixels of `clip`. A span cut by the clip starts
+// from the values of its first pixel inside the target, stepped along, so the pixels
+// are the same whatever the clip.
 class TriangleDrawer {
  public:
-  TriangleDrawer(const Pipeline& p, std::vector<std::uint32_t>& scratch) : p_(p), scratch_(scratch) {}
+  TriangleDrawer(const Pipeline& p, std::vector<std::uint32_t>& scratch, const PixelBox& clip)
+      : p_(p), scratch_(scratch), clip_(clip) {}
 
   // False when the triangle has a non-finite value.
   bool Draw(const Rasterizer::Vertex& a, const Rasterizer::Vertex& b, const Rasterizer::Vertex& c) {
@@ -321,20 +374,6 @@ class TriangleDrawer {
       DrawGeneric(tri, v);
     }
     return true;
-  }
-
-  // Whether v[0..5] are the triangles (tl, tr, bl), (bl, tr, br) of an upright rectangle
-  // whose attributes lie on one plane, all finite.
-  bool IsRectPair(const Rasterizer::Vertex* v) const {
-    const Rasterizer::Vertex &tl = v[0], &tr = v[1], &bl = v[2], &br = v[5];
-    if (std::memcmp(&v[3], &bl, sizeof bl) != 0 || std::memcmp(&v[4], &tr, sizeof tr) != 0) return false;
-    if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
-    if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return false;
-    const int stages = std::max(p_.stages, 1);
-    for (int i = 0; i < stages; ++i) {
-      if (br.u[i] != tr.u[i] + bl.u[i] - tl.u[i] || br.v[i] != tr.v[i] + bl.v[i] - tl.v[i]) return false;
-    }
-    return Finite(tl, stages) && Finite(tr, stages) && Finite(bl, stages) && Finite(br, stages);
   }
 
   // Draws such a pair as one rectangle: the two triangles cover exactly the pixels whose
@@ -423,7 +462,7 @@ class TriangleDrawer {
     Span span;
     bool opaque = opaqueDiffuse_;
     if (p_.useTexture) {
-      tex = SetUpTexture(p_.stage[0], tri, v, 0);
+      tex = SetUpTexture(p_, p_.stage[0], tri, v, 0);
       texMode = tex.linear ? TexMode::Bilinear : TexMode::Point;
       span.tex = tex.sampler;
       span.tex.orMask |= p_.texOr;
@@ -445,23 +484,27 @@ class TriangleDrawer {
       span.ds = fs.Step();
       span.dt = ft.Step();
     }
-    ForEachSpan(tri, [&](int y, int x0, int x1) {
-      span.count = x1 - x0 + 1;
-      span.dst = SpanTarget(y, x0, span.count);
+    ForEachSpan(tri, [&](int y, int x0, int from, int to) {
+      const std::int64_t skip = from - x0;
+      span.count = to - from + 1;
+      span.dst = SpanTarget(y, from, span.count);
       if (texMode != TexMode::None) {
-        span.s = fs.At(x0, y);
-        span.t = ft.At(x0, y);
+        span.s = fs.At(x0, y) + skip * span.ds;
+        span.t = ft.At(x0, y) + skip * span.dt;
       }
       if (colorMode == ColorMode::Gouraud) {
         std::int64_t c[4], dc[4];
         StartColour(x0, y, c, dc);
         for (int k = 0; k < 4; ++k) {
-          span.c[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(c[k], -(1 << 30), 1 << 30));
-          span.dc[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(dc[k], -(1 << 24), 1 << 24));
+          const std::int64_t step = std::clamp<std::int64_t>(dc[k], -(1 << 24), 1 << 24);
+          // The loop steps in 32 bits: wrapping here gives what stepping from x0 would.
+          span.c[k] = static_cast<std::int32_t>(
+              static_cast<std::uint32_t>(std::clamp<std::int64_t>(c[k], -(1 << 30), 1 << 30) + skip * step));
+          span.dc[k] = static_cast<std::int32_t>(step);
         }
       }
       fill(span);
-      FinishSpan(y, x0, span.count);
+      FinishSpan(y, from, span.count);
     });
   }
 
@@ -474,27 +517,31 @@ class TriangleDrawer {
     for (int i = 0; i < p_.stages; ++i) {
       if (p_.stage[i].texture == nullptr) continue;
       textured[i] = true;
-      tex[i] = SetUpTexture(p_.stage[i], tri, v, i);
+      tex[i] = SetUpTexture(p_, p_.stage[i], tri, v, i);
       fs[i] = FixedPlane::Make(tri, tex[i].s, xo_, yo_);
       ft[i] = FixedPlane::Make(tri, tex[i].t, xo_, yo_);
     }
     PixelInputs in;
     in.specular = v[0]->specular;
     in.diffuse = flat_;
-    ForEachSpan(tri, [&](int y, int x0, int x1) {
-      const int count = x1 - x0 + 1;
-      std::uint32_t* dst = SpanTarget(y, x0, count);
+    ForEachSpan(tri, [&](int y, int x0, int from, int to) {
+      const std::int64_t skip = from - x0;
+      const int count = to - from + 1;
+      std::uint32_t* dst = SpanTarget(y, from, count);
       std::int64_t s[kTextureStageCount] = {}, t[kTextureStageCount] = {};
       std::int64_t ds[kTextureStageCount] = {}, dt[kTextureStageCount] = {};
       for (int i = 0; i < p_.stages; ++i) {
         if (!textured[i]) continue;
-        s[i] = fs[i].At(x0, y);
-        t[i] = ft[i].At(x0, y);
         ds[i] = fs[i].Step();
         dt[i] = ft[i].Step();
+        s[i] = fs[i].At(x0, y) + skip * ds[i];
+        t[i] = ft[i].At(x0, y) + skip * dt[i];
       }
       std::int64_t c[4] = {}, dc[4] = {};
-      if (gouraud_) StartColour(x0, y, c, dc);
+      if (gouraud_) {
+        StartColour(x0, y, c, dc);
+        for (int k = 0; k < 4; ++k) c[k] += skip * dc[k];
+      }
       for (int x = 0; x < count; ++x) {
         for (int i = 0; i < p_.stages; ++i) {
           if (!textured[i]) continue;
@@ -508,26 +555,34 @@ class TriangleDrawer {
         }
         dst[x] = BlendPixel(p_, Combine(p_, in), dst[x]);
       }
-      FinishSpan(y, x0, count);
+      FinishSpan(y, from, count);
     });
   }
 
+  // Calls span(y, x0, from, to) for every row of covered pixels: x0 is where the row
+  // starts in the target, [from, to] its part inside the clip.
   template <class SpanFn>
   void ForEachSpan(const Triangle& tri, SpanFn&& span) {
     if (!rect_.active) {
-      CoverClipped(tri.x, tri.y, p_.width, p_.height, span);
+      CoverClipped(tri.x, tri.y, p_.width, p_.height, clip_.top, clip_.bottom, [&](int y, int x0, int x1) {
+        const int from = std::max(x0, clip_.left), to = std::min(x1, clip_.right);
+        if (from <= to) span(y, x0, from, to);
+      });
       return;
     }
     const int bytes = BytesPerPixel(p_.targetFormat);
-    for (std::int64_t y = rect_.top; y <= rect_.bottom; ++y) {
-      if (y < rect_.bottom) {
+    const int from = std::max(static_cast<int>(rect_.left), clip_.left);
+    const int to = std::min(static_cast<int>(rect_.right), clip_.right);
+    const int top = std::max(static_cast<int>(rect_.top), clip_.top);
+    const int bottom = std::min(static_cast<int>(rect_.bottom), clip_.bottom);
+    if (from > to) return;
+    for (int y = top; y <= bottom; ++y) {
+      if (y < bottom) {
         // The next row of the target is fetched while this one is drawn.
         const std::uint8_t* next = p_.target->Row(static_cast<DWORD>(y + 1));
-        for (std::int64_t x = rect_.left * bytes; x <= rect_.right * bytes; x += 64) {
-          __builtin_prefetch(next + x, 1);
-        }
+        for (int x = from * bytes; x <= to * bytes; x += 64) __builtin_prefetch(next + x, 1);
       }
-      span(static_cast<int>(y), static_cast<int>(rect_.left), static_cast<int>(rect_.right));
+      span(y, static_cast<int>(rect_.left), from, to);
     }
   }
 
@@ -538,6 +593,7 @@ class TriangleDrawer {
 
   const Pipeline& p_;
   std::vector<std::uint32_t>& scratch_;
+  const PixelBox clip_;
   RectCover rect_;
   bool gouraud_ = false;
   bool opaqueDiffuse_ = true;
@@ -562,9 +618,8 @@ void ShadeAt(const Pipeline& p, int x, int y, const Rasterizer::Vertex& a, const
   in.diffuse = LerpColour(a.diffuse, b.diffuse, t);
   in.specular = a.specular;
   for (int i = 0; i < p.stages; ++i) {
-    IDirectDrawSurface7* texture = p.stage[i].texture;
-    if (texture == nullptr) continue;
-    const IDirectDrawSurface7::TexelView view = texture->View();
+    if (p.stage[i].texture == nullptr) continue;
+    const TexelView& view = p.views[p.stage[i].firstView];
     const Sampler sampler{view.texels, view.stride, view.width, view.height, view.alphaOr,
                           p.stage[i].addressU, p.stage[i].addressV};
     const double u = a.u[i] + (b.u[i] - a.u[i]) * t, v = a.v[i] + (b.v[i] - a.v[i]) * t;
@@ -576,12 +631,10 @@ void ShadeAt(const Pipeline& p, int x, int y, const Rasterizer::Vertex& a, const
 
 // A line covers, along its major axis, the pixels from its start up to but not
 // including its end; clipped to the band around the target first.
-bool DrawLine(const Pipeline& p, const Rasterizer::Vertex& a, const Rasterizer::Vertex& b) {
-  const int stages = std::max(p.stages, 1);
-  if (!Finite(a, stages) || !Finite(b, stages)) return false;
+void DrawLine(const Pipeline& p, const PixelBox& clip, const Rasterizer::Vertex& a, const Rasterizer::Vertex& b) {
   double t0 = 0, t1 = 1;
   const double x0 = a.x, y0 = a.y, dx = b.x - a.x, dy = b.y - a.y;
-  auto clip = [&](double q, double r) {  // keep where q * t <= r
+  auto cut = [&](double q, double r) {  // keep where q * t <= r
     if (q == 0) return r >= 0;
     const double t = r / q;
     if (q < 0) {
@@ -591,10 +644,10 @@ bool DrawLine(const Pipeline& p, const Rasterizer::Vertex& a, const Rasterizer::
     }
     return t0 <= t1;
   };
-  if (!clip(-dx, x0 + 1) || !clip(dx, p.width - x0) || !clip(-dy, y0 + 1) || !clip(dy, p.height - y0)) return true;
+  if (!cut(-dx, x0 + 1) || !cut(dx, p.width - x0) || !cut(-dy, y0 + 1) || !cut(dy, p.height - y0)) return;
   const bool xMajor = std::fabs(dx) >= std::fabs(dy);
   const double major0 = xMajor ? x0 : y0, majorD = xMajor ? dx : dy;
-  if (majorD == 0) return true;
+  if (majorD == 0) return;
   const double from = major0 + majorD * t0, to = major0 + majorD * t1;
   const double lo = std::min(from, to), hi = std::max(from, to);
   const bool forward = majorD > 0;
@@ -605,18 +658,15 @@ bool DrawLine(const Pipeline& p, const Rasterizer::Vertex& a, const Rasterizer::
     const double minor = xMajor ? y0 + dy * t : x0 + dx * t;
     const int n = static_cast<int>(std::floor(minor + 0.5));
     const int x = xMajor ? m : n, y = xMajor ? n : m;
-    if (x >= 0 && x < p.width && y >= 0 && y < p.height) ShadeAt(p, x, y, a, b, t);
+    if (clip.Contains(x, y)) ShadeAt(p, x, y, a, b, t);
   }
-  return true;
 }
 
-bool DrawPoint(const Pipeline& p, const Rasterizer::Vertex& a) {
-  if (!Finite(a, std::max(p.stages, 1))) return false;
+void DrawPoint(const Pipeline& p, const PixelBox& clip, const Rasterizer::Vertex& a) {
   const double fx = std::floor(a.x + 0.5), fy = std::floor(a.y + 0.5);
-  if (fx >= 0 && fx < p.width && fy >= 0 && fy < p.height) {
+  if (fx >= clip.left && fx <= clip.right && fy >= clip.top && fy <= clip.bottom) {
     ShadeAt(p, static_cast<int>(fx), static_cast<int>(fy), a, a, 0);
   }
-  return true;
 }
 
 float ReadFloat(const std::uint8_t* p) {
@@ -625,7 +675,245 @@ float ReadFloat(const std::uint8_t* p) {
   return f;
 }
 
+// One primitive of a call, or one rectangle of a clear: indices into the recording's
+// vertices (or rectangles).
+struct Primitive {
+  enum Kind : std::uint8_t { Triangle, RectPair, Line, Point, ClearRect };
+  Kind kind;
+  std::uint32_t call;
+  std::uint32_t a, b, c;
+};
+
+struct Call {
+  Pipeline pipeline;
+  DWORD colour;  // of a clear
+};
+
+// Calls add(primitive) for every primitive of `count` vertices from `first` in the
+// order they are drawn; false when one has a non-finite value (it is left out).
+template <class Add>
+bool ForEachPrimitive(DWORD type, const std::vector<Rasterizer::Vertex>& v, std::uint32_t first, std::uint32_t count,
+                      int stages, std::uint32_t call, Add&& add) {
+  bool ok = true;
+  const std::uint32_t end = first + count;
+  auto triangle = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    if (Finite(v[a], stages) && Finite(v[b], stages) && Finite(v[c], stages)) {
+      add(Primitive{Primitive::Triangle, call, a, b, c});
+    } else {
+      ok = false;
+    }
+  };
+  auto line = [&](std::uint32_t a, std::uint32_t b) {
+    if (Finite(v[a], stages) && Finite(v[b], stages)) {
+      add(Primitive{Primitive::Line, call, a, b, b});
+    } else {
+      ok = false;
+    }
+  };
+  switch (type) {
+    case D3DPT_POINTLIST:
+      for (std::uint32_t i = first; i < end; ++i) {
+        if (Finite(v[i], stages)) {
+          add(Primitive{Primitive::Point, call, i, i, i});
+        } else {
+          ok = false;
+        }
+      }
+      break;
+    case D3DPT_LINELIST:
+      for (std::uint32_t i = first; i + 1 < end; i += 2) line(i, i + 1);
+      break;
+    case D3DPT_LINESTRIP:
+      for (std::uint32_t i = first; i + 1 < end; ++i) line(i, i + 1);
+      break;
+    case D3DPT_TRIANGLELIST:
+      for (std::uint32_t i = first; i + 2 < end;) {
+        if (i + 5 < end && IsRectPair(&v[i], stages)) {
+          add(Primitive{Primitive::RectPair, call, i, i, i});
+          i += 6;
+        } else {
+          triangle(i, i + 1, i + 2);
+          i += 3;
+        }
+      }
+      break;
+    case D3DPT_TRIANGLESTRIP:
+      // Every second triangle is turned round so that all keep the first one's winding.
+      for (std::uint32_t i = first; i + 2 < end; ++i) {
+        if ((i - first) % 2 == 0) {
+          triangle(i, i + 1, i + 2);
+        } else {
+          triangle(i + 1, i, i + 2);
+        }
+      }
+      break;
+    case D3DPT_TRIANGLEFAN:
+      for (std::uint32_t i = first + 1; i + 1 < end; ++i) triangle(first, i, i + 1);
+      break;
+  }
+  return ok;
+}
+
+void ClearBox(IDirectDrawSurface7& target, const D3DRECT& rect, DWORD colour, const PixelBox& clip) {
+  const PixelFormat format = target.Format();
+  const int bytes = BytesPerPixel(format);
+  std::uint8_t encoded[4] = {};
+  EncodePixel(format, colour, encoded);
+  const int x1 = std::max(rect.x1, clip.left), y1 = std::max(rect.y1, clip.top);
+  const int x2 = std::min(rect.x2, clip.right + 1), y2 = std::min(rect.y2, clip.bottom + 1);
+  for (int y = y1; y < y2; ++y) {
+    std::uint8_t* row = target.Row(static_cast<DWORD>(y));
+    if (bytes == 4) {
+      std::fill(reinterpret_cast<std::uint32_t*>(row) + x1, reinterpret_cast<std::uint32_t*>(row) + x2, colour);
+    } else {
+      for (int x = x1; x < x2; ++x) std::memcpy(row + x * 2, encoded, 2);
+    }
+  }
+}
+
+void DrawPrimitive(const Call& call, const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v,
+                   const std::vector<D3DRECT>& rects, const PixelBox& clip, std::vector<std::uint32_t>& scratch) {
+  const Pipeline& p = call.pipeline;
+  switch (primitive.kind) {
+    case Primitive::Triangle:
+      TriangleDrawer(p, scratch, clip).Draw(v[primitive.a], v[primitive.b], v[primitive.c]);
+      break;
+    case Primitive::RectPair: TriangleDrawer(p, scratch, clip).DrawRect(&v[primitive.a]); break;
+    case Primitive::Line: DrawLine(p, clip, v[primitive.a], v[primitive.b]); break;
+    case Primitive::Point: DrawPoint(p, clip, v[primitive.a]); break;
+    case Primitive::ClearRect: ClearBox(*p.target, rects[primitive.a], call.colour, clip); break;
+  }
+}
+
+// The pixels of the target that a primitive may change, or false when none.
+bool Bounds(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v, const std::vector<D3DRECT>& rects,
+            int width, int height, PixelBox& box) {
+  double minX, minY, maxX, maxY;
+  if (primitive.kind == Primitive::ClearRect) {
+    const D3DRECT& r = rects[primitive.a];
+    minX = r.x1;
+    minY = r.y1;
+    maxX = r.x2 - 1.0;
+    maxY = r.y2 - 1.0;
+  } else {
+    const std::uint32_t last = primitive.kind == Primitive::RectPair ? primitive.a + 5 : primitive.a;
+    minX = maxX = v[primitive.a].x;
+    minY = maxY = v[primitive.a].y;
+    for (std::uint32_t i : {primitive.a, primitive.b, primitive.c, last}) {
+      minX = std::min<double>(minX, v[i].x);
+      maxX = std::max<double>(maxX, v[i].x);
+      minY = std::min<double>(minY, v[i].y);
+      maxY = std::max<double>(maxY, v[i].y);
+    }
+    // Pixel centres within reach of the shape, with a pixel's margin for the rounding of
+    // lines and points.
+    minX = std::floor(minX) - 1;
+    minY = std::floor(minY) - 1;
+    maxX = std::ceil(maxX) + 1;
+    maxY = std::ceil(maxY) + 1;
+  }
+  box.left = static_cast<int>(std::clamp(minX, 0.0, static_cast<double>(width)));
+  box.top = static_cast<int>(std::clamp(minY, 0.0, static_cast<double>(height)));
+  box.right = static_cast<int>(std::clamp(maxX, -1.0, width - 1.0));
+  box.bottom = static_cast<int>(std::clamp(maxY, -1.0, height - 1.0));
+  return box.left <= box.right && box.top <= box.bottom;
+}
+
+// Decodes `count` vertices of the layout onto the end of `out`.
+void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& state, const void* data, DWORD count,
+                    std::vector<Rasterizer::Vertex>& out) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  for (DWORD i = 0; i < count; ++i) {
+    const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * layout.stride;
+    Rasterizer::Vertex v;
+    v.x = ReadFloat(at);
+    v.y = ReadFloat(at + 4);
+    v.diffuse = 0xFFFFFFFF;
+    v.specular = 0;
+    if (layout.diffuse >= 0) std::memcpy(&v.diffuse, at + layout.diffuse, 4);
+    if (layout.specular >= 0) std::memcpy(&v.specular, at + layout.specular, 4);
+    for (DWORD s = 0; s < kTextureStageCount; ++s) {
+      const int set = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+      v.u[s] = v.v[s] = 0;
+      if (set < layout.texCount) {
+        v.u[s] = ReadFloat(at + layout.tex[set]);
+        v.v[s] = ReadFloat(at + layout.tex[set] + 4);
+      }
+    }
+    out.push_back(v);
+  }
+}
+
+// Whether a call would read the surface it draws into.
+bool ReadsTarget(const Rasterizer::State& state, const IDirectDrawSurface7& target) {
+  for (DWORD i = 0; i < kTextureStageCount; ++i) {
+    IDirectDrawSurface7* texture = state.textures[i];
+    if (texture == nullptr) continue;
+    bool reads = false;
+    ForEachLevel(texture, state.stageStates[i][D3DTSS_MIPFILTER],
+                 [&](IDirectDrawSurface7* level) { reads = reads || level == &target; });
+    if (reads) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+// The calls recorded since the last flush, all into one target, and their primitives
+// binned to the target's tiles.
+struct Rasterizer::Recording {
+  IDirectDrawSurface7* target = nullptr;
+  int width = 0, height = 0, columns = 0, rows = 0;
+  std::vector<Call> calls;
+  std::vector<Primitive> primitives;
+  std::vector<D3DRECT> rects;
+  std::vector<std::vector<std::uint32_t>> bins;  // primitive indices per tile, in order
+  std::vector<int> busyTiles;
+  struct Held {
+    IDirectDrawSurface7* surface;
+    bool written;
+  };
+  std::vector<Held> held;
+
+  void Start(IDirectDrawSurface7& on) {
+    target = &on;
+    width = static_cast<int>(on.Width());
+    height = static_cast<int>(on.Height());
+    columns = (width + (1 << kTileShift) - 1) >> kTileShift;
+    rows = (height + (1 << kTileShift) - 1) >> kTileShift;
+    bins.resize(static_cast<std::size_t>(columns) * rows);
+  }
+
+  void Bin(const Primitive& primitive, const std::vector<Vertex>& vertices) {
+    PixelBox box;
+    if (!Bounds(primitive, vertices, rects, width, height, box)) return;
+    const auto index = static_cast<std::uint32_t>(primitives.size());
+    primitives.push_back(primitive);
+    for (int row = box.top >> kTileShift; row <= box.bottom >> kTileShift; ++row) {
+      for (int column = box.left >> kTileShift; column <= box.right >> kTileShift; ++column) {
+        bins[static_cast<std::size_t>(row) * columns + column].push_back(index);
+      }
+    }
+  }
+
+  PixelBox Tile(int tile) const {
+    const int left = (tile % columns) << kTileShift, top = (tile / columns) << kTileShift;
+    return {left, top, std::min(left + (1 << kTileShift), width) - 1, std::min(top + (1 << kTileShift), height) - 1};
+  }
+};
+
+Rasterizer::Rasterizer(std::shared_ptr<DisplayState> display, int workers)
+    : display_(std::move(display)),
+      workers_(display_ != nullptr ? workers : 0),
+      recording_(std::make_unique<Recording>()),
+      scratch_(1) {
+  if (workers_ > 0) AddDrawer(*display_, this);
+}
+
+Rasterizer::~Rasterizer() {
+  if (workers_ > 0) RemoveDrawer(*display_, this);
+  Stop();
+}
 
 bool Rasterizer::ParseLayout(DWORD fvf, Layout& layout) {
   layout = Layout{};
@@ -668,60 +956,44 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
       (data == nullptr && count != 0)) {
     return DDERR_INVALIDPARAMS;
   }
-  vertices_.resize(count);
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  for (DWORD i = 0; i < count; ++i) {
-    const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * layout.stride;
-    Vertex& v = vertices_[i];
-    v.x = ReadFloat(at);
-    v.y = ReadFloat(at + 4);
-    v.diffuse = 0xFFFFFFFF;
-    v.specular = 0;
-    if (layout.diffuse >= 0) std::memcpy(&v.diffuse, at + layout.diffuse, 4);
-    if (layout.specular >= 0) std::memcpy(&v.specular, at + layout.specular, 4);
-    for (DWORD s = 0; s < kTextureStageCount; ++s) {
-      const int set = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-      v.u[s] = v.v[s] = 0;
-      if (set < layout.texCount) {
-        v.u[s] = ReadFloat(at + layout.tex[set]);
-        v.v[s] = ReadFloat(at + layout.tex[set] + 4);
-      }
+  // Textures that recorded calls draw into get their pixels before they are read.
+  if (workers_ > 0) {
+    for (DWORD i = 0; i < kTextureStageCount; ++i) {
+      if (state.textures[i] == nullptr) continue;
+      ForEachLevel(state.textures[i], state.stageStates[i][D3DTSS_MIPFILTER], [this](IDirectDrawSurface7* level) {
+        if (level->PendingWrites()) FlushDrawing(*display_);
+      });
     }
   }
-  const Pipeline pipeline = MakePipeline(target, state);
-  bool ok = true;
-  const std::vector<Vertex>& v = vertices_;
-  TriangleDrawer triangles(pipeline, scratch_);
-  switch (type) {
-    case D3DPT_POINTLIST:
-      for (DWORD i = 0; i < count; ++i) ok &= DrawPoint(pipeline, v[i]);
-      break;
-    case D3DPT_LINELIST:
-      for (DWORD i = 0; i + 1 < count; i += 2) ok &= DrawLine(pipeline, v[i], v[i + 1]);
-      break;
-    case D3DPT_LINESTRIP:
-      for (DWORD i = 0; i + 1 < count; ++i) ok &= DrawLine(pipeline, v[i], v[i + 1]);
-      break;
-    case D3DPT_TRIANGLELIST:
-      for (DWORD i = 0; i + 2 < count;) {
-        if (i + 5 < count && triangles.IsRectPair(&v[i])) {
-          triangles.DrawRect(&v[i]);
-          i += 6;
-        } else {
-          ok &= triangles.Draw(v[i], v[i + 1], v[i + 2]);
-          i += 3;
-        }
-      }
-      break;
-    case D3DPT_TRIANGLESTRIP:
-      // Every second triangle is turned round so that all keep the first one's winding.
-      for (DWORD i = 0; i + 2 < count; ++i) {
-        ok &= (i % 2 == 0) ? triangles.Draw(v[i], v[i + 1], v[i + 2]) : triangles.Draw(v[i + 1], v[i], v[i + 2]);
-      }
-      break;
-    case D3DPT_TRIANGLEFAN:
-      for (DWORD i = 1; i + 1 < count; ++i) ok &= triangles.Draw(v[0], v[i], v[i + 1]);
-      break;
+  std::lock_guard<std::mutex> lock(mutex_);
+  Recording& r = *recording_;
+  // A call that reads its own target is drawn at once, in order: tiles drawn side by
+  // side would read each other's pixels.
+  const bool now = workers_ == 0 || ReadsTarget(state, target);
+  if (now || r.target != &target) FlushLocked();
+  if (r.target == nullptr) r.Start(target);
+  const auto first = static_cast<std::uint32_t>(vertices_.size());
+  DecodeVertices(layout, state, data, count, vertices_);
+  const auto call = static_cast<std::uint32_t>(r.calls.size());
+  r.calls.push_back({MakePipeline(target, state, views_), 0});
+  const Pipeline& pipeline = r.calls.back().pipeline;
+  const int stages = std::max(pipeline.stages, 1);
+  bool ok;
+  if (now) {
+    r.calls.back().pipeline.views = views_.data();
+    const PixelBox whole{0, 0, pipeline.width - 1, pipeline.height - 1};
+    ok = ForEachPrimitive(type, vertices_, first, count, stages, call, [&](const Primitive& primitive) {
+      DrawPrimitive(r.calls.back(), primitive, vertices_, r.rects, whole, scratch_[0]);
+    });
+    FlushLocked();
+  } else {
+    ok = ForEachPrimitive(type, vertices_, first, count, stages, call,
+                          [&](const Primitive& primitive) { r.Bin(primitive, vertices_); });
+    Hold(&target, true);
+    for (int i = 0; i < pipeline.stages; ++i) {
+      const StageInfo& s = pipeline.stage[i];
+      if (s.texture != nullptr) ForEachLevel(s.texture, s.mipFilter, [this](IDirectDrawSurface7* level) { Hold(level, false); });
+    }
   }
   target.Touch();
   return ok ? D3D_OK : DDERR_INVALIDPARAMS;
@@ -733,24 +1005,99 @@ void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* 
     rects = &whole;
     count = 1;
   }
-  const PixelFormat format = target.Format();
-  const int bytes = BytesPerPixel(format);
-  std::uint8_t encoded[4] = {};
-  EncodePixel(format, color, encoded);
-  for (DWORD r = 0; r < count; ++r) {
-    const int x1 = std::max(rects[r].x1, 0), y1 = std::max(rects[r].y1, 0);
-    const int x2 = std::min(rects[r].x2, whole.x2), y2 = std::min(rects[r].y2, whole.y2);
-    for (int y = y1; y < y2; ++y) {
-      std::uint8_t* row = target.Row(static_cast<DWORD>(y));
-      if (bytes == 4) {
-        std::fill(reinterpret_cast<std::uint32_t*>(row) + x1, reinterpret_cast<std::uint32_t*>(row) + x2, color);
-      } else {
-        for (int x = x1; x < x2; ++x) std::memcpy(row + x * 2, encoded, 2);
-      }
+  std::lock_guard<std::mutex> lock(mutex_);
+  Recording& r = *recording_;
+  if (workers_ == 0 || r.target != &target) FlushLocked();
+  if (r.target == nullptr) r.Start(target);
+  const auto call = static_cast<std::uint32_t>(r.calls.size());
+  Call clear{};
+  clear.pipeline.target = &target;
+  clear.colour = color;
+  r.calls.push_back(clear);
+  const PixelBox box{0, 0, whole.x2 - 1, whole.y2 - 1};
+  for (DWORD i = 0; i < count; ++i) {
+    const Primitive primitive{Primitive::ClearRect, call, static_cast<std::uint32_t>(r.rects.size()), 0, 0};
+    r.rects.push_back(rects[i]);
+    if (workers_ == 0) {
+      DrawPrimitive(r.calls.back(), primitive, vertices_, r.rects, box, scratch_[0]);
+    } else {
+      r.Bin(primitive, vertices_);
     }
+  }
+  if (workers_ == 0) {
+    FlushLocked();
+  } else {
+    Hold(&target, true);
   }
   target.Touch();
 }
 
+void Rasterizer::Hold(IDirectDrawSurface7* surface, bool written) {
+  for (const Recording::Held& h : recording_->held) {
+    if (h.surface == surface && h.written == written) return;
+  }
+  surface->AddRef();
+  surface->AddPending(written);
+  recording_->held.push_back({surface, written});
+}
+
+void Rasterizer::Flush() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  FlushLocked();
+}
+
+void Rasterizer::Stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  FlushLocked();
+  pool_.reset();
+}
+
+void Rasterizer::FlushLocked() {
+  Recording& r = *recording_;
+  if (!r.primitives.empty()) {
+    for (Call& call : r.calls) call.pipeline.views = views_.data();
+    r.busyTiles.clear();
+    for (std::size_t tile = 0; tile < r.bins.size(); ++tile) {
+      if (!r.bins[tile].empty()) r.busyTiles.push_back(static_cast<int>(tile));
+    }
+    if (pool_ == nullptr) pool_ = std::make_unique<RenderPool>(workers_);
+    scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
+    pool_->Run(static_cast<int>(r.busyTiles.size()), [&r, this](int index, int thread) {
+      const int tile = r.busyTiles[static_cast<std::size_t>(index)];
+      const PixelBox clip = r.Tile(tile);
+      for (std::uint32_t i : r.bins[static_cast<std::size_t>(tile)]) {
+        const Primitive& primitive = r.primitives[i];
+        DrawPrimitive(r.calls[primitive.call], primitive, vertices_, r.rects, clip, scratch_[static_cast<std::size_t>(thread)]);
+      }
+    });
+    for (std::vector<std::uint32_t>& bin : r.bins) bin.clear();
+  }
+  for (const Recording::Held& h : r.held) {
+    h.surface->DropPending(h.written);
+    h.surface->Release();
+  }
+  r.held.clear();
+  r.calls.clear();
+  r.primitives.clear();
+  r.rects.clear();
+  r.target = nullptr;
+  vertices_.clear();
+  views_.clear();
+}
+
+void AddDrawer(DisplayState& display, Rasterizer* rasterizer) {
+  std::lock_guard<std::mutex> lock(display.drawersMutex);
+  display.drawers.push_back(rasterizer);
+}
+
+void RemoveDrawer(DisplayState& display, Rasterizer* rasterizer) {
+  std::lock_guard<std::mutex> lock(display.drawersMutex);
+  display.drawers.erase(std::remove(display.drawers.begin(), display.drawers.end(), rasterizer), display.drawers.end());
+}
+
+void FlushDrawing(DisplayState& display) {
+  std::lock_guard<std::mutex> lock(display.drawersMutex);
+  for (Rasterizer* rasterizer : display.drawers) rasterizer->Flush();
+}
 
 }  // namespace tarn::platform::video

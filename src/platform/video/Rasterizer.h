@@ -2,14 +2,24 @@
 // Turns primitives into pixels for the software 3-D device: vertex decoding, clipping
 // to the target in floating point, fixed-point set-up with the top-left fill rule,
 // span filling with texture sampling, stage combining and blending.
+//
+// With workers, draw calls are recorded with the state they were issued under and
+// binned to tiles of the target; Flush draws the tiles in parallel, each applying its
+// primitives in the order they were submitted, so the pixels are those of drawing the
+// calls one by one. Recorded calls hold a reference to every surface they read or
+// write; an operation on such a surface that needs its pixels flushes first.
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "platform/video/IDirectDrawSurface7.h"
 #include "platform/video/VideoTypes.h"
 
 namespace tarn::platform::video {
 
-class IDirectDrawSurface7;
+struct DisplayState;
+class RenderPool;
 
 class Rasterizer {
  public:
@@ -31,11 +41,23 @@ class Rasterizer {
   };
   static bool ParseLayout(DWORD fvf, Layout& layout);
 
+  // workers 0: every call draws at once on the calling thread. With a display, the
+  // display's surfaces can ask this rasteriser to flush.
+  Rasterizer(std::shared_ptr<DisplayState> display, int workers);
+  // Flushes and joins the workers.
+  ~Rasterizer();
+  Rasterizer(const Rasterizer&) = delete;
+  Rasterizer& operator=(const Rasterizer&) = delete;
+
   // Draws whole primitives of `count` vertices; DDERR_INVALIDPARAMS for a bad type or
   // format, or when some primitive had a non-finite value (the others are drawn).
   HRESULT Draw(IDirectDrawSurface7& target, const State& state, DWORD type, DWORD fvf, const void* data,
                DWORD count);
   void Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* rects, DWORD color);
+  // Draws everything recorded and lets go of the surfaces it held.
+  void Flush();
+  // Flushes and joins the workers (a lost device); they start again when next needed.
+  void Stop();
 
   struct Vertex {
     float x, y;
@@ -43,9 +65,20 @@ class Rasterizer {
     float u[kTextureStageCount], v[kTextureStageCount];
   };
 
+  struct Recording;
+
  private:
+  void FlushLocked();
+  void Hold(IDirectDrawSurface7* surface, bool written);
+
+  std::shared_ptr<DisplayState> display_;
+  const int workers_;
+  std::mutex mutex_;
+  std::unique_ptr<RenderPool> pool_;
+  std::unique_ptr<Recording> recording_;
+  std::vector<IDirectDrawSurface7::TexelView> views_;  // mip levels of the textures in use
   std::vector<Vertex> vertices_;
-  std::vector<std::uint32_t> scratch_;
+  std::vector<std::vector<std::uint32_t>> scratch_;  // one per thread
 };
 
 }  // namespace tarn::platform::video

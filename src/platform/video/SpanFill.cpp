@@ -134,6 +134,130 @@ void BilinearRow(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s
 }
 #endif
 
+#ifdef __SSE2__
+// Bilinear samples of two pixels in the 16-bit lanes of one register. Pixel k reads the
+// texel pairs top_k (at x, x + 1 of row y) and bottom_k (row y + 1) in the low 64 bits;
+// fx and fy hold each pixel's weights in its four lanes. The same numbers as Filter.
+inline __m128i FilterTwo(__m128i top0, __m128i bottom0, __m128i top1, __m128i bottom1, __m128i fx, __m128i fy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i whole = _mm_set1_epi16(256);
+  const __m128i top = _mm_unpacklo_epi32(top0, top1);  // left 0, left 1, right 0, right 1
+  const __m128i bottom = _mm_unpacklo_epi32(bottom0, bottom1);
+  const __m128i upper = _mm_sub_epi16(whole, fy);
+  const __m128i left = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), upper),
+                    _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), fy)),
+      8);
+  const __m128i right = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), upper),
+                    _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), fy)),
+      8);
+  return _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(whole, fx)), _mm_mullo_epi16(right, fx)), 8);
+}
+
+inline __m128i LoadPair(const std::uint32_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); }
+
+inline __m128i MakePair(std::uint32_t a, std::uint32_t b) {
+  return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)));
+}
+
+// Two pixels' filter weights, each in its pixel's four lanes.
+inline void Weights(int fx0, int fy0, int fx1, int fy1, __m128i& fx, __m128i& fy) {
+  const __m128i all = _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(fx0), _mm_cvtsi32_si128(fy0)),
+                                         _mm_unpacklo_epi32(_mm_cvtsi32_si128(fx1), _mm_cvtsi32_si128(fy1)));
+  fx = _mm_shufflehi_epi16(_mm_shufflelo_epi16(all, 0x00), 0x00);
+  fy = _mm_shufflehi_epi16(_mm_shufflelo_epi16(all, 0xAA), 0xAA);
+}
+
+// Bilinear samples of four pixels, modulated by a flat colour (unless white) and
+// blended, four pixels at a time; the rest of the span goes through BilinearRow. The
+// same numbers as BilinearRow.
+template <ColorMode C, BlendMode B>
+void BilinearQuads(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t, std::int64_t ds,
+                   std::int64_t dt, bool inside, std::uint32_t flat) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(flat)), zero);
+  const __m128i fill = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(tex.orMask)), zero);
+  const bool clamp = tex.addressU == D3DTADDRESS_CLAMP && tex.addressV == D3DTADDRESS_CLAMP;
+  auto divide = [&half](__m128i x) {
+    x = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  auto alphas = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); };
+  // The texel pairs of one pixel and its weights.
+  auto fetch = [&](std::int64_t ps, std::int64_t pt, __m128i& top, __m128i& bottom, int& fx, int& fy) {
+    const std::int64_t x = ps >> 16, y = pt >> 16;
+    fx = static_cast<int>(ps >> 8) & 0xFF;
+    fy = static_cast<int>(pt >> 8) & 0xFF;
+    if (inside) {
+      const std::uint32_t* row = tex.texels + static_cast<std::ptrdiff_t>(y) * tex.stride + x;
+      top = LoadPair(row);
+      bottom = LoadPair(row + tex.stride);
+      return;
+    }
+    std::int32_t x0, x1, y0, y1;
+    if (clamp) {
+      x0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, tex.width - 1));
+      x1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(x + 1, 0, tex.width - 1));
+      y0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, tex.height - 1));
+      y1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(y + 1, 0, tex.height - 1));
+    } else {
+      x0 = Address(x, tex.width, tex.addressU);
+      x1 = Address(x + 1, tex.width, tex.addressU);
+      y0 = Address(y, tex.height, tex.addressV);
+      y1 = Address(y + 1, tex.height, tex.addressV);
+    }
+    top = MakePair(Fetch(tex, x0, y0), Fetch(tex, x1, y0));
+    bottom = MakePair(Fetch(tex, x0, y1), Fetch(tex, x1, y1));
+  };
+  // Sixteen texels without alpha give four pixels that leave the target as it is.
+  const bool skipClear = B != BlendMode::Replace && (tex.orMask >> 24) == 0;
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 4 <= count; i += 4, s += 4 * ds, t += 4 * dt) {
+    __m128i top[4], bottom[4];
+    int fx[4], fy[4];
+    for (int k = 0; k < 4; ++k) fetch(s + k * ds, t + k * dt, top[k], bottom[k], fx[k], fy[k]);
+    if (skipClear) {
+      const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(top[0], top[1]), _mm_or_si128(top[2], top[3])),
+                                       _mm_or_si128(_mm_or_si128(bottom[0], bottom[1]),
+                                                    _mm_or_si128(bottom[2], bottom[3])));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaBytes), zero)) == 0xFFFF) continue;
+    }
+    __m128i lo, hi;
+    for (int half = 0; half < 2; ++half) {
+      const int k = 2 * half;
+      __m128i wx, wy;
+      Weights(fx[k], fy[k], fx[k + 1], fy[k + 1], wx, wy);
+      __m128i px = _mm_or_si128(FilterTwo(top[k], bottom[k], top[k + 1], bottom[k + 1], wx, wy), fill);
+      if (C == ColorMode::Flat) px = divide(_mm_mullo_epi16(px, colour));
+      (half == 0 ? lo : hi) = px;
+    }
+    __m128i* out = reinterpret_cast<__m128i*>(d + i);
+    if (B == BlendMode::Replace) {
+      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+      continue;
+    }
+    const __m128i target = _mm_loadu_si128(out);
+    const __m128i alo = alphas(lo), ahi = alphas(hi);
+    if (B == BlendMode::Normal) {
+      const __m128i dlo = _mm_unpacklo_epi8(target, zero), dhi = _mm_unpackhi_epi8(target, zero);
+      lo = divide(_mm_add_epi16(_mm_mullo_epi16(lo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(full, alo))));
+      hi = divide(_mm_add_epi16(_mm_mullo_epi16(hi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(full, ahi))));
+      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    } else {
+      lo = divide(_mm_mullo_epi16(lo, alo));
+      hi = divide(_mm_mullo_epi16(hi, ahi));
+      _mm_storeu_si128(out, _mm_adds_epu8(_mm_packus_epi16(lo, hi), target));
+    }
+  }
+  if (i < count) BilinearRow<C, B>(d + i, count - i, tex, s, t, ds, dt, inside, flat);
+}
+#endif
+
 // True when every texel the span reads lies inside the texture, so no addressing is needed.
 template <TexMode T>
 bool SpanInside(const Span& sp) {
@@ -187,7 +311,7 @@ void FillSpan(Span& sp) {
   }
 #ifdef __SSE2__
   if constexpr (T == TexMode::Bilinear && C != ColorMode::Gouraud && B != BlendMode::Generic) {
-    BilinearRow<C, B>(d, count, tex, sp.s, sp.t, ds, dt, inside, flat);
+    BilinearQuads<C, B>(d, count, tex, sp.s, sp.t, ds, dt, inside, flat);
     return;
   }
 #endif

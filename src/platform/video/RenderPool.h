@@ -1,0 +1,48 @@
+#pragma once
+// The worker threads of the software rasteriser: a fixed set of threads that run the
+// jobs of one batch together with the calling thread, which waits for the batch's end.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tarn::platform::video {
+
+// Workers the rasteriser starts: TARN_RENDER_THREADS when it holds a number (0: the
+// calling thread draws alone), else one less than the processors, at most 8.
+int RenderThreads();
+
+class RenderPool {
+ public:
+  explicit RenderPool(int workers);
+  // Joins every worker.
+  ~RenderPool();
+  RenderPool(const RenderPool&) = delete;
+  RenderPool& operator=(const RenderPool&) = delete;
+
+  // The workers and the calling thread.
+  int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+  // Calls job(index, thread) once for every index in [0, count), spread over the
+  // threads (thread numbers in [0, Threads())); returns when all calls have returned.
+  void Run(int count, const std::function<void(int index, int thread)>& job);
+
+ private:
+  void Work(int thread);
+  void TakeJobs(int thread);
+
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable finished_;
+  std::uint64_t batch_ = 0;
+  bool stopping_ = false;
+  int busy_ = 0;
+  int count_ = 0;
+  const std::function<void(int, int)>* job_ = nullptr;
+  std::atomic<int> next_{0};
+};
+
+}  // namespace tarn::platform::video

@@ -1,0 +1,246 @@
+// The tiled rasteriser with workers against drawing call by call on the calling thread:
+// every pixel the same, whatever the number of workers.
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "../../../bench/RecordedFrame.h"
+#include "VideoFixture.h"
+
+namespace tarn::platform::video::test {
+namespace {
+
+// Texels of every alpha, with a pattern that shows a wrong sample.
+std::vector<std::uint32_t> Texels(DWORD w, DWORD h, std::uint32_t seed) {
+  std::vector<std::uint32_t> texels(w * h);
+  std::uint32_t state = seed;
+  for (std::uint32_t& texel : texels) {
+    state = state * 1664525u + 1013904223u;
+    texel = state;
+  }
+  return texels;
+}
+
+// A quad turned by `angle` about (cx, cy), its corners in the given colours.
+std::vector<StdVertex> TurnedQuad(float cx, float cy, float half, float angle, const std::uint32_t (&colours)[4],
+                                  float repeat = 1) {
+  const float c = std::cos(angle) * half, s = std::sin(angle) * half;
+  const StdVertex tl = V(cx - c + s, cy - s - c, colours[0], 0, 0), tr = V(cx + c + s, cy + s - c, colours[1], repeat, 0);
+  const StdVertex br = V(cx + c - s, cy + s + c, colours[2], repeat, repeat);
+  const StdVertex bl = V(cx - c - s, cy - s + c, colours[3], 0, repeat);
+  return {tl, tr, bl, bl, tr, br};
+}
+
+class ParallelRasterTest : public VideoFixture {
+ protected:
+  ~ParallelRasterTest() override { unsetenv("TARN_RENDER_THREADS"); }
+
+  // The target's pixels once `scene` has drawn, on a device with `workers` workers.
+  std::vector<std::uint32_t> Render(int workers, const std::function<void()>& scene) {
+    Restart();
+    setenv("TARN_RENDER_THREADS", std::to_string(workers).c_str(), 1);
+    scene();
+    std::vector<std::uint32_t> pixels = Pixels();
+    for (IDirectDrawSurface7* texture : textures_) texture->Release();
+    textures_.clear();
+    return pixels;
+  }
+
+  void ExpectSameForAnyWorkers(const std::string& name, const std::function<void()>& scene) {
+    const std::vector<std::uint32_t> serial = Render(0, scene);
+    const DWORD width = target_->Width();
+    for (int workers : {1, 2, 3, 7}) {
+      const std::vector<std::uint32_t> parallel = Render(workers, scene);
+      ASSERT_EQ(parallel.size(), serial.size()) << name;
+      std::size_t differing = 0, first = 0;
+      for (std::size_t i = parallel.size(); i-- > 0;) {
+        if (parallel[i] == serial[i]) continue;
+        ++differing;
+        first = i;
+      }
+      EXPECT_EQ(differing, 0u) << name << " with " << workers << " workers, first at (" << first % width << ", "
+                               << first / width << ")";
+    }
+  }
+
+  // A texture that lives until the scene's pixels are read.
+  IDirectDrawSurface7* Texture(PixelFormat format, DWORD w, DWORD h, std::uint32_t seed, DWORD mipLevels = 0) {
+    IDirectDrawSurface7* texture = MakeTexture(format, w, h, Texels(w, h, seed), mipLevels);
+    textures_.push_back(texture);
+    return texture;
+  }
+
+  // Textured quads of every kind over the tile edges of a 300 x 260 target: 1:1, scaled,
+  // turned, with flat and gouraud colours, wrapping and mirrored.
+  void Sprites(IDirectDrawSurface7* texture) {
+    device_->SetTexture(0, texture);
+    const std::uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    const std::uint32_t faded[4] = {0x90FFC080, 0x90FFC080, 0x90FFC080, 0x90FFC080};
+    const std::uint32_t shaded[4] = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xFFFFFFFF};
+    Draw(Quad(100, 100, 64, 64));
+    Draw(Quad(120.25f, 20.5f, 40, 200, 0xC0FFFFFF));
+    Draw(TurnedQuad(128, 128, 70, 0.7f, white));
+    Draw(TurnedQuad(250, 130, 45, 2.1f, faded, 2.5f));
+    device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_MIRROR);
+    Draw(TurnedQuad(140, 250, 60, -0.3f, shaded, 3));
+    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
+    device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
+    Draw(TurnedQuad(60, 200, 50, 1.1f, shaded, 1.7f));
+    Draw(Quad(127, 0, 3, 260, 0xFF00FFFF, 0, 0, 0.1f, 4));
+    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+  }
+
+  std::vector<IDirectDrawSurface7*> textures_;
+};
+
+TEST_F(ParallelRasterTest, RecordedFrameIsTheSame) {
+  const std::vector<bench::Picture> pictures = bench::MakePictures();
+  for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{700, 500}}) {
+    const std::vector<bench::DrawCall> calls = bench::Scaled(bench::RecordFrame(), width, height);
+    ExpectSameForAnyWorkers("frame " + std::to_string(width), [&, w = width, h = height] {
+      MakeTarget(static_cast<DWORD>(w), static_cast<DWORD>(h));
+      std::vector<IDirectDrawSurface7*> textures;
+      for (const bench::Picture& p : pictures) {
+        textures.push_back(MakeTexture(PixelFormat::A8R8G8B8, static_cast<DWORD>(p.width),
+                                       static_cast<DWORD>(p.height), p.argb));
+      }
+      device_->BeginScene();
+      for (const bench::DrawCall& call : calls) {
+        device_->SetTexture(0, textures[static_cast<std::size_t>(call.texture)]);
+        device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, call.additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+        device_->DrawPrimitive(D3DPT_TRIANGLELIST, kStdFvf, call.vertices.data(),
+                               static_cast<DWORD>(call.vertices.size()), 0);
+      }
+      device_->SetTexture(0, nullptr);
+      // Released before the frame ends: the recorded calls keep them.
+      for (IDirectDrawSurface7* texture : textures) texture->Release();
+      device_->EndScene();
+    });
+  }
+}
+
+TEST_F(ParallelRasterTest, EdgeCasesAreTheSame) {
+  const std::uint32_t shaded[4] = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xC0FFFFFF};
+  const std::vector<std::pair<std::string, std::function<void()>>> scenes = {
+      {"untextured shapes over tile edges",
+       [&] {
+         MakeTarget(300, 260, 0xFF203040);
+         device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+         device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+         Draw({V(-5, -5, 0xFFFF0000), V(290, 10, 0x8000FF00), V(20, 250, 0x200000FF)});
+         Draw({V(127.5f, 0, 0xFF00FF00), V(128.5f, 0, 0xFF00FF00), V(128.2f, 259, 0xFFFF00FF)});
+         Draw({V(10, 127.6f), V(299, 128.4f), V(10, 128.9f), V(299, 255.9f), V(150, 250)}, D3DPT_TRIANGLESTRIP);
+         Draw({V(200, 200, 0xFFFFFFFF), V(299, 120, 0x80FF0000), V(260, 259, 0x8000FF00), V(140, 240, 0x800000FF)},
+              D3DPT_TRIANGLEFAN);
+         Draw({V(0, 0), V(299, 259, 0xFF0000FF), V(0, 259), V(299, 0, 0xFFFF0000)}, D3DPT_LINELIST);
+         Draw({V(120, 126), V(131, 140), V(140, 127), V(255, 256)}, D3DPT_LINESTRIP);
+         Draw({V(127.4f, 127.6f), V(128, 128), V(0, 259), V(299, 0)}, D3DPT_POINTLIST);
+         const D3DRECT rects[2] = {{100, 100, 140, 140}, {250, -10, 400, 20}};
+         device_->Clear(2, rects, D3DCLEAR_TARGET, 0xFF804020, 0, 0);
+         Draw({V(110, 90, 0xFFFFFFFF), V(135, 150, 0xFF000000), V(90, 145, 0xFF808080)});
+       }},
+      {"clip polygons and culling",
+       [&] {
+         MakeTarget(300, 260);
+         device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, 32, 32, 7));
+         Draw({V(-4000, -30, 0xFFFF0000, -20, 0), V(5000, 100, 0x80FFFFFF, 30, 1), V(150, 20000, 0xFF0000FF, 0, 40)});
+         Draw({V(-1e6f, -1e6f), V(1e6f, -1e6f, 0xFF00FF00, 1, 0), V(140, 140, 0xFFFF00FF, 0, 1)});
+         Draw({V(1e30f, 1e30f), V(-1e30f, 1e30f), V(0, -3e30f), V(2e30f, 5), V(3e30f, 9), V(2e30f, 200)});
+         Draw({V(-50, 130, shaded[1]), V(150, -60, shaded[0], 2, 0), V(350, 130, shaded[2], 2, 2),
+               V(std::nanf(""), 10), V(10, 10), V(20, 20)});
+         device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
+         Draw(TurnedQuad(150, 130, 200, 0.2f, shaded));
+         device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+         Draw(TurnedQuad(100, 100, 90, 0.5f, shaded));
+       }},
+      {"every blend mode",
+       [&] {
+         MakeTarget(300, 260, 0x80406080);
+         IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 64, 64, 11);
+         const DWORD blends[][3] = {{0, D3DBLEND_ONE, D3DBLEND_ZERO},
+                                    {1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                    {1, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+                                    {1, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},
+                                    {1, D3DBLEND_INVDESTALPHA, D3DBLEND_SRCCOLOR},
+                                    {1, D3DBLEND_ONE, D3DBLEND_ZERO}};
+         for (const auto& blend : blends) {
+           device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blend[0]);
+           device_->SetRenderState(D3DRENDERSTATE_SRCBLEND, blend[1]);
+           device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, blend[2]);
+           Sprites(texture);
+         }
+       }},
+      {"every texture format and mip levels",
+       [&] {
+         MakeTarget(300, 260);
+         std::uint32_t seed = 1;
+         for (PixelFormat format : {PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8, PixelFormat::R5G6B5,
+                                    PixelFormat::A1R5G5B5, PixelFormat::A4R4G4B4}) {
+           Sprites(Texture(format, 32, 16, ++seed));
+         }
+         device_->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_POINT);
+         device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
+         Sprites(Texture(PixelFormat::A8R8G8B8, 256, 256, 99, 5));
+       }},
+      {"two stages and the generic combiner",
+       [&] {
+         MakeTarget(300, 260);
+         device_->SetTexture(1, Texture(PixelFormat::R5G6B5, 16, 16, 5));
+         device_->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, 0x80C04020);
+         device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+         device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+         device_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+         Sprites(Texture(PixelFormat::A8R8G8B8, 32, 32, 3));
+       }},
+      {"16-bit target",
+       [&] {
+         MakeTarget(300, 260, 0xFF102030, true);
+         Sprites(Texture(PixelFormat::A8R8G8B8, 32, 32, 13));
+         device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+         Sprites(Texture(PixelFormat::A4R4G4B4, 16, 16, 17));
+       }},
+      {"texture written and drawn into between draws",
+       [&] {
+         MakeTarget(300, 260);
+         IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 32, 32, 19);
+         Sprites(texture);
+         Fill(texture, Texels(32, 32, 23));
+         Draw(TurnedQuad(200, 60, 50, 0.4f, shaded));
+         // Drawn into as a render target, then read by the next calls.
+         DDSURFACEDESC2 desc;
+         desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+         desc.dwWidth = desc.dwHeight = 48;
+         desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+         IDirectDrawSurface7* canvas = nullptr;
+         ASSERT_EQ(dd_->CreateSurface(&desc, &canvas, nullptr), DD_OK);
+         textures_.push_back(canvas);
+         ASSERT_EQ(device_->SetRenderTarget(canvas, 0), D3D_OK);
+         Draw(TurnedQuad(24, 24, 20, 0.3f, shaded));
+         ASSERT_EQ(device_->SetRenderTarget(target_, 0), D3D_OK);
+         Sprites(canvas);
+         // A call that reads its own target.
+         device_->SetTexture(0, target_);
+         Draw(TurnedQuad(150, 130, 100, 0.25f, shaded));
+         device_->SetTexture(0, nullptr);
+       }},
+      {"device lost in the middle of a frame",
+       [&] {
+         MakeTarget(300, 260);
+         IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 32, 32, 29);
+         ASSERT_EQ(device_->BeginScene(), D3D_OK);
+         Sprites(texture);
+         SimulateDeviceLoss(DDERR_SURFACELOST);
+         Draw(TurnedQuad(150, 130, 100, 0.25f, shaded));
+         EXPECT_EQ(device_->EndScene(), D3D_OK);
+         EXPECT_EQ(device_->BeginScene(), DDERR_SURFACELOST);
+         Draw(TurnedQuad(100, 100, 60, 1.25f, shaded));
+         EndDeviceLoss();
+       }},
+  };
+  for (const auto& [name, scene] : scenes) ExpectSameForAnyWorkers(name, scene);
+}
+
+}  // namespace
+}  // namespace tarn::platform::video::test
