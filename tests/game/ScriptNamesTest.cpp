@@ -114,7 +114,7 @@ std::string Difference(const NameSet& a, const NameSet& b) {
 }
 
 TEST(ScriptNames, TheMainHostPublishesExactlyTheTableOfNames) {
-  tarn::core::CApplication application(false);  // what g_Application publishes
+  tarn::core::CApplication application;  // what g_Application publishes
   const NameSet baseGlobals = GlobalNames(tarn::lua::CLua(L"", false).GetLuaState());
   tarn::lua::CLua host(L"main", false);
   tarn::bindings::BindEngineApi(host);

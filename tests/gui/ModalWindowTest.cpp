@@ -53,7 +53,7 @@ class ModalWindowTest : public testing::Test {
   void SetUp() override { app.SetSystemIntegration(&loop); }
   void TearDown() override { app.SetSystemIntegration(nullptr); }
 
-  core::CApplication app{false};
+  core::CApplication app;
   CLoopIntegration loop;
   WindowPtrT main{new CBaseWindow(L"main")};
   WindowPtrT dialog{new CBaseWindow(L"dialog")};
