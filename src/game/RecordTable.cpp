@@ -68,7 +68,7 @@ void CRecordTable::Load() {
   }
 }
 
-void CRecordTable::Save() const {
+bool CRecordTable::Save() const {
   tarn::misc::CXmlWriter writer(true);
   {
     tarn::misc::CXmlElement root(writer, "Records");
@@ -81,7 +81,9 @@ void CRecordTable::Save() const {
     }
   }
   const std::wstring path = GetFilePath();
-  if (SaveDocument(writer, path, m_FileUnreadable)) tarn::core::SetNamedFullAccess(path, false);
+  const bool saved = SaveDocument(writer, path, m_FileUnreadable);
+  if (saved) tarn::core::SetNamedFullAccess(path, false);
+  return saved;
 }
 
 int CRecordTable::AddRecord(const CProfile& profile, int score) {

@@ -1,12 +1,17 @@
 #include "platform/SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include "platform/Path.h"
 
@@ -30,6 +35,50 @@ std::string TempNameFor(const std::string& path, unsigned attempt) {
          std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt);
 }
 
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The process that made a temporary name of ours ("." name ".tmp" pid "-" n "-" attempt),
+// or 0 when the name is none of ours.
+pid_t WriterOfTempName(std::string_view name) {
+  const auto tmp = name.rfind(".tmp");
+  if (name.size() < 2 || name[0] != '.' || tmp == std::string_view::npos || tmp == 0) return 0;
+  const std::string_view tail = name.substr(tmp + 4);
+  const auto first = tail.find('-');
+  const auto second = first == std::string_view::npos ? first : tail.find('-', first + 1);
+  if (second == std::string_view::npos || !AllDigits(tail.substr(0, first)) ||
+      !AllDigits(tail.substr(first + 1, second - first - 1)) || !AllDigits(tail.substr(second + 1)) ||
+      first > 9) {
+    return 0;
+  }
+  return static_cast<pid_t>(std::atoi(std::string(tail.substr(0, first)).c_str()));
+}
+
+bool IsRunning(pid_t pid) { return pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH; }
+
+// A process killed between writing its temporary file and renaming it leaves the file
+// behind; the first save into a folder removes those of writers that no longer run.
+void RemoveStaleTemporaries(const std::string& folder) {
+  static std::mutex mutex;
+  static std::set<std::string> swept;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!swept.insert(folder).second) return;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const pid_t writer = WriterOfTempName(entry->d_name);
+    if (writer > 0 && !IsRunning(writer)) unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
 void SyncFolder(const std::string& path) {
   const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -40,6 +89,7 @@ void SyncFolder(const std::string& path) {
 }  // namespace
 
 SafeFile::SafeFile(std::string osPath) : m_Path(std::move(osPath)) {
+  RemoveStaleTemporaries(FolderOf(m_Path));
   struct stat target {};
   const bool exists = stat(m_Path.c_str(), &target) == 0;
   for (unsigned attempt = 0; attempt < 100 && m_Fd < 0; ++attempt) {
