@@ -8,8 +8,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -35,28 +36,29 @@ std::string TempNameFor(const std::string& path, unsigned attempt) {
          std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt);
 }
 
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+// A decimal number made of digits only, or -1.
+long long DigitsValue(std::string_view text) {
+  long long value = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || text[0] == '-' || error != std::errc() || end != text.data() + text.size()) return -1;
+  return value;
 }
 
 // The process that made a temporary name of ours ("." name ".tmp" pid "-" n "-" attempt),
 // or 0 when the name is none of ours.
 pid_t WriterOfTempName(std::string_view name) {
   const auto tmp = name.rfind(".tmp");
-  if (name.size() < 2 || name[0] != '.' || tmp == std::string_view::npos || tmp == 0) return 0;
+  if (name.empty() || name[0] != '.' || tmp == std::string_view::npos || tmp < 2) return 0;
   const std::string_view tail = name.substr(tmp + 4);
   const auto first = tail.find('-');
   const auto second = first == std::string_view::npos ? first : tail.find('-', first + 1);
-  if (second == std::string_view::npos || !AllDigits(tail.substr(0, first)) ||
-      !AllDigits(tail.substr(first + 1, second - first - 1)) || !AllDigits(tail.substr(second + 1)) ||
-      first > 9) {
+  if (second == std::string_view::npos) return 0;
+  const long long pid = DigitsValue(tail.substr(0, first));
+  if (DigitsValue(tail.substr(first + 1, second - first - 1)) < 0 || DigitsValue(tail.substr(second + 1)) < 0 ||
+      pid <= 0 || pid > std::numeric_limits<pid_t>::max()) {
     return 0;
   }
-  return static_cast<pid_t>(std::atoi(std::string(tail.substr(0, first)).c_str()));
+  return static_cast<pid_t>(pid);
 }
 
 bool IsRunning(pid_t pid) { return pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH; }
