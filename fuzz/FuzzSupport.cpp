@@ -15,8 +15,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path* MakeWorkFolder() {
+  // Saves are synced to disk; in memory that costs nothing, and the run is many times faster.
   const char* root = std::getenv("TARN_TEST_ROOT");
-  const fs::path base = root && *root ? fs::path(root) : fs::temp_directory_path();
+  std::error_code ignored;
+  const fs::path base = fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm")
+                        : root && *root                     ? fs::path(root)
+                                                            : fs::temp_directory_path();
   const fs::path folder = base / ("fuzz_" + std::to_string(getpid()));
   fs::create_directories(folder);
   fs::current_path(folder);

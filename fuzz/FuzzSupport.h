@@ -8,8 +8,9 @@
 
 namespace tarn::fuzz {
 
-// A fresh folder for this process (below TARN_TEST_ROOT when set), made the current folder
-// on first use and removed at exit, so relative game paths resolve inside it.
+// A fresh folder for this process (in /dev/shm, else below TARN_TEST_ROOT or the temporary
+// folder), made the current folder on first use and removed at exit, so relative game
+// paths resolve inside it.
 const std::filesystem::path& WorkFolder();
 
 // Writes the bytes to a path inside the work folder, creating its folders.
