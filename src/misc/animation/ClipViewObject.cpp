@@ -1,6 +1,9 @@
 #include "misc/animation/ClipViewObject.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
@@ -10,10 +13,15 @@
 namespace tarn::misc::anim {
 namespace {
 
-// How deep clips may nest: a definition that embeds itself, directly or through others,
-// would otherwise load without end.
+// A definition that embeds itself, directly or through others, would load without end, and
+// one that embeds another several times on every level multiplies at each: nested clips
+// stop at a clip already being loaded further out, at a fixed depth, and after a fixed
+// number made for one outermost clip.
 constexpr int kMaxNesting = 16;
+constexpr int kMaxNestedClips = 1000;
 int g_Nesting = 0;
+int g_NestedClips = 0;
+std::vector<std::string> g_LoadingIds;  // the clips being loaded, outermost first
 
 Poly4 CentredRect(const FloatVector& size) {
   return Poly4FromRect(FloatRect(-size.X / 2, -size.Y / 2, size.X, size.Y));
@@ -30,13 +38,17 @@ CClipViewObject::CClipViewObject(const std::string& clipId) { SetClip(clipId); }
 
 void CClipViewObject::SetClip(const std::string& id) {
   m_ClipId = id;
-  if (g_Nesting >= kMaxNesting) {
+  if (g_Nesting == 0) g_NestedClips = 0;
+  const bool embedsItself = std::find(g_LoadingIds.begin(), g_LoadingIds.end(), id) != g_LoadingIds.end();
+  if (embedsItself || g_Nesting >= kMaxNesting || ++g_NestedClips > kMaxNestedClips) {
     GetLog().LogFormat(30, "Clip '%s' nests too deeply and stays empty", id);
     m_Clip.Load(core::CSettingsGroup::GetEmptyGroup(), true);
     return;
   }
   ++g_Nesting;
+  g_LoadingIds.push_back(id);
   m_Clip.Load(id, true);
+  g_LoadingIds.pop_back();
   --g_Nesting;
 }
 

@@ -130,5 +130,36 @@ TEST_F(ClipManagerTest, NestedClipsReloadWithTheirParents) {
   EXPECT_EQ(nest->GetClip().GetObjectList().size(), 2u);
 }
 
+// The nested clips below a clip, at every depth.
+int NestedClips(const CClip& clip) {
+  int count = 0;
+  for (const CClipObject* object : clip.GetObjectList()) {
+    if (object->GetType() != CClipViewObject::GetClassType()) continue;
+    count += 1 + NestedClips(static_cast<const CClipViewObject*>(object)->GetClip());
+  }
+  return count;
+}
+
+// Hostile definitions cannot multiply nested clips: one that embeds itself twice stops at
+// the first repetition, and a chain whose every clip embeds the next twice stops at a
+// bounded count instead of doubling on every level.
+TEST_F(ClipManagerTest, SelfEmbeddingAndBranchingClipsStayBounded) {
+  WriteClip("loop", R"(<Clip id="loop"><clip id="a" clip_id="loop"/><clip id="b" clip_id="loop"/></Clip>)");
+  for (int level = 0; level < 20; ++level) {
+    const std::string next = "c" + std::to_string(level + 1);
+    WriteClip("c" + std::to_string(level), "<Clip id=\"c" + std::to_string(level) + "\"><clip id=\"a\" clip_id=\"" +
+                                               next + "\"/><clip id=\"b\" clip_id=\"" + next + "\"/></Clip>");
+  }
+  Manager().LoadClips();
+  CClip loop;
+  loop.Load("loop");
+  EXPECT_EQ(NestedClips(loop), 2 + 2 * 2);
+  CClip chain;
+  chain.Load("c0");
+  // At most 1000 nested clips load, each with its two (perhaps empty) nested objects.
+  EXPECT_LE(NestedClips(chain), 2 + 2 * 1000);
+  EXPECT_GE(NestedClips(chain), 1000);
+}
+
 }  // namespace
 }  // namespace tarn::misc::anim
