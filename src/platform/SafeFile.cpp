@@ -70,10 +70,14 @@ void RemoveStaleTemporaries(const std::string& folder) {
   static std::set<std::string> swept;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!swept.insert(folder).second) return;
+    if (swept.count(folder) != 0) return;
   }
   DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
+  if (!dir) return;  // tried again by the next save, once the folder exists
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    swept.insert(folder);
+  }
   while (const dirent* entry = readdir(dir)) {
     const pid_t writer = WriterOfTempName(entry->d_name);
     if (writer > 0 && !IsRunning(writer)) unlinkat(dirfd(dir), entry->d_name, 0);
