@@ -9,6 +9,7 @@ TARN_PACKAGES=(
   libtinyxml-dev libboost-dev libloki-dev libsdl2-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core
+  clang libclang-rt-14-dev
   xvfb xauth libx11-dev
 )
 

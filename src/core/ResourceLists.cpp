@@ -301,7 +301,9 @@ void LoadEntry(CResourceManager& resources, sound::CAudioManager* audio,
 
 }  // namespace
 
-bool LoadFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& font) {
+namespace {
+
+bool BuildFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& font) {
   font.Name = entry.GetValue(L"id");
   if (entry.IsValue(L"color")) font.Color = graphics::ParseColor(entry.GetValue(L"color"));
   CSettings properties;
@@ -330,6 +332,18 @@ bool LoadFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& f
   }
   ReadMetrics(metrics, font);
   return font.BuildCharTable();
+}
+
+}  // namespace
+
+bool LoadFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& font) {
+  try {
+    return BuildFont(resources, entry, font);
+  } catch (const std::exception& error) {
+    GetLog().LogFormat(30, L"Font '%s' skipped: a value is not a number (%S)", entry.GetValue(L"id"),
+                       error.what());
+    return false;
+  }
 }
 
 void LoadResources(CResourceManager& resources, sound::CAudioManager* audio,

@@ -106,7 +106,7 @@ void CProfileAchievements::Load(const std::wstring& path) {
   }
 }
 
-void CProfileAchievements::Save(const std::wstring& path) const {
+bool CProfileAchievements::Save(const std::wstring& path) const {
   tarn::misc::CXmlWriter writer(true);
   {
     tarn::misc::CXmlElement root(writer, "Achievements");
@@ -118,7 +118,7 @@ void CProfileAchievements::Save(const std::wstring& path) const {
       ach.Attr("completion", progress.CompletionNumber);
     }
   }
-  SaveDocument(writer, path, m_FileUnreadable);
+  return SaveDocument(writer, path, m_FileUnreadable);
 }
 
 void CAchievements::LoadSettings(const std::wstring& path) {
@@ -166,11 +166,13 @@ CProfileAchievements& CAchievements::GetProfileAchievements(const CProfile& prof
   return result.first->second;
 }
 
-void CAchievements::SaveProfilesAchievements() const {
+bool CAchievements::SaveProfilesAchievements() const {
+  bool saved = true;
   for (const auto& [guid, achievements] : m_ProfilesAchievements) {
     const std::wstring path = GetFilePath(guid);
-    if (!path.empty()) achievements.Save(path);
+    saved = !path.empty() && achievements.Save(path) && saved;
   }
+  return saved;
 }
 
 }  // namespace game

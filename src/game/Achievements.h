@@ -30,7 +30,7 @@ class CProfileAchievements {
 
   // A file that exists but cannot be read is remembered, so the next Save sets it aside.
   void Load(const std::wstring& path);
-  void Save(const std::wstring& path) const;
+  bool Save(const std::wstring& path) const;
 
  private:
   const CAchievements& m_Owner;
@@ -64,7 +64,8 @@ class CAchievements {
 
   // The progress object of the profile's GUID, made (and read from its file) on first request.
   CProfileAchievements& GetProfileAchievements(const CProfile& profile);
-  void SaveProfilesAchievements() const;
+  // False when any progress file could not be written.
+  bool SaveProfilesAchievements() const;
 
  private:
   // The file of a GUID in the saves folder; empty when the GUID cannot name a file.

@@ -132,7 +132,7 @@ void CGameOptions::Load() {
   m_RestoreScreenMode = m_ScreenMode;
 }
 
-void CGameOptions::Save() {
+bool CGameOptions::Save() {
   tarn::misc::CXmlWriter writer(true);
   {
     tarn::misc::CXmlElement root(writer, "Options");
@@ -153,9 +153,11 @@ void CGameOptions::Save() {
     }
   }
   const std::wstring path = GetFilePath();
-  if (SaveDocument(writer, path, m_FileUnreadable)) tarn::core::SetNamedFullAccess(path, false);
+  const bool saved = SaveDocument(writer, path, m_FileUnreadable);
+  if (saved) tarn::core::SetNamedFullAccess(path, false);
   m_RestoreOptions = m_Options;
   m_RestoreScreenMode = m_ScreenMode;
+  return saved;
 }
 
 ProfileOptions& CGameOptions::GetProfileOptions(const std::wstring& guid) {

@@ -78,7 +78,8 @@ class CGameOptions {
   void SetSavesFolder(const std::wstring& folder);
   const std::wstring& GetSavesFolder() const { return m_SavesFolder; }
   void Load();
-  void Save();
+  // False when "options.xml" could not be written.
+  bool Save();
   void SelectProfile(const std::wstring& guid);
   void UpdateLocalSettings();
   void RestoreOptions();

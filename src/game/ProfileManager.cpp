@@ -30,7 +30,7 @@ void CProfileManager::Load() {
   SetCurrentProfile(root.GetValue(L"current_profile_name"));
 }
 
-void CProfileManager::Save() const {
+bool CProfileManager::Save() const {
   tarn::misc::CXmlWriter writer(true);
   {
     tarn::misc::CXmlElement root(writer, "Profiles");
@@ -41,8 +41,9 @@ void CProfileManager::Save() const {
     }
   }
   const std::wstring path = GetFilePath();
-  if (SaveDocument(writer, path, m_FileUnreadable)) tarn::core::SetNamedFullAccess(path, false);
-  g_Achievements::Instance().SaveProfilesAchievements();
+  const bool saved = SaveDocument(writer, path, m_FileUnreadable);
+  if (saved) tarn::core::SetNamedFullAccess(path, false);
+  return g_Achievements::Instance().SaveProfilesAchievements() && saved;
 }
 
 CProfile* CProfileManager::CreateProfile(const std::wstring& name, bool makeCurrent) {

@@ -23,8 +23,9 @@ class CProfileManager {
 
   // Reads "saves.xml" and makes its current profile current (which selects its options).
   void Load();
-  // Writes "saves.xml", then every loaded achievement progress file.
-  void Save() const;
+  // Writes "saves.xml", then every loaded achievement progress file; false when any of
+  // them could not be written (the old file then stays as it was).
+  bool Save() const;
 
   CProfile* CreateProfile(const std::wstring& name, bool makeCurrent);
   void DeleteProfile(const std::wstring& name);

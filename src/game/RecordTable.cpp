@@ -54,11 +54,11 @@ void CRecordTable::Load() {
   m_FileUnreadable = LoadSettingsFile(tree, GetFilePath(), L"Records") == LoadResult::Unreadable;
   m_Records.clear();
   const tarn::core::CSettingsGroup* root = tree.GetChildRef(L"Records");
-  if (root) ReadIntValue(*root, L"last_record_num", m_LastRecordPos);
-  if (!root || !root->GetFirstChildRef()) {
+  if (!root) {
     Clear();
     return;
   }
+  ReadIntValue(*root, L"last_record_num", m_LastRecordPos);
   for (auto* child = root->GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
     if (child->GetId() != L"record") continue;
     RecordInfo& record = m_Records.emplace_back();
@@ -66,9 +66,12 @@ void CRecordTable::Load() {
     ReadIntValue(*child, L"score", record.Score);
     child->ReadString(L"game_guid", record.GameGUID);
   }
+  // Without a single record (other children are skipped) the table is as cleared: an
+  // empty list would be saved as a file that loads as the cleared table next time.
+  if (m_Records.empty()) Clear();
 }
 
-void CRecordTable::Save() const {
+bool CRecordTable::Save() const {
   tarn::misc::CXmlWriter writer(true);
   {
     tarn::misc::CXmlElement root(writer, "Records");
@@ -81,7 +84,9 @@ void CRecordTable::Save() const {
     }
   }
   const std::wstring path = GetFilePath();
-  if (SaveDocument(writer, path, m_FileUnreadable)) tarn::core::SetNamedFullAccess(path, false);
+  const bool saved = SaveDocument(writer, path, m_FileUnreadable);
+  if (saved) tarn::core::SetNamedFullAccess(path, false);
+  return saved;
 }
 
 int CRecordTable::AddRecord(const CProfile& profile, int score) {

@@ -36,7 +36,8 @@ class CRecordTable {
   void SetSavesFolder(const std::wstring& folder);
   const std::wstring& GetSavesFolder() const { return m_SavesFolder; }
   void Load();
-  void Save() const;
+  // False when "records.xml" could not be written.
+  bool Save() const;
 
   // The 1-based position of the profile's record, or -1 when nothing was entered.
   int AddRecord(const CProfile& profile, int score);

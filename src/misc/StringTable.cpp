@@ -18,6 +18,7 @@ namespace tarn::misc {
 namespace {
 
 constexpr unsigned kPollInterval = 10000;
+constexpr std::size_t kUtf8MaxSequence = 4;
 
 // Adds a decimal digit to a number unless that would overflow an int.
 bool AppendDecimalDigit(int& number, int digit) {
@@ -84,8 +85,12 @@ bool CStringTable::Load(const std::wstring& path) {
     }
     return false;
   }
+  // The XML library steps over a whole UTF-8 sequence at once, even past the terminating
+  // NUL when the text ends in a lead byte; enough NULs for the longest sequence keep it
+  // inside the buffer.
+  const std::string text = NormalizeLineEnds(bytes) + std::string(kUtf8MaxSequence, '\0');
   TiXmlDocument document;
-  document.Parse(NormalizeLineEnds(bytes).c_str());
+  document.Parse(text.c_str());
   const TiXmlElement* root = document.RootElement();
   if (document.Error() || !root) {
     GetLog().LogFormat(core::Error, L"Cannot parse strings file \"%s\": %S", path,

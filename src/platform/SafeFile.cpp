@@ -1,12 +1,18 @@
 #include "platform/SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <limits>
+#include <mutex>
+#include <set>
 
 #include "platform/Path.h"
 
@@ -30,6 +36,55 @@ std::string TempNameFor(const std::string& path, unsigned attempt) {
          std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt);
 }
 
+// A decimal number made of digits only, or -1.
+long long DigitsValue(std::string_view text) {
+  long long value = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || text[0] == '-' || error != std::errc() || end != text.data() + text.size()) return -1;
+  return value;
+}
+
+// The process that made a temporary name of ours ("." name ".tmp" pid "-" n "-" attempt),
+// or 0 when the name is none of ours.
+pid_t WriterOfTempName(std::string_view name) {
+  const auto tmp = name.rfind(".tmp");
+  if (name.empty() || name[0] != '.' || tmp == std::string_view::npos || tmp < 2) return 0;
+  const std::string_view tail = name.substr(tmp + 4);
+  const auto first = tail.find('-');
+  const auto second = first == std::string_view::npos ? first : tail.find('-', first + 1);
+  if (second == std::string_view::npos) return 0;
+  const long long pid = DigitsValue(tail.substr(0, first));
+  if (DigitsValue(tail.substr(first + 1, second - first - 1)) < 0 || DigitsValue(tail.substr(second + 1)) < 0 ||
+      pid <= 0 || pid > std::numeric_limits<pid_t>::max()) {
+    return 0;
+  }
+  return static_cast<pid_t>(pid);
+}
+
+bool IsRunning(pid_t pid) { return pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH; }
+
+// A process killed between writing its temporary file and renaming it leaves the file
+// behind; the first save into a folder removes those of writers that no longer run.
+void RemoveStaleTemporaries(const std::string& folder) {
+  static std::mutex mutex;
+  static std::set<std::string> swept;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (swept.count(folder) != 0) return;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;  // tried again by the next save, once the folder exists
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    swept.insert(folder);
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const pid_t writer = WriterOfTempName(entry->d_name);
+    if (writer > 0 && !IsRunning(writer)) unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
 void SyncFolder(const std::string& path) {
   const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -40,6 +95,7 @@ void SyncFolder(const std::string& path) {
 }  // namespace
 
 SafeFile::SafeFile(std::string osPath) : m_Path(std::move(osPath)) {
+  RemoveStaleTemporaries(FolderOf(m_Path));
   struct stat target {};
   const bool exists = stat(m_Path.c_str(), &target) == 0;
   for (unsigned attempt = 0; attempt < 100 && m_Fd < 0; ++attempt) {

@@ -4,7 +4,8 @@
 // is synced, and only then is the temporary file renamed over the target. On failure the
 // old file stays as it was and the temporary file is removed. The temporary file is
 // close-on-exec and takes the target's permission bits when the target exists. A
-// symbolic link standing at the target is replaced by the new file.
+// symbolic link standing at the target is replaced by the new file. The first save into a
+// folder removes the temporary files writers that no longer run left there.
 #include <cstddef>
 #include <string>
 #include <string_view>

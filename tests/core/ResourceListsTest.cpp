@@ -285,6 +285,24 @@ TEST_F(ResourceListsTest, HandWrittenFontProperties) {
   EXPECT_EQ(font->Glyphs.at(L'a').Kerning, (std::map<std::uint16_t, int>{{L'b', -2}}));
 }
 
+// The font viewer builds fonts through LoadFont itself: a metric that is no number refuses
+// the font with a log line, through the list as well as directly.
+TEST_F(ResourceListsTest, AFontMetricThatIsNoNumberRefusesTheFont) {
+  fs::create_directories("fonts");
+  std::ofstream("fonts/bad.xml") << "<?xml version=\"1.0\"?><data><Font Space='wide'/>"
+                                    "<Char Code='a' Rect='0 0 10 15' Width='9'/></data>";
+  const std::string log = Load("<image id='sheet' file='pics\\sheet.png'/>"
+                               "<font id='bad' file='fonts\\bad.xml' image='sheet'/>");
+  EXPECT_EQ(Manager().GetFont(L"bad"), nullptr);
+  EXPECT_NE(log.find("Font 'bad' skipped: a value is not a number"), std::string::npos) << log;
+  CSettingsGroup entry(L"font");
+  entry.AddValue(L"id", L"bad");
+  entry.AddValue(L"file", L"fonts\\bad.xml");
+  entry.AddValue(L"image", L"sheet");
+  graphics::CFont font;
+  EXPECT_FALSE(LoadFont(Manager(), entry, font));
+}
+
 // The font tool next to the test programs in the build folder.
 fs::path FontMaker() {
   return fs::read_symlink("/proc/self/exe").parent_path() / "tools" / "fontmaker" / "fontmaker";

@@ -271,6 +271,25 @@ TEST_F(GameApiTest, AchievementProgressFromAScript) {
   EXPECT_EQ(Eval(*m_Main, "game.g_Achievements.Instance().GetAchievementSettings('three').Score"), "30");
 }
 
+// Every saver tells the script whether its file was written, so the game can tell the player.
+TEST_F(GameApiTest, SaversReturnWhetherTheFileWasWritten) {
+  const std::string achievements = m_Dir / "achievements.xml";
+  std::ofstream(achievements, std::ios::binary) << test::kDeclaration << "<Achievements/>";
+  g_Achievements::Instance().LoadSettings(tarn::platform::Utf8ToWide(achievements));
+  ASSERT_TRUE(Run(*m_Main,
+                  "local p = game.g_ProfileManager.Instance().CreateProfile('Ann', true)\n"
+                  "game.g_Achievements.Instance().GetProfileAchievements(p)\n"
+                  "game.g_RecordTable.Instance().AddRecord(p, 10)"));
+  const char* savers[] = {"game.g_ProfileManager.Instance().Save()", "game.g_GameOptions.Instance().Save()",
+                          "game.g_RecordTable.Instance().Save()",
+                          "game.g_Achievements.Instance().SaveProfilesAchievements()"};
+  for (const char* saver : savers) EXPECT_EQ(Eval(*m_Main, saver), "true") << saver;
+  // The saves folder gone and a file in its place: nothing can be written there.
+  std::filesystem::remove_all(m_Dir / "saves");
+  std::ofstream(m_Dir / "saves") << "in the way";
+  for (const char* saver : savers) EXPECT_EQ(Eval(*m_Main, saver), "false") << saver;
+}
+
 TEST_F(GameApiTest, RunReceivesTheGameQuest) {
   CGameQuest quest;
   ASSERT_TRUE(Run(*m_Main,

@@ -151,6 +151,12 @@ TEST_F(RecordTableTest, MissingEmptyAndCorruptFiles) {
   m_Table->Load();
   EXPECT_EQ(m_Table->GetRecordList().size(), 10u);
   EXPECT_EQ(m_Table->GetLastRecordPos(), -1);
+  // Children that are no records leave the table as cleared as no children do, so that
+  // saving it and loading it again gives the same table.
+  Write("records.xml", std::string(test::kDeclaration) + "<Records last_record_num=\"1\"><rec/></Records>");
+  m_Table->Load();
+  EXPECT_EQ(m_Table->GetRecordList().size(), 10u);
+  EXPECT_EQ(m_Table->GetLastRecordPos(), -1);
 
   Write("records.xml", "\x01\x02 not xml");
   m_Table->Load();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "ImageFixtures.h"
 #include "misc/FilePak.h"
@@ -116,6 +118,45 @@ TEST(PngDecoder, TruncatedAndFlippedFilesDecodeOrFail) {
   ImageData image;
   EXPECT_FALSE(DecodePng("", image));
   EXPECT_FALSE(DecodePng("\x89PNG", image));
+}
+
+// The PNG with a text chunk of textBytes bytes placed right after its header chunk.
+std::string WithTextChunk(const std::string& png, std::size_t textBytes) {
+  std::string data = "tEXt" + std::string("Comment") + '\0' + std::string(textBytes - 8, 'x');
+  const std::uint32_t length = static_cast<std::uint32_t>(textBytes);
+  const std::uint32_t crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  const auto bigEndian = [](std::uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  const std::size_t afterHeader = 8 + 25;
+  return png.substr(0, afterHeader) + bigEndian(length) + data + bigEndian(crc) +
+         png.substr(afterHeader);
+}
+
+bool PngSize(const std::string& bytes) {
+  int width = 0, height = 0;
+  return CPNGDecoder().SizeFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      bytes.size(), width, height);
+}
+
+// A chunk beyond the decoder's limit fails the picture before it is read or allocated, in
+// the size probe as in decoding; a 42-byte file declaring a 2 GB text is refused at once.
+TEST(PngDecoder, OversizedAncillaryChunksAreRefused) {
+  std::vector<std::uint32_t> expected;
+  const std::string png = test::MakePng({PNG_COLOR_TYPE_RGB, 8}, 6, 5, expected);
+  ImageData image;
+  EXPECT_TRUE(DecodePng(WithTextChunk(png, 1000), image));
+  EXPECT_TRUE(PngSize(WithTextChunk(png, 1000)));
+  EXPECT_EQ(Pixels(image), expected);
+
+  std::ifstream file(fs::path(TARN_TEST_DATA) / "huge-text-chunk.png", std::ios::binary);
+  const std::string hostile{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_EQ(hostile.size(), 42u);
+  for (const std::string& bytes : {WithTextChunk(png, (8u << 20) + 1), hostile}) {
+    EXPECT_FALSE(PngSize(bytes));
+    EXPECT_FALSE(DecodePng(bytes, image));
+  }
 }
 
 std::vector<std::uint32_t> Blocks(int width, int height) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "misc/LocalString.h"
 #include "platform/Clock.h"
@@ -64,6 +65,23 @@ TEST_F(StringTableTest, ABadFileKeepsTheTable) {
   for (const wchar_t* path : {L"broken.xml", L"empty.xml", L"missing.xml"}) {
     EXPECT_FALSE(table.Load(path)) << path;
     EXPECT_EQ(table.GetString(1), L"kept") << path;
+  }
+}
+
+// A file cut inside a UTF-8 sequence is refused without reading past its end, whatever the
+// length of the sequence its last byte begins.
+TEST_F(StringTableTest, AFileEndingInALeadByteIsRefused) {
+  WriteStrings("<string id=\"1\">kept</string>");
+  CStringTable table;
+  ASSERT_TRUE(table.Load(L"properties/strings.xml"));
+  std::ifstream kept(fs::path(TARN_TEST_DATA) / "strings-ending-in-lead-byte.xml", std::ios::binary);
+  const std::string found{std::istreambuf_iterator<char>(kept), {}};
+  ASSERT_FALSE(found.empty());
+  for (const std::string& bytes : {found, std::string("<strings>\xC3"), std::string("<s>\xF0"),
+                                   std::string("<strings><string id=\"2\">\xF4")}) {
+    std::ofstream("cut.xml", std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_FALSE(table.Load(L"cut.xml"));
+    EXPECT_EQ(table.GetString(1), L"kept");
   }
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <vector>
 
 #include "platform/Text.h"
 
@@ -72,6 +75,33 @@ TEST_F(SafeFileTest, MissingFolderFailsAndUncommittedFileIsDropped) {
   EXPECT_EQ(FileCount(), 0u);
   EXPECT_TRUE(WriteFileSafely(Utf8ToWide(m_Root.string()) + L"\\Wide\u00e9", ""));
   EXPECT_TRUE(fs::exists(m_Root / "Wide\xC3\xA9"));
+}
+
+// A writer killed before its rename leaves its temporary file; the next save into the
+// folder removes it, and leaves alone what a running writer or someone else put there.
+TEST_F(SafeFileTest, TemporariesOfEndedWritersAreRemovedByTheNextSave) {
+  const fs::path saves = m_Root / "saves";
+  fs::create_directories(saves);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SafeFile file(saves / "saves.xml");
+    file.Write("half written");
+    _exit(0);  // as if killed: no destructor removes the temporary file
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string running = ".records.xml.tmp" + std::to_string(getpid()) + "-7-0";
+  const std::vector<std::string> foreign = {running, ".notes.tmp", "saves.xml.tmp1-0-0", ".a.tmp1-x-0"};
+  for (const std::string& name : foreign) std::ofstream(saves / name) << "kept";
+  ASSERT_EQ(std::distance(fs::directory_iterator(saves), {}), 5);
+
+  EXPECT_TRUE(WriteOsFileSafely(saves / "options.xml", "new"));
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(saves)) left.insert(entry.path().filename());
+  std::set<std::string> expected(foreign.begin(), foreign.end());
+  expected.insert("options.xml");
+  EXPECT_EQ(left, expected);
 }
 
 }  // namespace tarn::platform

@@ -32,9 +32,18 @@ extern "C" void PngRead(png_structp png, png_bytep out, png_size_t count) {
   if (state->source->ReadSource(out, count) != count) png_error(png, "Read Error");
 }
 
+// The largest chunk other than image data the decoder accepts. Text, profiles and the like
+// in a game picture are far smaller; a file that declares more is hostile or broken and is
+// refused before anything is allocated for it.
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+
 bool PngCreate(PngState* state) {
   state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, PngError, PngWarning);
   if (!state->png) return false;
+  png_set_chunk_malloc_max(state->png, kMaxChunkBytes);
+  // What the library would otherwise pass over (a bad ancillary chunk, a text that does not
+  // fit the limit) fails the picture instead of costing time and memory.
+  png_set_benign_errors(state->png, 0);
   state->info = png_create_info_struct(state->png);
   if (!state->info) return false;
   png_set_read_fn(state->png, state, PngRead);

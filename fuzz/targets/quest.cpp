@@ -1,0 +1,44 @@
+// The quest description "quest.xml" with its levels, scenes, objects, groups and areas:
+// any file loads or is refused; a loaded quest saved, loaded and saved again gives the
+// same bytes, and so does the play state of each level (the "lite" form a saved game keeps).
+#include "FuzzSupport.h"
+#include "core/Settings.h"
+#include "misc/XmlWriter.h"
+#include "qe/Level.h"
+#include "qe/Quest.h"
+
+namespace {
+
+std::string SaveLite(const qe::CLevel& level) {
+  tarn::misc::CXmlWriter writer(true);
+  {
+    tarn::misc::CXmlElement root(writer, "Quest");
+    level.Save(root, true);
+  }
+  TARN_FUZZ_CHECK(writer.SaveToFile(L"lite.xml"));
+  return tarn::fuzz::ReadFile("lite.xml");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tarn::fuzz::ClearWorkFolder();
+  tarn::fuzz::WriteFile("quest.xml", data, size);
+  qe::CQuest first;
+  if (!first.Load(L"quest.xml")) return 0;
+  TARN_FUZZ_CHECK(first.Save(L"one.xml"));
+  qe::CQuest second;
+  TARN_FUZZ_CHECK(second.Load(L"one.xml"));
+  TARN_FUZZ_CHECK(second.Save(L"two.xml"));
+  TARN_FUZZ_CHECK(tarn::fuzz::ReadFile("one.xml") == tarn::fuzz::ReadFile("two.xml"));
+
+  for (const auto& level : first.GetLevelList()) {
+    const std::string lite = SaveLite(*level);
+    tarn::core::CSettings tree;
+    TARN_FUZZ_CHECK(tree.LoadXml(L"lite.xml"));
+    qe::CLevel again;
+    again.Load(tree.GetChildRef(L"level", true), true);
+    TARN_FUZZ_CHECK(SaveLite(again) == lite);
+  }
+  return 0;
+}
