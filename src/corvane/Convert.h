@@ -360,13 +360,9 @@ int PushCopy(CHost& host, lua_State* L, const T& value, bool isConst) {
   }
   ObjectHolder* holder = NewHolder(host, L, cls);
   if (!holder) return 0;
-  holder->object = new T(value);
   holder->owned = 1;
   holder->isConst = isConst;
-  if (cls->IsCounted()) {
-    cls->AddRef(holder->object);
-    holder->counted = 1;
-  }
+  cls->Attach(*holder, new T(value));
   return 1;
 }
 

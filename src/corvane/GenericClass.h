@@ -47,6 +47,7 @@ struct MethodSet {
 class GenericClass : public DeclaratedClass {
  public:
   using ObjectFn = void (*)(void*);
+  using LifeFn = LifeCell* (*)(void*);
 
   GenericClass(std::string name, const TypeKey& key);
   ~GenericClass() override;
@@ -84,6 +85,10 @@ class GenericClass : public DeclaratedClass {
   void AddRef(void* object) const { if (m_AddRef) m_AddRef(object); }
   bool IsCounted() const { return m_AddRef != nullptr; }
   void Destroy(void* object) const;  // release a counted object, else delete it
+  // The life cell of an object of this class, or null when the class is not life-marked.
+  LifeCell* LifeOf(void* object) const { return m_Life && object ? m_Life(object) : nullptr; }
+  // Fills in a new holder's object: its reference when counted, its life mark when marked.
+  void Attach(ObjectHolder& holder, void* object) const;
 
   // The registry reference of the metatable shared by this class's objects.
   int GetMetatableRef() const { return m_MetatableRef; }
@@ -105,6 +110,7 @@ class GenericClass : public DeclaratedClass {
     m_AddRef = addRef;
     m_Release = release;
   }
+  void SetLifeFunction(LifeFn life) { m_Life = life; }
 
  private:
   Callable* FindImplicitConstructor(CHost& host, lua_State* L, int index) const;
@@ -115,6 +121,7 @@ class GenericClass : public DeclaratedClass {
   ObjectFn m_Delete = nullptr;
   ObjectFn m_AddRef = nullptr;
   ObjectFn m_Release = nullptr;
+  LifeFn m_Life = nullptr;
   std::map<std::string, ClassConvertAdapter*> m_Bases;
   std::map<std::string, MethodSet, std::less<>> m_Methods;
   std::vector<Callable*> m_Constructors;
