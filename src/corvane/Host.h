@@ -16,7 +16,9 @@ class LuaNamespace;
 
 // The host does not own the state. Close the state first: closing collects the scripts'
 // objects, whose finalisers still need the host's classes.
-class CHost {
+// Scripts' handles of a host know when it has gone (life-marked), and a host that a script
+// releases while native code is running it is deleted once that code returns (Dispose).
+class CHost : public CLifeMarked {
  public:
   explicit CHost(lua_State* L);
   virtual ~CHost();
@@ -45,6 +47,20 @@ class CHost {
 
   lua_State* GetLuaState() const { return m_State; }
 
+  // Marks native code running in the host's state; the host outlives the scope.
+  class BusyScope {
+   public:
+    explicit BusyScope(CHost& host) : m_Host(host) { ++host.m_Busy; }
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    CHost& m_Host;
+  };
+  // Deletes the host now, or when the last BusyScope of it closes.
+  static void Dispose(CHost* host);
+
   // Implicit temporaries live until the call that made them returns.
   std::size_t TemporariesDepth() const { return m_Temporaries.size(); }
   void PushTemporary(void* object, impl::GenericClass* cls);
@@ -65,6 +81,8 @@ class CHost {
   std::map<std::string, std::vector<impl::Callable*>, std::less<>> m_Functions;
   std::vector<impl::ImplicitCreatedHolder*> m_Temporaries;
   lua_State* m_State;
+  int m_Busy = 0;
+  bool m_DisposePending = false;
   std::vector<impl::GenericClass*> m_ByIndex;
   std::vector<std::unique_ptr<impl::GenericClass>> m_OwnedClasses;  // replaced ones too
 };

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "corvane/LifeMark.h"
+
 namespace tarn::core {
 class CSettingsGroup;
 }
@@ -34,7 +36,8 @@ class CProfileAchievementsStats {
   std::unordered_set<std::wstring> m_HardLevels;
 };
 
-class CProfile {
+// Profiles are freed by DeleteProfile and Load: script handles are life-marked.
+class CProfile : public corvane::CLifeMarked {
  public:
   // The meanings the game scripts give to the step type and the level state.
   enum GameStepType { GameStepTypeLevel = 0, GameStepTypeComics = 1 };
