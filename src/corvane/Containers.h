@@ -24,6 +24,9 @@ namespace corvane::impl {
 class KeepAlivePolicy : public GenericMethodPolicy {
  public:
   explicit KeepAlivePolicy(int source) : m_Source(source) {}
+  // The result refers to the source argument: it must be a script's object, never a
+  // temporary made for the call.
+  void BeforeCall(CHost& host, lua_State* L, ObjectHolder* self, bool isConst) override;
   int AfterCall(CHost& host, lua_State* L, ObjectHolder* self, bool isConst, int results) override;
 
  private:

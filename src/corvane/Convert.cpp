@@ -150,7 +150,8 @@ int RateObject(CHost& host, lua_State* L, int index, const TypeKey& key, bool ne
     if (holder->cls->GetKey().index == key.index) return kCostExact;
     if (holder->cls->HasPath(key)) return kCostSecond;
   }
-  if (!implicitAllowed) return kCostImpossible;
+  // A temporary never binds to a parameter that the call may change or keep.
+  if (!implicitAllowed || needMutable) return kCostImpossible;
   GenericClass* cls = host.FindClass(key);
   if (!cls) {
     host.Error("ParameterMatcherForClasses::MatchParam: panic - can't find generic class for '%s'.",

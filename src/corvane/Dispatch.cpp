@@ -90,6 +90,10 @@ int KeepObjectAlive(lua_State* L, int results, int source = lua_upvalueindex(1))
   if (results != 1) return results;
   ObjectHolder* result = ToHolder(L, -1);
   if (!result || result->owned || result->counted) return results;
+  // A part of a life-marked object goes with it, unless the part has a mark of its own.
+  if (!result->life) {
+    if (ObjectHolder* parent = ToHolder(L, source)) ShareLife(result, parent->life);
+  }
   KeepValueAlive(L, -1, source);
   return results;
 }

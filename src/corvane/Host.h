@@ -44,6 +44,11 @@ class CHost : public CLifeMarked {
     return FindClass(impl::KeyOf<T>());
   }
   const std::vector<impl::Callable*>* FindFunctions(std::string_view fullName) const;
+  // Every registered class and global function by full name (for tools that walk the API).
+  const std::map<std::string, impl::GenericClass*, std::less<>>& GetClasses() const { return m_ClassesByName; }
+  const std::map<std::string, std::vector<impl::Callable*>, std::less<>>& GetFunctions() const {
+    return m_Functions;
+  }
 
   lua_State* GetLuaState() const { return m_State; }
 

@@ -40,8 +40,8 @@ class CProfileAchievementsStats {
 class CProfile : public corvane::CLifeMarked {
  public:
   // The meanings the game scripts give to the step type and the level state.
-  enum GameStepType { GameStepTypeLevel = 0, GameStepTypeComics = 1 };
-  enum LevelStateType { LevelStateTypeNew = 0, LevelStateTypeInGame = 1, LevelStateTypeFinished = 2 };
+  enum GameStepType : int { GameStepTypeLevel = 0, GameStepTypeComics = 1 };
+  enum LevelStateType : int { LevelStateTypeNew = 0, LevelStateTypeInGame = 1, LevelStateTypeFinished = 2 };
 
   // Empty name and GUIDs, as scripts construct it.
   CProfile() = default;

@@ -16,9 +16,9 @@
 
 namespace tarn::misc::anim {
 
-enum AnimationStates { AnimationStatePlaying = 0, AnimationStatePaused = 1, AnimationStateStopped = 2 };
-enum AnimationTypes { AnimationTypeOnce = 0, AnimationTypeLoop = 1, AnimationTypePingPong = 2 };
-enum AnimationDirections { AnimationDirectionForward = 0, AnimationDirectionBackward = 1 };
+enum AnimationStates : int { AnimationStatePlaying = 0, AnimationStatePaused = 1, AnimationStateStopped = 2 };
+enum AnimationTypes : int { AnimationTypeOnce = 0, AnimationTypeLoop = 1, AnimationTypePingPong = 2 };
+enum AnimationDirections : int { AnimationDirectionForward = 0, AnimationDirectionBackward = 1 };
 
 template <class StateT>
 class CAnimatedObject {
