@@ -54,7 +54,10 @@ bool LogWideText(CSubSystemLogClient& log, int level, const wchar_t* text) {
 }
 
 // Settings groups: lookups by wide strings.
+// A group lives in one tree: one that has a parent already is not added again (with two
+// parents a script could close a cycle that the tree's own check cannot see).
 void AddChild(CSettingsGroup& group, const SettingsGroupPtrT& child, const std::wstring& name) {
+  if (child && child->GetParent()) corvane::RaiseError("AddChild: the group is a child of another group already");
   group.AddChild(child, name);
 }
 void RemoveChild(CSettingsGroup& group, const CSettingsGroup& child) { group.RemoveChild(child); }

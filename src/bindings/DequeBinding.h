@@ -63,7 +63,7 @@ struct DequeMethods {
   static bool Empty(const D& d) { return d.empty(); }
   static unsigned Size(const D& d) { return static_cast<unsigned>(d.size()); }
   static unsigned MaxSize(const D& d) { return static_cast<unsigned>(std::min<std::size_t>(d.max_size(), 0xFFFFFFFFu)); }
-  static void Resize(D& d, unsigned n) { d.resize(n); }
+  static void Resize(D& d, unsigned n) { d.resize(corvane::impl::CheckedCount(n)); }
   static void Swap(D& d, D& other) { d.swap(other); }
   static It Erase(D& d, const It& at) {
     std::size_t i = at.Checked(d, false);
@@ -83,9 +83,9 @@ struct DequeMethods {
     return It{&d, static_cast<std::ptrdiff_t>(i)};
   }
   static void InsertCount(D& d, const It& at, unsigned n, const E& value) {
-    d.insert(d.begin() + static_cast<std::ptrdiff_t>(at.Checked(d, true)), n, value);
+    d.insert(d.begin() + static_cast<std::ptrdiff_t>(at.Checked(d, true)), corvane::impl::CheckedCount(n), value);
   }
-  static void AssignCount(D& d, unsigned n, const E& value) { d.assign(n, value); }
+  static void AssignCount(D& d, unsigned n, const E& value) { d.assign(corvane::impl::CheckedCount(n), value); }
   static void AssignCopy(D& d, const D& other) { d = other; }
   static E& At(D& d, unsigned i) {
     if (i >= d.size()) corvane::RaiseError("deque: at - index out of range");

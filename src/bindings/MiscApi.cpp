@@ -183,8 +183,9 @@ void WriteBytesTo(misc::CXmlWriter& writer, const char* text, int length) {
   writer.Write(text ? text : "", length < 0 ? available : std::min(length, available));
 }
 void WriteWideTo(misc::CXmlWriter& writer, const wchar_t* text) { writer.Write(std::wstring(text ? text : L"")); }
+// A script's attribute value is plain text: it is escaped, so that any text reads back.
 void Attr(misc::CXmlElement& element, const char* name, const char* value) {
-  element.Attr(name ? name : "", value ? value : "");
+  element.Attr(name ? name : "", misc::XmlEscapeAnsi(value ? value : "").c_str());
 }
 
 GenericClass* XmlWriterClass() {

@@ -80,21 +80,21 @@ struct StringMethods {
   static S* FromPositionCount(const S& s, unsigned position, unsigned count) {
     return new S(s, Pos(position), Pos(count));
   }
-  static S* Repeated(unsigned count, C c) { return new S(count, c); }
+  static S* Repeated(unsigned count, C c) { return new S(corvane::impl::CheckedCount(count), c); }
 
   // append and assign.
   static S& Append(S& s, const C* text) { return s.append(Text(text)); }
   static S& AppendCount(S& s, const C* text, unsigned n) { return s.append(Text(text), Count(text, n)); }
   static S& AppendPart(S& s, const S& o, unsigned p, unsigned n) { return s.append(o, Pos(p), Pos(n)); }
   static S& AppendString(S& s, const S& o) { return s.append(o); }
-  static S& AppendRepeated(S& s, unsigned n, C c) { return s.append(n, c); }
+  static S& AppendRepeated(S& s, unsigned n, C c) { return s.append(corvane::impl::CheckedCount(n), c); }
   template <class Source>
   static void AppendRange(S& s, const Source& first, const Source& last) { s.append(Range(first, last)); }
   static S& Assign(S& s, const C* text) { return s.assign(Text(text)); }
   static S& AssignCount(S& s, const C* text, unsigned n) { return s.assign(Text(text), Count(text, n)); }
   static S& AssignPart(S& s, const S& o, unsigned p, unsigned n) { return s.assign(o, Pos(p), Pos(n)); }
   static S& AssignString(S& s, const S& o) { return s.assign(o); }
-  static S& AssignRepeated(S& s, unsigned n, C c) { return s.assign(n, c); }
+  static S& AssignRepeated(S& s, unsigned n, C c) { return s.assign(corvane::impl::CheckedCount(n), c); }
   template <class Source>
   static void AssignRange(S& s, const Source& first, const Source& last) { s.assign(Range(first, last)); }
 
@@ -148,8 +148,10 @@ struct StringMethods {
   static S& InsertPart(S& s, unsigned p, const S& o, unsigned p2, unsigned n) {
     return s.insert(p, o, Pos(p2), Pos(n));
   }
-  static S& InsertRepeated(S& s, unsigned p, unsigned n, C c) { return s.insert(p, n, c); }
-  static void InsertRepeatedAt(S& s, const It& at, unsigned n, C c) { s.insert(Checked(s, at), n, c); }
+  static S& InsertRepeated(S& s, unsigned p, unsigned n, C c) { return s.insert(p, corvane::impl::CheckedCount(n), c); }
+  static void InsertRepeatedAt(S& s, const It& at, unsigned n, C c) {
+    s.insert(Checked(s, at), corvane::impl::CheckedCount(n), c);
+  }
   static It InsertCharAt(S& s, const It& at, C c) {
     const std::size_t i = Checked(s, at);
     s.insert(i, 1, c);
@@ -168,8 +170,8 @@ struct StringMethods {
   static S& ReplaceRepeated(S& s, unsigned p, unsigned n, unsigned n2, C c) {
     return s.replace(Pos(p), Pos(n), n2, c);
   }
-  static void Reserve(S& s, unsigned n) { s.reserve(n); }
-  static void Resize(S& s, unsigned n, C c) { s.resize(n, c); }
+  static void Reserve(S& s, unsigned n) { s.reserve(corvane::impl::CheckedCount(n)); }
+  static void Resize(S& s, unsigned n, C c) { s.resize(corvane::impl::CheckedCount(n), c); }
   static S Substr(const S& s, unsigned p, unsigned n) { return s.substr(p, Pos(n)); }
 
   static It Begin(S& s) { return It{&s, 0}; }

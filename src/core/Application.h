@@ -39,8 +39,8 @@ class CApplicationGraphicsHost;
 
 class CApplication {
  public:
-  enum State { StateNone = 0, StateLoading = 1, StateLoadPaused = 2, StateLoaded = 3, StateShuttingDown = 4 };
-  enum DebugLevel { DebugNone = 0, DebugCheats = 1, DebugLight = 2, DebugHeavy = 3 };
+  enum State : int { StateNone = 0, StateLoading = 1, StateLoadPaused = 2, StateLoaded = 3, StateShuttingDown = 4 };
+  enum DebugLevel : int { DebugNone = 0, DebugCheats = 1, DebugLight = 2, DebugHeavy = 3 };
 
   CApplication();
   virtual ~CApplication();

@@ -99,6 +99,11 @@ const CSettingsGroup& CSettingsGroup::GetEmptyGroup() {
 
 void CSettingsGroup::AddChild(SettingsGroupPtrT child, std::wstring_view name) {
   if (!child) return;
+  // A group under itself or under its own subtree would make the tree a cycle that every
+  // walk follows for ever; it is not added.
+  for (const CSettingsGroup* group = this; group; group = group->m_Parent) {
+    if (group == child.get()) return;
+  }
   child->m_Parent = this;
   child->m_IndexInParent = m_Children.size();
   if (!name.empty()) m_Named.push_back({name, static_cast<std::uint32_t>(name.size()), child.get()});

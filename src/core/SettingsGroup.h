@@ -13,12 +13,15 @@
 #include "misc/Rect.h"
 #include "misc/Vector.h"
 
+#include "corvane/LifeMark.h"
+
 namespace tarn::core {
 
 class CSettingsGroup;
 using SettingsGroupPtrT = std::shared_ptr<CSettingsGroup>;
 
-class CSettingsGroup {
+// Groups are freed with their parent or when removed: script handles are life-marked.
+class CSettingsGroup : public corvane::CLifeMarked {
  public:
   explicit CSettingsGroup(std::wstring_view id = std::wstring_view());
   explicit CSettingsGroup(const std::wstring& id) : CSettingsGroup(std::wstring_view(id)) {}

@@ -6,11 +6,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "corvane/LifeMark.h"
+
 namespace tarn::core {
 
 class CTimeManager;
 
-class CTimer {
+// Script handles know when the time manager has removed a timer (life-marked).
+class CTimer : public corvane::CLifeMarked {
  public:
   CTimer(const CTimer&) = delete;
   CTimer& operator=(const CTimer&) = delete;

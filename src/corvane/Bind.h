@@ -349,6 +349,11 @@ struct RefCounting<T, std::void_t<decltype(intrusive_ptr_add_ref(std::declval<T*
   static void Release(void* p) { intrusive_ptr_release(static_cast<T*>(p)); }
 };
 
+template <class T>
+LifeCell* LifeCellOf(void* object) {
+  return LifeMarkOf<T>::Get(static_cast<T*>(object));
+}
+
 template <class T, class Base>
 class InheritanceAdapter : public ClassConvertAdapter {
  public:
@@ -391,6 +396,7 @@ class CustomClass : public GenericClass {
     } else {
       SetObjectFunctions(&DeleteObject<T>, nullptr, nullptr);
     }
+    if constexpr (LifeMarkOf<T>::value) SetLifeFunction(&LifeCellOf<T>);
   }
   std::string GetRttiName() const override { return TypeName(typeid(CustomClass<T>)); }
 

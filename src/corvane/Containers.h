@@ -24,6 +24,9 @@ namespace corvane::impl {
 class KeepAlivePolicy : public GenericMethodPolicy {
  public:
   explicit KeepAlivePolicy(int source) : m_Source(source) {}
+  // The result refers to the source argument: it must be a script's object, never a
+  // temporary made for the call.
+  void BeforeCall(CHost& host, lua_State* L, ObjectHolder* self, bool isConst) override;
   int AfterCall(CHost& host, lua_State* L, ObjectHolder* self, bool isConst, int results) override;
 
  private:
@@ -31,6 +34,27 @@ class KeepAlivePolicy : public GenericMethodPolicy {
 };
 
 inline GenericMethodPolicy* KeepAlive(int source = 0) { return new KeepAlivePolicy(source); }
+
+// The most elements one call of a script may ask a container for: a bigger count is a
+// script error rather than an allocation that takes the machine's memory.
+constexpr unsigned kScriptElementLimit = 1u << 16;
+inline std::size_t CheckedCount(unsigned n) {
+  if (n > kScriptElementLimit) RaiseError("container: more than 65536 elements asked for");
+  return n;
+}
+// An element count from a script; it becomes a size only within the limit.
+struct ElementCount {
+  unsigned n;
+  operator std::size_t() const { return CheckedCount(n); }
+};
+template <>
+struct Param<ElementCount> {
+  using Storage = ElementCount;
+  static int Rate(CHost&, lua_State* L, int i, bool) { return RateNumber(L, i); }
+  static ElementCount Extract(CHost&, lua_State* L, int i) { return {NumberToInteger<unsigned>(ToNumber(L, i))}; }
+  static ElementCount Get(ElementCount v) { return v; }
+  static void Describe(CHost&, std::string& out) { out += "unsigned"; }
+};
 
 // A vector iterator: the container and an index in the iterator's own direction, so
 // that it stays safe when the vector reallocates.
@@ -75,8 +99,14 @@ template <class It>
 void IteratorInc(It& it) { it = it.Moved(1); }
 template <class It>
 void IteratorDec(It& it) { it = it.Moved(-1); }
+// An element of a class type reaches scripts as a copy: a reference into the container
+// would dangle as soon as the container or native code moves its elements. Writes go
+// through the container's own methods and the iterators' "value".
+template <class E>
+using ElementResult = std::conditional_t<std::is_class_v<std::remove_const_t<E>>, std::remove_const_t<E>, E&>;
+
 template <class It>
-typename It::Value& IteratorValue(const It& it) { return it.Get(); }
+ElementResult<typename It::Value> IteratorValue(const It& it) { return it.Get(); }
 template <class It>
 void IteratorSetValue(const It& it, const std::remove_const_t<typename It::Value>& value) {
   const_cast<std::remove_const_t<typename It::Value>&>(it.Get()) = value;
@@ -122,8 +152,8 @@ struct VectorMethods {
   static unsigned Size(const V& v) { return static_cast<unsigned>(v.size()); }
   static unsigned MaxSize(const V& v) { return static_cast<unsigned>(std::min<std::size_t>(v.max_size(), 0xFFFFFFFFu)); }
   static unsigned Capacity(const V& v) { return static_cast<unsigned>(v.capacity()); }
-  static void Reserve(V& v, unsigned n) { v.reserve(n); }
-  static void Resize(V& v, unsigned n) { v.resize(n); }
+  static void Reserve(V& v, unsigned n) { v.reserve(CheckedCount(n)); }
+  static void Resize(V& v, unsigned n) { v.resize(CheckedCount(n)); }
   static void Swap(V& v, V& other) { v.swap(other); }
   static It Erase(V& v, const It& at) {
     std::size_t i = at.Checked(v, false);
@@ -143,7 +173,7 @@ struct VectorMethods {
     return It{&v, static_cast<std::ptrdiff_t>(i)};
   }
   static void InsertCount(V& v, const It& at, unsigned n, const E& value) {
-    v.insert(v.begin() + static_cast<std::ptrdiff_t>(at.Checked(v, true)), n, value);
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(at.Checked(v, true)), CheckedCount(n), value);
   }
   template <class Source>
   static void InsertRange(V& v, const It& at, const Source& first, const Source& last) {
@@ -160,25 +190,25 @@ struct VectorMethods {
     for (Source it = first; it.position != last.position; it.position++) copy.push_back(it.Get());
     return copy;
   }
-  static void AssignCount(V& v, unsigned n, const E& value) { v.assign(n, value); }
+  static void AssignCount(V& v, unsigned n, const E& value) { v.assign(CheckedCount(n), value); }
   static void AssignCopy(V& v, const V& other) { v = other; }
   template <class Source>
   static void AssignRange(V& v, const Source& first, const Source& last) { v = Range(first, last); }
-  static E& At(V& v, unsigned i) {
+  static ElementResult<E> At(V& v, unsigned i) {
     if (i >= v.size()) RaiseError("vector: at - index out of range");
     return v[i];
   }
-  static const E& CAt(const V& v, unsigned i) { return At(const_cast<V&>(v), i); }
-  static E& Front(V& v) {
+  static ElementResult<const E> CAt(const V& v, unsigned i) { return At(const_cast<V&>(v), i); }
+  static ElementResult<E> Front(V& v) {
     if (v.empty()) RaiseError("vector: front of an empty container");
     return v.front();
   }
-  static const E& CFront(const V& v) { return Front(const_cast<V&>(v)); }
-  static E& Back(V& v) {
+  static ElementResult<const E> CFront(const V& v) { return Front(const_cast<V&>(v)); }
+  static ElementResult<E> Back(V& v) {
     if (v.empty()) RaiseError("vector: back of an empty container");
     return v.back();
   }
-  static const E& CBack(const V& v) { return Back(const_cast<V&>(v)); }
+  static ElementResult<const E> CBack(const V& v) { return Back(const_cast<V&>(v)); }
   static void PopBack(V& v) {
     if (v.empty()) RaiseError("vector: pop_back of an empty container");
     v.pop_back();
@@ -198,8 +228,8 @@ CustomClass<C>* BindSequence(const std::string& name, LuaNamespace* iterators) {
   auto* cls = new CustomClass<C>(name);
   cls->template Constructor<>()
       .template Constructor<const C&>()
-      .template Constructor<unsigned>(nullptr, true)
-      .template Constructor<unsigned, const typename C::value_type&>();
+      .template Constructor<ElementCount>(nullptr, true)
+      .template Constructor<ElementCount, const typename C::value_type&>();
   cls->Method("begin", &M::Begin, KeepAlive()).Method("begin", &M::CBegin, KeepAlive());
   cls->Method("_end", &M::End, KeepAlive()).Method("_end", &M::CEnd, KeepAlive());
   cls->Method("rbegin", &M::RBegin, KeepAlive()).Method("rbegin", &M::CRBegin, KeepAlive());
@@ -293,8 +323,8 @@ struct ListMethods {
   static bool Empty(const L& l) { return l.empty(); }
   static unsigned Size(const L& l) { return static_cast<unsigned>(l.size()); }
   static unsigned MaxSize(const L& l) { return static_cast<unsigned>(std::min<std::size_t>(l.max_size(), 0xFFFFFFFFu)); }
-  static void Resize(L& l, unsigned n) { l.resize(n); }
-  static void ResizeValue(L& l, unsigned n, const E& value) { l.resize(n, value); }
+  static void Resize(L& l, unsigned n) { l.resize(CheckedCount(n)); }
+  static void ResizeValue(L& l, unsigned n, const E& value) { l.resize(CheckedCount(n), value); }
   static void Swap(L& l, L& other) { l.swap(other); }
   template <class Source>
   static typename L::iterator Position(L& l, const Source& at) {
@@ -310,7 +340,7 @@ struct ListMethods {
     return It{&l, l.erase(Position(l, first), Position(l, last))};
   }
   static It Insert(L& l, const It& at, const E& value) { return It{&l, l.insert(Position(l, at), value)}; }
-  static void InsertCount(L& l, const It& at, unsigned n, const E& value) { l.insert(Position(l, at), n, value); }
+  static void InsertCount(L& l, const It& at, unsigned n, const E& value) { l.insert(Position(l, at), CheckedCount(n), value); }
   static std::list<E> Range(const It& first, const It& last) {
     if (first.container != last.container || !first.container) RaiseError("iterator: not a valid range");
     std::list<E> copy;
@@ -321,19 +351,19 @@ struct ListMethods {
     std::list<E> copy = Range(first, last);
     l.splice(Position(l, at), copy);
   }
-  static void AssignCount(L& l, unsigned n, const E& value) { l.assign(n, value); }
+  static void AssignCount(L& l, unsigned n, const E& value) { l.assign(CheckedCount(n), value); }
   static void AssignCopy(L& l, const L& other) { l = other; }
   static void AssignRange(L& l, const It& first, const It& last) { l = Range(first, last); }
-  static E& Front(L& l) {
+  static ElementResult<E> Front(L& l) {
     if (l.empty()) RaiseError("list: front of an empty container");
     return l.front();
   }
-  static const E& CFront(const L& l) { return Front(const_cast<L&>(l)); }
-  static E& Back(L& l) {
+  static ElementResult<const E> CFront(const L& l) { return Front(const_cast<L&>(l)); }
+  static ElementResult<E> Back(L& l) {
     if (l.empty()) RaiseError("list: back of an empty container");
     return l.back();
   }
-  static const E& CBack(const L& l) { return Back(const_cast<L&>(l)); }
+  static ElementResult<const E> CBack(const L& l) { return Back(const_cast<L&>(l)); }
   static void PopBack(L& l) {
     if (l.empty()) RaiseError("list: pop_back of an empty container");
     l.pop_back();

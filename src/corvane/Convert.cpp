@@ -150,7 +150,8 @@ int RateObject(CHost& host, lua_State* L, int index, const TypeKey& key, bool ne
     if (holder->cls->GetKey().index == key.index) return kCostExact;
     if (holder->cls->HasPath(key)) return kCostSecond;
   }
-  if (!implicitAllowed) return kCostImpossible;
+  // A temporary never binds to a parameter that the call may change or keep.
+  if (!implicitAllowed || needMutable) return kCostImpossible;
   GenericClass* cls = host.FindClass(key);
   if (!cls) {
     host.Error("ParameterMatcherForClasses::MatchParam: panic - can't find generic class for '%s'.",
@@ -172,6 +173,10 @@ int RateText(CHost& host, lua_State* L, int index, const TypeKey& key, bool impl
 void* ExtractObject(CHost& host, lua_State* L, int index, const TypeKey& key, bool needMutable) {
   ObjectHolder* holder = ToHolder(L, index);
   if (holder && (!needMutable || !holder->isConst) && holder->cls->IsA(key)) {
+    if (IsGone(holder)) {
+      throw GoneArgument("argument " + std::to_string(index) + " (" + holder->cls->GetFullName() +
+                         ") was destroyed.");
+    }
     void* object = holder->cls->CastTo(host, holder->object, key);
     if (!object) {
       FailExtraction("ParameterMatcher::ExtractParam: panic - Corvane internal error: trying to extract an unconvertable parameter!");
@@ -232,7 +237,7 @@ void DescribeArgs(CHost& host, lua_State* L, int first, std::string& out) {
 
 ObjectHolder* NewHolder(CHost& host, lua_State* L, GenericClass* cls) {
   auto* holder = static_cast<ObjectHolder*>(lua_newuserdata(L, sizeof(ObjectHolder)));
-  *holder = ObjectHolder{nullptr, cls, 0, 0, 0, 0, kHolderMagic};
+  *holder = ObjectHolder{nullptr, cls, 0, 0, 0, 0, kHolderMagic, nullptr};
   if (!ApplyMetatable(host, L, cls)) {
     lua_pop(L, 1);
     return nullptr;
@@ -251,13 +256,9 @@ int PushObject(CHost& host, lua_State* L, const TypeKey& key, void* object, bool
   }
   ObjectHolder* holder = NewHolder(host, L, cls);
   if (!holder) return 0;
-  holder->object = object;
   holder->owned = owned;
   holder->isConst = isConst;
-  if (object && cls->IsCounted()) {
-    cls->AddRef(object);
-    holder->counted = 1;
-  }
+  cls->Attach(*holder, object);
   return 1;
 }
 
@@ -272,7 +273,9 @@ int PushMemberObject(CHost& host, lua_State* L, const TypeKey& key, void* member
   if (!holder) return 0;
   holder->object = member;
   holder->isConst = isConst;
-  // The member lives inside its parent: the holder keeps the parent alive.
+  // The member lives inside its parent: the holder keeps the parent alive, and the
+  // member goes when a life-marked parent goes.
+  if (ObjectHolder* parent = ToHolder(L, parentIndex)) ShareLife(holder, parent->life);
   KeepValueAlive(L, -1, parentIndex);
   return 1;
 }
@@ -308,9 +311,14 @@ int FreePropertyClass::Set(CHost& host, lua_State* L, ObjectHolder* self, int va
 
 void AdoptPolicy::BeforeCall(CHost&, lua_State* L, ObjectHolder* self, bool) {
   if (m_Index >= 1) {
-    if (lua_gettop(L) >= m_Index) {
-      if (ObjectHolder* holder = ToHolder(L, m_Index)) holder->owned = 0;
+    ObjectHolder* holder = lua_gettop(L) >= m_Index ? ToHolder(L, m_Index) : nullptr;
+    if (!holder) return;
+    // Only what the script owns can change hands; a counted object takes one more reference.
+    if (!holder->owned && !holder->counted && holder->object) {
+      throw ScriptError("argument " + std::to_string(m_Index) + " (" + holder->cls->GetFullName() +
+                        ") can't be taken over: the script does not own it.");
     }
+    holder->owned = 0;
   } else if (m_Index == 0 && self) {
     self->owned = 0;
   }

@@ -264,15 +264,22 @@ struct Param<P, std::enable_if_t<(std::is_same_v<Bare<P>, std::string> || std::i
   static void Describe(CHost& host, std::string& out) { DescribeClass(host, out, KeyOf<T>(), false, "&"); }
 };
 
+// A class opts out of nil for its pointer parameters by declaring, next to it (found by
+// argument-dependent look-up), constexpr bool ScriptRefusesNil(const T*).
+template <class T, class = void>
+struct RefusesNil : std::false_type {};
+template <class T>
+struct RefusesNil<T, std::void_t<decltype(ScriptRefusesNil(std::declval<const T*>()))>> : std::true_type {};
+
 template <class P>
 struct Param<P*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<P>, char> &&
                                   !std::is_same_v<std::remove_cv_t<P>, wchar_t> && !std::is_pointer_v<P>>>
     : ObjectParamBase<std::remove_cv_t<P>, !std::is_const_v<P>> {
   using T = std::remove_cv_t<P>;
   using Storage = P*;
-  // nil stands for a null pointer.
+  // nil stands for a null pointer, unless the class refuses it.
   static int Rate(CHost& host, lua_State* L, int i, bool implicitAllowed) {
-    if (lua_isnil(L, i)) return kCostExact;
+    if (lua_isnil(L, i)) return RefusesNil<T>::value ? kCostImpossible : kCostExact;
     return ObjectParamBase<T, !std::is_const_v<P>>::Rate(host, L, i, implicitAllowed);
   }
   static P* Extract(CHost& host, lua_State* L, int i) {
@@ -349,7 +356,11 @@ int PushValue(CHost& host, lua_State* L, R&& value) {
 
 template <class T>
 void DeleteObject(void* object) {
-  delete static_cast<T*>(object);
+  if constexpr (std::is_base_of_v<CHost, T>) {
+    CHost::Dispose(static_cast<T*>(object));  // perhaps running: deleted once it returns
+  } else {
+    delete static_cast<T*>(object);
+  }
 }
 
 template <class T>
@@ -360,13 +371,9 @@ int PushCopy(CHost& host, lua_State* L, const T& value, bool isConst) {
   }
   ObjectHolder* holder = NewHolder(host, L, cls);
   if (!holder) return 0;
-  holder->object = new T(value);
   holder->owned = 1;
   holder->isConst = isConst;
-  if (cls->IsCounted()) {
-    cls->AddRef(holder->object);
-    holder->counted = 1;
-  }
+  cls->Attach(*holder, new T(value));
   return 1;
 }
 

@@ -14,6 +14,10 @@
 // Scripts call methods with a dot (obj.SetText(t)); overloads are chosen by conversion
 // cost; errors go through CHost::Error. Containers, pairs, intrusive pointers and
 // generic iterators are bound with the functions of corvane/Containers.h.
+//
+// Lifetimes: a script's value of a native object either owns it, holds a reference of a
+// counted object, or shares the life mark of a CLifeMarked object (corvane/LifeMark.h),
+// which every use checks. docs/script-binding.md has the rule and the choice per class.
 #include "corvane/Bind.h"
 #include "corvane/Host.h"
 #include "corvane/Namespace.h"

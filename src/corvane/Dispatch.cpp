@@ -74,12 +74,26 @@ const char* Cause(const Choice& choice) {
   return choice.best >= kCostImpossible ? "no one can be used" : "ambiguity";
 }
 
+// Reports the use of a holder whose object has gone or that holds nothing; the names are
+// the class and the method or property.
+bool CheckLive(CHost& host, const ObjectHolder& holder, std::string_view name) {
+  const char* reason = IsGone(&holder) ? "was destroyed" : !holder.object ? "is empty (null)" : nullptr;
+  if (!reason) return true;
+  host.Error("%s.%.*s: the object %s.\n", holder.cls->GetFullName().c_str(), static_cast<int>(name.size()),
+             name.data(), reason);
+  return false;
+}
+
 // A borrowed object returned by a method or property (a pointer or reference into the
 // object, or its "this") keeps the object at index source alive while the result lives.
 int KeepObjectAlive(lua_State* L, int results, int source = lua_upvalueindex(1)) {
   if (results != 1) return results;
   ObjectHolder* result = ToHolder(L, -1);
   if (!result || result->owned || result->counted) return results;
+  // A part of a life-marked object goes with it, unless the part has a mark of its own.
+  if (!result->life) {
+    if (ObjectHolder* parent = ToHolder(L, source)) ShareLife(result, parent->life);
+  }
   KeepValueAlive(L, -1, source);
   return results;
 }
@@ -91,10 +105,12 @@ int MethodProxyBody(CHost& host, lua_State* L, bool throughBase) {
   if (!throughBase) {
     return KeepObjectAlive(L, DispatchMethod(host, L, *origin->cls, origin, origin, set->name, set->overloads));
   }
-  ObjectHolder local{lua_touserdata(L, lua_upvalueindex(4)),
-                     static_cast<GenericClass*>(lua_touserdata(L, lua_upvalueindex(3))), 0,
-                     origin->isConst, 0, 0, kHolderMagic};
-  return KeepObjectAlive(L, DispatchMethod(host, L, *local.cls, &local, origin, set->name, set->overloads));
+  // The object seen as the base is found again on every call: the closure may be cached
+  // and outlive what the holder held when it was made (a holder type that was swapped).
+  auto* base = static_cast<GenericClass*>(lua_touserdata(L, lua_upvalueindex(3)));
+  void* object = IsGone(origin) ? nullptr : origin->cls->CastTo(host, origin->object, base->GetKey());
+  ObjectHolder local{object, base, 0, origin->isConst, 0, 0, kHolderMagic, origin->life};
+  return KeepObjectAlive(L, DispatchMethod(host, L, *base, &local, origin, set->name, set->overloads));
 }
 
 int OwnMethodProxy(lua_State* L) {
@@ -154,15 +170,17 @@ int IndexBody(CHost& host, lua_State* L) {
   std::string_view key(text, length);
   Found found{};
   const MethodSet* set = nullptr;
-  if (FindMethodIn(host, holder->cls, holder->object, key, found, set)) {
+  // A gone object is never cast (a cast may read it); its methods are found and refuse
+  // the call.
+  void* object = IsGone(holder) ? nullptr : holder->object;
+  if (FindMethodIn(host, holder->cls, object, key, found, set)) {
     lua_pushvalue(L, 1);
     lua_pushlightuserdata(L, const_cast<MethodSet*>(set));
     if (found.cls == holder->cls) {
       lua_pushcclosure(L, &OwnMethodProxy, 2);
     } else {
       lua_pushlightuserdata(L, found.cls);
-      lua_pushlightuserdata(L, found.object);
-      lua_pushcclosure(L, &BaseMethodProxy, 4);
+      lua_pushcclosure(L, &BaseMethodProxy, 3);
     }
     // An object that looks its methods up again keeps their closures, so that later
     // look-ups cost no allocation; a temporary used once does not pay for the cache.
@@ -172,12 +190,13 @@ int IndexBody(CHost& host, lua_State* L) {
   }
   GenericMember* member = nullptr;
   const GenericConstant* constant = nullptr;
-  if (FindMemberIn(host, holder->cls, holder->object, key, found, member, constant)) {
+  if (FindMemberIn(host, holder->cls, object, key, found, member, constant)) {
     if (constant) {
       constant->Push(host, L);
       return 1;
     }
-    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic};
+    if (!CheckLive(host, *holder, key)) return 0;
+    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic, holder->life};
     return KeepObjectAlive(L, member->Get(host, L, found.cls == holder->cls ? holder : &local, 1), 1);
   }
   host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", text);
@@ -203,8 +222,10 @@ int NewIndexBody(CHost& host, lua_State* L) {
   Found found{};
   GenericMember* member = nullptr;
   const GenericConstant* constant = nullptr;
-  if (FindMemberIn(host, holder->cls, holder->object, key, found, member, constant) && member) {
-    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic};
+  void* object = IsGone(holder) ? nullptr : holder->object;
+  if (FindMemberIn(host, holder->cls, object, key, found, member, constant) && member) {
+    if (!CheckLive(host, *holder, key)) return 0;
+    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic, holder->life};
     member->Set(host, L, found.cls == holder->cls ? holder : &local, 3);
     return 0;
   }
@@ -329,10 +350,16 @@ int RunOverload(CHost& host, lua_State* L, Callable& callable, int first, Object
     int results = callable.Invoke(host, L, first, self);
     if (policy) results = policy->AfterCall(host, L, origin, isConst, results);
     return results;
+  } catch (const GoneArgument& failure) {
+    std::string name = self ? self->cls->GetFullName() + "." + callable.GetName() : callable.GetFullName();
+    host.Error("%s: %s\n", name.c_str(), failure.what());
   } catch (const ExtractFailure& failure) {
     host.Error("%s", failure.what());
-    return 0;
+  } catch (const ScriptError& error) {
+    // Reported as every other binding error is: the host decides whether the script goes on.
+    host.Error("%s", error.what());
   }
+  return 0;
 }
 
 int DispatchFunction(CHost& host, lua_State* L, const std::vector<Callable*>& overloads) {
@@ -352,6 +379,8 @@ int DispatchFunction(CHost& host, lua_State* L, const std::vector<Callable*>& ov
 int DispatchMethod(CHost& host, lua_State* L, GenericClass& cls, ObjectHolder* self,
                    ObjectHolder* origin, const std::string& name,
                    const std::vector<Callable*>& overloads) {
+  if (origin && !CheckLive(host, *origin, name)) return 0;
+  if (self && !CheckLive(host, *self, name)) return 0;
   Choice choice;
   Choose(host, L, overloads, 1, self, kMethodCandidates, choice);
   if (choice.best < kCostImpossible && choice.count == 1) {
@@ -390,11 +419,7 @@ int InvokeConstructor(ConstructorDesc& ctor, CHost& host, lua_State* L, int firs
   ObjectHolder* holder = NewHolder(host, L, cls);
   if (!holder) return 0;
   holder->owned = 1;
-  holder->object = ctor.Create(host, L, first);
-  if (holder->object && cls->IsCounted()) {
-    cls->AddRef(holder->object);
-    holder->counted = 1;
-  }
+  cls->Attach(*holder, ctor.Create(host, L, first));
   return 1;
 }
 

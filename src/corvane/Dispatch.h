@@ -19,6 +19,12 @@ class ExtractFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An object argument whose object has gone (the text names the argument and its class).
+class GoneArgument : public ExtractFailure {
+ public:
+  using ExtractFailure::ExtractFailure;
+};
+
 // Runs one chosen overload inside a temporaries scope with its policy hooks.
 int RunOverload(CHost& host, lua_State* L, Callable& callable, int first, ObjectHolder* self,
                 ObjectHolder* origin);

@@ -204,10 +204,25 @@ void GenericClass::Destroy(void* object) const {
   }
 }
 
+void GenericClass::Attach(ObjectHolder& holder, void* object) const {
+  holder.object = object;
+  if (object && IsCounted()) {
+    AddRef(object);
+    holder.counted = 1;
+  }
+  ShareLife(&holder, LifeOf(object));
+}
+
 void GenericClass::Finalize(ObjectHolder& holder) const {
   void* object = holder.object;
+  bool gone = IsGone(&holder);
   holder.object = nullptr;
-  if (!object) return;
+  if (holder.life) {
+    holder.life->Release();
+    holder.life = nullptr;
+  }
+  // A marked object that native code freed is not Lua's to delete any more.
+  if (!object || gone) return;
   if (holder.counted) {
     if (m_Release) m_Release(object);
   } else if (holder.owned && m_Delete) {

@@ -47,6 +47,7 @@ struct MethodSet {
 class GenericClass : public DeclaratedClass {
  public:
   using ObjectFn = void (*)(void*);
+  using LifeFn = LifeCell* (*)(void*);
 
   GenericClass(std::string name, const TypeKey& key);
   ~GenericClass() override;
@@ -68,6 +69,10 @@ class GenericClass : public DeclaratedClass {
   const GenericConstant* FindConstant(std::string_view name) const;
   bool HasConstructors() const { return !m_Constructors.empty(); }
   const std::map<std::string, ClassConvertAdapter*>& GetBases() const { return m_Bases; }
+  // What the class publishes (for tools that walk the script API).
+  const std::map<std::string, MethodSet, std::less<>>& GetMethods() const { return m_Methods; }
+  const std::map<std::string, GenericMember*, std::less<>>& GetMembers() const { return m_Members; }
+  const std::vector<Callable*>& GetConstructors() const { return m_Constructors; }
   const std::map<std::string, GenericConstant*, std::less<>>& GetConstants() const {
     return m_Constants;
   }
@@ -89,6 +94,10 @@ class GenericClass : public DeclaratedClass {
   void AddRef(void* object) const { if (m_AddRef) m_AddRef(object); }
   bool IsCounted() const { return m_AddRef != nullptr; }
   void Destroy(void* object) const;  // release a counted object, else delete it
+  // The life cell of an object of this class, or null when the class is not life-marked.
+  LifeCell* LifeOf(void* object) const { return m_Life && object ? m_Life(object) : nullptr; }
+  // Fills in a new holder's object: its reference when counted, its life mark when marked.
+  void Attach(ObjectHolder& holder, void* object) const;
 
   // The registry reference of the metatable shared by this class's objects.
   int GetMetatableRef() const { return m_MetatableRef; }
@@ -111,6 +120,7 @@ class GenericClass : public DeclaratedClass {
     m_AddRef = addRef;
     m_Release = release;
   }
+  void SetLifeFunction(LifeFn life) { m_Life = life; }
 
  private:
   Callable* FindImplicitConstructor(CHost& host, lua_State* L, int index) const;
@@ -122,6 +132,7 @@ class GenericClass : public DeclaratedClass {
   ObjectFn m_Delete = nullptr;
   ObjectFn m_AddRef = nullptr;
   ObjectFn m_Release = nullptr;
+  LifeFn m_Life = nullptr;
   std::map<std::string, ClassConvertAdapter*> m_Bases;
   std::map<std::string, MethodSet, std::less<>> m_Methods;
   std::vector<Callable*> m_Constructors;

@@ -78,6 +78,19 @@ CHost::~CHost() {
   }
 }
 
+CHost::BusyScope::~BusyScope() {
+  if (--m_Host.m_Busy == 0 && m_Host.m_DisposePending) delete &m_Host;
+}
+
+void CHost::Dispose(CHost* host) {
+  if (!host) return;
+  if (host->m_Busy > 0) {
+    host->m_DisposePending = true;
+  } else {
+    delete host;
+  }
+}
+
 void CHost::Error(const char* format, ...) {
   char buffer[4096];
   va_list args;

@@ -16,7 +16,9 @@ class LuaNamespace;
 
 // The host does not own the state. Close the state first: closing collects the scripts'
 // objects, whose finalisers still need the host's classes.
-class CHost {
+// Scripts' handles of a host know when it has gone (life-marked), and a host that a script
+// releases while native code is running it is deleted once that code returns (Dispose).
+class CHost : public CLifeMarked {
  public:
   explicit CHost(lua_State* L);
   virtual ~CHost();
@@ -42,8 +44,27 @@ class CHost {
     return FindClass(impl::KeyOf<T>());
   }
   const std::vector<impl::Callable*>* FindFunctions(std::string_view fullName) const;
+  // Every registered class and global function by full name (for tools that walk the API).
+  const std::map<std::string, impl::GenericClass*, std::less<>>& GetClasses() const { return m_ClassesByName; }
+  const std::map<std::string, std::vector<impl::Callable*>, std::less<>>& GetFunctions() const {
+    return m_Functions;
+  }
 
   lua_State* GetLuaState() const { return m_State; }
+
+  // Marks native code running in the host's state; the host outlives the scope.
+  class BusyScope {
+   public:
+    explicit BusyScope(CHost& host) : m_Host(host) { ++host.m_Busy; }
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    CHost& m_Host;
+  };
+  // Deletes the host now, or when the last BusyScope of it closes.
+  static void Dispose(CHost* host);
 
   // Implicit temporaries live until the call that made them returns.
   std::size_t TemporariesDepth() const { return m_Temporaries.size(); }
@@ -65,6 +86,8 @@ class CHost {
   std::map<std::string, std::vector<impl::Callable*>, std::less<>> m_Functions;
   std::vector<impl::ImplicitCreatedHolder*> m_Temporaries;
   lua_State* m_State;
+  int m_Busy = 0;
+  bool m_DisposePending = false;
   std::vector<impl::GenericClass*> m_ByIndex;
   std::vector<std::unique_ptr<impl::GenericClass>> m_OwnedClasses;  // replaced ones too
 };

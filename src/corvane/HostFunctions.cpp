@@ -73,7 +73,9 @@ bool TargetName(lua_State* L, std::string& name) {
   return false;
 }
 
-int PushCastResult(CHost& host, lua_State* L, GenericClass* target, void* object, bool isConst, bool counted) {
+// The result shares the source's life cell: it is the same object seen as another class.
+int PushCastResult(CHost& host, lua_State* L, GenericClass* target, void* object, bool isConst, bool counted,
+                   LifeCell* life) {
   if (!object) {
     lua_pushnil(L);
     return 1;
@@ -86,6 +88,7 @@ int PushCastResult(CHost& host, lua_State* L, GenericClass* target, void* object
     target->AddRef(object);
     holder->counted = 1;
   }
+  ShareLife(holder, life ? life : target->LifeOf(object));
   return 1;
 }
 
@@ -105,8 +108,12 @@ int CastBody(CHost& host, lua_State* L) {
     host.Error("LuaCast: can't target generic class for %s", name.c_str());
     return 0;
   }
+  if (IsGone(source)) {
+    host.Error("LuaCast: the %s object was destroyed", source->cls->GetFullName().c_str());
+    return 0;
+  }
   void* object = source->cls->SafeCast(host, source->object, target);
-  return PushCastResult(host, L, target, object, source->isConst, true);
+  return PushCastResult(host, L, target, object, source->isConst, true, source->life);
 }
 
 int CastUnsafeBody(CHost& host, lua_State* L) {
@@ -126,8 +133,18 @@ int CastUnsafeBody(CHost& host, lua_State* L) {
     lua_pushnil(L);
     return 1;
   }
-  void* object = raw ? lua_touserdata(L, 1) : source->object;
-  return PushCastResult(host, L, target, object, source && source->isConst, false);
+  // A script can never prove what a raw pointer or an unrelated class points at, and a
+  // wrong guess reads memory as another type: only casts the safe cast allows are made.
+  if (raw) {
+    host.Error("LuaCastUnsafe: a raw pointer can't be taken for an object of %s", name.c_str());
+    return 0;
+  }
+  if (IsGone(source)) {
+    host.Error("LuaCastUnsafe: the %s object was destroyed", source->cls->GetFullName().c_str());
+    return 0;
+  }
+  void* object = source->cls->SafeCast(host, source->object, target);
+  return PushCastResult(host, L, target, object, source->isConst, false, source->life);
 }
 
 int GetRttiType(lua_State* L) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "corvane/LifeMark.h"
+
 extern "C" {
 #include <lua.h>
 }
@@ -59,6 +61,7 @@ struct ObjectHolder {
   std::uint8_t counted;  // the holder holds one reference of a reference-counted object
   std::uint8_t lookups;  // method look-ups so far (saturating): the second one is cached
   std::uint32_t magic;
+  LifeCell* life;        // the object's life mark (one reference), or null when unmarked
 };
 constexpr std::uint32_t kHolderMagic = 0xC0B7A4E1u;
 
@@ -69,6 +72,14 @@ inline ObjectHolder* ToHolder(lua_State* L, int index) {
   }
   auto* holder = static_cast<ObjectHolder*>(lua_touserdata(L, index));
   return holder->magic == kHolderMagic ? holder : nullptr;
+}
+
+// True when the holder's object carried a life mark and has gone since.
+inline bool IsGone(const ObjectHolder* holder) { return holder->life && !holder->life->IsAlive(); }
+// Makes the holder share a life cell (taking a reference); null leaves it unmarked.
+inline void ShareLife(ObjectHolder* holder, LifeCell* cell) {
+  if (cell) cell->AddRef();
+  holder->life = cell;
 }
 
 // A temporary built implicitly for one call; destroyed when the call's scope closes.

@@ -21,8 +21,8 @@ int SlideAlpha(float t, int time, int showTime);
 
 // Where a row of logos goes: offsets of logos of the given sizes for a "LogosGroup".
 struct LogoRow {
-  enum Align { AlignTop = 0, AlignCenter = 1, AlignBottom = 2 };
-  enum Direction { DirectionRight = 0, DirectionLeft = 1 };
+  enum Align : int { AlignTop = 0, AlignCenter = 1, AlignBottom = 2 };
+  enum Direction : int { DirectionRight = 0, DirectionLeft = 1 };
   int x = -1;
   int y = -1;
   int dx = -1;

@@ -65,7 +65,7 @@ class CGameOptions {
  public:
   using OptionsMapT = std::map<std::wstring, ProfileOptions, Utf16Less>;
   // The difficulty levels as the scripts name them.
-  enum DificultyLevel { DificultyLevelNoirmal = 0, DificultyLevelHard = 1 };
+  enum DificultyLevel : int { DificultyLevelNoirmal = 0, DificultyLevelHard = 1 };
 
   // constants: the group the defaults come from; null means GetConstantsGroup() at each use.
   explicit CGameOptions(const tarn::core::CSettingsGroup* constants = nullptr);

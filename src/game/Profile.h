@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "corvane/LifeMark.h"
+
 namespace tarn::core {
 class CSettingsGroup;
 }
@@ -34,11 +36,12 @@ class CProfileAchievementsStats {
   std::unordered_set<std::wstring> m_HardLevels;
 };
 
-class CProfile {
+// Profiles are freed by DeleteProfile and Load: script handles are life-marked.
+class CProfile : public corvane::CLifeMarked {
  public:
   // The meanings the game scripts give to the step type and the level state.
-  enum GameStepType { GameStepTypeLevel = 0, GameStepTypeComics = 1 };
-  enum LevelStateType { LevelStateTypeNew = 0, LevelStateTypeInGame = 1, LevelStateTypeFinished = 2 };
+  enum GameStepType : int { GameStepTypeLevel = 0, GameStepTypeComics = 1 };
+  enum LevelStateType : int { LevelStateTypeNew = 0, LevelStateTypeInGame = 1, LevelStateTypeFinished = 2 };
 
   // Empty name and GUIDs, as scripts construct it.
   CProfile() = default;

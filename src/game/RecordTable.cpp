@@ -52,6 +52,7 @@ std::wstring CRecordTable::GetFilePath() const { return tarn::misc::AppendPath(m
 void CRecordTable::Load() {
   tarn::core::CSettings tree;
   m_FileUnreadable = LoadSettingsFile(tree, GetFilePath(), L"Records") == LoadResult::Unreadable;
+  EndRowLives();
   m_Records.clear();
   const tarn::core::CSettingsGroup* root = tree.GetChildRef(L"Records");
   if (!root) {
@@ -95,6 +96,7 @@ int CRecordTable::AddRecord(const CProfile& profile, int score) {
     return record.GameGUID == game && record.Score <= score;
   });
   if (own != m_Records.end()) {
+    EndRowLives();
     own->Score = score;
     own->Name = profile.GetName();
     std::stable_sort(m_Records.begin(), m_Records.end(), HigherScore);
@@ -107,13 +109,19 @@ int CRecordTable::AddRecord(const CProfile& profile, int score) {
   // A place beyond the capacity (in an over-long table read from a file) would be cut
   // off again at once: nothing is entered.
   if (index == m_Records.size() || index >= kCapacity) return -1;
+  EndRowLives();
   m_Records.insert(m_Records.begin() + static_cast<std::ptrdiff_t>(index), RecordInfo{profile.GetName(), score, game});
   m_Records.resize(kCapacity);
   m_LastRecordPos = static_cast<int>(index) + 1;
   return m_LastRecordPos;
 }
 
+void CRecordTable::EndRowLives() {
+  for (RecordInfo& record : m_Records) record.EndScriptLife();
+}
+
 void CRecordTable::Clear() {
+  EndRowLives();
   m_Records.assign(kCapacity, RecordInfo{m_DefaultPlayerName, 0, std::wstring()});
   m_LastRecordPos = -1;
 }

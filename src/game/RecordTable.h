@@ -6,6 +6,8 @@
 
 #include <loki/Singleton.h>
 
+#include "corvane/LifeMark.h"
+
 #include "misc/GenericIterator.h"
 
 namespace tarn::core {
@@ -16,7 +18,15 @@ namespace game {
 
 class CProfile;
 
-struct RecordInfo {
+// A row of the table. Rows are rewritten and moved by every change of the table, so a
+// script's handle to a row reads as gone once the table changes (life-marked).
+struct RecordInfo : corvane::CLifeMarked {
+  RecordInfo() = default;
+  RecordInfo(std::wstring name, int score, std::wstring gameGuid)
+      : Name(std::move(name)), Score(score), GameGUID(std::move(gameGuid)) {}
+  // Script handles of this row read it as gone from now on.
+  void EndScriptLife() { EndLife(); }
+
   std::wstring Name;
   int Score = 0;
   std::wstring GameGUID;
@@ -49,6 +59,8 @@ class CRecordTable {
 
  private:
   std::wstring GetFilePath() const;
+  // Before the rows change: the handles scripts keep of them go.
+  void EndRowLives();
 
   int m_LastRecordPos = -1;
   RecordsT m_Records;

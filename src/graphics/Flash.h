@@ -19,7 +19,7 @@ class CTexture;
 
 class CFlash {
  public:
-  enum State { Paused = 0, Playing = 1, Stopped = 2 };
+  enum State : int { Paused = 0, Playing = 1, Stopped = 2 };
 
   CFlash(const std::wstring& path, int width, int height, const std::wstring& soundName);
   virtual ~CFlash();

@@ -219,4 +219,7 @@ void ComputeLetterbox(int sourceWidth, int sourceHeight, int width, int height,
 // The outline of a rectangle as four lines.
 void RenderRect(CRenderer& renderer, const misc::Rect<float>& rect, const Color& color);
 
+// Everything that draws needs a renderer: the script binding refuses nil for one.
+constexpr bool ScriptRefusesNil(const CRenderer*) { return true; }
+
 }  // namespace tarn::graphics

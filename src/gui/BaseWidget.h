@@ -49,7 +49,7 @@ class CBaseWidget : public misc::CRefCountedObj {
   static constexpr int ControlPressed = 2;
   static constexpr int AltPressed = 4;
 
-  enum MouseButtons { LeftButton = 0, RightButton = 1, MiddleButton = 2 };
+  enum MouseButtons : int { LeftButton = 0, RightButton = 1, MiddleButton = 2 };
 
   explicit CBaseWidget(std::wstring id);
   ~CBaseWidget() override;

@@ -20,7 +20,7 @@ using LabelPtrT = boost::intrusive_ptr<CLabelWidget>;
 class CButtonWidget : public CWidget {
  public:
   // Also the index of the state's picture and label colour.
-  enum States { StateNormal = 0, StateOver = 1, StatePressed = 2, StateDisabled = 3 };
+  enum States : int { StateNormal = 0, StateOver = 1, StatePressed = 2, StateDisabled = 3 };
 
   CButtonWidget(const graphics::CImage& image, const LabelPtrT& label, std::wstring id,
                 std::uint32_t layer, int broadcastMask);

@@ -16,8 +16,8 @@ using LabelPtrT = boost::intrusive_ptr<CLabelWidget>;
 
 class CCheckboxWidget : public CWidget {
  public:
-  enum CheckStates { Unchecked = 0, Checked = 1, Unspecified = 2 };
-  enum LabelSides { LabelLeft = 0, LabelRight = 1 };
+  enum CheckStates : int { Unchecked = 0, Checked = 1, Unspecified = 2 };
+  enum LabelSides : int { LabelLeft = 0, LabelRight = 1 };
 
   CCheckboxWidget(const graphics::CImage& box, const graphics::CImage& check,
                   const graphics::CFont* font, const std::wstring& text, std::wstring id,

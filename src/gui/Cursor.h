@@ -17,7 +17,7 @@ namespace tarn::gui {
 
 class CCursor : public core::ICursorManager {
  public:
-  enum Kind {
+  enum Kind : int {
     CursorPointer = 0,
     CursorHand = 1,
     CursorText = 2,

@@ -22,7 +22,7 @@ namespace tarn::gui {
 
 class CEditWidget : public CWidget {
  public:
-  enum EditColors { ColorText = 0, ColorSelectedText = 1, ColorSelection = 2 };
+  enum EditColors : int { ColorText = 0, ColorSelectedText = 1, ColorSelection = 2 };
   // Text layout anchoring flags, as the text renderer takes them.
   static constexpr int TextFlagAnchorLeft = 32;
   static constexpr int TextFlagAnchorHCenter = 64;

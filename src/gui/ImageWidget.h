@@ -8,7 +8,7 @@ namespace tarn::gui {
 
 class CImageWidget : public CWidget {
  public:
-  enum LayoutMode { LayoutStretch = 0, LayoutFit = 1, LayoutShrink = 2, LayoutCenter = 3 };
+  enum LayoutMode : int { LayoutStretch = 0, LayoutFit = 1, LayoutShrink = 2, LayoutCenter = 3 };
 
   CImageWidget(const std::wstring& textureId, std::wstring id, std::uint32_t layer,
                int broadcastMask);

@@ -11,8 +11,8 @@ class CFont;
 
 namespace tarn::gui {
 
-enum JustificationH { JustifyLeft = -1, JustifyCenterH = 0, JustifyRight = 1 };
-enum JustificationV { JustifyTop = -1, JustifyCenterV = 0, JustifyBottom = 1 };
+enum JustificationH : int { JustifyLeft = -1, JustifyCenterH = 0, JustifyRight = 1 };
+enum JustificationV : int { JustifyTop = -1, JustifyCenterV = 0, JustifyBottom = 1 };
 
 class CLabelWidget : public CWidget {
  public:

@@ -16,8 +16,8 @@ class CBaseWidget::CLayoutBox {
  public:
   using BoxPtrT = std::shared_ptr<CLayoutBox>;
 
-  enum Pack { PackStart = 0, PackCenter = 1, PackEnd = 2 };
-  enum Align { AlignStretch = 0, AlignStart = 1, AlignCenter = 2, AlignEnd = 3 };
+  enum Pack : int { PackStart = 0, PackCenter = 1, PackEnd = 2 };
+  enum Align : int { AlignStretch = 0, AlignStart = 1, AlignCenter = 2, AlignEnd = 3 };
 
   explicit CLayoutBox(CBaseWidget* owner);
 

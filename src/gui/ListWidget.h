@@ -23,7 +23,7 @@ class CImageWidget;
 
 class CListWidget : public CWidget {
  public:
-  enum ListColors {
+  enum ListColors : int {
     ListColorTextNormal = 0,
     ListColorTextSelected = 1,
     ListColorTextOver = 2,  // wins over the selected colour

@@ -24,8 +24,8 @@ class CTransformationWidget : public CWidget {
   static constexpr int FlagCanDistort = 4;
   static constexpr int FlagMaintainRatio = 8;
 
-  enum DragTypes { NoDrag = 0, DragResizePoint = 1, DragRotatePoint = 2, DragPivotPoint = 3, DragAll = 4 };
-  enum CursorImages { CursorImageNone = 0, CursorImageResize = 1, CursorImageRotate = 2, CursorImageDistort = 3 };
+  enum DragTypes : int { NoDrag = 0, DragResizePoint = 1, DragRotatePoint = 2, DragPivotPoint = 3, DragAll = 4 };
+  enum CursorImages : int { CursorImageNone = 0, CursorImageResize = 1, CursorImageRotate = 2, CursorImageDistort = 3 };
 
   explicit CTransformationWidget(std::wstring id);
   ~CTransformationWidget() override;

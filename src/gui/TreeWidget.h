@@ -34,7 +34,7 @@ class CTreeWidget : public CWidget {
   using NodePtrT = boost::intrusive_ptr<CNode>;
   using SelectedNodesT = std::deque<CNode*>;
 
-  enum Events {
+  enum Events : int {
     EventNodeAdded = 0,
     EventNodeMoved = 1,
     EventNodeRemoved = 2,

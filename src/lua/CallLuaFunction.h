@@ -102,6 +102,7 @@ bool ConvertResult(corvane::CHost& host, lua_State* L, R& out) {
 template <class R = void, class... A>
 CallResult<R> TryCallLuaFunction(corvane::CHost& host, const char* name, const A&... args) {
   static_assert(sizeof...(A) <= 10, "at most ten arguments");
+  corvane::CHost::BusyScope busy(host);  // a script may release the host meanwhile
   CallResult<R> result;
   lua_State* L = host.GetLuaState();
   int top = lua_gettop(L);

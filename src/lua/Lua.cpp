@@ -80,6 +80,7 @@ CLua* CLua::GetLua(const std::wstring& id) {
 }
 
 void CLua::LoadScript(const std::wstring& path) {
+  BusyScope busy(*this);
   int top = lua_gettop(m_State);
   std::string osPath = platform::ToOsPath(path);
   if (luaL_loadfile(m_State, osPath.c_str()) != 0 || lua_pcall(m_State, 0, LUA_MULTRET, 0) != 0) {
@@ -90,6 +91,7 @@ void CLua::LoadScript(const std::wstring& path) {
 }
 
 bool CLua::Run(const std::string& text) {
+  BusyScope busy(*this);
   int top = lua_gettop(m_State);
   bool ok = luaL_loadbuffer(m_State, text.data(), text.size(), text.c_str()) == 0 &&
             lua_pcall(m_State, 0, LUA_MULTRET, 0) == 0;
@@ -102,6 +104,7 @@ bool CLua::Run(const std::wstring& text) { return Run(platform::WideToUtf8(text)
 
 void CLua::CheckFileChanges() {
   if (!m_Watcher || !m_Watcher->IsFilesChanged()) return;
+  BusyScope busy(*this);
   std::vector<std::wstring> files = m_Watcher->GetChangedFiles();
   for (const std::wstring& file : files) LoadScript(file);
   m_Watcher->ResetChanges();

@@ -14,6 +14,11 @@ namespace tarn::misc {
 
 namespace detail {
 constexpr int WrapInt(std::int64_t v) { return static_cast<int>(static_cast<std::uint32_t>(v)); }
+// a*b + c*d on 32 bits; the 64-bit sum of two such products may overflow, so it wraps unsigned.
+constexpr int WrapProducts(int a, int b, int c, int d) {
+  return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::int64_t{a} * b) +
+                                                     static_cast<std::uint64_t>(std::int64_t{c} * d)));
+}
 constexpr int SafeDivide(int a, int b) {
   return (b == 0 || (b == -1 && a == INT32_MIN)) ? 0 : a / b;
 }
@@ -45,7 +50,7 @@ struct Vector {
   // x^2 + y^2 (wrapping on 32 bits for the int form).
   constexpr T ModSqr() const {
     if constexpr (std::is_same_v<T, int>)
-      return detail::WrapInt(std::int64_t{X} * X + std::int64_t{Y} * Y);
+      return detail::WrapProducts(X, X, Y, Y);
     else
       return X * X + Y * Y;
   }
@@ -54,7 +59,7 @@ struct Vector {
   template <class U>
   constexpr T Dot(const Vector<U>& o) const {
     if constexpr (std::is_same_v<T, int> && std::is_same_v<U, int>)
-      return detail::WrapInt(std::int64_t{X} * o.X + std::int64_t{Y} * o.Y);
+      return detail::WrapProducts(X, o.X, Y, o.Y);
     else
       return detail::ConvertTo<T>(static_cast<float>(X) * static_cast<float>(o.X) +
                                   static_cast<float>(Y) * static_cast<float>(o.Y));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/TimeManager.h"
 #include "core/Timer.h"
 #include "misc/Format.h"
 #include "misc/NumberCast.h"
@@ -26,7 +27,10 @@ CAudioManager::CAudioManager(core::CTimer* timer)
 CAudioManager::CAudioManager(core::CTimer* timer,
                              std::unique_ptr<platform::audio::IAudioBackend> backend,
                              const platform::IClock& clock)
-    : m_Timer(timer), m_OwnerThread(std::this_thread::get_id()), m_Clock(clock) {
+    : m_Timer(timer),
+      m_TimerLife(timer ? timer->GetTimeManager().Track(timer) : std::weak_ptr<core::CTimer>()),
+      m_OwnerThread(std::this_thread::get_id()),
+      m_Clock(clock) {
   m_Library.Load(std::move(backend));
   m_Library.Init(1, OutputRate, 0);
 }
@@ -64,7 +68,7 @@ bool CAudioManager::LoadSound(const std::wstring& id, const std::wstring& group,
   type->SetGroup(group);
   type->SetMaxConcurrent(maxConcurrent);
   if (std::this_thread::get_id() == m_OwnerThread) {
-    type->AttachTimer(m_Timer);
+    type->AttachTimer(GetTimer());
   } else {
     m_TypesWithoutTimer.push_back(type.get());
   }
@@ -74,7 +78,7 @@ bool CAudioManager::LoadSound(const std::wstring& id, const std::wstring& group,
 
 int CAudioManager::CountPauseLevels() const {
   int levels = 0;
-  for (core::CTimer* t = m_Timer; t; t = t->GetParent()) levels += t->IsPaused() ? 1 : 0;
+  for (core::CTimer* t = GetTimer(); t; t = t->GetParent()) levels += t->IsPaused() ? 1 : 0;
   return levels;
 }
 
@@ -325,7 +329,7 @@ void CAudioManager::UnloadAllOnDemandSounds() {
 
 void CAudioManager::Update() {
   std::lock_guard<std::recursive_mutex> lock(m_Lock);
-  for (CSoundType* type : m_TypesWithoutTimer) type->AttachTimer(m_Timer);
+  for (CSoundType* type : m_TypesWithoutTimer) type->AttachTimer(GetTimer());
   m_TypesWithoutTimer.clear();
   for (auto it = m_Sounds.begin(); it != m_Sounds.end();) {
     CSound& sound = *it->second;

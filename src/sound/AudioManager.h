@@ -85,7 +85,8 @@ class CAudioManager {
   bool LoadSound(const std::wstring& type, const std::wstring& group, const std::wstring& file,
                  int maxConcurrent, bool loadOnDemand);
   void Update();
-  core::CTimer* GetTimer() const { return m_Timer; }
+  // The manager's timer; null once the time manager removed it (a script may do that).
+  core::CTimer* GetTimer() const { return m_TimerLife.expired() ? nullptr : m_Timer; }
 
   // Statistics files are written while the level is above 2.
   void SetDebugLevel(int level) { m_DebugLevel = level; }
@@ -112,6 +113,7 @@ class CAudioManager {
   CAudioLibrary m_Library;
   float m_GlobalVolume = 100.0f;
   core::CTimer* m_Timer;
+  std::weak_ptr<core::CTimer> m_TimerLife;
   std::map<std::wstring, std::unique_ptr<CSoundType>> m_SoundTypes;
   std::map<unsigned, std::unique_ptr<CSound>> m_Sounds;
   std::map<std::wstring, float> m_GroupVolumes;

@@ -64,7 +64,8 @@ TEST_F(ContainersTest, VectorWalksAndEdits) {
   EXPECT_TRUE(host->errors.empty()) << LastError();
 }
 
-TEST_F(ContainersTest, MisuseRaisesLuaErrors) {
+// Misuse is reported through the host like every other binding error; the call gives nothing.
+TEST_F(ContainersTest, MisuseIsReported) {
   const char* cases[] = {
       "c.IntsT().front()",         "c.IntsT().back()",          "c.IntsT().pop_back()",
       "c.IntsT()._end().value",    "c.IntsT().begin().dec()",   "c.IntsT()._end().inc()",
@@ -73,7 +74,9 @@ TEST_F(ContainersTest, MisuseRaisesLuaErrors) {
       "c.Numbers()  local n = c.Numbers() n.Next() n.Next() n.Next() n.Get()",
   };
   for (const char* code : cases) {
-    EXPECT_NE(Run(std::string("local _ = ") + code), "") << code;
+    host->errors.clear();
+    EXPECT_EQ(Run(std::string("local _ = ") + code), "") << code;
+    EXPECT_FALSE(host->errors.empty()) << code;
   }
   // Writing through a const iterator is refused and changes nothing.
   EXPECT_EQ(Run("v = c.IntsT(1, 4) it = __const(v).begin() it.value = 9 assert(v.front() == 4)"), "");
@@ -87,7 +90,7 @@ TEST_F(ContainersTest, IteratorsStaySafeAcrossGrowthAndCollection) {
     for i = 1, 1000 do v.push_back(i) end
     assert(it.value == 1)
     v.clear()
-    assert(not pcall(function() return it.value end))
+    assert(it.value == nil, 'an iterator of a cleared container reads nothing')
     local kept = c.IntsT(2, 6).begin()
     local element = c.ItemsT(2, c.Item()).begin().value
     local front = c.ItemsT(1, c.Item()).front()
@@ -95,6 +98,7 @@ TEST_F(ContainersTest, IteratorsStaySafeAcrossGrowthAndCollection) {
     assert(kept.value == 6 and element.n == 3 and front.n == 3)
     element.n = 4 assert(element.n == 4)
   )"), "");
+  EXPECT_EQ(LastError(), "iterator: no element at this position");
 }
 
 TEST_F(ContainersTest, ListPairAndGenericIterator) {
@@ -121,10 +125,11 @@ TEST_F(ContainersTest, IntrusivePointerTakesTheObjectOver) {
     assert(__get_typeex(node) == 'c.Node')
     assert(ptr.Value() == 5 and ptr.get().Value() == 5)
     local empty = c.NodePtrT() assert(empty.get() == nil)
-    assert(not pcall(function() return empty.Value() end), 'an empty holder raises')
+    assert(empty.Value() == nil, 'an empty holder reports its use')
     empty.swap(ptr) assert(ptr.get() == nil and empty.get() ~= nil)
     ptr = empty
   )"), "");
+  EXPECT_EQ(LastError(), "c.Node.Value: the object is empty (null).\n");
   Collect();
   EXPECT_EQ(Node::alive, 1);
   Run("ptr = nil");

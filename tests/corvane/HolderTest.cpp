@@ -162,6 +162,12 @@ TEST_F(HolderTest, OwnershipAndAdoptPolicies) {
   Collect();
   EXPECT_EQ(Counted::alive, 2) << "a pointer result without adopt is not owned";
   EXPECT_EQ(Run("h.TakeOver(leak)"), "");
+  EXPECT_NE(LastError().find("argument 1 (h.Counted) can't be taken over: the script does not own it."),
+            std::string::npos) << LastError();
+  EXPECT_EQ(Counted::alive, 2) << "what native code owns is never taken over by a script";
+  lua_getglobal(L, "leak");
+  delete static_cast<Counted*>(impl::ToHolder(L, -1)->object);
+  lua_pop(L, 1);
   g_Global = nullptr;
 }
 
@@ -280,7 +286,8 @@ TEST_F(HolderTest, HostFunctions) {
     local back = __cast(base, h.Square) assert(__get_type(back) == 'h.Square' and back.Area() == 4)
     assert(__cast(base, h.Circle) == nil)
     assert(__cast(s, h.Inner) == nil)
-    local unsafe = __cast_unsafe(s, h.Counted) assert(__get_type(unsafe) == 'h.Counted')
+    assert(__cast_unsafe(s, h.Vec) == nil, 'an unrelated class is refused')
+    local unsafe = __cast_unsafe(base, h.Square) assert(__get_type(unsafe) == 'h.Square' and unsafe.Area() == 4)
     assert(__cast_unsafe(s, 'nothing') == nil)
     assert(__cast(io.stdout, h.Shape) == nil)
     assert(__const(io.stdout) == io.stdout)

@@ -244,6 +244,39 @@ TEST_F(GameApiTest, RecordsAreAddedAndWalked) {
   EXPECT_NE(Read("records.xml").find("Bob"), std::string::npos);
 }
 
+// Handles a script keeps of rows and profiles read as gone once the table or the
+// manager dropped them; using them is an error report naming the class and method.
+TEST_F(GameApiTest, KeptRowsAndProfilesAreReportedOnceGone) {
+  ASSERT_TRUE(Run(*m_Main,
+                  "local t = game.g_RecordTable.Instance()\n"
+                  "t.Clear()\n"
+                  "row = t.GetRecords().Get()\n"
+                  "local p = game.CProfile() p.SetName('Ann') p.SetGameGUID('g1')\n"
+                  "t.AddRecord(p, 500)\n"
+                  "afterAdd = t.GetRecords().Get()\n"
+                  "t.Clear()\n"
+                  "local m = game.g_ProfileManager.Instance()\n"
+                  "current = m.CreateProfile('Zed', true)\n"
+                  "stats = current.GetAchievementsStats()\n"
+                  "m.DeleteProfile('Zed')\n"));
+  struct Row {
+    const char* use;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"row.Score", "game.RecordInfo.Score: the object was destroyed.\n"},
+      {"afterAdd.Name", "game.RecordInfo.Name: the object was destroyed.\n"},
+      {"current.GetName()", "game.CProfile.GetName: the object was destroyed.\n"},
+      {"stats.GameTime", "game.CProfileAchievementsStats.GameTime: the object was destroyed.\n"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_FALSE(Run(*m_Main, std::string("local _ = ") + row.use)) << row.use;
+    ASSERT_EQ(m_Errors.size(), 1u) << row.use;
+    EXPECT_EQ(m_Errors[0], row.error) << row.use;
+  }
+  EXPECT_EQ(Eval(*m_Main, "game.g_RecordTable.Instance().GetRecords().Get().Score"), "0");
+}
+
 TEST_F(GameApiTest, AchievementProgressFromAScript) {
   const std::string path = m_Dir / "achievements.xml";
   std::ofstream(path, std::ios::binary) << test::kDeclaration

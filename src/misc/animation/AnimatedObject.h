@@ -9,23 +9,27 @@
 #include <vector>
 
 #include "core/TimerWrapper.h"
+#include "corvane/LifeMark.h"
 #include "misc/GenericIterator.h"
 #include "misc/NumberCast.h"
 #include "misc/animation/AnimTimers.h"
 
 namespace tarn::misc::anim {
 
-enum AnimationStates { AnimationStatePlaying = 0, AnimationStatePaused = 1, AnimationStateStopped = 2 };
-enum AnimationTypes { AnimationTypeOnce = 0, AnimationTypeLoop = 1, AnimationTypePingPong = 2 };
-enum AnimationDirections { AnimationDirectionForward = 0, AnimationDirectionBackward = 1 };
+enum AnimationStates : int { AnimationStatePlaying = 0, AnimationStatePaused = 1, AnimationStateStopped = 2 };
+enum AnimationTypes : int { AnimationTypeOnce = 0, AnimationTypeLoop = 1, AnimationTypePingPong = 2 };
+enum AnimationDirections : int { AnimationDirectionForward = 0, AnimationDirectionBackward = 1 };
 
 template <class StateT>
 class CAnimatedObject {
  public:
-  struct KeyState {
+  // Keys move whenever a key is inserted or deleted, so a script's handle to a key reads
+  // as gone after such a change (life-marked); scripts find keys again by time.
+  struct KeyState : corvane::CLifeMarked {
     std::int32_t Time = 0;
     bool Interpolate = false;
     StateT State;
+    void EndScriptLife() { EndLife(); }
   };
   using KeyStatesT = std::vector<KeyState>;
 
@@ -100,14 +104,18 @@ class CAnimatedObject {
     key.Time = time;
     key.Interpolate = interpolate;
     key.State = state;
-    m_Keys.insert(at, key);
+    const std::size_t index = static_cast<std::size_t>(at - m_Keys.begin());
+    KeysMove();
+    m_Keys.insert(m_Keys.begin() + static_cast<std::ptrdiff_t>(index), key);
     if (update) RecalcState();
     return true;
   }
   bool DeleteKeyState(const KeyState* key, bool update) {
     const auto at = std::find_if(m_Keys.begin(), m_Keys.end(), [key](const KeyState& k) { return &k == key; });
     if (at == m_Keys.end()) return false;
-    m_Keys.erase(at);
+    const std::size_t index = static_cast<std::size_t>(at - m_Keys.begin());
+    KeysMove();
+    m_Keys.erase(m_Keys.begin() + static_cast<std::ptrdiff_t>(index));
     if (update) RecalcState();
     return true;
   }
@@ -121,6 +129,7 @@ class CAnimatedObject {
   CConstGenericIterator<KeyStatesT> GetKeyStates() const { return CConstGenericIterator<KeyStatesT>(&m_Keys); }
   const KeyStatesT& GetKeyStateList() const { return m_Keys; }
   void ClearKeyStates() {
+    KeysMove();
     m_Keys.clear();
     m_LastTime = -1;
     Stop();
@@ -130,10 +139,14 @@ class CAnimatedObject {
 
  protected:
   // Appends a key as a definition lists it; the loader sorts afterwards (SortKeyStates).
-  void AppendKeyState(const KeyState& key) { m_Keys.push_back(key); }
+  void AppendKeyState(const KeyState& key) {
+    KeysMove();
+    m_Keys.push_back(key);
+  }
   // Brings appended keys into ascending time order; of keys with equal times the first
   // stays. The engine's walk relies on ascending distinct times.
   void SortKeyStates() {
+    KeysMove();
     std::stable_sort(m_Keys.begin(), m_Keys.end(),
                      [](const KeyState& a, const KeyState& b) { return a.Time < b.Time; });
     m_Keys.erase(std::unique(m_Keys.begin(), m_Keys.end(),
@@ -157,6 +170,12 @@ class CAnimatedObject {
     std::int64_t time = 0;
   };
 
+  // Before the keys move: what pointed at them (scripts, the last interpolation) lets go.
+  void KeysMove() {
+    for (KeyState& key : m_Keys) key.EndScriptLife();
+    m_Previous = nullptr;
+    m_Next = nullptr;
+  }
   static int Saturate(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
   }

@@ -6,6 +6,7 @@
 #include <list>
 #include <vector>
 
+#include "corvane/LifeMark.h"
 #include "graphics/Color.h"
 #include "misc/GenericIterator.h"
 #include "misc/Location.h"
@@ -22,7 +23,8 @@ class CPath {
  public:
   static constexpr int kSamples = 15;  // inner samples per segment, at t = 1/16 ... 15/16
 
-  struct Point {
+  // DeletePoint and ClearPoints free points that scripts may hold (life-marked).
+  struct Point : corvane::CLifeMarked {
     Point() = default;
     Point(const FloatVector& pos, const FloatVector& control0, const FloatVector& control1)
         : ControlPoints{control0, control1}, Pos(pos) {}

@@ -1,0 +1,171 @@
+// Whatever a script does with objects that native code owns, the worst it gets is an
+// error report naming the class and method: destroyed timers, removed settings groups,
+// moved key states, released hosts, nil renderers, and text written to XML.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../sound/FakeAudioBackend.h"
+#include "Fixture.h"
+#include "core/Application.h"
+#include "core/TimeManager.h"
+#include "corvane/Convert.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "sound/AudioManager.h"
+
+namespace tarn::bindings::test {
+namespace {
+
+class ScriptLifetimeTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    Publish("time", &time);
+  }
+  template <class T>
+  void Publish(const char* name, T* object) {
+    lua_State* L = host->GetLuaState();
+    corvane::impl::PushValue<T*>(*host, L, static_cast<T*>(object));
+    lua_setglobal(L, name);
+  }
+  // Runs a chunk that must run to its end; returns the errors it reported.
+  std::vector<std::string> Report(const std::string& code) {
+    errors.clear();
+    EXPECT_TRUE(host->Run(code + "\nfinished = true")) << code;
+    std::vector<std::string> reported = errors;
+    EXPECT_EQ(Eval("finished"), "true") << "the script goes on after a binding error: " << code;
+    host->Run("finished = nil");
+    return reported;
+  }
+
+  platform::CManualClock clock;
+  core::CTimeManager time{clock};
+};
+
+TEST_F(ScriptLifetimeTest, ADestroyedTimerIsReportedNotRead) {
+  struct Row {
+    const char* destroy;
+    const char* use;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"t.Destroy()", "t.GetTime()", "tarn.core.CTimer.GetTime: the object was destroyed.\n"},
+      {"time.RemoveTimer(t)", "t.SetK(2)", "tarn.core.CTimer.SetK: the object was destroyed.\n"},
+      {"t.Destroy()", "t.Destroy()", "tarn.core.CTimer.Destroy: the object was destroyed.\n"},
+      {"parent.Destroy()", "t.AttachTimer('x')", "tarn.core.CTimer.AttachTimer: the object was destroyed.\n"},
+      {"t.Destroy()", "time.RemoveTimer(t)", "tarn.core.CTimeManager.RemoveTimer: argument 1 (tarn.core.CTimer) was destroyed.\n"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> reported =
+        Report(std::string("parent = time.AttachTimer('parent', nil) t = parent.AttachTimer('t') ") + row.destroy +
+               " " + row.use + " if parent.GetId then time.RemoveTimer(time.GetTimer('parent')) end");
+    ASSERT_EQ(reported.size(), 1u) << row.use;
+    EXPECT_EQ(reported[0], row.error) << row.use;
+  }
+}
+
+TEST_F(ScriptLifetimeTest, TheAudioManagersTimerDestroyedByAScript) {
+  auto fake = std::make_shared<sound::test::FakeAudio>();
+  sound::CAudioManager audio{time.AttachTimer(L"AudioManager", nullptr),
+                             std::make_unique<sound::test::CFakeAudioBackend>(fake), clock};
+  EXPECT_TRUE(Run("time.GetTimer('AudioManager').Destroy()")) << LastError();
+  const auto file = std::filesystem::temp_directory_path() / ("tarn_lifetime_" + std::to_string(getpid()) + ".ogg");
+  std::ofstream(file) << "bytes the fake back end never reads";
+  EXPECT_TRUE(audio.LoadSound(L"click", L"sound", platform::Utf8ToWide(file.string()), 4, false));
+  Publish("audio", &audio);
+  EXPECT_TRUE(Run("local id = audio.Play('click', 0, 100, 0, 1, 1) assert(id > 0) audio.Stop(id, 100)")) << LastError();
+  audio.Update();
+  std::filesystem::remove(file);
+}
+
+TEST_F(ScriptLifetimeTest, SettingsGroupsTheScriptDoesNotOwnAreNeverAdopted) {
+  core::CApplication app(false);
+  host = std::make_unique<lua::CLua>(L"bindings_test", false);  // publishes this application
+  BindEngineApi(*host);
+  std::vector<std::string> reported = Report("kept = tarn.core.SettingsGroupPtrT(tarn.core.g_Application.GetSettings())");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_NE(reported[0].find("argument 1 (tarn.core.CSettings) can't be taken over"), std::string::npos)
+      << reported[0];
+  host->Run("kept = nil collectgarbage() collectgarbage()");
+  EXPECT_TRUE(Run(R"(
+    local parent = tarn.core.SettingsGroupPtrT(tarn.core.CSettingsGroup('parent'))
+    parent.AddChild(tarn.core.SettingsGroupPtrT(tarn.core.CSettingsGroup('child')), 'child')
+    child = parent.GetChildRef('child', false)
+    assert(tostring(child.GetId()) == 'child')
+    parent.RemoveChild(child)
+    collectgarbage() collectgarbage()
+  )")) << LastError();
+  std::vector<std::string> after = Report("local _ = child.GetId()");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0], "tarn.core.CSettingsGroup.GetId: the object was destroyed.\n");
+}
+
+TEST_F(ScriptLifetimeTest, AKeyStateHandleAfterTheKeysMoved) {
+  EXPECT_TRUE(Run(R"(
+    local anim = tarn.misc.anim
+    object = anim.CImageObject('none')
+    local state = anim.CClipObjectState()
+    for time = 100, 1000, 100 do assert(object.InsertKeyState(time, true, state, false)) end
+    key = object.FindKeyState(500)
+    assert(key.Time == 500)
+    assert(object.InsertKeyState(50, true, state, false))
+  )")) << LastError();
+  std::vector<std::string> reported = Report("local _ = key.Time object.DeleteKeyState(key, false)");
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[0], "tarn.misc.anim.CClipObject.KeyState.Time: the object was destroyed.\n");
+  EXPECT_EQ(reported[1],
+            "tarn.misc.anim.CClipObject.DeleteKeyState: argument 1 (tarn.misc.anim.CClipObject.KeyState) was destroyed.\n");
+  EXPECT_TRUE(Run("assert(object.DeleteKeyState(object.FindKeyState(500), false)) assert(object.EnumKeyStates() == 10)"))
+      << LastError();
+}
+
+TEST_F(ScriptLifetimeTest, AHostReleasedWhileItRunsIsDeletedWhenItReturns) {
+  EXPECT_TRUE(Run(R"(
+    level = tarn.lua.CLua('released_level', false)
+    level.Run("function Drop() tarn = nil end")
+    kept = tarn.lua.CLua.GetLua('released_level')
+  )")) << LastError();
+  lua::CLua* level = lua::CLua::GetLua(L"released_level");
+  ASSERT_NE(level, nullptr);
+  BindEngineApi(*level);
+  // The level's own code makes the main host drop and collect it while it is running.
+  EXPECT_TRUE(level->Run("tarn.lua.CLua.GetLua('bindings_test').Run('level = nil collectgarbage() collectgarbage()')"
+                         " x = 1"));
+  EXPECT_EQ(lua::CLua::GetLua(L"released_level"), nullptr) << "deleted once its Run returned";
+  std::vector<std::string> reported = Report("local _ = kept.GetId()");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], "tarn.lua.CLua.GetId: the object was destroyed.\n");
+}
+
+TEST_F(ScriptLifetimeTest, NilWhereARendererIsRequiredIsReported) {
+  const char* calls[] = {
+      "tarn.graphics.RenderRect(nil, tarn.misc.FloatRect(0, 0, 1, 1), tarn.graphics.Color())",
+      "tarn.graphics.CParticleSystem(nil).Render(nil)",
+      "tarn.graphics.CImage('none').Draw(nil)",
+      "tarn.graphics.CImage('none').DrawTransformed(nil, tarn.misc.MatrixIdentity())",
+      "tarn.misc.anim.CImageObject('none').Draw(nil)",
+  };
+  for (const char* call : calls) {
+    std::vector<std::string> reported = Report(std::string("local _ = ") + call);
+    ASSERT_FALSE(reported.empty()) << call;
+    EXPECT_NE(reported.back().find("Caused by: no one can be used."), std::string::npos) << call << reported.back();
+  }
+}
+
+TEST_F(ScriptLifetimeTest, AttributeTextFromScriptsIsEscaped) {
+  const auto file = std::filesystem::temp_directory_path() / ("tarn_lifetime_" + std::to_string(getpid()) + ".xml");
+  const std::string path = file.string();
+  EXPECT_TRUE(Run("local w = tarn.misc.CXmlWriter() local e = tarn.misc.CXmlElement(w, 'Root')"
+                  " e.Attr('name', 'Bob \"the\" <Great> & co') e.Flush() assert(w.SaveToFile('" + path + "'))"))
+      << LastError();
+  EXPECT_TRUE(Run("local s = tarn.core.CSettings() assert(s.LoadXml('" + path + "'))"
+                  " read = tostring(s.GetChild('Root', false).GetValue('name'))"))
+      << LastError();
+  EXPECT_EQ(Eval("read"), "Bob \"the\" <Great> & co");
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace tarn::bindings::test

@@ -1,0 +1,51 @@
+// The script API under random use: fixed seeds with a bounded number of calls here, and a
+// long run with a seed and a count from the command line:
+//   TARN_FUZZ_SEED=7 TARN_FUZZ_CALLS=1000000 test_fuzz --gtest_filter=ScriptFuzz.SeedFromTheCommandLine
+// A crash or a sanitizer report ends the run; the errors the binding layer reports are
+// what a script may get, and are only counted.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ScriptFuzzer.h"
+
+namespace tarn::fuzz {
+namespace {
+
+TEST(ScriptFuzz, TheApiIsWalkedWhole) {
+  CScriptFuzzer fuzzer;
+  const std::string names = fuzzer.ListApi();
+  for (const char* name : {"tarn.core.CTimer.Destroy", "tarn.graphics.RenderRect", "game.CProfile.GetName",
+                           "qe.", "tminigames.", "tarn.misc.anim.CClipObject.FindKeyState"}) {
+    EXPECT_NE(names.find(name), std::string::npos) << name;
+  }
+  EXPECT_EQ(names.find("tarn.lua.CLua()"), std::string::npos) << "excluded";
+  if (std::getenv("TARN_FUZZ_LIST")) std::printf("%s\n", names.c_str());
+}
+
+// Seeds of runs that found faults, kept as cases, and a few more.
+TEST(ScriptFuzz, FixedSeeds) {
+  CScriptFuzzer fuzzer;
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    const FuzzReport report = fuzzer.Run(seed, 20000);
+    EXPECT_GE(report.calls, 20000u) << seed;
+    std::printf("seed %u: %llu calls, %llu reported errors\n", seed, static_cast<unsigned long long>(report.calls),
+                static_cast<unsigned long long>(report.errors));
+  }
+}
+
+TEST(ScriptFuzz, SeedFromTheCommandLine) {
+  const char* seed = std::getenv("TARN_FUZZ_SEED");
+  if (!seed) GTEST_SKIP() << "set TARN_FUZZ_SEED (and TARN_FUZZ_CALLS) for a long run";
+  const char* calls = std::getenv("TARN_FUZZ_CALLS");
+  CScriptFuzzer fuzzer;
+  const FuzzReport report = fuzzer.Run(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)),
+                                       calls ? std::strtoull(calls, nullptr, 10) : 1000000);
+  std::printf("seed %s: %llu calls, %llu reported errors\n", seed, static_cast<unsigned long long>(report.calls),
+              static_cast<unsigned long long>(report.errors));
+}
+
+}  // namespace
+}  // namespace tarn::fuzz
