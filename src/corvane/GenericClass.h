@@ -69,16 +69,14 @@ class GenericClass : public DeclaratedClass {
   const GenericConstant* FindConstant(std::string_view name) const;
   bool HasConstructors() const { return !m_Constructors.empty(); }
   const std::map<std::string, ClassConvertAdapter*>& GetBases() const { return m_Bases; }
-  // What the class publishes (for tools that walk the script API).
+  // What the class itself publishes on its objects, bases not included (for tools that walk
+  // the script API).
   const std::map<std::string, MethodSet, std::less<>>& GetMethods() const { return m_Methods; }
   const std::map<std::string, GenericMember*, std::less<>>& GetMembers() const { return m_Members; }
   const std::vector<Callable*>& GetConstructors() const { return m_Constructors; }
   const std::map<std::string, GenericConstant*, std::less<>>& GetConstants() const {
     return m_Constants;
   }
-  // What the class itself publishes on its objects (bases not included).
-  const std::map<std::string, MethodSet, std::less<>>& GetMethods() const { return m_Methods; }
-  const std::map<std::string, GenericMember*, std::less<>>& GetMembers() const { return m_Members; }
 
   // Inheritance: the shortest path to every base type, built at registration.
   void BuildPaths(CHost& host);

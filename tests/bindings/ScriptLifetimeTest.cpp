@@ -81,7 +81,7 @@ TEST_F(ScriptLifetimeTest, TheAudioManagersTimerDestroyedByAScript) {
 }
 
 TEST_F(ScriptLifetimeTest, SettingsGroupsTheScriptDoesNotOwnAreNeverAdopted) {
-  core::CApplication app(false);
+  core::CApplication app;
   host = std::make_unique<lua::CLua>(L"bindings_test", false);  // publishes this application
   BindEngineApi(*host);
   std::vector<std::string> reported = Report("kept = tarn.core.SettingsGroupPtrT(tarn.core.g_Application.GetSettings())");

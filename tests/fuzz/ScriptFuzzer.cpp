@@ -395,7 +395,7 @@ CScriptFuzzer::CScriptFuzzer() : m_State(std::make_unique<State>()) {
   std::filesystem::current_path(s.folder);
   setenv("XDG_DATA_HOME", s.folder.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", s.folder.c_str(), 1);
-  s.app = std::make_unique<core::CApplication>(false);
+  s.app = std::make_unique<core::CApplication>();
   s.renderer = std::make_unique<graphics::CRenderer>(s.graphicsHost);
   s.renderer->GetBatch().SetDevice(&s.device);
   s.renderer->GetBatch().Reset();
