@@ -231,7 +231,8 @@ TEST_F(QuestApiTest, ScriptsBuildWalkAndChangeAWholeLevel) {
     EXPECT_FALSE(errors.empty()) << call << ": nil where an object is required is reported";
   }
   errors.clear();
-  EXPECT_EQ(Eval(host, "qe.CLevelHintsGenerator(nil, nil, nil, nil)"), "error");
+  // Reported as every binding error is; the script goes on without a generator.
+  EXPECT_EQ(Eval(host, "qe.CLevelHintsGenerator(nil, nil, nil, nil)"), "nil");
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors.back().find("a level, a cursor and a box are required"), std::string::npos) << errors.back();
   ASSERT_TRUE(host.Run("level = nil scene = nil group = nil picture = nil clip = nil area = nil box = nil "
