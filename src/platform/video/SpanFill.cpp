@@ -6,6 +6,40 @@
 namespace tarn::platform::video::raster {
 namespace {
 
+#ifdef __SSE2__
+// (x + 128) / 255 rounded, per 16-bit lane.
+inline __m128i Divide255(__m128i x) {
+  x = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Each pixel's alpha in all four of its 16-bit lanes.
+inline __m128i Alphas(__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); }
+
+// Four pixels, two in each half as 16-bit lanes, blended onto the target at `at`.
+template <BlendMode B>
+inline void StoreFour(std::uint32_t* at, __m128i lo, __m128i hi) {
+  __m128i* out = reinterpret_cast<__m128i*>(at);
+  if (B == BlendMode::Replace) {
+    _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    return;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i target = _mm_loadu_si128(out);
+  const __m128i alo = Alphas(lo), ahi = Alphas(hi);
+  if (B == BlendMode::Normal) {
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i dlo = _mm_unpacklo_epi8(target, zero), dhi = _mm_unpackhi_epi8(target, zero);
+    lo = Divide255(_mm_add_epi16(_mm_mullo_epi16(lo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(full, alo))));
+    hi = Divide255(_mm_add_epi16(_mm_mullo_epi16(hi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(full, ahi))));
+    _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+  } else {
+    _mm_storeu_si128(out, _mm_adds_epu8(_mm_packus_epi16(Divide255(_mm_mullo_epi16(lo, alo)),
+                                                         Divide255(_mm_mullo_epi16(hi, ahi))),
+                                        target));
+  }
+}
+#endif
 
 // One row of texels onto one row of the target, modulated by a flat colour (unless
 // white) and blended; the same numbers as the per-pixel helpers, four pixels at a time.
@@ -14,15 +48,8 @@ void CopyRow(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32
   int i = 0;
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi16(128);
-  const __m128i full = _mm_set1_epi16(255);
   const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(flat)), zero);
   const __m128i fill = _mm_set1_epi32(static_cast<int>(orMask));
-  auto divide = [&half](__m128i x) {  // (x + 128) / 255 rounded, per 16-bit lane
-    x = _mm_add_epi16(x, half);
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-  };
-  auto alphas = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); };
   for (; i + 4 <= count; i += 4) {
     const __m128i texels = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), fill);
     if (B != BlendMode::Replace &&
@@ -31,26 +58,10 @@ void CopyRow(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32
     }
     __m128i lo = _mm_unpacklo_epi8(texels, zero), hi = _mm_unpackhi_epi8(texels, zero);
     if (C == ColorMode::Flat) {
-      lo = divide(_mm_mullo_epi16(lo, colour));
-      hi = divide(_mm_mullo_epi16(hi, colour));
+      lo = Divide255(_mm_mullo_epi16(lo, colour));
+      hi = Divide255(_mm_mullo_epi16(hi, colour));
     }
-    __m128i* out = reinterpret_cast<__m128i*>(d + i);
-    if (B == BlendMode::Replace) {
-      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
-      continue;
-    }
-    const __m128i target = _mm_loadu_si128(out);
-    const __m128i alo = alphas(lo), ahi = alphas(hi);
-    if (B == BlendMode::Normal) {
-      const __m128i dlo = _mm_unpacklo_epi8(target, zero), dhi = _mm_unpackhi_epi8(target, zero);
-      lo = divide(_mm_add_epi16(_mm_mullo_epi16(lo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(full, alo))));
-      hi = divide(_mm_add_epi16(_mm_mullo_epi16(hi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(full, ahi))));
-      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
-    } else {
-      lo = divide(_mm_mullo_epi16(lo, alo));
-      hi = divide(_mm_mullo_epi16(hi, ahi));
-      _mm_storeu_si128(out, _mm_adds_epu8(_mm_packus_epi16(lo, hi), target));
-    }
+    StoreFour<B>(d + i, lo, hi);
   }
 #endif
   for (; i < count; ++i) {
@@ -71,16 +82,11 @@ template <ColorMode C, BlendMode B>
 void BilinearRow(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t, std::int64_t ds,
                  std::int64_t dt, bool inside, std::uint32_t flat) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi16(128);
   const __m128i full = _mm_set1_epi16(255);
   const __m128i whole = _mm_set1_epi16(256);
   const __m128i colour = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(flat)), zero);
   const __m128i fill = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tex.orMask)), zero);
   const std::int64_t xMax = tex.width - 1, yMax = tex.height - 1;
-  auto divide = [&half](__m128i x) {
-    x = _mm_add_epi16(x, half);
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-  };
   auto pair = [&zero](std::uint32_t a, std::uint32_t b) {
     return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
                                                 _mm_cvtsi32_si128(static_cast<int>(b))),
@@ -117,14 +123,14 @@ void BilinearRow(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s
     const __m128i weighted = _mm_mullo_epi16(column, _mm_unpacklo_epi64(_mm_sub_epi16(whole, wx), wx));
     __m128i px = _mm_or_si128(_mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8), fill);
     if (B != BlendMode::Replace && _mm_extract_epi16(px, 3) == 0) continue;
-    if (C == ColorMode::Flat) px = divide(_mm_mullo_epi16(px, colour));
+    if (C == ColorMode::Flat) px = Divide255(_mm_mullo_epi16(px, colour));
     if (B == BlendMode::Normal) {
       const __m128i a = _mm_shufflelo_epi16(px, 0xFF);
       const __m128i target = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d[i])), zero);
-      px = divide(_mm_add_epi16(_mm_mullo_epi16(px, a), _mm_mullo_epi16(target, _mm_sub_epi16(full, a))));
+      px = Divide255(_mm_add_epi16(_mm_mullo_epi16(px, a), _mm_mullo_epi16(target, _mm_sub_epi16(full, a))));
     } else if (B == BlendMode::Additive) {
       const __m128i a = _mm_shufflelo_epi16(px, 0xFF);
-      px = _mm_adds_epu8(_mm_packus_epi16(divide(_mm_mullo_epi16(px, a)), zero),
+      px = _mm_adds_epu8(_mm_packus_epi16(Divide255(_mm_mullo_epi16(px, a)), zero),
                          _mm_cvtsi32_si128(static_cast<int>(d[i])));
       d[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(px));
       continue;
@@ -177,16 +183,9 @@ template <ColorMode C, BlendMode B>
 void BilinearQuads(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t, std::int64_t ds,
                    std::int64_t dt, bool inside, std::uint32_t flat) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi16(128);
-  const __m128i full = _mm_set1_epi16(255);
   const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(flat)), zero);
   const __m128i fill = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(tex.orMask)), zero);
   const bool clamp = tex.addressU == D3DTADDRESS_CLAMP && tex.addressV == D3DTADDRESS_CLAMP;
-  auto divide = [&half](__m128i x) {
-    x = _mm_add_epi16(x, half);
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-  };
-  auto alphas = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); };
   // The texel pairs of one pixel and its weights.
   auto fetch = [&](std::int64_t ps, std::int64_t pt, __m128i& top, __m128i& bottom, int& fx, int& fy) {
     const std::int64_t x = ps >> 16, y = pt >> 16;
@@ -233,26 +232,10 @@ void BilinearQuads(std::uint32_t* d, int count, const Sampler& tex, std::int64_t
       __m128i wx, wy;
       Weights(fx[k], fy[k], fx[k + 1], fy[k + 1], wx, wy);
       __m128i px = _mm_or_si128(FilterTwo(top[k], bottom[k], top[k + 1], bottom[k + 1], wx, wy), fill);
-      if (C == ColorMode::Flat) px = divide(_mm_mullo_epi16(px, colour));
+      if (C == ColorMode::Flat) px = Divide255(_mm_mullo_epi16(px, colour));
       (half == 0 ? lo : hi) = px;
     }
-    __m128i* out = reinterpret_cast<__m128i*>(d + i);
-    if (B == BlendMode::Replace) {
-      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
-      continue;
-    }
-    const __m128i target = _mm_loadu_si128(out);
-    const __m128i alo = alphas(lo), ahi = alphas(hi);
-    if (B == BlendMode::Normal) {
-      const __m128i dlo = _mm_unpacklo_epi8(target, zero), dhi = _mm_unpackhi_epi8(target, zero);
-      lo = divide(_mm_add_epi16(_mm_mullo_epi16(lo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(full, alo))));
-      hi = divide(_mm_add_epi16(_mm_mullo_epi16(hi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(full, ahi))));
-      _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
-    } else {
-      lo = divide(_mm_mullo_epi16(lo, alo));
-      hi = divide(_mm_mullo_epi16(hi, ahi));
-      _mm_storeu_si128(out, _mm_adds_epu8(_mm_packus_epi16(lo, hi), target));
-    }
+    StoreFour<B>(d + i, lo, hi);
   }
   if (i < count) BilinearRow<C, B>(d + i, count - i, tex, s, t, ds, dt, inside, flat);
 }
