@@ -126,7 +126,7 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   // What the first start saved.
   const std::string profiles = Read(Saves() / "saves.xml");
   EXPECT_NE(profiles.find("Mira"), std::string::npos) << profiles;
-  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"500\""), std::string::npos);
+  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"1000\""), std::string::npos);
   EXPECT_EQ(Read(Saves() / "options.xml").find("id=\"sound_volume\" value=\"80\""), std::string::npos)
       << "the sound volume was not changed";
 
