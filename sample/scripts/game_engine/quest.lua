@@ -79,6 +79,12 @@ function quest.StartLevel(window, level, levelId, settings, playerName, unused, 
   Level.scene = Widget(window, "scene", qe.CSceneWidget)
   Level.box = qe.CObjectsBoxPtrT(qe.CObjectsBox())
   Widget(window, "box", qe.CObjectsBoxWidget).SetObjectsBox(Level.box)
+  -- Added last, so drawn over everything: the thing carried from the box. It has no size, so it
+  -- takes no clicks.
+  Level.carried = tarn.gui.CLuaWidget("carried", 0, 0)
+  Level.carried.SetLua("qe_level")
+  Level.carried.SetOverloadTable("CarriedThing")
+  window.AddWidget(Level.carried)
   Level.ShowScene("study")
   quest.wanted = Level.CountWanted()
   Level.GenerateHints()
@@ -230,7 +236,10 @@ function LevelScreen.OnChildAction(window, action, sender)
   if action == "object_selected" then
     -- A thing taken from the objects box follows the pointer until the next click.
     local object = __cast(sender, qe.CObjectsBoxWidget).GetSelectedObject()
-    if object ~= nil then Cursor().SetCursorObject(object) end
+    if object ~= nil then
+      Cursor().SetCursorObject(object)
+      Cursor().SetObjectWidth(object.GetSize().X)  -- at its own size
+    end
     return
   end
   if action ~= "pressed" then return end
@@ -239,6 +248,19 @@ function LevelScreen.OnChildAction(window, action, sender)
   elseif id == "menu" then
     Level.Finish(false)
   end
+end
+
+-- The layer over the level window that draws the carried thing at the pointer; every other
+-- event goes on to the window's own behaviour.
+CarriedThing = {}
+function CarriedThing.__CreateInstance() return "" end
+function CarriedThing.DoDraw(widget, renderer)
+  Cursor().Draw(renderer)
+  return true
+end
+for _, name in ipairs({"DoUpdate", "OnChildAction", "OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown",
+                       "OnMouseUp", "OnDoubleClick", "OnMouseWheel"}) do
+  CarriedThing[name] = function() return false end
 end
 
 -- The puzzle: a 3 x 3 board of stars; a press toggles a star and its neighbours. ----------
