@@ -123,8 +123,8 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   if (!fs::exists(Game())) GTEST_SKIP() << "the sample game folder is not built: " << Game();
   ASSERT_EQ(Play("first.replay"), 0) << Log();
   EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
-  CompareShots({"loading.png", "players.png", "menu.png", "options.png", "carry.png", "puzzle.png", "records.png",
-                "quit.png"});
+  CompareShots({"loading.png", "players.png", "menu.png", "options.png", "fly.png", "carry.png", "puzzle.png",
+                "records.png", "quit.png"});
   // What the first start saved.
   const std::string profiles = Read(Saves() / "saves.xml");
   EXPECT_NE(profiles.find("Mira"), std::string::npos) << profiles;

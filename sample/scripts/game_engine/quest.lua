@@ -72,6 +72,7 @@ function quest.StartLevel(window, level, levelId, settings, playerName, unused, 
   level.SetShowChildSceneAreas(false)
   Level.id = tostring(levelId)
   quest.found, quest.score = 0, 0
+  Level.flights = {}
   -- Object scripts run in this host; compiled scripts of an earlier level are stale.
   qe.g_LuaThreadManager.Instance().SetLua(tarn.lua.CLua.GetLua("qe_level"))
   qe.CSceneWidget.ClearScriptCache()
@@ -79,8 +80,8 @@ function quest.StartLevel(window, level, levelId, settings, playerName, unused, 
   Level.scene = Widget(window, "scene", qe.CSceneWidget)
   Level.box = qe.CObjectsBoxPtrT(qe.CObjectsBox())
   Widget(window, "box", qe.CObjectsBoxWidget).SetObjectsBox(Level.box)
-  -- Added last, so drawn over everything: the thing carried from the box. It has no size, so it
-  -- takes no clicks.
+  -- Added last, so drawn over everything: things flying to the box and the thing carried from
+  -- it. It has no size, so it takes no clicks.
   Level.carried = tarn.gui.CLuaWidget("carried", 0, 0)
   Level.carried.SetLua("qe_level")
   Level.carried.SetOverloadTable("CarriedThing")
@@ -165,18 +166,31 @@ function level_hints._UpdateMainScene(scene) end
 -- A found thing leaves the scene for the objects box.
 function quest.Take(object)
   object.RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagRemoved)
-  -- The box keeps what it holds: it takes a holder of the object.
-  Level.box.InsertObject(qe.CBaseSceneObjectPtrT(object), nil)
   quest.modified = true
   if Level.generator then
+    Level.Land(object)
     Level.generator.ObjectTaken(object.GetId())
     return
   end
+  Level.Fly(object)
   quest.found = quest.found + 1
   quest.score = quest.score + 100
   PlaySound("found")
   MainHost().Run("Achievements.Add('sharp_eyes', 1)")
   Status(string.format("%s found: %d left", tostring(object.GetHint()), quest.wanted - quest.found))
+end
+
+-- The box keeps what it holds: it takes a holder of the object.
+function Level.Land(object)
+  Level.box.InsertObject(qe.CBaseSceneObjectPtrT(object), nil)
+end
+
+-- A found thing flies from its place to the next free cell of the objects box (the widget "box"
+-- of gui.xml: cells 92 wide from x 240, centred on y 656) and lands in the box on arrival.
+local kFlightFrames = 15
+function Level.Fly(object)
+  local cell = Level.box.EnumObjects() + #Level.flights
+  table.insert(Level.flights, {object = object, frame = 0, x = 240 + 92 * cell + 47, y = 656})
 end
 
 -- A way into another scene ("open:SCENE").
@@ -250,15 +264,31 @@ function LevelScreen.OnChildAction(window, action, sender)
   end
 end
 
--- The layer over the level window that draws the carried thing at the pointer; every other
--- event goes on to the window's own behaviour.
+-- The layer over the level window that draws the things flying to the box and the carried
+-- thing at the pointer; every other event goes on to the window's own behaviour.
 CarriedThing = {}
 function CarriedThing.__CreateInstance() return "" end
 function CarriedThing.DoDraw(widget, renderer)
+  for _, flight in ipairs(Level.flights) do
+    local t = flight.frame / kFlightFrames
+    local eased = t * (2 - t)
+    local from = flight.object.GetPos()
+    renderer.PushState()
+    renderer.ApplyMatrix(tarn.misc.MatrixTranslation((flight.x - from.X) * eased, (flight.y - from.Y) * eased))
+    flight.object.DrawGame(renderer)
+    renderer.PopState()
+  end
   Cursor().Draw(renderer)
   return true
 end
-for _, name in ipairs({"DoUpdate", "OnChildAction", "OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown",
+function CarriedThing.DoUpdate(widget)
+  for _, flight in ipairs(Level.flights) do flight.frame = flight.frame + 1 end
+  while Level.flights[1] and Level.flights[1].frame >= kFlightFrames do
+    Level.Land(table.remove(Level.flights, 1).object)
+  end
+  return false
+end
+for _, name in ipairs({"OnChildAction", "OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown",
                        "OnMouseUp", "OnDoubleClick", "OnMouseWheel"}) do
   CarriedThing[name] = function() return false end
 end
