@@ -14,7 +14,6 @@ local app = tarn.core.g_Application
 
 quest = {
   modified = false,
-  clickPos = nil,
   found = 0,
   wanted = 0,
   score = 0,
@@ -132,8 +131,8 @@ function ManageThreads() end
 function IsClikThread() return false end
 function quest.SetModifyFlag(flag) quest.modified = flag end
 function quest.GetModifyFlag() return quest.modified end
-function quest.SetClickPos(pos) quest.clickPos = pos end
-function quest.SetScriptObject(object) quest.object = object end
+function quest.SetClickPos(pos) end
+function quest.SetScriptObject(object) end
 function pre_click_event() end
 function wrone_item_click() end
 function post_click_event() end
@@ -151,8 +150,9 @@ function quest._OnCloseScene(widget) end
 function quest.OnCloseScene(widget) end
 function quest.OnLevelChanged() end
 
--- The level calls these when the pointer enters or leaves an object (its id) or the box was
--- rewritten; the pointer keeps its picture and the box draws itself.
+-- The level calls these when the pointer enters an object (its id, or its group's) or leaves
+-- the last one, the hint generator when it rewrote the objects box or opened a main scene; the
+-- pointer keeps its picture, and the box and the scene widget draw what they hold.
 cursor_lua_widget = {}
 function cursor_lua_widget.SetGameCursor(id) end
 function cursor_lua_widget.DropGameCursor() end
