@@ -217,7 +217,6 @@ function Level.Start(id)
   Level.current = Game.quest.GetLevelById(id).Clone()
   local window = Game.LoadWindow("level")
   Game.ShowScreen(window)
-  local profile = Game.CurrentProfile()
   qe.StartLevel(Level.host, window, Level.current, id, app.GetSettings(), "", Game.ProfileName(), "", false)
 end
 
