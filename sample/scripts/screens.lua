@@ -213,11 +213,11 @@ Level = {}
 -- Starts a level of the quest in the host "qe_level" and shows its screen.
 function Level.Start(id)
   Level.host = Level.host or tarn.lua.CLua("qe_level", false)
-  local level = Game.quest.GetLevelById(id)
+  -- Each start plays a fresh copy: playing changes the level (things found, the chest open).
+  Level.current = Game.quest.GetLevelById(id).Clone()
   local window = Game.LoadWindow("level")
   Game.ShowScreen(window)
-  local profile = Game.CurrentProfile()
-  qe.StartLevel(Level.host, window, level, id, app.GetSettings(), "", Game.ProfileName(), "", false)
+  qe.StartLevel(Level.host, window, Level.current, id, app.GetSettings(), "", Game.ProfileName(), "", false)
 end
 
 -- Called by the level host when the level is over (won or left).

@@ -1,6 +1,7 @@
 // Plays the sample game headless from two recorded sessions: the first start (make a player,
-// change a volume, find the things of the study, use the key, take a hint, win the puzzle, quit
-// through the quit window) and a second start that finds everything saved again. The
+// change a volume, find the things of the study, take a hint, carry the key from the objects box
+// to the chest, win the puzzle, quit through the quit window) and a second start that finds
+// everything saved again. The
 // screenshots of both are compared pixel for pixel with the references in data/playthrough.
 //
 // When a change to the game or the engine is meant to change the pictures, remake them with
@@ -122,11 +123,12 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   if (!fs::exists(Game())) GTEST_SKIP() << "the sample game folder is not built: " << Game();
   ASSERT_EQ(Play("first.replay"), 0) << Log();
   EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
-  CompareShots({"loading.png", "players.png", "menu.png", "options.png", "puzzle.png", "records.png", "quit.png"});
+  CompareShots({"loading.png", "players.png", "menu.png", "options.png", "fly.png", "carry.png", "puzzle.png",
+                "records.png", "quit.png"});
   // What the first start saved.
   const std::string profiles = Read(Saves() / "saves.xml");
   EXPECT_NE(profiles.find("Mira"), std::string::npos) << profiles;
-  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"500\""), std::string::npos);
+  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"1000\""), std::string::npos);
   EXPECT_EQ(Read(Saves() / "options.xml").find("id=\"sound_volume\" value=\"80\""), std::string::npos)
       << "the sound volume was not changed";
 

@@ -2,9 +2,9 @@
 --
 -- qe.StartLevel (called by scripts/main.lua) prepares this host and calls
 -- quest.StartLevel(window, level, levelId, settings, playerName, unused, flag).
--- The scene widget then calls, for a click on the scene:
---   quest.SetModifyFlag(false), quest.SetClickPos(pos), quest.on_mouse_click(object),
---   quest.GetModifyFlag(); wrong_click(pos) when nothing changed; clear_cursor() last.
+-- The scene widget then runs, for a click on an object or area of the scene, the object's
+-- script s1 of properties/quest.xml (self is the object) between quest.SetModifyFlag(false)
+-- and quest.GetModifyFlag(); wrong_click(pos) when nothing changed; clear_cursor() last.
 -- The level window (lua_overload_table "LevelScreen") and the puzzle window
 -- ("PuzzleDialog") run here too.
 
@@ -14,19 +14,12 @@ local app = tarn.core.g_Application
 
 quest = {
   modified = false,
-  clickPos = nil,
   found = 0,
   wanted = 0,
   score = 0,
 }
 
 Level = {}
-
--- Some builds publish only part of the quest engine's classes; the level then runs on what is
--- there: without scene classes the scene stays empty and the chest still opens the puzzle.
-local function Published(name)
-  return qe[name] ~= nil
-end
 
 local function MainHost()
   return tarn.lua.CLua.GetLua("main")
@@ -37,12 +30,22 @@ local function Widget(window, id, class)
   return held and __cast(held.get(), class)
 end
 
+local function Cursor()
+  return qe.g_Cursor.Instance()
+end
+
+-- While the hint generator plays the level ahead, clicks change only the level: no sound, no
+-- status text, no achievement, no window.
+local function Playing()
+  return Level.generator == nil
+end
+
 local function Status(text)
-  Widget(Level.window, "status", tarn.gui.CLabelWidget).SetText(text)
+  if Playing() then Widget(Level.window, "status", tarn.gui.CLabelWidget).SetText(text) end
 end
 
 local function PlaySound(id)
-  app.GetAudioManager().Play(id, -2, -2, -2, -2, -2)
+  if Playing() then app.GetAudioManager().Play(id, -2, -2, -2, -2, -2) end
 end
 
 local function LoadWindow(id)
@@ -64,28 +67,45 @@ end
 function quest.StartLevel(window, level, levelId, settings, playerName, unused, flag)
   Level.window = window
   Level.level = level
+  -- Click areas stay invisible: the player finds them by looking.
+  level.SetShowChildSceneAreas(false)
   Level.id = tostring(levelId)
   quest.found, quest.score = 0, 0
-  if Published("CSceneWidget") and Published("CObjectsBox") then
-    Level.scene = Widget(window, "scene", qe.CSceneWidget)
-    Level.box = qe.CObjectsBox()
-    Widget(window, "box", qe.CObjectsBoxWidget).SetObjectsBox(Level.box)
-    Level.ShowScene("study")
-    quest.wanted = Level.CountWanted()
-    -- The hint file: every way through the level, worked out once at the start.
-    if Published("CLevelHintsGenerator") then
-      local ok, generator = pcall(qe.CLevelHintsGenerator, level, qe.g_Cursor.Instance(), Level.box, Level.scene)
-      if ok and generator.Generate() then Level.hints = generator end
-    end
-    Status(string.format("Find the things of the study: %d left", quest.wanted))
-  else
-    Status("Find the key, then open the chest.")
-  end
+  Level.flights = {}
+  -- Object scripts run in this host; compiled scripts of an earlier level are stale.
+  qe.g_LuaThreadManager.Instance().SetLua(tarn.lua.CLua.GetLua("qe_level"))
+  qe.CSceneWidget.ClearScriptCache()
+  Cursor().ClearCursor(true)
+  Level.scene = Widget(window, "scene", qe.CSceneWidget)
+  Level.box = qe.CObjectsBoxPtrT(qe.CObjectsBox())
+  Widget(window, "box", qe.CObjectsBoxWidget).SetObjectsBox(Level.box)
+  -- Added last, so drawn over everything: things flying to the box and the thing carried from
+  -- it. It has no size, so it takes no clicks.
+  Level.carried = tarn.gui.CLuaWidget("carried", 0, 0)
+  Level.carried.SetLua("qe_level")
+  Level.carried.SetOverloadTable("CarriedThing")
+  window.AddWidget(Level.carried)
+  Level.ShowScene("study")
+  quest.wanted = Level.CountWanted()
+  Level.GenerateHints()
+  Status(string.format("Find the things of the study: %d left", quest.wanted))
   return 1
 end
 
+-- The hint file: every way through the level, worked out once at the start by playing it.
+function Level.GenerateHints()
+  Level.generator = qe.CLevelHintsGenerator(Level.level, Cursor(), Level.box, Level.scene)
+  Level.generator.Generate()
+  Level.generator = nil
+  Level.ShowScene("study")
+end
+
 function Level.ShowScene(id)
-  Level.scene.SetScene(Level.level.GetSceneById(id))
+  if Level.generator then
+    Level.generator.SceneOpened(id)
+  else
+    Level.scene.SetScene(Level.level.GetSceneById(id))
+  end
 end
 
 -- The things to find on every scene of the level.
@@ -103,85 +123,118 @@ function Level.CountWanted()
   return count
 end
 
+-- The road of a click, as the scene widget runs it (see docs/authoring.md). ------------------
+
+-- The thread manager calls ManageThreads every frame to run scripted sequences, and the scene
+-- widget asks IsClikThread before every click whether one is running; this level has none.
+function ManageThreads() end
+function IsClikThread() return false end
 function quest.SetModifyFlag(flag) quest.modified = flag end
 function quest.GetModifyFlag() return quest.modified end
-function quest.SetClickPos(pos) quest.clickPos = pos end
+function quest.SetClickPos(pos) end
+function quest.SetScriptObject(object) end
+function pre_click_event() end
+function wrone_item_click() end
+function post_click_event() end
+function empty_script_function() end
+-- Runs the function compiled from an object's script, with the object as self.
+function CreateScript(name, object) _G[name](object) end
 
--- A click on an object of the scene.
-function quest.on_mouse_click(object)
-  local kind, argument = Kind(object)
-  if kind == "find" then
-    quest.Take(object)
-  elseif kind == "open" then
-    Level.ShowScene(argument)
-    quest.modified = true
-  elseif kind == "use" then
-    local held = qe.g_Cursor.Instance().GetCursorObject()
-    if held ~= nil and tostring(held.GetId()) == argument then
-      Level.box.RemoveObject(argument)
-      qe.g_Cursor.Instance().ClearCursor(true)
-      Level.OpenChest()
-      quest.modified = true
-    else
-      Status(tostring(object.GetHint()))
-    end
-  end
-end
+-- A click that hit nothing or changed nothing.
+function wrong_click(pos) PlaySound("wrong") end
+
+-- Whatever the click was, the thing carried from the objects box goes back into it.
+function clear_cursor() Cursor().ClearCursor(false) end
+
+function quest._OnCloseScene(widget) end
+function quest.OnCloseScene(widget) end
+function quest.OnLevelChanged() end
+
+-- The level calls these when the pointer enters an object (its id, or its group's) or leaves
+-- the last one, the hint generator when it rewrote the objects box or opened a main scene; the
+-- pointer keeps its picture, and the box and the scene widget draw what they hold.
+cursor_lua_widget = {}
+function cursor_lua_widget.SetGameCursor(id) end
+function cursor_lua_widget.DropGameCursor() end
+objects_box_lua_widget = {}
+function objects_box_lua_widget.UpdateCells() end
+level_hints = {}
+function level_hints._UpdateMainScene(scene) end
+
+-- The scripts of the quest file's objects (s1). ---------------------------------------------
 
 -- A found thing leaves the scene for the objects box.
 function quest.Take(object)
   object.RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagRemoved)
-  -- The box keeps what it holds: it takes a holder of the object.
-  Level.box.InsertObject(qe.CBaseSceneObjectPtrT(object), nil)
-  quest.found = quest.found + 1
-  if Level.hints then Level.hints.ObjectTaken(tostring(object.GetId())) end
-  quest.score = quest.score + 100
   quest.modified = true
+  if Level.generator then
+    Level.Land(object)
+    Level.generator.ObjectTaken(object.GetId())
+    return
+  end
+  Level.Fly(object)
+  quest.found = quest.found + 1
+  quest.score = quest.score + 100
   PlaySound("found")
   MainHost().Run("Achievements.Add('sharp_eyes', 1)")
   Status(string.format("%s found: %d left", tostring(object.GetHint()), quest.wanted - quest.found))
 end
 
--- A thing of the objects box was taken: it follows the pointer until used.
-function quest.on_box_take(object)
-  qe.g_Cursor.Instance().SetCursorObject(object)
+-- The box keeps what it holds: it takes a holder of the object.
+function Level.Land(object)
+  Level.box.InsertObject(qe.CBaseSceneObjectPtrT(object), nil)
 end
 
-function quest.on_show_scene(scene) end
+-- A found thing flies from its place to the next free cell of the objects box (the widget "box"
+-- of gui.xml: cells 92 wide from x 240, centred on y 656) and lands in the box on arrival.
+local kFlightFrames = 15
+function Level.Fly(object)
+  local cell = Level.box.EnumObjects() + #Level.flights
+  table.insert(Level.flights, {object = object, frame = 0, x = 240 + 92 * cell + 47, y = 656})
+end
 
--- A click that changed nothing. Without scene classes, the chest is found by its place.
-function wrong_click(pos)
-  if not Published("CSceneWidget") and pos.X >= 120 and pos.X < 340 and pos.Y >= 420 and pos.Y < 550 then
-    Level.OpenChest()
+-- A way into another scene ("open:SCENE").
+function quest.Open(area)
+  local _, scene = Kind(area)
+  Level.ShowScene(scene)
+  quest.modified = true
+end
+
+-- A place where a thing of the box is used ("use:ID"): the key opens the chest.
+function quest.Use(area)
+  local _, wanted = Kind(area)
+  local held = Cursor().GetCursorObject()
+  if held == nil or tostring(held.GetId()) ~= wanted then
+    Status(tostring(area.GetHint()))
     return
   end
-  PlaySound("wrong")
-end
-
-function clear_cursor() end
-
--- The scene widget asks before every click whether a scripted sequence is running; clicks then
--- do nothing. Nothing here runs such sequences.
-function IsClikThread() return false end
-
-function Level.OpenChest()
-  if Level.chestOpen then return end
-  Level.chestOpen = true
-  if Published("CSceneGroup") then
-    local chest = Level.level.FindObjectById("chest", true, true)
-    if chest ~= nil then chest.SetCurrent("open", true, 0, nil) end
+  Level.box.RemoveObject(wanted)
+  area.RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagDisable)
+  local chest = Level.level.FindObjectById("chest", false, true)
+  __cast(chest, qe.CSceneGroup).SetCurrent("open", true, 0, nil)
+  quest.modified = true
+  if Level.generator then
+    -- The puzzle behind the chest ends the level.
+    Level.generator.Minigame()
+    Level.generator.LevelComplete()
+    return
   end
+  Status("The key fits: the chest opens.")
   PuzzleDialog.Show()
 end
 
+-- The open chest: the puzzle again, after the player gave it up.
+function quest.Reopen(chest)
+  if Level.generator then return end
+  PuzzleDialog.Show()
+  quest.modified = true
+end
+
+-- The next step on a shortest way through the level, from the hint file.
 function Level.Hint()
-  if not Published("CLevelHints") or Level.hints == nil then
-    Status("No hint here: look around the room.")
-    return
-  end
-  local ok, hints = pcall(qe.CLevelHints, Level.level, Level.box, Level.scene)
-  local target = ok and tostring(hints.GetHintObject()) or ""
-  Status(target == "" and "No hint here: look around the room." or "Look for the " .. target)
+  local id = qe.CLevelHints(Level.level, Level.box, Level.scene).GetHintObject()
+  local target = tostring(id) ~= "" and Level.level.FindObjectById(id, false, true)
+  Status(target and "Hint: " .. tostring(target.GetHint()) or "No hint here: look around the room.")
 end
 
 function Level.Finish(won)
@@ -191,13 +244,53 @@ end
 LevelScreen = ScriptedWindow({})
 
 function LevelScreen.OnChildAction(window, action, sender)
-  if tostring(action) ~= "pressed" or sender == nil then return end
+  action = tostring(action)
+  if sender == nil then return end
   local id = tostring(sender.GetId())
+  if action == "object_selected" then
+    -- A thing taken from the objects box follows the pointer until the next click.
+    local object = __cast(sender, qe.CObjectsBoxWidget).GetSelectedObject()
+    if object ~= nil then
+      Cursor().SetCursorObject(object)
+      Cursor().SetObjectWidth(object.GetSize().X)  -- at its own size
+    end
+    return
+  end
+  if action ~= "pressed" then return end
   if id == "hint" then
     Level.Hint()
   elseif id == "menu" then
     Level.Finish(false)
   end
+end
+
+-- The layer over the level window that draws the things flying to the box and the carried
+-- thing at the pointer; every other event goes on to the window's own behaviour.
+CarriedThing = {}
+function CarriedThing.__CreateInstance() return "" end
+function CarriedThing.DoDraw(widget, renderer)
+  for _, flight in ipairs(Level.flights) do
+    local t = flight.frame / kFlightFrames
+    local eased = t * (2 - t)
+    local from = flight.object.GetPos()
+    renderer.PushState()
+    renderer.ApplyMatrix(tarn.misc.MatrixTranslation((flight.x - from.X) * eased, (flight.y - from.Y) * eased))
+    flight.object.DrawGame(renderer)
+    renderer.PopState()
+  end
+  Cursor().Draw(renderer)
+  return true
+end
+function CarriedThing.DoUpdate(widget)
+  for _, flight in ipairs(Level.flights) do flight.frame = flight.frame + 1 end
+  while Level.flights[1] and Level.flights[1].frame >= kFlightFrames do
+    Level.Land(table.remove(Level.flights, 1).object)
+  end
+  return false
+end
+for _, name in ipairs({"OnChildAction", "OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown",
+                       "OnMouseUp", "OnDoubleClick", "OnMouseWheel"}) do
+  CarriedThing[name] = function() return false end
 end
 
 -- The puzzle: a 3 x 3 board of stars; a press toggles a star and its neighbours. ----------
@@ -219,7 +312,6 @@ function PuzzleDialog.OnChildAction(window, action, sender)
     Level.Finish(true)
   elseif action == "pressed" and tostring(sender.GetId()) == "giveup" then
     Level.window.RemoveChildWindow()
-    Level.chestOpen = false
   end
 end
 

@@ -34,7 +34,9 @@ void CParticleObject::SetTemplates(const core::CSettingsGroup* particles) { g_Te
 
 CParticleObject::CParticleObject(const std::string& particleId) : m_System(NewTimer()) {
   SetFixEmitter(true);
-  SetParticle(particleId);
+  // A clip makes its particle objects without a template and loads the id afterwards; an empty
+  // id names no template, so there is nothing to load and no missing texture to report.
+  if (!particleId.empty()) SetParticle(particleId);
 }
 
 // The system's timer pauses nest; the object keeps it at one level at most.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "AnimFixture.h"
 #include "core/SettingsGroup.h"
@@ -56,6 +58,16 @@ TEST_F(ParticleObjectTest, SmallEmittersCountAsFiftyAndThePolygonScalesTheEmissi
   CParticleObject none("unknown");
   EXPECT_EQ(none.GetParticleId(), "unknown");
   EXPECT_EQ(none.GetSystem().GetEmission(), 0.0f);
+}
+
+TEST_F(ParticleObjectTest, AnObjectMadeWithoutTemplateReportsNoMissingTexture) {
+  setenv("TARN_LOG_STDERR", "1", 1);
+  testing::internal::CaptureStderr();
+  {
+    CParticleObject empty("");
+    EXPECT_EQ(empty.GetSystem().GetEmission(), 0.0f);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("Error setting texture"), std::string::npos);
 }
 
 TEST_F(ParticleObjectTest, CustomFlagKeysStartAndStopTheSystem) {
