@@ -14,6 +14,7 @@ void RegisterUnderRoot(lua::CLua& host, corvane::LuaNamespace* table) {
 }
 
 void BindEngineApi(lua::CLua& host) {
+  if (!host.FirstPublication("tarn")) return;
   BindCoreApi(host);
   BindGraphicsApi(host);
   BindMiscApi(host);

@@ -161,15 +161,16 @@ void RegisterLevelPart(tarn::lua::CLua& host) {
 }  // namespace
 
 void BindGameToHost(tarn::lua::CLua& host) {
-  BindGameClassesApi(host);
-  RegisterLevelPart(host);
+  if (host.FirstPublication("game.classes")) BindGameClassesApi(host);
+  if (host.FirstPublication("game.level")) RegisterLevelPart(host);
 }
 
 void BindGameApi(tarn::lua::CLua& host) {
+  if (!host.FirstPublication("game.main")) return;
   auto* globals = corvane::MakeNamespace();
   globals->AddFunction(MakeFunction("__QEBindGame", &BindGameToHost));
   host.RegisterNamespace(globals);
-  BindGameClassesApi(host);
+  if (host.FirstPublication("game.classes")) BindGameClassesApi(host);
   RegisterMainPart(host);
 }
 

@@ -4,6 +4,7 @@
 // reporting, reloading of changed scripts, and a process-wide registry by id.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "corvane/Host.h"
@@ -48,6 +49,9 @@ class CLua : public corvane::CHost {
   const std::wstring& GetId() const { return m_Id; }
   lua_State* GetState() const { return m_State; }
   CLuaRef GetRef() const { return CLuaRef(m_Self); }
+  // True the first time an API of this name is published into this host: publishing one
+  // again would give every function a second, equal overload that no call could choose.
+  bool FirstPublication(const std::string& api) { return m_Published.insert(api).second; }
 
   // Shows and logs an error text ("Lua Error!") and returns; never raises.
   void Error(const char* format, ...) override __attribute__((format(printf, 2, 3)));
@@ -75,6 +79,7 @@ class CLua : public corvane::CHost {
   std::wstring m_Id;
   std::shared_ptr<misc::CFileWatcher> m_Watcher;
   std::shared_ptr<CLua*> m_Self;
+  std::set<std::string> m_Published;
 };
 
 }  // namespace tarn::lua

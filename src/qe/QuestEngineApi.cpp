@@ -96,6 +96,7 @@ bool OnClose(tarn::lua::CLua& host) { return host.CallLuaFunction<bool>("quest.O
 
 void BindQuestEngineApi(tarn::lua::CLua& host) {
   RegisterWidgetTypes();
+  if (!host.FirstPublication("qe")) return;
   auto* table = corvane::MakeNamespace("qe");
   api::AddHintClasses(*table);
   api::AddThreadManagerClass(*table);

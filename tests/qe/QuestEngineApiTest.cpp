@@ -116,6 +116,17 @@ TEST_F(QuestApiTest, StartLevelPreparesTheHostAndReturnsTheScriptsResult) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(QuestApiTest, ALevelHostStartedAgainKeepsOneOverloadOfEachFunction) {
+  WriteQuestScript(
+      "quest = {}\n"
+      "function quest.StartLevel() return qe.g_LuaThreadManager.Instance() and 1 or 0 end\n");
+  tarn::lua::CLua& host = MakeHost(L"qe_level");
+  EXPECT_EQ(StartLevel(host, ""), 1);
+  EXPECT_EQ(StartLevel(host, ""), 1);
+  EXPECT_EQ(Eval(host, "tostring(tarn.misc.FloatVector(1, 2).X)"), "1");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(QuestApiTest, StartLevelGoesOnAfterFailuresAndGivesZero) {
   tarn::lua::CLua& host = MakeHost(L"other_level");
   EXPECT_EQ(StartLevel(host, ""), 0);  // no quest script: quest.StartLevel is missing

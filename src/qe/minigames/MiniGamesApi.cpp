@@ -58,6 +58,7 @@ corvane::impl::GenericClass* MiniGameWidgetClass() {
 }  // namespace
 
 void BindMiniGamesApi(tarn::lua::CLua& host) {
+  if (!host.FirstPublication("tminigames")) return;
   auto* table = corvane::MakeNamespace("tminigames");
   table->AddClass(MiniGameWidgetClass());
   table->AddClass(corvane::impl::BindIntrusivePtr<CMiniGameWidget>("CMiniGameWidgetPtrT"));
