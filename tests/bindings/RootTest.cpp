@@ -68,10 +68,9 @@ TEST_F(ScriptTest, EachHostNeedsItsOwnRegistration) {
   EXPECT_EQ(Eval("tarn.misc.BitwiseOr(1, 2)"), "3") << "the first host is untouched";
 }
 
-TEST_F(ScriptTest, ASecondRegistrationMakesGlobalFunctionsAmbiguousButKeepsClasses) {
+TEST_F(ScriptTest, ASecondRegistrationChangesNothing) {
   BindEngineApi(*host);
-  EXPECT_FALSE(Run("tarn.misc.BitwiseOr(1, 2)"));
-  EXPECT_NE(LastError().find("ambiguity"), std::string::npos) << LastError();
+  EXPECT_EQ(Eval("tarn.misc.BitwiseOr(1, 2)"), "3");
   EXPECT_EQ(Eval("tarn.misc.FloatVector(1, 2).Y"), "2");
   EXPECT_EQ(Eval("tarn.core.CLogClient.Error"), "30");
 }
