@@ -101,6 +101,28 @@ TEST_F(ContainersTest, IteratorsStaySafeAcrossGrowthAndCollection) {
   EXPECT_EQ(LastError(), "iterator: no element at this position");
 }
 
+// A script's list iterator is a position: erasing, clearing or resizing the list under it
+// leaves it reading nothing rather than freed memory.
+TEST_F(ContainersTest, ListIteratorsStaySafeWhenTheListChanges) {
+  EXPECT_EQ(Run(R"(
+    local l = c.IntListT(3, 7)
+    local last, r = l.begin(), l.rbegin()
+    last.inc() last.inc() r.inc()
+    assert(last.value == 7 and r.value == 7)
+    l.resize(2, 5)
+    assert(last.value == nil and r.value == 7)
+    l.clear()
+    assert(r.value == nil)
+    l.push_back(1) l.push_back(2) l.push_back(3)
+    local second = l.begin() second.inc()
+    assert(l.erase(second).value == 3 and second.value == 3 and l.size() == 2)
+    assert(l.insert(second, 9).value == 9 and l.back() == 3)
+    l.erase(l.begin(), l._end())
+    assert(l.empty() and second.value == nil)
+  )"), "");
+  EXPECT_EQ(LastError(), "iterator: no element at this position");
+}
+
 TEST_F(ContainersTest, ListPairAndGenericIterator) {
   EXPECT_EQ(Run(R"(
     local l = c.IntListT()
