@@ -159,5 +159,18 @@ TEST_F(ContainersTest, IntrusivePointerTakesTheObjectOver) {
   EXPECT_EQ(Node::alive, 0);
 }
 
+// A holder passed where its object is expected keeps its own value: the new holder takes
+// one more reference, and both free their own when collected.
+TEST_F(ContainersTest, AHolderPassedToAnotherHolderKeepsItsReference) {
+  EXPECT_EQ(Run(R"(
+    local first = c.NodePtrT(c.Node())
+    local second = c.NodePtrT(first)
+    assert(__get_typeex(first) == 'c.NodePtrT owned')
+    assert(first.Value() == 5 and second.Value() == 5)
+  )"), "");
+  Collect();
+  EXPECT_EQ(Node::alive, 0);
+}
+
 }  // namespace
 }  // namespace corvane::test

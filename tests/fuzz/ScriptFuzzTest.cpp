@@ -37,14 +37,15 @@ TEST(ScriptFuzz, FixedSeeds) {
 }
 
 // Seeds of longer runs that found faults, each with about the calls it took to reach them:
-// 8, a list iterator kept over a list that shrank. (Seed 5 found a list iterator kept
-// over a cleared list after 50,000 calls, seed 6 that and a string replace asking for
-// 2^32 characters after 30,000 calls, and the threads' timer destroyed by a script.)
+// 6, a list iterator kept over a cleared list, a string replace asking for 2^32
+// characters, the threads' timer destroyed by a script and a holder passed to another
+// holder's constructor (leaked); 8, a list iterator kept over a list that shrank. (Seed 5
+// found the cleared list too, after 50,000 calls.)
 TEST(ScriptFuzz, FoundSeeds) {
   const struct {
     std::uint32_t seed;
     std::uint64_t calls;
-  } cases[] = {{8, 40000}};
+  } cases[] = {{6, 56000}, {8, 40000}};
   for (const auto& c : cases) {
     CScriptFuzzer fuzzer;  // each from a fresh start, as the run that found it
     const FuzzReport report = fuzzer.Run(c.seed, c.calls);
