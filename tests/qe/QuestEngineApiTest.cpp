@@ -176,6 +176,18 @@ TEST_F(QuestApiTest, LevelHoldsScenesThatScriptsBuild) {
   EXPECT_EQ(Eval(host, "quest.GetLevelById('none')"), "nil");
 }
 
+// A script may point a scene at a level that does not hold it; once that level is
+// collected the scene reads no parent instead of a freed one.
+TEST_F(QuestApiTest, ASceneSeesItsParentLevelGo) {
+  tarn::lua::CLua& host = MakeHost(L"main");
+  tarn::bindings::BindEngineApi(host);
+  qe::BindQuestEngineApi(host);
+  ASSERT_TRUE(host.Run("scene = qe.CScene() other = qe.CLevel() other.SetId('other') scene.SetParentLevel(other)"));
+  EXPECT_EQ(Eval(host, "tostring(scene.GetParentLevel().GetId())"), "other");
+  ASSERT_TRUE(host.Run("other = nil collectgarbage() collectgarbage()"));
+  EXPECT_EQ(Eval(host, "scene.GetParentLevel()"), "nil");
+}
+
 TEST_F(QuestApiTest, OnCloseAndLevelCloneOwnership) {
   tarn::lua::CLua& host = MakeHost(L"main");
   tarn::bindings::BindEngineApi(host);
