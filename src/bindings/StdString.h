@@ -56,6 +56,20 @@ struct StringMethods {
   static unsigned Result(std::size_t position) {
     return position == S::npos ? kNoPosition : static_cast<unsigned>(position);
   }
+  // A script's string grows by at most kScriptElementLimit characters of one repeated
+  // character per call and to at most kLengthLimit in all, so that a script that keeps
+  // doubling a string gets an error rather than taking the machine's memory.
+  static constexpr std::size_t kLengthLimit = std::size_t{1} << 26;
+  static std::size_t Room(std::size_t length, std::size_t added) {
+    if (added > kLengthLimit || length > kLengthLimit - added) {
+      corvane::RaiseError("string: longer than 67108864 characters asked for");
+    }
+    return added;
+  }
+  static const S& Room(const S& s, const S& added) {
+    Room(s.size(), added.size());
+    return added;
+  }
   template <class Source>
   static S Range(const Source& first, const Source& last) {
     if (!first.container || first.container != last.container || first.position > last.position ||
@@ -85,9 +99,9 @@ struct StringMethods {
   // append and assign.
   static S& Append(S& s, const C* text) { return s.append(Text(text)); }
   static S& AppendCount(S& s, const C* text, unsigned n) { return s.append(Text(text), Count(text, n)); }
-  static S& AppendPart(S& s, const S& o, unsigned p, unsigned n) { return s.append(o, Pos(p), Pos(n)); }
-  static S& AppendString(S& s, const S& o) { return s.append(o); }
-  static S& AppendRepeated(S& s, unsigned n, C c) { return s.append(corvane::impl::CheckedCount(n), c); }
+  static S& AppendPart(S& s, const S& o, unsigned p, unsigned n) { return s.append(Room(s, o), Pos(p), Pos(n)); }
+  static S& AppendString(S& s, const S& o) { return s.append(Room(s, o)); }
+  static S& AppendRepeated(S& s, unsigned n, C c) { return s.append(Room(s.size(), corvane::impl::CheckedCount(n)), c); }
   template <class Source>
   static void AppendRange(S& s, const Source& first, const Source& last) { s.append(Range(first, last)); }
   static S& Assign(S& s, const C* text) { return s.assign(Text(text)); }
@@ -144,13 +158,13 @@ struct StringMethods {
 
   static S& Insert(S& s, unsigned p, const C* t) { return s.insert(p, Text(t)); }
   static S& InsertCount(S& s, unsigned p, const C* t, unsigned n) { return s.insert(p, Text(t), Count(t, n)); }
-  static S& InsertString(S& s, unsigned p, const S& o) { return s.insert(p, o); }
+  static S& InsertString(S& s, unsigned p, const S& o) { return s.insert(p, Room(s, o)); }
   static S& InsertPart(S& s, unsigned p, const S& o, unsigned p2, unsigned n) {
-    return s.insert(p, o, Pos(p2), Pos(n));
+    return s.insert(p, Room(s, o), Pos(p2), Pos(n));
   }
-  static S& InsertRepeated(S& s, unsigned p, unsigned n, C c) { return s.insert(p, corvane::impl::CheckedCount(n), c); }
+  static S& InsertRepeated(S& s, unsigned p, unsigned n, C c) { return s.insert(p, Room(s.size(), corvane::impl::CheckedCount(n)), c); }
   static void InsertRepeatedAt(S& s, const It& at, unsigned n, C c) {
-    s.insert(Checked(s, at), corvane::impl::CheckedCount(n), c);
+    s.insert(Checked(s, at), Room(s.size(), corvane::impl::CheckedCount(n)), c);
   }
   static It InsertCharAt(S& s, const It& at, C c) {
     const std::size_t i = Checked(s, at);
@@ -163,12 +177,12 @@ struct StringMethods {
   }
   static void PushBack(S& s, C c) { s.push_back(c); }
   static S& Replace(S& s, unsigned p, unsigned n, const C* t) { return s.replace(Pos(p), Pos(n), Text(t)); }
-  static S& ReplaceString(S& s, unsigned p, unsigned n, const S& o) { return s.replace(Pos(p), Pos(n), o); }
+  static S& ReplaceString(S& s, unsigned p, unsigned n, const S& o) { return s.replace(Pos(p), Pos(n), Room(s, o)); }
   static S& ReplaceCount(S& s, unsigned p, unsigned n, const C* t, unsigned n2) {
     return s.replace(Pos(p), Pos(n), Text(t), Count(t, n2));
   }
   static S& ReplaceRepeated(S& s, unsigned p, unsigned n, unsigned n2, C c) {
-    return s.replace(Pos(p), Pos(n), n2, c);
+    return s.replace(Pos(p), Pos(n), Room(s.size(), corvane::impl::CheckedCount(n2)), c);
   }
   static void Reserve(S& s, unsigned n) { s.reserve(corvane::impl::CheckedCount(n)); }
   static void Resize(S& s, unsigned n, C c) { s.resize(corvane::impl::CheckedCount(n), c); }
@@ -188,11 +202,11 @@ struct StringMethods {
   static void Swap(S& s, S& o) { s.swap(o); }
 
   static const C* ToString(const S& s) { return s.c_str(); }
-  static S Plus(const S& a, const S& b) { return a + b; }
+  static S Plus(const S& a, const S& b) { return a + Room(a, b); }
   static bool Equal(const S& a, const S& b) { return a == b; }
   static bool EqualText(const S& a, const C* b) { return a == Text(b); }
   static bool TextEqual(const C* a, const S& b) { return Text(a) == b; }
-  static S Concat(const S& a, const S& b) { return a + b; }
+  static S Concat(const S& a, const S& b) { return a + Room(a, b); }
   static S ConcatText(const S& a, const C* b) { return a + Text(b); }
   static S TextConcat(const C* a, const S& b) { return Text(a) + b; }
 };

@@ -56,7 +56,7 @@ void CTimeManager::Update() {
   m_Root->Update(static_cast<float>(delta));
 }
 
-std::weak_ptr<CTimer> CTimeManager::Track(CTimer* timer) const {
+std::weak_ptr<CTimer> CTimeManager::Track(const CTimer* timer) const {
   const auto found = m_AllTimers.find(timer);
   return found == m_AllTimers.end() ? std::weak_ptr<CTimer>() : found->second;
 }

@@ -32,7 +32,7 @@ class CTimeManager {
   void Update();
 
   // Keeps timers alive for holders that must see whether their timer still exists.
-  std::weak_ptr<CTimer> Track(CTimer* timer) const;
+  std::weak_ptr<CTimer> Track(const CTimer* timer) const;
 
  private:
   static constexpr double kMaxFrameDelta = 500.0;

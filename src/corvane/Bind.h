@@ -380,6 +380,7 @@ class UpCastAdapter : public ClassConvertAdapter {
   void* UpCast(void* object) const override {
     return object && m_Fn ? const_cast<std::remove_cv_t<Target>*>(m_Fn(static_cast<T*>(object))) : nullptr;
   }
+  bool Holds() const override { return true; }
 
  private:
   Fn m_Fn;

@@ -269,37 +269,26 @@ LuaNamespace* BindVector(const std::string& name) {
   return SequenceNamespace(cls, iterators);
 }
 
-// A list iterator: the container and a standard iterator (forward or reverse).
+// A list iterator: the container and an index in the iterator's own direction, as a vector
+// iterator is. A standard list iterator would dangle once a script erases its element or
+// clears the list; an index is checked on every use (at the cost of a walk of the list).
 template <class E, bool Const, bool Reverse>
 struct ListIterator {
   using Container = std::list<E>;
-  using Base = std::conditional_t<Reverse, typename Container::reverse_iterator, typename Container::iterator>;
   using Value = std::conditional_t<Const, const E, E>;
   Container* container = nullptr;
-  Base position{};
+  std::ptrdiff_t position = 0;
 
-  Base First() const {
-    if constexpr (Reverse) return container->rbegin(); else return container->begin();
-  }
-  Base Last() const {
-    if constexpr (Reverse) return container->rend(); else return container->end();
-  }
+  std::ptrdiff_t Size() const { return container ? static_cast<std::ptrdiff_t>(container->size()) : 0; }
   Value& Get() const {
-    if (!container || position == Last()) RaiseError("iterator: no element at this position");
-    return *position;
+    if (!container || position < 0 || position >= Size()) RaiseError("iterator: no element at this position");
+    if constexpr (Reverse) return *std::next(container->rbegin(), position);
+    else return *std::next(container->begin(), position);
   }
   ListIterator Moved(std::ptrdiff_t offset) const {
-    ListIterator result = *this;
-    if (!container) RaiseError("iterator: moved past the end of its container");
-    for (; offset > 0; --offset) {
-      if (result.position == Last()) RaiseError("iterator: moved past the end of its container");
-      ++result.position;
-    }
-    for (; offset < 0; ++offset) {
-      if (result.position == First()) RaiseError("iterator: moved past the end of its container");
-      --result.position;
-    }
-    return result;
+    const std::ptrdiff_t target = position + offset;
+    if (!container || target < 0 || target > Size()) RaiseError("iterator: moved past the end of its container");
+    return ListIterator{container, target};
   }
 };
 
@@ -311,14 +300,14 @@ struct ListMethods {
   using RIt = ListIterator<E, false, true>;
   using CRIt = ListIterator<E, true, true>;
 
-  static It Begin(L& l) { return It{&l, l.begin()}; }
-  static CIt CBegin(const L& l) { return CIt{const_cast<L*>(&l), const_cast<L&>(l).begin()}; }
-  static It End(L& l) { return It{&l, l.end()}; }
-  static CIt CEnd(const L& l) { return CIt{const_cast<L*>(&l), const_cast<L&>(l).end()}; }
-  static RIt RBegin(L& l) { return RIt{&l, l.rbegin()}; }
-  static CRIt CRBegin(const L& l) { return CRIt{const_cast<L*>(&l), const_cast<L&>(l).rbegin()}; }
-  static RIt REnd(L& l) { return RIt{&l, l.rend()}; }
-  static CRIt CREnd(const L& l) { return CRIt{const_cast<L*>(&l), const_cast<L&>(l).rend()}; }
+  static It Begin(L& l) { return It{&l, 0}; }
+  static CIt CBegin(const L& l) { return CIt{const_cast<L*>(&l), 0}; }
+  static It End(L& l) { return It{&l, static_cast<std::ptrdiff_t>(l.size())}; }
+  static CIt CEnd(const L& l) { return CIt{const_cast<L*>(&l), static_cast<std::ptrdiff_t>(l.size())}; }
+  static RIt RBegin(L& l) { return RIt{&l, 0}; }
+  static CRIt CRBegin(const L& l) { return CRIt{const_cast<L*>(&l), 0}; }
+  static RIt REnd(L& l) { return RIt{&l, static_cast<std::ptrdiff_t>(l.size())}; }
+  static CRIt CREnd(const L& l) { return CRIt{const_cast<L*>(&l), static_cast<std::ptrdiff_t>(l.size())}; }
   static void Clear(L& l) { l.clear(); }
   static bool Empty(const L& l) { return l.empty(); }
   static unsigned Size(const L& l) { return static_cast<unsigned>(l.size()); }
@@ -326,26 +315,36 @@ struct ListMethods {
   static void Resize(L& l, unsigned n) { l.resize(CheckedCount(n)); }
   static void ResizeValue(L& l, unsigned n, const E& value) { l.resize(CheckedCount(n), value); }
   static void Swap(L& l, L& other) { l.swap(other); }
-  template <class Source>
-  static typename L::iterator Position(L& l, const Source& at) {
-    if (at.container != &l) RaiseError("iterator: not a valid position of this container");
-    return typename L::iterator(at.position);
+  // The standard position of a forward iterator of l; the end only when allowEnd.
+  static typename L::iterator Position(L& l, const It& at, bool allowEnd = true) {
+    if (at.container != &l || at.position < 0 || at.position > at.Size() - (allowEnd ? 0 : 1)) {
+      RaiseError("iterator: not a valid position of this container");
+    }
+    return std::next(l.begin(), at.position);
   }
   static It Erase(L& l, const It& at) {
-    if (at.container != &l || at.position == l.end()) RaiseError("iterator: not a valid position of this container");
-    return It{&l, l.erase(at.position)};
+    l.erase(Position(l, at, false));
+    return at;
   }
   static It EraseConst(L& l, const CIt& at) { return Erase(l, It{at.container, at.position}); }
   static It EraseRange(L& l, const It& first, const It& last) {
-    return It{&l, l.erase(Position(l, first), Position(l, last))};
+    const auto from = Position(l, first), to = Position(l, last);
+    if (first.position > last.position) RaiseError("iterator: the range ends before it begins");
+    l.erase(from, to);
+    return first;
   }
-  static It Insert(L& l, const It& at, const E& value) { return It{&l, l.insert(Position(l, at), value)}; }
+  static It Insert(L& l, const It& at, const E& value) {
+    l.insert(Position(l, at), value);
+    return at;
+  }
   static void InsertCount(L& l, const It& at, unsigned n, const E& value) { l.insert(Position(l, at), CheckedCount(n), value); }
   static std::list<E> Range(const It& first, const It& last) {
-    if (first.container != last.container || !first.container) RaiseError("iterator: not a valid range");
-    std::list<E> copy;
-    for (It it = first; it.position != last.position; it = it.Moved(1)) copy.push_back(it.Get());
-    return copy;
+    if (first.container != last.container || !first.container || first.position < 0 ||
+        first.position > last.position || last.position > first.Size()) {
+      RaiseError("iterator: not a valid range");
+    }
+    auto from = std::next(first.container->begin(), first.position);
+    return std::list<E>(from, std::next(from, last.position - first.position));
   }
   static void InsertRange(L& l, const It& at, const It& first, const It& last) {
     std::list<E> copy = Range(first, last);

@@ -309,10 +309,19 @@ int FreePropertyClass::Set(CHost& host, lua_State* L, ObjectHolder* self, int va
   return 0;
 }
 
-void AdoptPolicy::BeforeCall(CHost&, lua_State* L, ObjectHolder* self, bool) {
+void AdoptPolicy::BeforeCall(CHost& host, lua_State* L, ObjectHolder* self, bool) {
   if (m_Index >= 1) {
     ObjectHolder* holder = lua_gettop(L) >= m_Index ? ToHolder(L, m_Index) : nullptr;
     if (!holder) return;
+    // A holder passed for the object it holds keeps its own value: a counted object takes
+    // one more reference, and any other object already belongs to the holder.
+    for (const auto& [name, base] : holder->cls->GetBases()) {
+      if (!base->Holds()) continue;
+      GenericClass* held = base->GetTargetGenericClass(host);
+      if (held && held->IsCounted()) return;
+      throw ScriptError("argument " + std::to_string(m_Index) + " (" + holder->cls->GetFullName() +
+                        ") can't be taken over: it holds its object.");
+    }
     // Only what the script owns can change hands; a counted object takes one more reference.
     if (!holder->owned && !holder->counted && holder->object) {
       throw ScriptError("argument " + std::to_string(m_Index) + " (" + holder->cls->GetFullName() +

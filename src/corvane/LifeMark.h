@@ -74,6 +74,34 @@ class CLifeMarked {
   mutable LifeCell* m_Cell = nullptr;
 };
 
+// A native pointer that reads null once its object has gone: for a link that does not own
+// its object (a scene's parent level) and that a script may point at an object that dies
+// first. T gives its cell with GetLifeCell().
+template <class T>
+class LifeWatch {
+ public:
+  LifeWatch() = default;
+  LifeWatch(const LifeWatch& other) { Reset(other.Get()); }
+  LifeWatch& operator=(const LifeWatch& other) {
+    if (this != &other) Reset(other.Get());
+    return *this;
+  }
+  ~LifeWatch() { Reset(nullptr); }
+
+  void Reset(T* object) {
+    LifeCell* cell = object ? object->GetLifeCell() : nullptr;
+    if (cell) cell->AddRef();
+    if (m_Cell) m_Cell->Release();
+    m_Object = object;
+    m_Cell = cell;
+  }
+  T* Get() const { return m_Cell && m_Cell->IsAlive() ? m_Object : nullptr; }
+
+ private:
+  T* m_Object = nullptr;
+  LifeCell* m_Cell = nullptr;
+};
+
 // The life cell of an object of T, or null when T is not life-marked. Specialise it for a
 // class that keeps its mark elsewhere.
 template <class T, class = void>

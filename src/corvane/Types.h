@@ -193,6 +193,9 @@ class ClassConvertAdapter {
   virtual bool CanDownCast() const { return false; }
   virtual void* DownCast(void* object) const { return nullptr; }
   virtual bool InheritsConstants() const { return false; }
+  // True when the target is an object that this class holds (a holder's up-cast), not a
+  // base of this class's own object.
+  virtual bool Holds() const { return false; }
 
  private:
   TypeKey m_Target;

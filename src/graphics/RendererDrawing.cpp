@@ -2,6 +2,8 @@
 // current matrix and the letterbox, clipped against the current clip polygon and batched.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
@@ -45,6 +47,12 @@ Plane PlaneThrough(const StandardVertex* t, float StandardVertex::*value) {
   plane.b = (d2 * dx1 - d1 * dx2) / det;
   plane.c = t[0].*value - plane.a * t[0].x - plane.b * t[0].y;
   return plane;
+}
+
+// A source rectangle whose far edge lies past the range of int (only a script asks for one)
+// draws nothing: its tile positions could not be computed.
+bool FitsInt(std::int64_t value) {
+  return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
 }  // namespace
@@ -329,7 +337,7 @@ void CRenderer::RenderTextureBox(const ITextureParts* texture, const misc::Rect<
                                  const misc::Rect<int>& source, const Color& color) {
   const int sw = source.Width;
   const int sh = source.Height;
-  if (sw == 0 || sh == 0) {
+  if (sw == 0 || sh == 0 || !FitsInt(std::int64_t{source.X} + sw) || !FitsInt(std::int64_t{source.Y} + sh)) {
     return;
   }
   const float dw = destination.Width;

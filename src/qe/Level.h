@@ -7,6 +7,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "corvane/LifeMark.h"
 #include "misc/GenericIterator.h"
 #include "qe/Scene.h"
 #include "qe/TreeNode.h"
@@ -20,6 +21,8 @@ class CLevel : public CTreeNode {
   enum Scripts { ScriptLevel = 0, ScriptStart = 1, ScriptCount = 2 };
 
   CLevel() = default;
+  // The mark through which scenes see their parent level go.
+  corvane::LifeCell* GetLifeCell() const { return m_Life.GetLifeCell(); }
   // Shares the scenes; Clone makes the deep copy.
   CLevel(const CLevel& other);
   CLevel& operator=(const CLevel&) = delete;
@@ -63,6 +66,7 @@ class CLevel : public CTreeNode {
   void Save(tarn::misc::CXmlElement& parent, bool lite) const;
 
  private:
+  corvane::CLifeMarked m_Life;
   void RunScript(int index);
   static void ShowHint(const CBaseSceneObject* object);
 

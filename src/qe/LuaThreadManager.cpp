@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/Timer.h"
+#include "core/TimeManager.h"
 #include "platform/MessageBox.h"
 
 namespace qe {
@@ -12,7 +12,15 @@ CLuaThreadManager& CLuaThreadManager::Instance() {
   return manager;
 }
 
-float CLuaThreadManager::GetElapsedTime() const { return m_Timer ? m_Timer->GetTime() : 0.0f; }
+void CLuaThreadManager::SetTimer(const tarn::core::CTimer* timer) {
+  m_Timer = timer;
+  m_TimerLife = timer ? timer->GetTimeManager().Track(timer) : std::weak_ptr<tarn::core::CTimer>();
+}
+
+float CLuaThreadManager::GetElapsedTime() const {
+  const tarn::core::CTimer* timer = GetTimer();
+  return timer ? timer->GetTime() : 0.0f;
+}
 
 void CLuaThreadManager::Update() {
   if (tarn::lua::CLua* lua = m_Lua.Get()) lua->TryCallLuaFunction("ManageThreads");

@@ -1,6 +1,7 @@
 #pragma once
 // The native end of the scripts' cooperative threads: the host they run in, the timer
 // they wait on, and the per-frame call that lets them resume.
+#include <memory>
 #include <string>
 
 #include "lua/Lua.h"
@@ -19,8 +20,10 @@ class CLuaThreadManager {
   void Clear() { m_Lua = tarn::lua::CLuaRef(); }
   // The host, or null when none is set or it is gone.
   tarn::lua::CLua* GetLua() const { return m_Lua.Get(); }
-  void SetTimer(const tarn::core::CTimer* timer) { m_Timer = timer; }
-  const tarn::core::CTimer* GetTimer() const { return m_Timer; }
+  // The manager only watches the timer: a script may destroy it at any time.
+  void SetTimer(const tarn::core::CTimer* timer);
+  // The timer, or null when none is set or it was removed.
+  const tarn::core::CTimer* GetTimer() const { return m_TimerLife.expired() ? nullptr : m_Timer; }
   // The threads' time in milliseconds; 0 without a timer.
   float GetElapsedTime() const;
   // Calls "ManageThreads" in the host; nothing without one.
@@ -31,6 +34,8 @@ class CLuaThreadManager {
  private:
   tarn::lua::CLuaRef m_Lua;
   const tarn::core::CTimer* m_Timer = nullptr;
+  // Tells whether m_Timer still exists, even after its memory went to a new timer.
+  std::weak_ptr<tarn::core::CTimer> m_TimerLife;
 };
 
 #define g_LuaThreadManager (::qe::CLuaThreadManager::Instance())

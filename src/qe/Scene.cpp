@@ -56,6 +56,8 @@ CBaseSceneObject* LoadSceneChild(const CSettingsGroup* element, bool lite) {
 
 void CScene::RemoveObject(CBaseSceneObject& object) { RemoveAll(m_Objects, object); }
 
+void CScene::SetParentLevel(CLevel* level) { m_ParentLevel.Reset(level); }
+
 void CScene::InsertObject(boost::intrusive_ptr<CBaseSceneObject> object, CBaseSceneObject* after) {
   if (object) InsertAfter(m_Objects, std::move(object), after);
 }
@@ -155,7 +157,8 @@ void CScene::DrawGame(CRenderer* renderer) const {
     if (object.ReadObjectFlag(CBaseSceneObject::ObjectFlagHidden) && !(object.GetAlpha() > -1.0f)) continue;
     object.DrawGame(renderer);
   }
-  if (!m_ParentLevel || !m_ParentLevel->GetShowChildSceneAreas()) return;
+  const CLevel* level = GetParentLevel();
+  if (!level || !level->GetShowChildSceneAreas()) return;
   for (auto it = m_Areas.rbegin(); it != m_Areas.rend(); ++it) (*it)->Draw(renderer);
 }
 

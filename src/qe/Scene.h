@@ -6,6 +6,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "corvane/LifeMark.h"
 #include "misc/GenericIterator.h"
 #include "misc/Vector.h"
 #include "qe/BaseSceneObject.h"
@@ -43,8 +44,9 @@ class CScene : public CTreeNode {
   bool ReadFlag(Flags mask) const { return (m_Flags & mask) != 0; }
   const std::string& GetScript() const { return m_Script; }
   void SetScript(const std::string& script) { m_Script = script; }
-  CLevel* GetParentLevel() const { return m_ParentLevel; }
-  void SetParentLevel(CLevel* level) { m_ParentLevel = level; }
+  // The level the scene belongs to; null when none is set or it has gone.
+  CLevel* GetParentLevel() const { return m_ParentLevel.Get(); }
+  void SetParentLevel(CLevel* level);
 
   tarn::misc::CGenericIterator<ObjectsT> GetObjects() { return tarn::misc::CGenericIterator<ObjectsT>(&m_Objects); }
   tarn::misc::CConstGenericIterator<ObjectsT> GetObjects() const {
@@ -94,7 +96,7 @@ class CScene : public CTreeNode {
   tarn::misc::FloatVector m_Offset{0.0f, 0.0f};
   int m_Flags = 0;
   std::string m_Script;
-  CLevel* m_ParentLevel = nullptr;
+  corvane::LifeWatch<CLevel> m_ParentLevel;
 };
 
 // The object an element of the quest file describes, by its name ("object" or

@@ -73,7 +73,19 @@ CBaseSceneObject* CSceneGroup::Clone() const {
 }
 
 void CSceneGroup::InsertChild(boost::intrusive_ptr<CBaseSceneObject> child, CBaseSceneObject* after) {
-  if (child) InsertAfter(m_Childs, std::move(child), after);
+  // A group inside itself would never be freed and would draw itself without end.
+  if (!child || child.get() == this) return;
+  if (const auto* group = dynamic_cast<const CSceneGroup*>(child.get()); group && group->Contains(*this)) return;
+  InsertAfter(m_Childs, std::move(child), after);
+}
+
+bool CSceneGroup::Contains(const CBaseSceneObject& object) const {
+  for (const auto& child : m_Childs) {
+    if (child.get() == &object) return true;
+    const auto* group = dynamic_cast<const CSceneGroup*>(child.get());
+    if (group && group->Contains(object)) return true;
+  }
+  return false;
 }
 
 void CSceneGroup::RemoveChild(CBaseSceneObject& child) { RemoveAll(m_Childs, child); }

@@ -40,9 +40,11 @@ class CSceneGroup : public CBaseSceneObject {
   }
   const ChildsT& GetChildList() const { return m_Childs; }
   // Inserts right after `after`, or appends when it is null or no child; the caller
-  // sets the child's parent group.
+  // sets the child's parent group. The group itself or a group holding it is refused.
   void InsertChild(boost::intrusive_ptr<CBaseSceneObject> child, CBaseSceneObject* after);
   void RemoveChild(CBaseSceneObject& child);
+  // True when the object is a child of this group or of a group inside it.
+  bool Contains(const CBaseSceneObject& object) const;
   CBaseSceneObject* GetStateById(const std::wstring& id) const;
   bool FindState(const std::wstring& id) const { return GetStateById(id) != nullptr; }
   bool IsCurrent(const std::wstring& id) const;

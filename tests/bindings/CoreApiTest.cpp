@@ -81,6 +81,15 @@ TEST_F(CoreApiTest, AGroupInAHolderOutlivesItsScriptValue) {
   )")) << LastError();
 }
 
+TEST_F(CoreApiTest, AGroupInAHolderIsNotTakenOverByAnotherHolder) {
+  EXPECT_FALSE(Run(R"(
+    first = tarn.core.SettingsGroupPtrT(tarn.core.CSettingsGroup('kept'))
+    local second = tarn.core.SettingsGroupPtrT(first)
+  )"));
+  EXPECT_NE(LastError().find("can't be taken over"), std::string::npos) << LastError();
+  EXPECT_TRUE(Run("collectgarbage() collectgarbage() assert(tostring(first.GetId()) == 'kept')")) << LastError();
+}
+
 TEST_F(CoreApiTest, ConstSettingsOnlyOfferConstMethods) {
   EXPECT_FALSE(Run("tarn.core.CSettings().GetChild('none', false).AddValue('a', 'b')"));
   EXPECT_NE(LastError().find("AddValue"), std::string::npos) << LastError();

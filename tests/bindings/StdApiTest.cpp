@@ -91,5 +91,23 @@ TEST_F(ScriptTest, PositionsBeyondTheEndAreScriptErrors) {
   EXPECT_EQ(Eval("std.string('still here')"), "still here");
 }
 
+// Growing a string past what a script may ask for is an error, whether in one call with a
+// huge count or by doubling the string again and again; the string stays as it was.
+TEST_F(ScriptTest, StringsGrowOnlyWithinTheLimit) {
+  for (const char* call : {"std.wstring('abc').replace(0, 1, 4294967295, 'x')",
+                           "std.string('abc').append(4294967295, 'x')", "std.string('abc').insert(1, 70000, 'x')"}) {
+    EXPECT_FALSE(Run(std::string("local _ = ") + call)) << call;
+  }
+  EXPECT_FALSE(Run(R"(
+    s = std.string(65536, 'x')
+    for i = 1, 12 do s.append(s) end
+  )"));
+  EXPECT_EQ(Eval("s.size()"), "67108864");
+  EXPECT_FALSE(Run("local _ = s + std.string('y')"));
+  EXPECT_FALSE(Run("s.insert(0, std.string('y'))"));
+  EXPECT_EQ(Eval("s.size()"), "67108864");
+  Run("s = nil collectgarbage()");
+}
+
 }  // namespace
 }  // namespace tarn::bindings::test

@@ -101,6 +101,28 @@ TEST_F(ContainersTest, IteratorsStaySafeAcrossGrowthAndCollection) {
   EXPECT_EQ(LastError(), "iterator: no element at this position");
 }
 
+// A script's list iterator is a position: erasing, clearing or resizing the list under it
+// leaves it reading nothing rather than freed memory.
+TEST_F(ContainersTest, ListIteratorsStaySafeWhenTheListChanges) {
+  EXPECT_EQ(Run(R"(
+    local l = c.IntListT(3, 7)
+    local last, r = l.begin(), l.rbegin()
+    last.inc() last.inc() r.inc()
+    assert(last.value == 7 and r.value == 7)
+    l.resize(2, 5)
+    assert(last.value == nil and r.value == 7)
+    l.clear()
+    assert(r.value == nil)
+    l.push_back(1) l.push_back(2) l.push_back(3)
+    local second = l.begin() second.inc()
+    assert(l.erase(second).value == 3 and second.value == 3 and l.size() == 2)
+    assert(l.insert(second, 9).value == 9 and l.back() == 3)
+    l.erase(l.begin(), l._end())
+    assert(l.empty() and second.value == nil)
+  )"), "");
+  EXPECT_EQ(LastError(), "iterator: no element at this position");
+}
+
 TEST_F(ContainersTest, ListPairAndGenericIterator) {
   EXPECT_EQ(Run(R"(
     local l = c.IntListT()
@@ -133,6 +155,19 @@ TEST_F(ContainersTest, IntrusivePointerTakesTheObjectOver) {
   Collect();
   EXPECT_EQ(Node::alive, 1);
   Run("ptr = nil");
+  Collect();
+  EXPECT_EQ(Node::alive, 0);
+}
+
+// A holder passed where its object is expected keeps its own value: the new holder takes
+// one more reference, and both free their own when collected.
+TEST_F(ContainersTest, AHolderPassedToAnotherHolderKeepsItsReference) {
+  EXPECT_EQ(Run(R"(
+    local first = c.NodePtrT(c.Node())
+    local second = c.NodePtrT(first)
+    assert(__get_typeex(first) == 'c.NodePtrT owned')
+    assert(first.Value() == 5 and second.Value() == 5)
+  )"), "");
   Collect();
   EXPECT_EQ(Node::alive, 0);
 }

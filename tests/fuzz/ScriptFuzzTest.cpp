@@ -36,6 +36,23 @@ TEST(ScriptFuzz, FixedSeeds) {
   }
 }
 
+// Seeds of longer runs that found faults, each with about the calls it took to reach them:
+// 6, a list iterator kept over a cleared list, a string replace asking for 2^32
+// characters, the threads' timer destroyed by a script and a holder passed to another
+// holder's constructor (leaked); 8, a list iterator kept over a list that shrank. (Seed 5
+// found the cleared list too, after 50,000 calls.)
+TEST(ScriptFuzz, FoundSeeds) {
+  const struct {
+    std::uint32_t seed;
+    std::uint64_t calls;
+  } cases[] = {{6, 56000}, {8, 40000}};
+  for (const auto& c : cases) {
+    CScriptFuzzer fuzzer;  // each from a fresh start, as the run that found it
+    const FuzzReport report = fuzzer.Run(c.seed, c.calls);
+    EXPECT_GE(report.calls, c.calls) << c.seed;
+  }
+}
+
 TEST(ScriptFuzz, SeedFromTheCommandLine) {
   const char* seed = std::getenv("TARN_FUZZ_SEED");
   if (!seed) GTEST_SKIP() << "set TARN_FUZZ_SEED (and TARN_FUZZ_CALLS) for a long run";

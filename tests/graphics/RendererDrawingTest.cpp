@@ -221,6 +221,12 @@ TEST_F(RendererDrawingTest, TextureBoxTilesWithoutScaling) {
   renderer->RenderTextureBox(&box, misc::FloatRect(0, 0, 30, 30), misc::IntRect(0, 0, 0, 30),
                              Color());
   EXPECT_TRUE(Drawn().empty());
+  // A source reaching past the range of int draws nothing rather than overflowing.
+  renderer->RenderTextureBox(&box, misc::FloatRect(0, 0, 100, 40), misc::IntRect(2147483647, 0, 30, 30),
+                             Color());
+  renderer->RenderTextureBox(&box, misc::FloatRect(0, 0, 100, 40), misc::IntRect(0, -2147483647, 30, -30),
+                             Color());
+  EXPECT_TRUE(Drawn().empty());
 }
 
 struct RecordingText : ITextRender {

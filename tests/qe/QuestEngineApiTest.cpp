@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "bindings/EngineApi.h"
+#include "core/Application.h"
 #include "lua/Lua.h"
 #include "qe/Level.h"
+#include "qe/LuaThreadManager.h"
 #include "qe/QuestEngineApi.h"
 
 extern "C" {
@@ -88,6 +90,38 @@ TEST_F(QuestApiTest, TextFunctions) {
   for (const auto& c : cases) EXPECT_EQ(Eval(host, c.expression), c.expected) << c.expression;
 }
 
+// The thread manager only watches its timer: a script may destroy it, and the threads'
+// time is then 0 instead of a read of freed memory.
+TEST_F(QuestApiTest, ThreadTimeOutlivesATimerTheScriptDestroys) {
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  auto app = std::make_unique<tarn::core::CApplication>();
+  tarn::lua::CLua& host = MakeHost(L"main");
+  tarn::bindings::BindEngineApi(host);
+  qe::BindQuestEngineApi(host);
+  for (const char* destroy : {"timer.Destroy()", "manager.RemoveTimer(timer)", "manager.RemoveTimer(parent)"}) {
+    EXPECT_TRUE(host.Run(std::string(R"(
+      manager = tarn.core.g_Application.GetTimeManager()
+      parent = manager.AttachTimer('threads parent', nil)
+      timer = parent.AttachTimer('threads')
+      threads = qe.g_LuaThreadManager.Instance()
+      threads.SetTimer(timer)
+      timer.SetTime(250)
+      assert(threads.GetElapsedTime() == 250)
+      )") + destroy + R"(
+      manager.AttachTimer('reuses the memory', nil).SetTime(75)
+      assert(threads.GetElapsedTime() == 0, 'the threads see their timer go')
+      manager.RemoveTimer(manager.GetTimer('reuses the memory'))
+      manager.RemoveTimer(parent)
+    )")) << destroy << ": " << (errors.empty() ? "" : errors.back());
+  }
+  EXPECT_EQ(g_LuaThreadManager.GetTimer(), nullptr);
+  g_LuaThreadManager.SetTimer(app->GetTimeManager().GetRootTimer());
+  app.reset();
+  EXPECT_EQ(g_LuaThreadManager.GetElapsedTime(), 0.0f) << "the application took its timers along";
+  g_LuaThreadManager.Clear();
+}
+
 TEST_F(QuestApiTest, ClipTimeIsTheLongestPlayOnceObject) {
   tarn::lua::CLua& host = MakeHost(L"main");
   tarn::bindings::BindEngineApi(host);
@@ -151,6 +185,18 @@ TEST_F(QuestApiTest, LevelHoldsScenesThatScriptsBuild) {
   EXPECT_EQ(Eval(host, "tostring(quest.GetLevelById('L').GetSceneById('s1').GetId())"), "s1");
   EXPECT_EQ(Eval(host, "scene.GetFlags()"), "1");
   EXPECT_EQ(Eval(host, "quest.GetLevelById('none')"), "nil");
+}
+
+// A script may point a scene at a level that does not hold it; once that level is
+// collected the scene reads no parent instead of a freed one.
+TEST_F(QuestApiTest, ASceneSeesItsParentLevelGo) {
+  tarn::lua::CLua& host = MakeHost(L"main");
+  tarn::bindings::BindEngineApi(host);
+  qe::BindQuestEngineApi(host);
+  ASSERT_TRUE(host.Run("scene = qe.CScene() other = qe.CLevel() other.SetId('other') scene.SetParentLevel(other)"));
+  EXPECT_EQ(Eval(host, "tostring(scene.GetParentLevel().GetId())"), "other");
+  ASSERT_TRUE(host.Run("other = nil collectgarbage() collectgarbage()"));
+  EXPECT_EQ(Eval(host, "scene.GetParentLevel()"), "nil");
 }
 
 TEST_F(QuestApiTest, OnCloseAndLevelCloneOwnership) {

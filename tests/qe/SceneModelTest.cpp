@@ -383,5 +383,15 @@ TEST(Level, CloneIsDeepAndQuestInsertsAfterOrAppends) {
   EXPECT_EQ(quest.EnumLevels(), 2u);
 }
 
+TEST(SceneGroupTest, AGroupNeverHoldsItselfOrAGroupHoldingIt) {
+  boost::intrusive_ptr<CSceneGroup> outer(new CSceneGroup), inner(new CSceneGroup);
+  outer->InsertChild(inner, nullptr);
+  outer->InsertChild(outer, nullptr);
+  inner->InsertChild(outer, nullptr);
+  EXPECT_EQ(outer->GetChildList().size(), 1u);
+  EXPECT_TRUE(inner->GetChildList().empty());
+  EXPECT_TRUE(outer->Contains(*inner));
+}
+
 }  // namespace
 }  // namespace qe
