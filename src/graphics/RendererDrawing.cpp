@@ -328,8 +328,8 @@ int MakeBoxBands(float start, float size, int source, int sourceSize, BoxBand ba
   const int middle = sourceSize - 2 * corner;
   const float inner = size - static_cast<float>(2 * corner);
   const int repeats = misc::NumberCast<int>(inner) / middle;
-  const float partial =
-      (inner / static_cast<float>(middle) - static_cast<float>(repeats)) * static_cast<float>(middle);
+  const float fmiddle = static_cast<float>(middle);
+  const float partial = (inner / fmiddle - static_cast<float>(repeats)) * fmiddle;
   int count = 0;
   double at = start;
   const auto add = [&](float bandSize, int bandSource, int bandSourceSize, int cell, int times) {
@@ -468,10 +468,12 @@ void CRenderer::DrawBoxPiece(const ITextureParts& texture, const BoxBand& column
   BandQuads xs{&column, pinU, 1, 0};
   BandQuads ys{&row, pinV, 1, 0};
   if ((tileU || tileV) && !stretched) {
-    const int across =
-        tileU ? std::min(CTileCache::MostRepeats(column.cell), PowerOfTwoAtLeast(column.repeats)) : 1;
-    const int down =
-        tileV ? std::min(CTileCache::MostRepeats(row.cell), PowerOfTwoAtLeast(row.repeats)) : 1;
+    // Repeats per texture: a power of two, so that boxes of similar sizes share textures.
+    const auto perTexture = [](const BoxBand& band) {
+      return std::min(CTileCache::MostRepeats(band.cell), PowerOfTwoAtLeast(band.repeats));
+    };
+    const int across = tileU ? perTexture(column) : 1;
+    const int down = tileV ? perTexture(row) : 1;
     const misc::Rect<int> cell(column.source, row.source, column.cell, row.cell);
     if (const ITextureParts* tiles = m_TileCache->Find(*this, texture, cell, across, down)) {
       from = tiles;

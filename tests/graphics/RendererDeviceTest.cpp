@@ -138,7 +138,8 @@ TEST_F(RendererDeviceTest, TextureBoxRepeatsItsCellsPixelForPixel) {
 int ChannelDifference(uint32_t a, uint32_t b) {
   int most = 0;
   for (int shift = 0; shift < 32; shift += 8) {
-    most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+    most = std::max(most, std::abs(ca - cb));
   }
   return most;
 }
@@ -173,7 +174,8 @@ void DrawBoxTileByTile(CRenderer& renderer, const ITextureParts* texture,
   for (const Band& row : bands(d.Y, d.Height, s.Y, s.Height)) {
     for (const Band& column : bands(d.X, d.Width, s.X, s.Width)) {
       renderer.RenderTexture(texture, misc::FloatRect(column.at, row.at, column.size, row.size),
-                             misc::IntRect(column.source, row.source, column.sourceSize, row.sourceSize),
+                             misc::IntRect(column.source, row.source, column.sourceSize,
+                                           row.sourceSize),
                              color);
     }
   }
@@ -186,13 +188,16 @@ TEST_F(RendererDeviceTest, TextureBoxKeepsThePixelsOfTileByTileDrawing) {
   Start(1024, 768);
   const auto opaque = [](int x, int y) {
     return 0xFF000000u | static_cast<uint32_t>(x * 37 + 11) << 16 |
-           static_cast<uint32_t>((y * 53 + 7) & 0xFF) << 8 | static_cast<uint32_t>((x * 5 + y * 13) & 0xFF);
+           static_cast<uint32_t>((y * 53 + 7) & 0xFF) << 8 |
+           static_cast<uint32_t>((x * 5 + y * 13) & 0xFF);
   };
   const auto translucent = [&](int x, int y) {
     return (opaque(x, y) & 0x00FFFFFFu) | static_cast<uint32_t>(40 + 23 * ((x + 2 * y) % 9)) << 24;
   };
-  const misc::Matrix<float> quarterTurn(0, 1, 0, -1, 0, 0, 700, 50, 1);   // (x, y) -> (700 - y, 50 + x)
-  const misc::Matrix<float> mirror(-1, 0, 0, 0, 1, 0, 900, 3, 1);         // (x, y) -> (900 - x, 3 + y)
+  // Exact quarter and half turns and a mirror: (x, y) to (700 - y, 50 + x), (1000 - x, 760 - y)
+  // and (900 - x, 3 + y).
+  const misc::Matrix<float> quarterTurn(0, 1, 0, -1, 0, 0, 700, 50, 1);
+  const misc::Matrix<float> mirror(-1, 0, 0, 0, 1, 0, 900, 3, 1);
   const misc::Matrix<float> halfTurn(-1, 0, 0, 0, -1, 0, 1000, 760, 1);
   struct Case {
     const char* name;
