@@ -290,6 +290,29 @@ TEST_F(RendererDeviceTest, TextureBoxKeepsThePixelsOfTileByTileDrawing) {
   }
 }
 
+// Scaled by the letterbox, the repeats of a middle cell join one another: a one-colour cell
+// fills the middle with its colour, without the neighbouring cells' texels at every seam.
+TEST_F(RendererDeviceTest, ScaledTextureBoxRepeatsJoinWithoutSeams) {
+  Start(1280, 960);
+  ASSERT_FLOAT_EQ(renderer->GetScale().X, 1.25f);
+  const uint32_t green = 0xFF20C040u;
+  CSurface* s = MakeSurface(6, 6, PF_A8R8G8B8, [&](int x, int y) {
+    return x >= 2 && x < 4 && y >= 2 && y < 4 ? green : 0xFFFF0000u;
+  });
+  test::FakeTexture texture;
+  texture.AddPart(s, 0, 0, 6, 6, 0, 0);
+  const Frame f = Draw([&] {
+    renderer->RenderTextureBox(&texture, misc::FloatRect(10, 20, 400, 300), misc::IntRect(0, 0, 6, 6),
+                               Color());
+  });
+  // The middle band, (12, 22) to (408, 318) in the source, less a pixel of filtering each side.
+  for (int y = 30; y < 396; ++y) {
+    for (int x = 18; x < 508; ++x) {
+      ASSERT_EQ(At(f, x, y), green) << x << "," << y;
+    }
+  }
+}
+
 // The textures a box is drawn from follow its picture: new pixels committed to the picture's
 // surface, and a device lost and made again with the picture made anew.
 TEST_F(RendererDeviceTest, TextureBoxFollowsItsPictureThroughReloadsAndDeviceLoss) {
