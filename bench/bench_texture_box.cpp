@@ -1,6 +1,7 @@
 // A box drawn from the nine cells of a picture (RenderTextureBox) into 1000 x 750 on the
 // headless device, against one plain fill of the same area: a 3 x 3 picture (cells of one
-// texel, stretched) and a 6 x 6 picture (cells of two texels, one quad per repeat).
+// texel, stretched) and a 6 x 6 picture (cells of two texels, drawn from textures holding
+// them repeated). Each figure includes the device's drawing of the pixels.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,15 +31,29 @@ graphics::CTexture Picture(core::CResourceManager& manager, int side) {
   return graphics::CTexture(surface);
 }
 
-// The least milliseconds of one frame that draws with `draw` and hands the batch to the device.
+// Waits until the device has drawn everything handed to it into the back buffer (it may draw
+// on worker threads after the calls return), as the scene's end does.
+void FinishDrawing(graphics::CRenderer& renderer) {
+  graphics::DDSURFACEDESC2 desc;
+  graphics::IDirectDrawSurface7* back = renderer.GetBackBuffer();
+  using namespace platform::video;
+  if (SUCCEEDED(back->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) {
+    back->Unlock(nullptr);
+  }
+}
+
+// The least milliseconds of one frame that draws with `draw`, hands the batch to the device
+// and waits for the pixels.
 template <class Draw>
 double BestFrame(graphics::CRenderer& renderer, Draw draw) {
   double best = 1e30;
   for (int round = 0; round < kRounds; ++round) {
     renderer.BeginScene();
+    FinishDrawing(renderer);  // the clear at the scene's start is not part of the figure
     const auto start = Clock::now();
     draw();
     renderer.FlushBatch();
+    FinishDrawing(renderer);
     best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     renderer.EndScene();
   }
@@ -77,6 +92,7 @@ int main() {
   std::printf("figure texture_box_6x6_into_1000x750 %.3f ms\n", box6);
   std::printf("figure single_fill_1000x750 %.3f ms\n", fill);
   std::printf("ratio texture_box_3x3_vs_single_fill %.2f\n", box3 / fill);
+  std::printf("ratio texture_box_6x6_vs_single_fill %.2f\n", box6 / fill);
   manager.SetRenderer(nullptr);
   graphics::SetGraphicsHost(nullptr);
   return 0;

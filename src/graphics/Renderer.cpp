@@ -10,6 +10,7 @@
 #include "graphics/GraphicsHost.h"
 #include "graphics/TextRender.h"
 #include "graphics/Surface.h"
+#include "graphics/TileCache.h"
 #include "misc/NumberCast.h"
 
 using namespace tarn::platform::video;
@@ -77,6 +78,7 @@ CRenderer::CRenderer(IGraphicsHost& host)
       m_MainThread(std::this_thread::get_id()),
       m_States(std::make_unique<CRenderStateStack>()),
       m_Batch(std::make_unique<CRenderBatch>()),
+      m_TileCache(std::make_unique<CTileCache>()),
       m_OwnTextLayout(std::make_unique<CTextRender>()),
       m_OwnTextRender(std::make_unique<CTextRenderHook>(*m_OwnTextLayout)),
       m_TextRender(m_OwnTextRender.get()),
@@ -215,6 +217,7 @@ void CRenderer::ReleaseDDraw(bool keepDirectDraw) {
 }
 
 void CRenderer::ReleaseDDrawLocked(bool keepDirectDraw) {
+  m_TileCache->Clear();
   m_Batch->SetDevice(nullptr);
   if (!keepDirectDraw) {
     m_Host.InvalidateSurfaces();
@@ -293,6 +296,7 @@ bool CRenderer::EndScene() {
   bool result = false;
   if (m_Device != nullptr) {
     m_Batch->EndFrame();
+    m_TileCache->EndFrame();
     m_Device->EndScene();
     DDSURFACEDESC2 desc;
     if (SUCCEEDED(m_BackBuffer->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) {

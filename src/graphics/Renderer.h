@@ -29,6 +29,10 @@ class CSurface;
 class IGraphicsHost;
 class ITextRender;
 class CTextRender;
+class CTileCache;
+// One band of a texture box along one axis: a corner, the repeated middle cell, or the cut
+// of a last partial repeat.
+struct BoxBand;
 class ITextureParts;
 
 // One vertex of the standard format: transformed, with diffuse and specular colour and one
@@ -168,11 +172,15 @@ class CRenderer {
   void ClipTriangles(std::vector<StandardVertex>& vertices);
   void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                uint32_t diffuse);
-  // One row of a texture box. A middle cell one texel wide is drawn for all its repeats at
-  // once, that texel stretched over them (the same pixels as one tile per repeat); pinV does
-  // the same down a row of repeats of a cell one texel high.
-  void DrawTextureRow(const ITextureParts* texture, float& x, float y, float rowHeight, int sourceY,
-                      bool pinV, int sx, int cw, int mw, int nx, float px, const Color& color);
+  // The part of source space that can show on the target (through the current matrix,
+  // letterbox and clip), as a bounding box; false when nothing can show.
+  struct SourceArea {
+    double left, top, right, bottom;
+  };
+  bool VisibleSourceArea(SourceArea& area) const;
+  // The piece of a texture box where a column band and a row band cross.
+  void DrawBoxPiece(const ITextureParts& texture, const BoxBand& column,
+                    const BoxBand& row, const SourceArea& visible, const Color& color);
   // RenderTexture from a source rectangle; a pinned axis samples the centre of the source's
   // single texel along it over the whole destination.
   void DrawTexturePieces(const ITextureParts* texture, const misc::Rect<float>& destination,
@@ -187,6 +195,8 @@ class CRenderer {
   ResolutionsT m_Resolutions;
   std::unique_ptr<CRenderStateStack> m_States;
   std::unique_ptr<CRenderBatch> m_Batch;
+  // The repeated cells that texture boxes are drawn from.
+  std::unique_ptr<CTileCache> m_TileCache;
   // The renderer's own text layout engine, used unless another one is set.
   std::unique_ptr<CTextRender> m_OwnTextLayout;
   std::unique_ptr<ITextRender> m_OwnTextRender;

@@ -10,6 +10,7 @@
 #include "graphics/Surface.h"
 #include "graphics/TextRenderHook.h"
 #include "graphics/TextureParts.h"
+#include "graphics/TileCache.h"
 #include "misc/Geometry.h"
 #include "misc/NumberCast.h"
 
@@ -308,29 +309,191 @@ void CRenderer::RenderDistortedTexture(const ITextureParts* texture, const misc:
   Submit(kTriangleList, surface, m_Vertices);
 }
 
-void CRenderer::DrawTextureRow(const ITextureParts* texture, float& x, float y, float rowHeight,
-                               int sourceY, bool pinV, int sx, int cw, int mw, int nx, float px,
-                               const Color& color) {
-  const int sourceHeight = pinV ? 1 : misc::NumberCast<int>(rowHeight);
-  const auto tile = [&](int sourceX, float width, bool pinU) {
-    const int sourceWidth = pinU ? 1 : misc::NumberCast<int>(width);
-    DrawTexturePieces(texture, misc::Rect<float>(x, y, width, rowHeight),
-                      misc::Rect<int>(sourceX, sourceY, sourceWidth, sourceHeight), color, pinU,
-                      pinV);
-    x += width;
+struct BoxBand {
+  double start = 0.0;  // in the destination
+  float size = 0.0f;   // destination size of the cut, or of one repeat
+  int source = 0;      // where the cut (or the cell) starts in the source
+  int sourceSize = 0;  // texels of the cut, or of the cell
+  int cell = 0;        // texels of the cell the cut is taken from
+  int repeats = 0;     // 0 for a single cut
+};
+
+namespace {
+
+// The bands of a box along one axis, in order: the first corner, the whole repeats of the
+// middle cell, a cut of the middle cell for a last partial repeat of at least one unit, the
+// last corner (corners of 0 texels are left out).
+int MakeBoxBands(float start, float size, int source, int sourceSize, BoxBand bands[4]) {
+  const int corner = sourceSize / 3;
+  const int middle = sourceSize - 2 * corner;
+  const float inner = size - static_cast<float>(2 * corner);
+  const int repeats = misc::NumberCast<int>(inner) / middle;
+  const float fmiddle = static_cast<float>(middle);
+  const float partial = (inner / fmiddle - static_cast<float>(repeats)) * fmiddle;
+  int count = 0;
+  double at = start;
+  const auto add = [&](float bandSize, int bandSource, int bandSourceSize, int cell, int times) {
+    bands[count++] = BoxBand{at, bandSize, bandSource, bandSourceSize, cell, times};
+    at += static_cast<double>(bandSize) * std::max(times, 1);
   };
-  tile(sx, static_cast<float>(cw), false);
-  if (mw == 1 && nx > 0) {
-    tile(sx + cw, static_cast<float>(nx), true);
-  } else {
-    for (int i = 0; i < nx; ++i) {
-      tile(sx + cw, static_cast<float>(mw), false);
+  if (corner > 0) {
+    add(static_cast<float>(corner), source, corner, corner, 0);
+  }
+  if (repeats > 0) {
+    add(static_cast<float>(middle), source + corner, middle, middle, repeats);
+  }
+  if (partial >= 1.0f) {
+    add(partial, source + corner, misc::NumberCast<int>(partial), middle, 0);
+  }
+  if (corner > 0) {
+    add(static_cast<float>(corner), source + corner + middle, corner, corner, 0);
+  }
+  return count;
+}
+
+int PowerOfTwoAtLeast(int value) {
+  int power = 1;
+  while (power < value && power < (1 << 30)) power <<= 1;
+  return power;
+}
+
+// How a band is cut into quads along its axis: `per` repeats of its cell each, or one quad
+// for all of them when the cell is one texel (`pinned`: its texel is stretched). `origin` is
+// where the picture drawn from starts in the band's source.
+struct BandQuads {
+  const BoxBand* band;
+  bool pinned;
+  int per;
+  int origin;
+
+  std::int64_t Count() const {
+    if (band->repeats == 0 || pinned) return 1;
+    return (std::int64_t{band->repeats} + per - 1) / per;
+  }
+  int Repeats(std::int64_t k) const {
+    if (pinned) return band->repeats;
+    return static_cast<int>(std::min<std::int64_t>(per, band->repeats - k * per));
+  }
+  double Start(std::int64_t k) const {
+    return band->start + static_cast<double>(k) * per * band->cell;
+  }
+  float Size(std::int64_t k) const {
+    return band->repeats == 0 ? band->size : static_cast<float>(Repeats(k)) * band->size;
+  }
+  int SourceSize(std::int64_t k) const {
+    if (band->repeats == 0 || pinned) return band->sourceSize;
+    return Repeats(k) * band->cell;
+  }
+  // The quads that may show between `from` and `to`: [first, last], empty when first > last.
+  void Visible(double from, double to, std::int64_t& first, std::int64_t& last) const {
+    const double length = band->repeats == 0 || pinned ? static_cast<double>(Size(0))
+                                                      : static_cast<double>(per) * band->cell;
+    const double lo = std::floor((from - band->start) / length);
+    const double hi = std::floor((to - band->start) / length);
+    first = lo > 0.0 ? static_cast<std::int64_t>(std::min(lo, 4e18)) : 0;
+    last = std::min(Count() - 1, hi >= 0.0 ? static_cast<std::int64_t>(std::min(hi, 4e18)) : -1);
+  }
+};
+
+}  // namespace
+
+bool CRenderer::VisibleSourceArea(SourceArea& area) const {
+  constexpr double kAll = std::numeric_limits<double>::infinity();
+  area = SourceArea{-kAll, -kAll, kAll, kAll};
+  // Back-buffer pixels, a pixel wider all round than what can change.
+  double left = -kAll, top = -kAll, right = kAll, bottom = kAll;
+  if (m_Width > 0 && m_Height > 0) {
+    left = -1.0;
+    top = -1.0;
+    right = m_Width + 1.0;
+    bottom = m_Height + 1.0;
+  }
+  if (m_States->HasClip()) {
+    const ClipPolygonT& clip = m_States->GetClip();
+    if (clip.empty()) {
+      return false;
+    }
+    double clipLeft = kAll, clipTop = kAll, clipRight = -kAll, clipBottom = -kAll;
+    for (const ClipPoint& p : clip) {
+      clipLeft = std::min(clipLeft, p.X - 1.0);
+      clipTop = std::min(clipTop, p.Y - 1.0);
+      clipRight = std::max(clipRight, p.X + 1.0);
+      clipBottom = std::max(clipBottom, p.Y + 1.0);
+    }
+    left = std::max(left, clipLeft);
+    top = std::max(top, clipTop);
+    right = std::min(right, clipRight);
+    bottom = std::min(bottom, clipBottom);
+  }
+  if (!(left <= right && top <= bottom)) {
+    return false;
+  }
+  if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
+      !std::isfinite(bottom)) {
+    return true;
+  }
+  // A matrix without an inverse flattens everything onto a line: no triangle has pixels.
+  const misc::Matrix<float> inverse = misc::MatrixInvert(Composite());
+  area = SourceArea{kAll, kAll, -kAll, -kAll};
+  for (double x : {left, right}) {
+    for (double y : {top, bottom}) {
+      misc::Vector<float> p(static_cast<float>(x), static_cast<float>(y));
+      p *= inverse;
+      if (!std::isfinite(p.X) || !std::isfinite(p.Y)) {
+        return false;
+      }
+      area.left = std::min(area.left, p.X - 1.0);
+      area.top = std::min(area.top, p.Y - 1.0);
+      area.right = std::max(area.right, p.X + 1.0);
+      area.bottom = std::max(area.bottom, p.Y + 1.0);
     }
   }
-  if (px >= 1.0f) {
-    tile(sx + cw, px, false);
+  return true;
+}
+
+void CRenderer::DrawBoxPiece(const ITextureParts& texture, const BoxBand& column,
+                             const BoxBand& row, const SourceArea& visible, const Color& color) {
+  // A cell of one texel is stretched over all its repeats; a larger one repeating more than
+  // once is drawn from a texture that holds it repeated, or else repeat by repeat. A cut
+  // stretched over a partial repeat of a fraction of a texel samples the texels around it
+  // in the picture, so it is drawn from the picture.
+  const bool pinU = column.repeats > 0 && column.cell == 1;
+  const bool pinV = row.repeats > 0 && row.cell == 1;
+  const bool tileU = column.repeats > 1 && !pinU;
+  const bool tileV = row.repeats > 1 && !pinV;
+  const bool stretched =
+      (column.repeats == 0 && column.size != static_cast<float>(column.sourceSize)) ||
+      (row.repeats == 0 && row.size != static_cast<float>(row.sourceSize));
+  const ITextureParts* from = &texture;
+  BandQuads xs{&column, pinU, 1, 0};
+  BandQuads ys{&row, pinV, 1, 0};
+  if ((tileU || tileV) && !stretched) {
+    // Repeats per texture: a power of two, so that boxes of similar sizes share textures.
+    const auto perTexture = [](const BoxBand& band) {
+      return std::min(CTileCache::MostRepeats(band.cell), PowerOfTwoAtLeast(band.repeats));
+    };
+    const int across = tileU ? perTexture(column) : 1;
+    const int down = tileV ? perTexture(row) : 1;
+    const misc::Rect<int> cell(column.source, row.source, column.cell, row.cell);
+    if (const ITextureParts* tiles = m_TileCache->Find(*this, texture, cell, across, down)) {
+      from = tiles;
+      xs = BandQuads{&column, pinU, across, column.source};
+      ys = BandQuads{&row, pinV, down, row.source};
+    }
   }
-  tile(sx + cw + mw, static_cast<float>(cw), false);
+  std::int64_t firstX = 0, lastX = 0, firstY = 0, lastY = 0;
+  xs.Visible(visible.left, visible.right, firstX, lastX);
+  ys.Visible(visible.top, visible.bottom, firstY, lastY);
+  for (std::int64_t j = firstY; j <= lastY; ++j) {
+    for (std::int64_t i = firstX; i <= lastX; ++i) {
+      DrawTexturePieces(from,
+                        misc::Rect<float>(static_cast<float>(xs.Start(i)),
+                                          static_cast<float>(ys.Start(j)), xs.Size(i), ys.Size(j)),
+                        misc::Rect<int>(column.source - xs.origin, row.source - ys.origin,
+                                        xs.SourceSize(i), ys.SourceSize(j)),
+                        color, pinU, pinV);
+    }
+  }
 }
 
 void CRenderer::RenderTextureBox(const ITextureParts* texture, const misc::Rect<float>& destination,
@@ -348,36 +511,21 @@ void CRenderer::RenderTextureBox(const ITextureParts* texture, const misc::Rect<
     RenderTexture(texture, destination, source, color);
     return;
   }
-  const int cw = sw / 3;
-  const int ch = sh / 3;
-  const int mw = sw - 2 * cw;
-  const int mh = sh - 2 * ch;
-  const float innerW = dw - static_cast<float>(2 * cw);
-  const float innerH = dh - static_cast<float>(2 * ch);
-  const int nx = misc::NumberCast<int>(innerW) / mw;
-  const float px =
-      (innerW / static_cast<float>(mw) - static_cast<float>(nx)) * static_cast<float>(mw);
-  const int ny = misc::NumberCast<int>(innerH) / mh;
-  const float py =
-      (innerH / static_cast<float>(mh) - static_cast<float>(ny)) * static_cast<float>(mh);
-  float y = destination.Y;
-  const auto row = [&](float height, int sourceY, bool pinV) {
-    float x = destination.X;
-    DrawTextureRow(texture, x, y, height, sourceY, pinV, source.X, cw, mw, nx, px, color);
-    y += height;
-  };
-  row(static_cast<float>(ch), source.Y, false);
-  if (mh == 1 && ny > 0) {
-    row(static_cast<float>(ny), source.Y + ch, true);
-  } else {
-    for (int i = 0; i < ny; ++i) {
-      row(static_cast<float>(mh), source.Y + ch, false);
+  SourceArea visible;
+  if (texture == nullptr || sw < 0 || sh < 0 || VertexColor(color) == 0 ||
+      !VisibleSourceArea(visible)) {
+    return;
+  }
+  // Only the repeats that can show are drawn, so a box of any size costs what is visible.
+  BoxBand columns[4];
+  BoxBand rows[4];
+  const int columnCount = MakeBoxBands(destination.X, dw, source.X, sw, columns);
+  const int rowCount = MakeBoxBands(destination.Y, dh, source.Y, sh, rows);
+  for (int r = 0; r < rowCount; ++r) {
+    for (int c = 0; c < columnCount; ++c) {
+      DrawBoxPiece(*texture, columns[c], rows[r], visible, color);
     }
   }
-  if (py >= 1.0f) {
-    row(py, source.Y + ch, false);
-  }
-  row(static_cast<float>(ch), source.Y + ch + mh, false);
 }
 
 void CRenderer::RenderString(const CFont* font, const std::wstring& text, float x, float y,

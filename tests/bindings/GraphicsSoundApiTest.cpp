@@ -11,9 +11,11 @@
 #include "core/TimeManager.h"
 #include "corvane/Convert.h"
 #include "graphics/Renderer.h"
+#include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "platform/video/VideoSystem.h"
 #include "sound/AudioManager.h"
 
 namespace tarn::bindings::test {
@@ -199,6 +201,62 @@ TEST_F(RendererApiTest, ScriptsDrawAndKeepRenderState) {
   EXPECT_TRUE(Run("tarn.graphics.RenderRect(renderer, tarn.misc.FloatRect(0, 0, 10, 10), tarn.graphics.Color())"))
       << LastError();
   EXPECT_EQ(DrawnVertices(), 4 * line) << "a rectangle is outlined by four lines";
+}
+
+// A box drawn by a script costs what shows on the screen, whatever its size: boxes of 2^30
+// and 2^31 units a side come back at once, the screen showing their corner or their middle.
+TEST_F(ScriptTest, AHugeTextureBoxFromAScriptDrawsWhatShows) {
+  graphics::test::FakeHost fakeHost;
+  graphics::SetGraphicsHost(&fakeHost);
+  {
+    graphics::CRenderer renderer(fakeHost);
+    ASSERT_TRUE(renderer.InitWindow(false, true, 1024, 768));
+    renderer.SetSourceResolution(1024, 768);
+    const auto pattern = [](int x, int y) {
+      return 0xFF000000u | static_cast<uint32_t>(x * 40 + 3) << 16 | static_cast<uint32_t>(y * 40 + 5);
+    };
+    graphics::CSurface surface(6, 6, graphics::PF_A8R8G8B8, 0);
+    ASSERT_TRUE(renderer.CreateSurface(surface, false));
+    surface.CreateBuffer();
+    for (int i = 0; i < 36; ++i) surface.GetBuffer()[i] = pattern(i % 6, i / 6);
+    surface.CommitBits();
+    graphics::CTexture texture(&surface);
+    lua_State* L = host->GetLuaState();
+    corvane::impl::PushValue<graphics::CRenderer*>(*host, L, &renderer);
+    lua_setglobal(L, "renderer");
+    corvane::impl::PushValue<graphics::CTexture*>(*host, L, &texture);
+    lua_setglobal(L, "picture");
+    struct Case {
+      const char* destination;
+      int originX, originY;  // where the box starts on the screen
+    };
+    const Case cases[] = {{"10, 20, 2^30, 2^30", 10, 20},
+                          {"-2^30, -2^30, 2^31, 2^31", -(1 << 30), -(1 << 30)}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.destination);
+      ASSERT_TRUE(renderer.BeginScene());
+      EXPECT_TRUE(Run(std::string("renderer.RenderTextureBox(picture, tarn.misc.FloatRect(") +
+                      c.destination + "), tarn.misc.IntRect(0, 0, 6, 6), tarn.graphics.Color())"))
+          << LastError();
+      ASSERT_TRUE(renderer.EndScene());
+      const platform::video::Frame f = platform::video::LastPresentedFrame();
+      ASSERT_EQ(f.width, 1024u);
+      // Corners of two texels, then the middle cell of two texels repeated.
+      const auto texel = [](std::int64_t at) { return static_cast<int>(at < 2 ? at : 2 + at % 2); };
+      std::size_t wrong = 0;
+      for (int y = 0; y < 768; ++y) {
+        for (int x = 0; x < 1024; ++x) {
+          const bool inside = x >= c.originX && y >= c.originY;
+          const uint32_t want =
+              inside ? pattern(texel(std::int64_t{x} - c.originX), texel(std::int64_t{y} - c.originY))
+                     : 0xFF000000u;
+          wrong += f.pixels[static_cast<std::size_t>(y) * f.width + x] != want ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(wrong, 0u);
+    }
+  }
+  graphics::SetGraphicsHost(nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // creation and copies, and device loss.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -129,6 +132,225 @@ TEST_F(RendererDeviceTest, TextureBoxRepeatsItsCellsPixelForPixel) {
     EXPECT_EQ(At(f, 10 + w, 20), kBlack);
     EXPECT_EQ(At(f, 10, 20 + h), kBlack);
   }
+}
+
+// The largest difference of one channel of two ARGB colours.
+int ChannelDifference(uint32_t a, uint32_t b) {
+  int most = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+    most = std::max(most, std::abs(ca - cb));
+  }
+  return most;
+}
+
+// A texture box drawn one quad per repeat, every tile a plain RenderTexture: the drawing
+// whose pixels the renderer's own texture box keeps.
+void DrawBoxTileByTile(CRenderer& renderer, const ITextureParts* texture,
+                       const misc::FloatRect& d, const misc::IntRect& s, const Color& color) {
+  struct Band {
+    float at, size;
+    int source, sourceSize;
+  };
+  const auto bands = [](float start, float size, int source, int sourceSize) {
+    const int corner = sourceSize / 3;
+    const int middle = sourceSize - 2 * corner;
+    const float inner = size - static_cast<float>(2 * corner);
+    const int repeats = static_cast<int>(inner) / middle;
+    const float partial = (inner / static_cast<float>(middle) - static_cast<float>(repeats)) *
+                          static_cast<float>(middle);
+    std::vector<Band> out;
+    float at = start;
+    const auto add = [&](float w, int from, int n) {
+      out.push_back(Band{at, w, from, n});
+      at += w;
+    };
+    add(static_cast<float>(corner), source, corner);
+    for (int i = 0; i < repeats; ++i) add(static_cast<float>(middle), source + corner, middle);
+    if (partial >= 1.0f) add(partial, source + corner, static_cast<int>(partial));
+    add(static_cast<float>(corner), source + corner + middle, corner);
+    return out;
+  };
+  for (const Band& row : bands(d.Y, d.Height, s.Y, s.Height)) {
+    for (const Band& column : bands(d.X, d.Width, s.X, s.Width)) {
+      renderer.RenderTexture(texture, misc::FloatRect(column.at, row.at, column.size, row.size),
+                             misc::IntRect(column.source, row.source, column.sourceSize,
+                                           row.sourceSize),
+                             color);
+    }
+  }
+}
+
+// The box is drawn from textures holding its cells repeated, a few quads for any size: the
+// pixels are those of drawing it tile by tile, under any state that maps the picture 1:1
+// onto whole pixels.
+TEST_F(RendererDeviceTest, TextureBoxKeepsThePixelsOfTileByTileDrawing) {
+  Start(1024, 768);
+  const auto opaque = [](int x, int y) {
+    return 0xFF000000u | static_cast<uint32_t>(x * 37 + 11) << 16 |
+           static_cast<uint32_t>((y * 53 + 7) & 0xFF) << 8 |
+           static_cast<uint32_t>((x * 5 + y * 13) & 0xFF);
+  };
+  const auto translucent = [&](int x, int y) {
+    return (opaque(x, y) & 0x00FFFFFFu) | static_cast<uint32_t>(40 + 23 * ((x + 2 * y) % 9)) << 24;
+  };
+  // Exact quarter and half turns and a mirror: (x, y) to (700 - y, 50 + x), (1000 - x, 760 - y)
+  // and (900 - x, 3 + y).
+  const misc::Matrix<float> quarterTurn(0, 1, 0, -1, 0, 0, 700, 50, 1);
+  const misc::Matrix<float> mirror(-1, 0, 0, 0, 1, 0, 900, 3, 1);
+  const misc::Matrix<float> halfTurn(-1, 0, 0, 0, -1, 0, 1000, 760, 1);
+  struct Case {
+    const char* name;
+    int sw, sh;
+    misc::FloatRect destination;
+    int format = PF_A8R8G8B8;
+    bool alpha = false;
+    bool split = false;  // the picture is two parts of two surfaces, cut through the middle cell
+    std::function<void()> state = [] {};
+    Color color;
+    // A clip rectangle on the screen: the box is drawn under it and compared with the
+    // unclipped tile-by-tile drawing inside it (under a clip every tile's texture coordinates
+    // are recomputed, in float, which puts rounding noise into tile-by-tile drawing).
+    misc::IntRect clip;
+    // Under a clip and a turn, the clipper's float texture coordinates of the slanted pieces
+    // of a cut quad may move a sample by a 256th of a texel either way.
+    int tolerance = 0;
+  };
+  const Case cases[] = {
+      {"one-texel cells", 3, 3, misc::FloatRect(10, 20, 40, 30)},
+      {"two-texel cells, partial repeats", 6, 6, misc::FloatRect(10, 20, 41, 29)},
+      {"odd cells, partial repeats", 9, 9, misc::FloatRect(5, 6, 100, 64)},
+      {"uneven cells", 7, 5, misc::FloatRect(30, 40, 200, 151)},
+      {"many texture-sized chunks", 6, 6, misc::FloatRect(12, 9, 1000, 750)},
+      {"one-texel middle, wide corners", 5, 4, misc::FloatRect(0, 0, 333, 222)},
+      {"moved", 6, 9, misc::FloatRect(10, 20, 301, 203), PF_A8R8G8B8, false, false,
+       [&] { renderer->ApplyMatrix(misc::MatrixTranslation(17, -9)); }},
+      {"quarter turn", 6, 6, misc::FloatRect(10, 20, 301, 203), PF_A8R8G8B8, false, false,
+       [&] { renderer->ApplyMatrix(quarterTurn); }},
+      {"half turn", 9, 6, misc::FloatRect(10, 20, 301, 203), PF_A8R8G8B8, false, false,
+       [&] { renderer->ApplyMatrix(halfTurn); }},
+      {"mirrored", 6, 6, misc::FloatRect(10, 20, 301, 203), PF_A8R8G8B8, false, false,
+       [&] { renderer->ApplyMatrix(mirror); }},
+      {"clipped", 6, 6, misc::FloatRect(10, 20, 601, 403), PF_A8R8G8B8, false, false, [] {},
+       Color(), misc::IntRect(33, 47, 387, 253)},
+      {"clipped and turned", 6, 9, misc::FloatRect(10, 20, 601, 403), PF_A8R8G8B8, false, false,
+       [&] { renderer->ApplyMatrix(quarterTurn); }, Color(), misc::IntRect(100, 60, 400, 270), 1},
+      {"translucent, normal blending, coloured", 6, 6, misc::FloatRect(10, 20, 301, 203),
+       PF_A8R8G8B8, true, false, [&] { renderer->SetColor(Color(200, 255, 128, 64)); },
+       Color(180, 90, 255, 200)},
+      {"translucent, additive blending", 6, 6, misc::FloatRect(10, 20, 301, 203), PF_A8R8G8B8,
+       true, false, [&] { renderer->SetBlendMode(BlendAdditive); }},
+      {"two parts", 9, 9, misc::FloatRect(10, 20, 301, 203), PF_A8R8G8B8, false, true},
+      {"16-bit picture", 6, 6, misc::FloatRect(10, 20, 301, 203), PF_A4R4G4B4, true},
+  };
+  const uint32_t background = 0xFF285A8Cu;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    surfaces.clear();
+    const auto pattern = [&](int x, int y) { return c.alpha ? translucent(x, y) : opaque(x, y); };
+    test::FakeTexture texture;
+    if (c.split) {
+      const int cut = c.sw / 2;
+      texture.AddPart(MakeSurface(cut, c.sh, c.format, pattern), 0, 0, cut, c.sh, 0, 0);
+      texture.AddPart(MakeSurface(c.sw - cut, c.sh, c.format,
+                                  [&](int x, int y) { return pattern(x + cut, y); }),
+                      0, 0, c.sw - cut, c.sh, cut, 0);
+    } else {
+      texture.AddPart(MakeSurface(c.sw, c.sh, c.format, pattern), 0, 0, c.sw, c.sh, 0, 0);
+    }
+    const misc::IntRect source(0, 0, c.sw, c.sh);
+    const bool clipped = c.clip.Width > 0;
+    const auto frame = [&](bool tileByTile) {
+      return Draw([&] {
+        renderer->RenderFilledPoly4(Quad(0, 0, 1024, 768), Color(255, 40, 90, 140));
+        if (clipped && !tileByTile) {
+          renderer->SetClipPoly(misc::Poly4FromRect(misc::FloatRect(c.clip)));
+        }
+        c.state();
+        if (tileByTile) {
+          DrawBoxTileByTile(*renderer, &texture, c.destination, source, c.color);
+        } else {
+          renderer->RenderTextureBox(&texture, c.destination, source, c.color);
+        }
+      });
+    };
+    const Frame expected = frame(true);
+    const Frame drawn = frame(false);
+    ASSERT_EQ(drawn.pixels.size(), expected.pixels.size());
+    size_t differing = 0, first = 0, boxPixels = 0;
+    for (size_t i = 0; i < drawn.pixels.size(); ++i) {
+      const int x = static_cast<int>(i % drawn.width), y = static_cast<int>(i / drawn.width);
+      const uint32_t want = !clipped || c.clip.IsContains(x, y) ? expected.pixels[i] : background;
+      boxPixels += want != background ? 1 : 0;
+      if (ChannelDifference(drawn.pixels[i], want) > c.tolerance && differing++ == 0) first = i;
+    }
+    EXPECT_EQ(differing, 0u) << "first at " << first % drawn.width << "," << first / drawn.width
+                             << ": " << std::hex << drawn.pixels[first];
+    EXPECT_GT(boxPixels, 1000u);
+  }
+}
+
+// Scaled by the letterbox, the repeats of a middle cell join one another: a one-colour cell
+// fills the middle with its colour, without the neighbouring cells' texels at every seam.
+TEST_F(RendererDeviceTest, ScaledTextureBoxRepeatsJoinWithoutSeams) {
+  Start(1280, 960);
+  ASSERT_FLOAT_EQ(renderer->GetScale().X, 1.25f);
+  const uint32_t green = 0xFF20C040u;
+  CSurface* s = MakeSurface(6, 6, PF_A8R8G8B8, [&](int x, int y) {
+    return x >= 2 && x < 4 && y >= 2 && y < 4 ? green : 0xFFFF0000u;
+  });
+  test::FakeTexture texture;
+  texture.AddPart(s, 0, 0, 6, 6, 0, 0);
+  const Frame f = Draw([&] {
+    renderer->RenderTextureBox(&texture, misc::FloatRect(10, 20, 400, 300), misc::IntRect(0, 0, 6, 6),
+                               Color());
+  });
+  // The middle band, (12, 22) to (408, 318) in the source, less a pixel of filtering each side.
+  for (int y = 30; y < 396; ++y) {
+    for (int x = 18; x < 508; ++x) {
+      ASSERT_EQ(At(f, x, y), green) << x << "," << y;
+    }
+  }
+}
+
+// The textures a box is drawn from follow its picture: new pixels committed to the picture's
+// surface, and a device lost and made again with the picture made anew.
+TEST_F(RendererDeviceTest, TextureBoxFollowsItsPictureThroughReloadsAndDeviceLoss) {
+  Start(1024, 768);
+  const auto pattern = [](uint32_t base) {
+    return [base](int x, int y) { return base + static_cast<uint32_t>(x * 0x20 + y * 0x2000); };
+  };
+  CSurface* surface = MakeSurface(6, 6, PF_A8R8G8B8, pattern(0xFF100000u));
+  test::FakeTexture texture;
+  texture.AddPart(surface, 0, 0, 6, 6, 0, 0);
+  const auto shows = [&](uint32_t base) {
+    const Frame f = Draw([&] {
+      renderer->RenderTextureBox(&texture, misc::FloatRect(10, 20, 100, 60), misc::IntRect(0, 0, 6, 6),
+                                 Color());
+    });
+    const auto texel = [](int at, int n) { return at < 2 ? at : at >= n - 2 ? at - (n - 6) : 2 + at % 2; };
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        if (At(f, 10 + x, 20 + y) != pattern(base)(texel(x, 100), texel(y, 60))) return false;
+      }
+    }
+    return true;
+  };
+  const auto fill = [&](uint32_t base) {
+    surface->CreateBuffer();
+    for (int i = 0; i < 36; ++i) surface->GetBuffer()[i] = pattern(base)(i % 6, i / 6);
+    surface->CommitBits();
+  };
+  EXPECT_TRUE(shows(0xFF100000u));
+  EXPECT_TRUE(shows(0xFF100000u));
+  fill(0xFF400000u);
+  EXPECT_TRUE(shows(0xFF400000u));
+  platform::video::SimulateDeviceLoss(platform::video::DDERR_WRONGMODE);
+  ASSERT_TRUE(renderer->BeginScene());  // the device is made again
+  ASSERT_TRUE(renderer->EndScene());
+  ASSERT_TRUE(renderer->CreateSurface(*surface, false));
+  fill(0xFF700000u);
+  EXPECT_TRUE(shows(0xFF700000u));
 }
 
 TEST_F(RendererDeviceTest, PolygonColourAndBlending) {

@@ -201,8 +201,9 @@ TEST_F(RendererDrawingTest, ManyPartsAndSourceRectangles) {
   EXPECT_FLOAT_EQ(v.back().y, 103.5f);
 }
 
-TEST_F(RendererDrawingTest, TextureBoxTilesWithoutScaling) {
-  // 30 x 30 into 100 x 40: corners 10, 8 middle columns, 2 middle rows: 4 rows of 10 tiles.
+TEST_F(RendererDrawingTest, TextureBoxDrawsEachBandWithOneQuad) {
+  // 30 x 30 into 100 x 40: corners of 10, 8 middle columns, 2 middle rows. The repeats come
+  // from textures holding the cells repeated: nine quads, together covering the box once.
   CSurface big(32, 32, PF_A8R8G8B8, 0);
   big.SetDDSurface(NewDeviceSurface(32, 32));
   test::FakeTexture box;
@@ -210,10 +211,12 @@ TEST_F(RendererDrawingTest, TextureBoxTilesWithoutScaling) {
   renderer->RenderTextureBox(&box, misc::FloatRect(0, 0, 100, 40), misc::IntRect(0, 0, 30, 30),
                              Color());
   const auto v = Drawn();
-  ASSERT_EQ(v.size(), 240u);
+  ASSERT_EQ(v.size(), 54u);
+  float area = 0.0f;
   for (size_t q = 0; q < v.size(); q += 6) {
-    EXPECT_FLOAT_EQ(v[q + 5].x - v[q].x, 10.0f);  // every tile 10 wide, unscaled
+    area += (v[q + 5].x - v[q].x) * (v[q + 5].y - v[q].y);
   }
+  EXPECT_FLOAT_EQ(area, 100.0f * 40.0f);
   // The destination exactly the source size: one plain texture.
   renderer->RenderTextureBox(&box, misc::FloatRect(0, 0, 30, 30), misc::IntRect(0, 0, 30, 30),
                              Color());

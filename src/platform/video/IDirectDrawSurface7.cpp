@@ -80,7 +80,10 @@ HRESULT IDirectDrawSurface7::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags,
 HRESULT IDirectDrawSurface7::Unlock(RECT*) {
   std::lock_guard<std::mutex> lock(lockMutex_);
   if (!locked_) return DDERR_NOTLOCKED;
-  if (lockedForWrite_) viewStale_ = true;
+  if (lockedForWrite_) {
+    viewStale_ = true;
+    ++changes_;
+  }
   locked_ = false;
   lockOwner_ = std::thread::id();
   unlocked_.notify_all();
@@ -258,6 +261,7 @@ void IDirectDrawSurface7::ReadArgb(std::vector<std::uint32_t>& out) const {
 void IDirectDrawSurface7::Touch() {
   std::lock_guard<std::mutex> lock(lockMutex_);
   viewStale_ = true;
+  ++changes_;
 }
 
 }  // namespace tarn::platform::video

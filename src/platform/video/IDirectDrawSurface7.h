@@ -91,6 +91,9 @@ class IDirectDrawSurface7 {
   void ReadArgb(std::vector<std::uint32_t>& out) const;
   // Marks the pixels changed by drawing (the sampling copy is rebuilt when needed).
   void Touch();
+  // Counts the changes to the pixels (writes through Lock, drawing, copies into the
+  // surface), so that a copy made from them can tell that it is out of date.
+  std::uint64_t Changes() const { return changes_.load(); }
   // Recorded draw calls that read (written false) or write this surface and are not
   // drawn yet: while there are any, operations that need the pixels flush them first.
   void AddPending(bool written) { ++(written ? pendingWrites_ : pendingReads_); }
@@ -126,6 +129,7 @@ class IDirectDrawSurface7 {
 
   std::atomic<int> pendingReads_{0};
   std::atomic<int> pendingWrites_{0};
+  std::atomic<std::uint64_t> changes_{0};
 
   std::vector<std::uint32_t> argb_;  // converted copy of 16-bit pixels
   bool viewStale_ = true;
