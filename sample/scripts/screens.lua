@@ -191,8 +191,14 @@ end
 
 QuitDialog = ScriptedWindow({})
 
+-- The quit window takes the place of the dialog on the screen (a word between levels, the
+-- puzzle), and "No" brings that back.
 function QuitDialog.Show()
   QuitDialog.window = QuitDialog.window or Game.LoadWindow("quit")
+  local under = Game.screen.GetChildWindow()
+  -- A screen without a dialog gives an empty holder, whose get() is nil.
+  if under.get() ~= nil and tostring(under.GetId()) == "quit" then return end
+  QuitDialog.under = under.get() ~= nil and under or nil
   Game.ShowDialog(QuitDialog.window)
 end
 
@@ -204,6 +210,7 @@ function QuitDialog.OnChildAction(window, action, sender)
     app.Shutdown()
   elseif id == "no" then
     Game.CloseDialog()
+    if QuitDialog.under then Game.ShowDialog(QuitDialog.under) end
   end
 end
 
@@ -216,19 +223,25 @@ Level = {}
 Level.order = {"study", "tower"}
 Level.achievement = {study = "first_night", tower = "stargazer"}
 
-local function NextLevel(id)
+-- The place of a level in the order, nil for none.
+local function Place(id)
   for i, level in ipairs(Level.order) do
-    if level == id then return Level.order[i + 1] end
+    if level == id then return i end
   end
   return nil
 end
 
--- Play goes on at the player's step (the level to play next); without one a new game starts,
--- with its own id, so that the record table keeps one line for the whole game.
+local function NextLevel(id)
+  return Level.order[(Place(id) or #Level.order) + 1]
+end
+
+-- Play goes on at the player's step (the level to play next); without one (or with a level
+-- the game no longer has) a new game starts, with its own id, so that the record table keeps
+-- one line for the whole game.
 function Level.Play()
   local profile = Game.CurrentProfile()
   local step = tostring(profile.GetStep())
-  if step == "" then
+  if Place(step) == nil then
     step = Level.order[1]
     profile.SetGameGUID(game.misc.CreateGUIDString())
     profile.SetPointsCount(0)
