@@ -2,7 +2,8 @@
 // change a volume, find the things of the study, take a hint, carry the key from the objects box
 // to the chest, win the puzzle; then the tower: find things there, in a close-up of a drawer and
 // on the balcony, take a hint, mend the telescope with the lens, which ends the game; quit
-// through the quit window) and a second start that finds everything saved again. The
+// through the quit window) and a second start that finds everything saved again and begins a
+// new game. The
 // screenshots of both are compared pixel for pixel with the references in data/playthrough.
 //
 // When a change to the game or the engine is meant to change the pictures, remake them with
@@ -137,7 +138,10 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
 
   ASSERT_EQ(Play("second.replay"), 0) << Log();
   EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
-  CompareShots({"welcome.png", "options-again.png", "records-again.png"});
+  CompareShots({"welcome.png", "options-again.png", "records-again.png", "again.png"});
+  // The new game stands at its first level; the finished game keeps its record.
+  EXPECT_NE(Read(Saves() / "saves.xml").find("step=\"study\""), std::string::npos) << Read(Saves() / "saves.xml");
+  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"2000\""), std::string::npos);
 }
 
 }  // namespace
