@@ -383,6 +383,8 @@ function CarriedThing.DoUpdate(widget)
   for _, flight in ipairs(Level.flights) do flight.frame = flight.frame + 1 end
   while Level.flights[1] and Level.flights[1].frame >= kFlightFrames do
     Level.Land(table.remove(Level.flights, 1).object)
+    -- The level's script s1, run each time a found thing lands in the box.
+    Level.level.RunLevelScript()
   end
   return false
 end
