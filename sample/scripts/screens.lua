@@ -1,4 +1,5 @@
--- The screens and dialogs of the host "main": menu, players, options, records and quit.
+-- The screens and dialogs of the host "main": menu, players, options, records, quit, and the
+-- order of the levels with the word between them.
 -- Each table is the lua_overload_table of a window in properties/gui.xml; the window calls
 -- OnChildAction(window, action, sender) when a child acts, for a button with "pressed".
 
@@ -28,7 +29,7 @@ function MenuScreen.OnChildAction(window, action, sender)
   local id = Pressed(action, sender)
   if id == "play" then
     if Game.CurrentProfile() == nil then return ProfilesDialog.Show() end
-    Level.Start("study")
+    Level.Play()
   elseif id == "players" then
     ProfilesDialog.Show()
   elseif id == "options" then
@@ -168,7 +169,7 @@ function Achievements.Describe()
   local achievements = game.g_Achievements.Instance()
   local progress = achievements.GetProfileAchievements(profile)
   local lines = {}
-  for _, id in ipairs({"first_night", "sharp_eyes", "star_lighter"}) do
+  for _, id in ipairs({"first_night", "sharp_eyes", "star_lighter", "stargazer"}) do
     local settings = achievements.GetAchievementSettings(id)
     local mark = progress.IsCompleted(id) ~= 0 and "*" or " "
     table.insert(lines, string.format("%s %s  %d/%d", mark, tostring(settings.Title), progress.GetProgress(id),
@@ -190,8 +191,14 @@ end
 
 QuitDialog = ScriptedWindow({})
 
+-- The quit window takes the place of the dialog on the screen (a word between levels, the
+-- puzzle), and "No" brings that back.
 function QuitDialog.Show()
   QuitDialog.window = QuitDialog.window or Game.LoadWindow("quit")
+  local under = Game.screen.GetChildWindow()
+  -- A screen without a dialog gives an empty holder, whose get() is nil.
+  if under.get() ~= nil and tostring(under.GetId()) == "quit" then return end
+  QuitDialog.under = under.get() ~= nil and under or nil
   Game.ShowDialog(QuitDialog.window)
 end
 
@@ -203,16 +210,53 @@ function QuitDialog.OnChildAction(window, action, sender)
     app.Shutdown()
   elseif id == "no" then
     Game.CloseDialog()
+    if QuitDialog.under then Game.ShowDialog(QuitDialog.under) end
   end
 end
 
--- The level: its own host runs it (scripts/game_engine/quest.lua) -------------------------------
+-- The levels: their own host runs them (scripts/game_engine/quest.lua) ---------------------------
 
 Level = {}
+
+-- The levels of properties/quest.xml in the order they are played, and the achievement that
+-- finishing each one gives.
+Level.order = {"study", "tower"}
+Level.achievement = {study = "first_night", tower = "stargazer"}
+
+-- The place of a level in the order, nil for none.
+local function Place(id)
+  for i, level in ipairs(Level.order) do
+    if level == id then return i end
+  end
+  return nil
+end
+
+local function NextLevel(id)
+  return Level.order[(Place(id) or #Level.order) + 1]
+end
+
+-- Play goes on at the player's step (the level to play next); without one (or with a level
+-- the game no longer has) a new game starts, with its own id, so that the record table keeps
+-- one line for the whole game.
+function Level.Play()
+  local profile = Game.CurrentProfile()
+  local step = tostring(profile.GetStep())
+  if Place(step) == nil then
+    step = Level.order[1]
+    profile.SetGameGUID(game.misc.CreateGUIDString())
+    profile.SetPointsCount(0)
+    profile.SetStep(step)
+    profile.SetStepType(game.CProfile.GameStepTypeLevel)
+  end
+  profile.SetLevelState(game.CProfile.LevelStateTypeInGame)
+  Game.Profiles().Save()
+  Level.Start(step)
+end
 
 -- Starts a level of the quest in the host "qe_level" and shows its screen.
 function Level.Start(id)
   Level.host = Level.host or tarn.lua.CLua("qe_level", false)
+  Level.id = id
   -- Each start plays a fresh copy: playing changes the level (things found, the chest open).
   Level.current = Game.quest.GetLevelById(id).Clone()
   local window = Game.LoadWindow("level")
@@ -220,16 +264,49 @@ function Level.Start(id)
   qe.StartLevel(Level.host, window, Level.current, id, app.GetSettings(), "", Game.ProfileName(), "", false)
 end
 
--- Called by the level host when the level is over (won or left).
+-- Called by the level host when the level is over (won or left). A level won moves the
+-- player's step on, adds the points to the game's record and gives the level's achievement.
 function Level.Finished(won, score)
   local profile = Game.CurrentProfile()
-  if won and profile ~= nil then
-    profile.SetLevelState(game.CProfile.LevelStateTypeFinished)
-    profile.SetPointsCount(profile.GetPointsCount() + score)
-    game.g_RecordTable.Instance().AddRecord(profile, profile.GetPointsCount())
-    game.g_RecordTable.Instance().Save()
-    Achievements.Add("first_night", 1)
-    Game.Profiles().Save()
+  if not won or profile == nil then return MenuScreen.Show() end
+  local next = NextLevel(Level.id)
+  profile.SetLevelStepAvailable(Level.id)
+  profile.SetPointsCount(profile.GetPointsCount() + score)
+  profile.SetStep(next or "")
+  profile.SetLevelState(next and game.CProfile.LevelStateTypeNew or game.CProfile.LevelStateTypeFinished)
+  game.g_RecordTable.Instance().AddRecord(profile, profile.GetPointsCount())
+  game.g_RecordTable.Instance().Save()
+  Achievements.Add(Level.achievement[Level.id], 1)
+  Game.Profiles().Save()
+  DoneDialog.Show(next, score, profile.GetPointsCount())
+end
+
+-- Between two levels, and at the end of the game ---------------------------------------------
+
+DoneDialog = ScriptedWindow({})
+
+local kDoneTexts = {
+  study = {"Well done!", "The chest held a puzzle of stars.\nOn to the tower: its telescope waits."},
+  tower = {"The night is over", "The comet is back in the sky,\nand the study keeps its secrets."},
+}
+
+function DoneDialog.Show(next, score, total)
+  DoneDialog.window = DoneDialog.window or Game.LoadWindow("done")
+  DoneDialog.next = next
+  local texts = kDoneTexts[Level.id]
+  Game.SetText(DoneDialog.window, "title", texts[1])
+  Game.SetText(DoneDialog.window, "text", string.format("%s\n\nPoints: %d    Score: %d", texts[2], score, total))
+  Game.ShowDialog(DoneDialog.window)
+end
+
+-- Continue: the next level, or after the last one the menu with the records.
+function DoneDialog.OnChildAction(window, action, sender)
+  if Pressed(action, sender) ~= "continue" then return end
+  Game.CloseDialog()
+  if DoneDialog.next then
+    Level.Start(DoneDialog.next)
+  else
+    MenuScreen.Show()
+    RecordsDialog.Show()
   end
-  MenuScreen.Show()
 end

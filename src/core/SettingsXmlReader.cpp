@@ -216,9 +216,10 @@ class Reader {
     const auto nameLength = static_cast<std::size_t>(m_Pos - name);
     m_Pos = ScanTo(m_Pos, m_End, [](char c) { return c == '"' || c == '\''; });
     if (m_Pos == m_End) return false;
+    const char quote = *m_Pos;
     const char* value = ++m_Pos;
     bool entities = false;
-    if (!SkipValue(entities)) return false;
+    if (!SkipValue(quote, entities)) return false;
     std::string_view text(value, static_cast<std::size_t>(m_Pos - value));
     ++m_Pos;  // the closing quote
     if (entities) {
@@ -228,10 +229,11 @@ class Reader {
     return m_OnAttribute(m_Context, m_Stack.data(), m_Depth, name, nameLength, text.data(), text.size(), m_Utf8);
   }
 
-  // Moves to the closing quote of a value and tells whether the value holds an
-  // "&". In UTF-8 mode whole sequences are stepped over, so no byte inside a
-  // character is taken for a quote.
-  bool SkipValue(bool& entities) {
+  // Moves to the closing quote of a value, the same kind of quote that opened it
+  // (the other kind is part of the value: hint="Don't" keeps its apostrophe), and
+  // tells whether the value holds an "&". In UTF-8 mode whole sequences are
+  // stepped over, so no byte inside a character is taken for a quote.
+  bool SkipValue(char quote, bool& entities) {
     const std::array<bool, 256>& stops = m_Utf8 ? kValueStopUtf8 : kValueStopAnsi;
     const char* p = m_Pos;
     for (;;) {
@@ -239,7 +241,7 @@ class Reader {
       p = ScanTo(p, m_End, [&stops](char c) { return stops[static_cast<unsigned char>(c)]; });
       if (p == m_End) break;
       const auto c = static_cast<unsigned char>(*p);
-      if (c == '"' || c == '\'') {
+      if (c == static_cast<unsigned char>(quote)) {
         m_Pos = p;
         return true;
       }

@@ -55,7 +55,11 @@ TEST(SettingsXmlReader, ReadsTheDialect) {
       {"entities", u + "<a v=\"x&lt;&gt;&amp;&quot;&apos;y\" w='b&amp;c'/>", "a{v=x<>&\"'y,w=b&c}"},
       {"character references", u + "<a lf=\"1&#x0A;2\" us='&#x1F;' z=\"&#x41;\"/>", "a{lf=1\n2,us=\x1F,z=A}"},
       {"ampersand near the end", u + "<a v=\"x&\" w=\"&#x4\" y=\"&q\"/>", "a{v=x&,w=&#x4,y=&q}"},
-      {"either quote ends a value", u + "<a v='it\"/><b w=\"x'/>", "a{v=it}b{w=x}"},
+      // The other kind of quote is part of the value, in short and in long (block-scanned) values.
+      {"a value ends at its own quote", u + "<a v='it\"s' w=\"don't\"/><b x='1'/>", "a{v=it\"s,w=don't}b{x=1}"},
+      {"long value holding the other quote",
+       u + "<a v=\"Level.Say('The balcony: the whole sky is out tonight.')\" w='1'/>",
+       "a{v=Level.Say('The balcony: the whole sky is out tonight.'),w=1}"},
       {"nesting and text", u + "<a>text<b x=\"1\"/><c y=\"2\">more</c></a>", "a{}[b{x=1}c{y=2}]"},
       {"end tag names are not compared", u + "<a><b></zzz><c/></a>", "a{}[b{}c{}]"},
       {"comments", u + "<!-- <x a=\"1\"/> --><a><!--<b/>--></a>", "a{}"},

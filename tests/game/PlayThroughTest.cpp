@@ -1,8 +1,10 @@
 // Plays the sample game headless from two recorded sessions: the first start (make a player,
 // change a volume, find the things of the study, take a hint, carry the key from the objects box
-// to the chest, win the puzzle, quit through the quit window) and a second start that finds
-// everything saved again. The
-// screenshots of both are compared pixel for pixel with the references in data/playthrough.
+// to the chest, win the puzzle; then the tower: find every thing there, in a close-up of a drawer
+// and on the balcony, take a hint, mend the telescope with the lens, which ends the game; quit
+// through the quit window) and a second start that finds everything saved again and begins a
+// new game. The screenshots of both are compared pixel for pixel with the references in
+// data/playthrough.
 //
 // When a change to the game or the engine is meant to change the pictures, remake them with
 //   TARN_REMAKE_SCREENSHOTS=1 ctest --test-dir build/test -R PlayThrough
@@ -124,17 +126,22 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   ASSERT_EQ(Play("first.replay"), 0) << Log();
   EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
   CompareShots({"loading.png", "players.png", "menu.png", "options.png", "fly.png", "carry.png", "puzzle.png",
-                "records.png", "quit.png"});
+                "done.png", "tower.png", "drawer.png", "balcony.png", "found.png", "end.png", "records.png", "quit.png"});
   // What the first start saved.
   const std::string profiles = Read(Saves() / "saves.xml");
   EXPECT_NE(profiles.find("Mira"), std::string::npos) << profiles;
-  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"1000\""), std::string::npos);
+  // One record for the whole game: the points of both levels.
+  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"2100\""), std::string::npos);
+  EXPECT_NE(profiles.find("id=\"tower\" type=\"level\""), std::string::npos) << profiles;
   EXPECT_EQ(Read(Saves() / "options.xml").find("id=\"sound_volume\" value=\"80\""), std::string::npos)
       << "the sound volume was not changed";
 
   ASSERT_EQ(Play("second.replay"), 0) << Log();
   EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
-  CompareShots({"welcome.png", "options-again.png", "records-again.png"});
+  CompareShots({"welcome.png", "options-again.png", "records-again.png", "again.png"});
+  // The new game stands at its first level; the finished game keeps its record.
+  EXPECT_NE(Read(Saves() / "saves.xml").find("step=\"study\""), std::string::npos) << Read(Saves() / "saves.xml");
+  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"2100\""), std::string::npos);
 }
 
 }  // namespace

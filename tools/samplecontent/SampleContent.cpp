@@ -247,6 +247,183 @@ void Objects() {
   Save(lit, "pictures/tile_on.png");
 }
 
+// The second level: the tower. ---------------------------------------------------------------
+
+// A bar of the given width from one point to another: a telescope tube, a tripod leg, a line
+// of a star chart.
+void Bar(CCanvas& canvas, float x0, float y0, float x1, float y1, float width, Rgba color) {
+  const float length = std::hypot(x1 - x0, y1 - y0);
+  const float nx = -(y1 - y0) / length * width / 2, ny = (x1 - x0) / length * width / 2;
+  canvas.FillPolygon({x0 + nx, y0 + ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny, x0 - nx, y0 - ny}, color);
+}
+
+constexpr Rgba kStone{120, 110, 140, 255};
+constexpr Rgba kWood{110, 72, 44, 255};
+constexpr Rgba kDarkWood{70, 45, 28, 255};
+constexpr Rgba kBrass{196, 150, 70, 255};
+constexpr Rgba kParchment{230, 214, 170, 255};
+
+// The observatory at the top of the tower: a window to the sky, a star chart, a desk with a
+// drawer, the door to the balcony and the telescope, which has lost its lens.
+void Observatory() {
+  CCanvas canvas(1024, 600);
+  canvas.VerticalGradient(0, 0, 1024, 430, Rgba{58, 52, 92, 255}, Rgba{88, 72, 112, 255});
+  for (int row = 0; row < 9; ++row) {
+    const float y = 10 + row * 48.0f;
+    canvas.FillRect(0, y, 1024, 3, Rgba{40, 34, 70, 150});
+    for (float x = (row % 2) * 48.0f; x < 1024; x += 96) canvas.FillRect(x, y, 3, 48, Rgba{40, 34, 70, 150});
+  }
+  canvas.VerticalGradient(0, 430, 1024, 170, Rgba{80, 56, 40, 255}, Rgba{40, 28, 20, 255});
+  for (int y = 450; y < 600; y += 30) canvas.FillRect(0, y, 1024, 2, Rgba{30, 20, 14, 160});
+
+  // The window: an arch of night sky.
+  canvas.FillEllipse(690, 180, 150, 142, Rgba{60, 44, 36, 255});
+  canvas.FillRect(540, 180, 300, 130, Rgba{60, 44, 36, 255});
+  canvas.FillEllipse(690, 180, 134, 126, kNight);
+  canvas.FillRect(556, 180, 268, 126, kNight);
+  const float stars[][2] = {{600, 120}, {640, 90}, {700, 70}, {760, 110}, {800, 160}, {620, 200}, {780, 240}, {660, 260}};
+  for (const auto& star : stars) canvas.FillStar(star[0], star[1], 5, 1.6f, 4, Rgba{255, 250, 220, 220});
+  canvas.FillEllipse(730, 150, 26, 26, Rgba{250, 244, 210, 255});
+  canvas.FillEllipse(742, 142, 22, 22, kNight);
+  canvas.FillRect(530, 306, 320, 16, kStone);
+
+  // The star chart on the left wall.
+  canvas.FillRect(76, 56, 258, 188, kDarkWood);
+  canvas.FillRect(84, 64, 242, 172, kParchment);
+  const float chart[][2] = {{120, 100}, {170, 130}, {220, 110}, {260, 160}, {300, 120}, {200, 200}};
+  for (int i = 0; i + 1 < 6; ++i) Bar(canvas, chart[i][0], chart[i][1], chart[i + 1][0], chart[i + 1][1], 2, Rgba{120, 100, 150, 255});
+  for (const auto& star : chart) canvas.FillStar(star[0], star[1], 9, 3.5f, 5, Rgba{60, 70, 140, 255});
+
+  // The desk and its drawer.
+  canvas.FillRect(60, 380, 340, 26, kWood);
+  canvas.FillRect(76, 406, 22, 150, kDarkWood);
+  canvas.FillRect(362, 406, 22, 150, kDarkWood);
+  canvas.FillRoundRect(150, 408, 160, 50, 6, Rgba{96, 62, 38, 255});
+  canvas.FillRoundRect(156, 414, 148, 38, 4, Rgba{120, 80, 48, 255});
+  canvas.FillEllipse(230, 433, 8, 8, kGold);
+
+  // The door to the balcony.
+  canvas.FillEllipse(950, 250, 62, 62, Rgba{60, 44, 36, 255});
+  canvas.FillRect(888, 250, 124, 320, Rgba{60, 44, 36, 255});
+  canvas.FillEllipse(950, 254, 52, 52, kWood);
+  canvas.FillRect(898, 254, 104, 316, kWood);
+  for (float x = 922; x < 1000; x += 26) canvas.FillRect(x, 210, 3, 360, kDarkWood);
+  canvas.FillEllipse(912, 420, 7, 7, kGold);
+
+  // The telescope on its tripod; its open end, where the lens belongs, is dark.
+  Bar(canvas, 620, 390, 540, 590, 12, kDarkWood);
+  Bar(canvas, 620, 390, 700, 590, 12, kDarkWood);
+  Bar(canvas, 620, 390, 626, 596, 12, kDarkWood);
+  Bar(canvas, 500, 470, 740, 290, 30, kBrass);
+  Bar(canvas, 500, 470, 560, 425, 22, Rgba{150, 110, 50, 255});
+  for (float t : {0.3f, 0.6f}) Bar(canvas, 500 + 240 * t - 3, 470 - 180 * t - 4, 500 + 240 * t + 3, 470 - 180 * t + 4, 34, Rgba{130, 90, 40, 255});
+  canvas.FillEllipse(740, 290, 21, 21, Rgba{130, 90, 40, 255});
+  canvas.FillEllipse(740, 290, 15, 15, Rgba{24, 20, 30, 255});
+  canvas.FillEllipse(620, 392, 14, 14, Rgba{60, 40, 24, 255});
+  Save(canvas, "pictures/observatory.png");
+}
+
+// The balcony of the tower: the whole night sky over a stone railing.
+void Balcony() {
+  CCanvas canvas(1024, 600);
+  canvas.VerticalGradient(0, 0, 1024, 600, kNight, kDusk);
+  Stars(canvas, 120, 420);
+  canvas.FillEllipse(760, 120, 56, 56, Rgba{250, 244, 210, 255});
+  canvas.FillEllipse(745, 108, 10, 8, Rgba{230, 222, 190, 255});
+  canvas.FillEllipse(776, 136, 14, 10, Rgba{230, 222, 190, 255});
+  canvas.FillEllipse(200, 520, 420, 110, Rgba{34, 52, 60, 255});
+  canvas.FillEllipse(820, 530, 380, 100, Rgba{26, 40, 50, 255});
+  canvas.FillPolygon({0, 0, 430, 0, 370, 70, 0, 70}, Rgba{40, 30, 50, 255});
+  canvas.FillRect(148, 70, 4, 34, kDarkWood);
+  canvas.FillRect(0, 500, 1024, 100, Rgba{70, 64, 90, 255});
+  for (float x = 12; x < 1024; x += 48) canvas.FillRoundRect(x, 436, 20, 62, 7, kStone);
+  canvas.FillRect(0, 420, 1024, 18, Rgba{140, 130, 160, 255});
+  canvas.FillRect(0, 494, 1024, 10, Rgba{140, 130, 160, 255});
+  Save(canvas, "pictures/balcony.png");
+}
+
+// The drawer of the desk, seen close up in a window of its own.
+void Drawer() {
+  CCanvas canvas(480, 260);
+  canvas.FillRect(0, 0, 480, 260, Rgba{96, 62, 38, 255});
+  canvas.FillRect(18, 18, 444, 224, Rgba{44, 28, 18, 255});
+  canvas.FillPolygon({40, 60, 190, 40, 210, 160, 60, 180}, kParchment);
+  Bar(canvas, 70, 80, 180, 64, 2, Rgba{120, 100, 150, 255});
+  Bar(canvas, 76, 110, 190, 96, 2, Rgba{120, 100, 150, 255});
+  canvas.FillRoundRect(240, 180, 190, 40, 6, Rgba{40, 90, 150, 255});
+  canvas.FillRect(240, 196, 190, 6, kGold);
+  Save(canvas, "pictures/drawer.png");
+}
+
+// The things of the tower, and the telescope's states.
+void TowerObjects() {
+  CCanvas candle(28, 56);
+  candle.FillEllipse(14, 10, 9, 12, Rgba{255, 220, 120, 90});
+  candle.FillEllipse(14, 11, 5, 9, Rgba{255, 200, 80, 255});
+  candle.FillEllipse(14, 13, 2.5f, 5, Rgba{255, 250, 220, 255});
+  candle.FillRoundRect(6, 20, 16, 34, 3, kCream);
+  candle.FillRect(13, 18, 2, 4, kInk);
+  Save(candle, "pictures/candle.png");
+
+  CCanvas quill(64, 24);
+  quill.FillPolygon({4, 16, 18, 6, 44, 2, 62, 4, 44, 12, 20, 18}, Rgba{245, 245, 250, 255});
+  quill.FillPolygon({20, 18, 44, 12, 62, 4, 46, 14}, Rgba{200, 200, 215, 255});
+  Bar(quill, 0, 22, 60, 5, 2, kInk);
+  Save(quill, "pictures/quill.png");
+
+  CCanvas hourglass(32, 48);
+  hourglass.FillPolygon({6, 6, 26, 6, 17, 24, 26, 42, 6, 42, 15, 24}, Rgba{190, 220, 240, 150});
+  hourglass.FillPolygon({10, 12, 22, 12, 16, 22}, kGold);
+  hourglass.FillPolygon({16, 30, 24, 42, 8, 42}, kGold);
+  hourglass.FillRoundRect(2, 0, 28, 6, 2, kWood);
+  hourglass.FillRoundRect(2, 42, 28, 6, 2, kWood);
+  Save(hourglass, "pictures/hourglass.png");
+
+  CCanvas owl(52, 64);
+  owl.FillPolygon({8, 4, 18, 16, 8, 20}, Rgba{110, 80, 50, 255});
+  owl.FillPolygon({44, 4, 34, 16, 44, 20}, Rgba{110, 80, 50, 255});
+  owl.FillEllipse(26, 40, 22, 24, Rgba{130, 96, 60, 255});
+  owl.FillEllipse(26, 46, 14, 16, Rgba{200, 170, 120, 255});
+  owl.FillEllipse(26, 20, 20, 15, Rgba{130, 96, 60, 255});
+  for (float x : {18.0f, 34.0f}) {
+    owl.FillEllipse(x, 20, 7, 7, kCream);
+    owl.FillEllipse(x, 20, 3.5f, 3.5f, kInk);
+  }
+  owl.FillPolygon({23, 26, 29, 26, 26, 32}, Rgba{230, 160, 60, 255});
+  Save(owl, "pictures/owl.png");
+
+  CCanvas bell(48, 52);
+  bell.FillEllipse(24, 16, 14, 14, kGold);
+  bell.FillPolygon({10, 16, 38, 16, 44, 42, 4, 42}, kGold);
+  bell.FillRoundRect(0, 38, 48, 8, 4, Rgba{210, 160, 60, 255});
+  bell.FillEllipse(24, 47, 5, 5, kDarkWood);
+  bell.FillRect(21, 0, 6, 4, kDarkWood);
+  Save(bell, "pictures/bell.png");
+
+  CCanvas lens(64, 64);
+  lens.FillEllipse(32, 32, 30, 30, kBrass);
+  lens.FillEllipse(32, 32, 23, 23, Rgba{150, 200, 240, 255});
+  lens.FillEllipse(24, 24, 8, 5, Rgba{255, 255, 255, 200});
+  Save(lens, "pictures/lens.png");
+
+  // The telescope's open end once the lens is in.
+  CCanvas lensed(48, 48);
+  lensed.FillEllipse(24, 24, 21, 21, Rgba{130, 90, 40, 255});
+  lensed.FillEllipse(24, 24, 15, 15, Rgba{150, 200, 240, 255});
+  lensed.FillStar(19, 19, 10, 2.5f, 4, Rgba{255, 255, 255, 230});
+  Save(lensed, "pictures/lensed.png");
+
+  // The comet that the mended telescope finds.
+  CCanvas comet(200, 80);
+  for (int i = 0; i < 12; ++i) {
+    const float t = i / 11.0f;
+    comet.FillEllipse(20 + 150 * t, 60 - 36 * t, 6 + 12 * t, 4 + 8 * t,
+                      Rgba{200, 230, 255, static_cast<std::uint8_t>(30 + 60 * t)});
+  }
+  comet.FillEllipse(172, 24, 14, 14, Rgba{255, 255, 240, 255});
+  Save(comet, "pictures/comet.png");
+}
+
 // Sounds: sine tones with soft edges, 22,050 samples a second, 16-bit mono WAV.
 constexpr int kRate = 22050;
 
@@ -316,6 +493,10 @@ int main(int argc, char** argv) {
   Study();
   Garden();
   Objects();
+  Observatory();
+  Balcony();
+  Drawer();
+  TowerObjects();
   Sounds();
   return g_Failed ? 1 : 0;
 }

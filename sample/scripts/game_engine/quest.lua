@@ -44,6 +44,13 @@ local function Status(text)
   if Playing() then Widget(Level.window, "status", tarn.gui.CLabelWidget).SetText(text) end
 end
 
+-- For the scripts of the quest file: a line under the objects box, and one that counts the
+-- things still to find.
+Level.Say = Status
+function Level.Left(text)
+  Status(string.format("%s: %d left", text, quest.wanted - quest.found))
+end
+
 local function PlaySound(id)
   if Playing() then app.GetAudioManager().Play(id, -2, -2, -2, -2, -2) end
 end
@@ -72,6 +79,7 @@ function quest.StartLevel(window, level, levelId, settings, playerName, unused, 
   Level.id = tostring(levelId)
   quest.found, quest.score = 0, 0
   Level.flights = {}
+  Level.closeups = {}
   -- Object scripts run in this host; compiled scripts of an earlier level are stale.
   qe.g_LuaThreadManager.Instance().SetLua(tarn.lua.CLua.GetLua("qe_level"))
   qe.CSceneWidget.ClearScriptCache()
@@ -85,11 +93,24 @@ function quest.StartLevel(window, level, levelId, settings, playerName, unused, 
   Level.carried.SetLua("qe_level")
   Level.carried.SetOverloadTable("CarriedThing")
   window.AddWidget(Level.carried)
-  Level.ShowScene("study")
+  Level.main = Level.MainScene()
+  Level.ShowScene(Level.main)
   quest.wanted = Level.CountWanted()
   Level.GenerateHints()
-  Status(string.format("Find the things of the study: %d left", quest.wanted))
+  -- The level's start script (s2 of its element in properties/quest.xml).
+  level.RunStartLevelScript()
   return 1
+end
+
+-- The id of the scene the level starts in: the one with flag 1 in the quest file.
+function Level.MainScene()
+  local scenes = Level.level.GetScenes()
+  while not scenes.IsEnd() do
+    local scene = scenes.Get()
+    if scene.ReadFlag(qe.CScene.FlagMainScene) then return tostring(scene.GetId()) end
+    scenes.Next()
+  end
+  return ""
 end
 
 -- The hint file: every way through the level, worked out once at the start by playing it.
@@ -97,15 +118,59 @@ function Level.GenerateHints()
   Level.generator = qe.CLevelHintsGenerator(Level.level, Cursor(), Level.box, Level.scene)
   Level.generator.Generate()
   Level.generator = nil
-  Level.ShowScene("study")
+  Level.ShowScene(Level.main)
 end
 
+-- Shows a scene in place of the one shown, or, for a scene with flag 2, in a window of its own
+-- over it; then runs the scene's script.
 function Level.ShowScene(id)
   if Level.generator then
     Level.generator.SceneOpened(id)
-  else
-    Level.scene.SetScene(Level.level.GetSceneById(id))
+    return
   end
+  local scene = Level.level.GetSceneById(id)
+  if scene.ReadFlag(qe.CScene.FlagSceneInNewWindow) then
+    Level.OpenCloseup(scene)
+  else
+    Level.CloseCloseups()
+    Level.scene.SetScene(scene)
+  end
+  scene.RunSceneScript()
+end
+
+-- A close-up is a scene widget of its own, a child of the level's scene widget (so that the
+-- hints see it open); its template "closeup" gives it a frame and a close button.
+function Level.OpenCloseup(scene)
+  local templates = app.GetSettings().GetChild("GUITemplates", false)
+  local closeup = qe.CSceneWidget("closeup", true, templates)
+  closeup.SetCloseButtonText("Close")
+  closeup.SetScene(scene)
+  Level.scene.AddWidget(closeup)
+  table.insert(Level.closeups, closeup)
+end
+
+function Level.IsOpen(id)
+  for _, closeup in ipairs(Level.closeups) do
+    if tostring(closeup.GetSceneId()) == id then return true end
+  end
+  return false
+end
+
+function Level.CloseCloseups()
+  Level.scene.CloseChildScenes()
+end
+
+-- Where the scene holding the object is drawn: a close-up at its scene's offset, the main
+-- scene at the corner of the level window.
+function Level.Origin(object)
+  for _, closeup in ipairs(Level.closeups) do
+    local scene = closeup.GetScene()
+    if scene.FindObjectById(object.GetId(), true, true) ~= nil then
+      local offset = scene.GetOffset()
+      return offset.X, offset.Y
+    end
+  end
+  return 0, 0
 end
 
 -- The things to find on every scene of the level.
@@ -146,7 +211,17 @@ function wrong_click(pos) PlaySound("wrong") end
 -- Whatever the click was, the thing carried from the objects box goes back into it.
 function clear_cursor() Cursor().ClearCursor(false) end
 
-function quest._OnCloseScene(widget) end
+-- A close-up's close button was pressed (or CloseChildScenes closed it): it goes.
+function quest._OnCloseScene(widget)
+  local id = tostring(widget.GetSceneId())
+  for i, closeup in ipairs(Level.closeups) do
+    if tostring(closeup.GetSceneId()) == id then
+      Level.scene.RemoveWidget(closeup)
+      table.remove(Level.closeups, i)
+      break
+    end
+  end
+end
 function quest.OnCloseScene(widget) end
 function quest.OnLevelChanged() end
 
@@ -190,18 +265,21 @@ end
 local kFlightFrames = 15
 function Level.Fly(object)
   local cell = Level.box.EnumObjects() + #Level.flights
-  table.insert(Level.flights, {object = object, frame = 0, x = 240 + 92 * cell + 47, y = 656})
+  local x, y = Level.Origin(object)
+  table.insert(Level.flights, {object = object, frame = 0, dx = x, dy = y, x = 240 + 92 * cell + 47, y = 656})
 end
 
--- A way into another scene ("open:SCENE").
+-- A way into another scene ("open:SCENE"). A close-up already open is not opened twice.
 function quest.Open(area)
   local _, scene = Kind(area)
+  if Level.generator == nil and Level.IsOpen(scene) then return end
   Level.ShowScene(scene)
   quest.modified = true
 end
 
--- A place where a thing of the box is used ("use:ID"): the key opens the chest.
-function quest.Use(area)
+-- A place where a thing of the box is used ("use:ID"); action is what it does there:
+-- s1="quest.Use(self, quest.OpenChest)".
+function quest.Use(area, action)
   local _, wanted = Kind(area)
   local held = Cursor().GetCursorObject()
   if held == nil or tostring(held.GetId()) ~= wanted then
@@ -210,17 +288,36 @@ function quest.Use(area)
   end
   Level.box.RemoveObject(wanted)
   area.RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagDisable)
+  quest.modified = true
+  action(area)
+end
+
+-- The key opens the chest, and the puzzle behind it ends the level.
+function quest.OpenChest(area)
   local chest = Level.level.FindObjectById("chest", false, true)
   __cast(chest, qe.CSceneGroup).SetCurrent("open", true, 0, nil)
-  quest.modified = true
   if Level.generator then
-    -- The puzzle behind the chest ends the level.
     Level.generator.Minigame()
     Level.generator.LevelComplete()
     return
   end
   Status("The key fits: the chest opens.")
   PuzzleDialog.Show()
+end
+
+-- The lens mends the telescope, which finds the comet: the end of the level.
+function quest.FitLens(area)
+  local telescope = Level.level.FindObjectById("telescope", false, true)
+  __cast(telescope, qe.CSceneGroup).SetCurrent("lensed", true, 0, nil)
+  if Level.generator then
+    Level.generator.LevelComplete()
+    return
+  end
+  Level.level.FindObjectById("comet", false, true).ClearObjectFlag(qe.CBaseSceneObject.ObjectFlagHidden)
+  PlaySound("found")
+  Status("The lens fits: a comet crosses the window!")
+  quest.score = quest.score + 500
+  Level.Finish(true)
 end
 
 -- The open chest: the puzzle again, after the player gave it up.
@@ -274,7 +371,8 @@ function CarriedThing.DoDraw(widget, renderer)
     local eased = t * (2 - t)
     local from = flight.object.GetPos()
     renderer.PushState()
-    renderer.ApplyMatrix(tarn.misc.MatrixTranslation((flight.x - from.X) * eased, (flight.y - from.Y) * eased))
+    renderer.ApplyMatrix(tarn.misc.MatrixTranslation(flight.dx + (flight.x - from.X - flight.dx) * eased,
+                                                     flight.dy + (flight.y - from.Y - flight.dy) * eased))
     flight.object.DrawGame(renderer)
     renderer.PopState()
   end
@@ -285,6 +383,8 @@ function CarriedThing.DoUpdate(widget)
   for _, flight in ipairs(Level.flights) do flight.frame = flight.frame + 1 end
   while Level.flights[1] and Level.flights[1].frame >= kFlightFrames do
     Level.Land(table.remove(Level.flights, 1).object)
+    -- The level's script s1, run each time a found thing lands in the box.
+    Level.level.RunLevelScript()
   end
   return false
 end
