@@ -1,5 +1,7 @@
 #include "platform/video/SpanFill.h"
 
+#include "platform/video/Coverage.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -241,18 +243,46 @@ void BilinearQuads(std::uint32_t* d, int count, const Sampler& tex, std::int64_t
 }
 #endif
 
-// True when every texel the span reads lies inside the texture, so no addressing is needed.
+// The texel coordinates (16.16) whose samples read only texels inside the texture, so
+// no addressing is needed: [lo, hi] for s over the width, or for t over the height.
 template <TexMode T>
-bool SpanInside(const Span& sp) {
-  const std::int64_t s1 = sp.s + sp.ds * (sp.count - 1), t1 = sp.t + sp.dt * (sp.count - 1);
-  const std::int64_t sMin = std::min(sp.s, s1), sMax = std::max(sp.s, s1);
-  const std::int64_t tMin = std::min(sp.t, t1), tMax = std::max(sp.t, t1);
+void InsideBounds(std::int32_t size, std::int64_t& lo, std::int64_t& hi) {
   if constexpr (T == TexMode::Point) {
-    return sMin + 0x8000 >= 0 && ((sMax + 0x8000) >> 16) < sp.tex.width && tMin + 0x8000 >= 0 &&
-           ((tMax + 0x8000) >> 16) < sp.tex.height;
+    lo = -0x8000;
+    hi = (static_cast<std::int64_t>(size) << 16) - 0x8001;
   } else {
-    return sMin >= 0 && (sMax >> 16) + 1 < sp.tex.width && tMin >= 0 && (tMax >> 16) + 1 < sp.tex.height;
+    lo = 0;
+    hi = (static_cast<std::int64_t>(size - 1) << 16) - 1;
   }
+}
+
+// Narrows [first, last] to the pixels i where lo <= v + i * dv <= hi.
+inline void KeepWithin(std::int64_t v, std::int64_t dv, std::int64_t lo, std::int64_t hi, std::int64_t& first,
+                       std::int64_t& last) {
+  if (dv == 0) {
+    if (v < lo || v > hi) last = first - 1;
+    return;
+  }
+  if (dv > 0) {
+    first = std::max(first, CeilDiv(lo - v, dv));
+    last = std::min(last, FloorDiv(hi - v, dv));
+  } else {
+    first = std::max(first, CeilDiv(v - hi, -dv));
+    last = std::min(last, FloorDiv(v - lo, -dv));
+  }
+}
+
+// The pixels [first, last] of the span whose samples read only texels inside the
+// texture (first > last when none).
+template <TexMode T>
+void InsidePixels(const Span& sp, std::int64_t& first, std::int64_t& last) {
+  first = 0;
+  last = sp.count - 1;
+  std::int64_t lo, hi;
+  InsideBounds<T>(sp.tex.width, lo, hi);
+  KeepWithin(sp.s, sp.ds, lo, hi, first, last);
+  InsideBounds<T>(sp.tex.height, lo, hi);
+  KeepWithin(sp.t, sp.dt, lo, hi, first, last);
 }
 
 inline std::uint32_t ClampChannel(std::int32_t v) {
@@ -260,16 +290,9 @@ inline std::uint32_t ClampChannel(std::int32_t v) {
   return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+// The span's pixels, with `inside` when every texel they read lies inside the texture.
 template <TexMode T, ColorMode C, BlendMode B>
-void FillSpan(Span& sp) {
-  if constexpr (T == TexMode::Bilinear) {
-    // Every sample falls on a texel centre (a texture drawn 1:1 at a whole position):
-    // the filter's weights are all 0, so point sampling gives the same texels.
-    if (((sp.s | sp.t | sp.ds) & 0xFFFF) == 0 && sp.dt == 0) {
-      FillSpan<TexMode::Point, C, B>(sp);
-      return;
-    }
-  }
+void FillPart(const Span& sp, bool inside) {
   // Everything the loop reads lives in locals: the stores through `d` could otherwise
   // alias the span's fields and force reloads.
   std::uint32_t* const d = sp.dst;
@@ -277,8 +300,6 @@ void FillSpan(Span& sp) {
   const Sampler tex = sp.tex;
   const std::uint32_t flat = sp.flat;
   const std::int64_t ds = sp.ds, dt = sp.dt;
-  bool inside = true;
-  if constexpr (T != TexMode::None) inside = SpanInside<T>(sp);
   if constexpr (T == TexMode::Point && C != ColorMode::Gouraud && B != BlendMode::Generic) {
     // A texture drawn 1:1 onto whole pixels: a row of texels goes straight onto the row.
     if (inside && ds == 0x10000 && dt == 0) {
@@ -333,6 +354,49 @@ void FillSpan(Span& sp) {
     if constexpr (B == BlendMode::Normal) d[i] = BlendNormal(src, d[i]);
     if constexpr (B == BlendMode::Additive) d[i] = BlendAdditive(src, d[i]);
     if constexpr (B == BlendMode::Generic) d[i] = BlendGeneric(src, d[i], srcBlend, destBlend);
+  }
+}
+
+// The pixels [from, from + count) of a span as a span of their own.
+Span Part(const Span& sp, int from, int count) {
+  Span part = sp;
+  part.dst = sp.dst + from;
+  part.count = count;
+  part.s = sp.s + from * sp.ds;
+  part.t = sp.t + from * sp.dt;
+  for (int k = 0; k < 4; ++k) {
+    // Colours step in 32 bits, wrapping as stepping pixel by pixel would.
+    part.c[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(sp.c[k]) +
+                                          static_cast<std::uint32_t>(from) * static_cast<std::uint32_t>(sp.dc[k]));
+  }
+  return part;
+}
+
+template <TexMode T, ColorMode C, BlendMode B>
+void FillSpan(Span& sp) {
+  if constexpr (T == TexMode::Bilinear) {
+    // Every sample falls on a texel centre (a texture drawn 1:1 at a whole position):
+    // the filter's weights are all 0, so point sampling gives the same texels.
+    if (((sp.s | sp.t | sp.ds) & 0xFFFF) == 0 && sp.dt == 0) {
+      FillSpan<TexMode::Point, C, B>(sp);
+      return;
+    }
+  }
+  if constexpr (T == TexMode::None) {
+    FillPart<T, C, B>(sp, true);
+  } else {
+    // The pixels that sample inside the texture take the fast loops; those at either
+    // end that reach past its edges are addressed texel by texel.
+    std::int64_t first, last;
+    InsidePixels<T>(sp, first, last);
+    if (first > last) {
+      FillPart<T, C, B>(sp, false);
+      return;
+    }
+    const int a = static_cast<int>(first), b = static_cast<int>(last) + 1;
+    if (a > 0) FillPart<T, C, B>(Part(sp, 0, a), false);
+    FillPart<T, C, B>(a == 0 && b == sp.count ? sp : Part(sp, a, b - a), true);
+    if (b < sp.count) FillPart<T, C, B>(Part(sp, b, sp.count - b), false);
   }
 }
 
