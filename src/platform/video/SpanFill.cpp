@@ -18,6 +18,13 @@ inline __m128i Divide255(__m128i x) {
 // Each pixel's alpha in all four of its 16-bit lanes.
 inline __m128i Alphas(__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); }
 
+// Whether four pixels, two in each half as 16-bit lanes, all have alpha 0: blended,
+// they leave the target as it is.
+inline bool Transparent(__m128i lo, __m128i hi) {
+  const __m128i alphas = _mm_and_si128(_mm_or_si128(lo, hi), _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(alphas, _mm_setzero_si128())) == 0xFFFF;
+}
+
 // Four pixels, two in each half as 16-bit lanes, blended onto the target at `at`.
 template <BlendMode B>
 inline void StoreFour(std::uint32_t* at, __m128i lo, __m128i hi) {
@@ -241,7 +248,87 @@ void BilinearQuads(std::uint32_t* d, int count, const Sampler& tex, std::int64_t
   }
   if (i < count) BilinearRow<C, B>(d + i, count - i, tex, s, t, ds, dt, inside, flat);
 }
+// Pixels of a span along a row of texels (no step down the texture) that is enlarged or
+// drawn 1:1, every texel inside: the texels' columns are weighted once for the row,
+// then each pixel weighs its two columns. The same numbers as BilinearQuads.
+template <ColorMode C, BlendMode B>
+void BilinearAlongRow(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t, std::int64_t ds,
+                      std::uint32_t flat) {
+  constexpr int kPixels = 256;  // per pass: at most kPixels + 1 columns
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i whole = _mm_set1_epi16(256);
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(flat)), zero);
+  const __m128i fill = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(tex.orMask)), zero);
+  const __m128i fy = _mm_set1_epi16(static_cast<short>((t >> 8) & 0xFF));
+  const __m128i upper = _mm_sub_epi16(whole, fy);
+  const std::uint32_t* top = tex.texels + static_cast<std::ptrdiff_t>(t >> 16) * tex.stride;
+  const std::uint32_t* bottom = top + tex.stride;
+  alignas(16) std::uint16_t columns[(kPixels + 4) * 4];
+  // One pixel from its two columns, in the low four lanes.
+  auto pixel = [&](const std::uint16_t* at, int fx) {
+    const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i wx = _mm_set1_epi16(static_cast<short>(fx));
+    const __m128i weighted = _mm_mullo_epi16(pair, _mm_unpacklo_epi64(_mm_sub_epi16(whole, wx), wx));
+    return _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+  };
+  for (int done = 0; done < count; done += kPixels) {
+    const int n = std::min(kPixels, count - done);
+    const std::int64_t first = s >> 16;
+    const int columnCount = static_cast<int>(((s + (n - 1) * ds) >> 16) - first) + 2;
+    auto weigh = [&](int k, __m128i a, __m128i b) {
+      a = _mm_unpacklo_epi8(a, zero);
+      b = _mm_unpacklo_epi8(b, zero);
+      _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
+                      _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, upper), _mm_mullo_epi16(b, fy)), 8));
+    };
+    int column = 0;
+    for (; column + 2 <= columnCount; column += 2) {
+      weigh(column, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + first + column)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + first + column)));
+    }
+    if (column < columnCount) {
+      weigh(column, _mm_cvtsi32_si128(static_cast<int>(top[first + column])),
+            _mm_cvtsi32_si128(static_cast<int>(bottom[first + column])));
+    }
+    std::uint32_t* out = d + done;
+    for (int i = 0; i < n; i += 4) {
+      __m128i px[4] = {zero, zero, zero, zero};
+      for (int k = 0; k < 4 && i + k < n; ++k, s += ds) {
+        px[k] = pixel(columns + 4 * ((s >> 16) - first), static_cast<int>(s >> 8) & 0xFF);
+      }
+      __m128i lo = _mm_or_si128(_mm_unpacklo_epi64(px[0], px[1]), fill);
+      __m128i hi = _mm_or_si128(_mm_unpacklo_epi64(px[2], px[3]), fill);
+      if (B != BlendMode::Replace && Transparent(lo, hi)) continue;
+      if (C == ColorMode::Flat) {
+        lo = Divide255(_mm_mullo_epi16(lo, colour));
+        hi = Divide255(_mm_mullo_epi16(hi, colour));
+      }
+      if (i + 4 <= n) {
+        StoreFour<B>(out + i, lo, hi);
+      } else {
+        std::uint32_t rest[4] = {};
+        std::memcpy(rest, out + i, static_cast<std::size_t>(n - i) * 4);
+        StoreFour<B>(rest, lo, hi);
+        std::memcpy(out + i, rest, static_cast<std::size_t>(n - i) * 4);
+      }
+    }
+  }
+}
 #endif
+
+// True when every texel the span reads lies inside the texture, so no addressing is needed.
+template <TexMode T>
+bool SpanInside(const Span& sp) {
+  const std::int64_t s1 = sp.s + sp.ds * (sp.count - 1), t1 = sp.t + sp.dt * (sp.count - 1);
+  const std::int64_t sMin = std::min(sp.s, s1), sMax = std::max(sp.s, s1);
+  const std::int64_t tMin = std::min(sp.t, t1), tMax = std::max(sp.t, t1);
+  if constexpr (T == TexMode::Point) {
+    return sMin + 0x8000 >= 0 && ((sMax + 0x8000) >> 16) < sp.tex.width && tMin + 0x8000 >= 0 &&
+           ((tMax + 0x8000) >> 16) < sp.tex.height;
+  } else {
+    return sMin >= 0 && (sMax >> 16) + 1 < sp.tex.width && tMin >= 0 && (tMax >> 16) + 1 < sp.tex.height;
+  }
+}
 
 // The texel coordinates (16.16) whose samples read only texels inside the texture, so
 // no addressing is needed: [lo, hi] for s over the width, or for t over the height.
@@ -315,7 +402,11 @@ void FillPart(const Span& sp, bool inside) {
   }
 #ifdef __SSE2__
   if constexpr (T == TexMode::Bilinear && C != ColorMode::Gouraud && B != BlendMode::Generic) {
-    BilinearQuads<C, B>(d, count, tex, sp.s, sp.t, ds, dt, inside, flat);
+    if (inside && dt == 0 && ds > 0 && ds <= 0x10000) {
+      BilinearAlongRow<C, B>(d, count, tex, sp.s, sp.t, ds, flat);
+    } else {
+      BilinearQuads<C, B>(d, count, tex, sp.s, sp.t, ds, dt, inside, flat);
+    }
     return;
   }
 #endif
@@ -387,6 +478,10 @@ void FillSpan(Span& sp) {
   } else {
     // The pixels that sample inside the texture take the fast loops; those at either
     // end that reach past its edges are addressed texel by texel.
+    if (SpanInside<T>(sp)) {
+      FillPart<T, C, B>(sp, true);
+      return;
+    }
     std::int64_t first, last;
     InsidePixels<T>(sp, first, last);
     if (first > last) {
