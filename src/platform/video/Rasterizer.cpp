@@ -868,7 +868,6 @@ struct Rasterizer::Recording {
   std::vector<Primitive> primitives;
   std::vector<D3DRECT> rects;
   std::vector<std::vector<std::uint32_t>> bins;  // primitive indices per tile, in order
-  std::vector<int> busyTiles;
   struct Held {
     IDirectDrawSurface7* surface;
     bool written;
@@ -1056,14 +1055,11 @@ void Rasterizer::FlushLocked() {
   Recording& r = *recording_;
   if (!r.primitives.empty()) {
     for (Call& call : r.calls) call.pipeline.views = views_.data();
-    r.busyTiles.clear();
-    for (std::size_t tile = 0; tile < r.bins.size(); ++tile) {
-      if (!r.bins[tile].empty()) r.busyTiles.push_back(static_cast<int>(tile));
-    }
     if (pool_ == nullptr) pool_ = std::make_unique<RenderPool>(workers_);
     scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
-    pool_->Run(static_cast<int>(r.busyTiles.size()), [&r, this](int index, int thread) {
-      const int tile = r.busyTiles[static_cast<std::size_t>(index)];
+    // Every tile, busy or not, so that each thread's share covers the same part of the
+    // target from one flush to the next.
+    pool_->Run(static_cast<int>(r.bins.size()), [&r, this](int tile, int thread) {
       const PixelBox clip = r.Tile(tile);
       for (std::uint32_t i : r.bins[static_cast<std::size_t>(tile)]) {
         const Primitive& primitive = r.primitives[i];
