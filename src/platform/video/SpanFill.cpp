@@ -2,6 +2,10 @@
 
 #include "platform/video/Coverage.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -316,6 +320,129 @@ void BilinearAlongRow(std::uint32_t* d, int count, const Sampler& tex, std::int6
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The AVX2 loops, compiled for processors that have it and chosen at run time: the same
+// numbers as the SSE2 ones, eight pixels at a time.
+#define TARN_AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
+// Whether every texel index of the texture, and every texel coordinate inside it in
+// 16.16, fits in 32 bits.
+bool Within32Bits(const Sampler& tex) {
+  return tex.width < 0x8000 && tex.height < 0x8000 &&
+         static_cast<std::int64_t>(tex.stride) * (tex.height + 1) < 0x7FFFFFFF;
+}
+
+TARN_AVX2 inline __m256i Divide255x16(__m256i x) {
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+TARN_AVX2 inline __m256i Alphas16(__m256i x) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
+}
+
+// Each of two pixels' 32-bit values, picked by `which` from eight, in all the 16-bit
+// lanes of its half.
+TARN_AVX2 inline __m256i Spread(__m256i values, __m256i which) {
+  const __m256i v = _mm256_permutevar8x32_epi32(values, which);
+  return _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
+}
+
+// Bilinear samples of two pixels, one in each half: texel pairs (x, x + 1) of rows y
+// and y + 1 in the halves of top and bottom as bytes, weights spread over the halves.
+// The result is in the low 64 bits of each half. The same numbers as FilterTwo.
+TARN_AVX2 inline __m256i FilterPair(__m256i top, __m256i bottom, __m256i fx, __m256i fy) {
+  const __m256i whole = _mm256_set1_epi16(256);
+  const __m256i column = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(whole, fy)), _mm256_mullo_epi16(bottom, fy)), 8);
+  const __m256i weights = _mm256_blend_epi32(_mm256_sub_epi16(whole, fx), fx, 0xCC);
+  const __m256i weighted = _mm256_mullo_epi16(column, weights);
+  return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
+}
+
+// Bilinear samples of eight pixels at a time, every texel inside the texture, modulated
+// by a flat colour (unless white) and blended; returns how many pixels it drew (a
+// multiple of eight), leaving the rest of the span to the SSE2 loops.
+template <ColorMode C, BlendMode B>
+TARN_AVX2 int BilinearEightsAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t,
+                                 std::int64_t ds, std::int64_t dt, std::uint32_t flat) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
+  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(tex.orMask)), zero);
+  const __m256i full = _mm256_set1_epi16(255);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  const __m256i stride = _mm256_set1_epi32(tex.stride);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // Inside the texture every coordinate fits in 32 bits, so they are stepped modulo 2^32.
+  const auto low = [](std::int64_t v) { return static_cast<int>(static_cast<std::uint32_t>(v)); };
+  __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(s)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(ds))));
+  __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(t)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(dt))));
+  const __m256i ds8 = _mm256_set1_epi32(low(8 * ds)), dt8 = _mm256_set1_epi32(low(8 * dt));
+  const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+  const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+  const auto* texels = reinterpret_cast<const long long*>(tex.texels);
+  int i = 0;
+  for (; i + 8 <= count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(tv, 16), stride), _mm256_srai_epi32(sv, 16));
+    const __m256i below = _mm256_add_epi32(index, stride);
+    const __m256i top03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(index), 4);
+    const __m256i top47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(index, 1), 4);
+    const __m256i bottom03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(below), 4);
+    const __m256i bottom47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(below, 1), 4);
+    if (B != BlendMode::Replace && (tex.orMask >> 24) == 0) {
+      // Sixteen texels without alpha give eight pixels that leave the target as it is.
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(top03, top47), _mm256_or_si256(bottom03, bottom47));
+      const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
+    }
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
+    // Pixels 0 and 2 in the low bytes' halves, 1 and 3 in the high ones; then 4 to 7.
+    const __m256i p02 = FilterPair(_mm256_unpacklo_epi8(top03, zero), _mm256_unpacklo_epi8(bottom03, zero),
+                                   Spread(fx, pick02), Spread(fy, pick02));
+    const __m256i p13 = FilterPair(_mm256_unpackhi_epi8(top03, zero), _mm256_unpackhi_epi8(bottom03, zero),
+                                   Spread(fx, pick13), Spread(fy, pick13));
+    const __m256i p46 = FilterPair(_mm256_unpacklo_epi8(top47, zero), _mm256_unpacklo_epi8(bottom47, zero),
+                                   Spread(fx, pick46), Spread(fy, pick46));
+    const __m256i p57 = FilterPair(_mm256_unpackhi_epi8(top47, zero), _mm256_unpackhi_epi8(bottom47, zero),
+                                   Spread(fx, pick57), Spread(fy, pick57));
+    const __m256i first = _mm256_unpacklo_epi64(p02, p13);  // 0, 1 | 2, 3
+    const __m256i second = _mm256_unpacklo_epi64(p46, p57);  // 4, 5 | 6, 7
+    // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
+    __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
+    if (C == ColorMode::Flat) {
+      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+    }
+    __m256i* out = reinterpret_cast<__m256i*>(d + i);
+    if (B == BlendMode::Replace) {
+      _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+      continue;
+    }
+    const __m256i target = _mm256_loadu_si256(out);
+    const __m256i alo = Alphas16(lo), ahi = Alphas16(hi);
+    if (B == BlendMode::Normal) {
+      const __m256i dlo = _mm256_unpacklo_epi8(target, zero), dhi = _mm256_unpackhi_epi8(target, zero);
+      lo = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, alo))));
+      hi = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, ahi))));
+      _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+    } else {
+      _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_packus_epi16(Divide255x16(_mm256_mullo_epi16(lo, alo)),
+                                                                   Divide255x16(_mm256_mullo_epi16(hi, ahi))),
+                                                target));
+    }
+  }
+  return i;
+}
+#undef TARN_AVX2
+#endif
+
 // True when every texel the span reads lies inside the texture, so no addressing is needed.
 template <TexMode T>
 bool SpanInside(const Span& sp) {
@@ -405,7 +532,13 @@ void FillPart(const Span& sp, bool inside) {
     if (inside && dt == 0 && ds > 0 && ds <= 0x10000) {
       BilinearAlongRow<C, B>(d, count, tex, sp.s, sp.t, ds, flat);
     } else {
-      BilinearQuads<C, B>(d, count, tex, sp.s, sp.t, ds, dt, inside, flat);
+      int done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+      if (inside && HasAvx2() && Within32Bits(tex)) done = BilinearEightsAvx2<C, B>(d, count, tex, sp.s, sp.t, ds, dt, flat);
+#endif
+      if (done < count) {
+        BilinearQuads<C, B>(d + done, count - done, tex, sp.s + done * ds, sp.t + done * dt, ds, dt, inside, flat);
+      }
     }
     return;
   }
