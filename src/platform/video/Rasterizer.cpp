@@ -822,10 +822,21 @@ bool Bounds(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v
 // Decodes `count` vertices of the layout onto the end of `out`.
 void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& state, const void* data, DWORD count,
                     std::vector<Rasterizer::Vertex>& out) {
+  int texOffset[kTextureStageCount];
+  for (DWORD s = 0; s < kTextureStageCount; ++s) {
+    const int set = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+    texOffset[s] = set < layout.texCount ? layout.tex[set] : -1;
+  }
+  const std::size_t first = out.size();
+  out.resize(first + count);
+  Rasterizer::Vertex* to = out.data() + first;
+  // The vertices were last read by the workers: their cache lines are asked for ahead.
+  constexpr DWORD kAhead = 16;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
-  for (DWORD i = 0; i < count; ++i) {
+  for (DWORD i = 0; i < count; ++i, ++to) {
+    if (i + kAhead < count) __builtin_prefetch(to + kAhead, 1);
     const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * layout.stride;
-    Rasterizer::Vertex v;
+    Rasterizer::Vertex& v = *to;
     v.x = ReadFloat(at);
     v.y = ReadFloat(at + 4);
     v.diffuse = 0xFFFFFFFF;
@@ -833,14 +844,12 @@ void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& s
     if (layout.diffuse >= 0) std::memcpy(&v.diffuse, at + layout.diffuse, 4);
     if (layout.specular >= 0) std::memcpy(&v.specular, at + layout.specular, 4);
     for (DWORD s = 0; s < kTextureStageCount; ++s) {
-      const int set = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
       v.u[s] = v.v[s] = 0;
-      if (set < layout.texCount) {
-        v.u[s] = ReadFloat(at + layout.tex[set]);
-        v.v[s] = ReadFloat(at + layout.tex[set] + 4);
+      if (texOffset[s] >= 0) {
+        v.u[s] = ReadFloat(at + texOffset[s]);
+        v.v[s] = ReadFloat(at + texOffset[s] + 4);
       }
     }
-    out.push_back(v);
   }
 }
 
