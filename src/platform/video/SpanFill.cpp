@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace tarn::platform::video::raster {
@@ -440,6 +441,118 @@ TARN_AVX2 int BilinearEightsAvx2(std::uint32_t* d, int count, const Sampler& tex
   }
   return i;
 }
+// The blend of eight pixels onto the target at `out`, as 16-bit lanes: pixels 0, 1 | 4, 5
+// in lo and 2, 3 | 6, 7 in hi (the order the target's bytes unpack in). The same
+// numbers as StoreFour.
+template <BlendMode B>
+TARN_AVX2 inline void StoreEight(std::uint32_t* at, __m256i lo, __m256i hi) {
+  __m256i* out = reinterpret_cast<__m256i*>(at);
+  if (B == BlendMode::Replace) {
+    _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+    return;
+  }
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i target = _mm256_loadu_si256(out);
+  const __m256i alo = Alphas16(lo), ahi = Alphas16(hi);
+  if (B == BlendMode::Normal) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i dlo = _mm256_unpacklo_epi8(target, zero), dhi = _mm256_unpackhi_epi8(target, zero);
+    lo = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, alo))));
+    hi = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, ahi))));
+    _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+  } else {
+    _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_packus_epi16(Divide255x16(_mm256_mullo_epi16(lo, alo)),
+                                                                 Divide255x16(_mm256_mullo_epi16(hi, ahi))),
+                                              target));
+  }
+}
+
+// Each 32-bit lane of v clamped to [0, most].
+TARN_AVX2 inline __m256i Clamp32(__m256i v, __m256i most) {
+  return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), most);
+}
+
+// Whether a span can take BilinearClampAvx2: both directions clamped and every texel
+// coordinate of its pixels, rounded up to eight, within 32 bits.
+bool ClampFitsAvx2(const Span& sp) {
+  if (sp.tex.addressU != D3DTADDRESS_CLAMP || sp.tex.addressV != D3DTADDRESS_CLAMP || !HasAvx2() ||
+      !Within32Bits(sp.tex)) {
+    return false;
+  }
+  constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+  const std::int64_t last = (sp.count + 7) / 8 * 8 - 1;
+  const std::int64_t s1 = sp.s + last * sp.ds, t1 = sp.t + last * sp.dt;
+  return std::abs(sp.ds) < kLimit && std::abs(sp.dt) < kLimit && std::abs(sp.s) < kLimit && std::abs(s1) < kLimit &&
+         std::abs(sp.t) < kLimit && std::abs(t1) < kLimit;
+}
+
+// Bilinear samples with clamped addressing, eight pixels at a time with every texel
+// fetched through clamped coordinates, modulated by a flat colour (unless white) and
+// blended; the last few pixels go through a copy of their part of the target. The same
+// numbers as BilinearQuads.
+template <ColorMode C, BlendMode B>
+TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.flat)), zero);
+  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.tex.orMask)), zero);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i stride = _mm256_set1_epi32(sp.tex.stride);
+  const __m256i xMax = _mm256_set1_epi32(sp.tex.width - 1), yMax = _mm256_set1_epi32(sp.tex.height - 1);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const auto low = [](std::int64_t v) { return static_cast<int>(v); };
+  __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(sp.s)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.ds))));
+  __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(sp.t)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.dt))));
+  const __m256i ds8 = _mm256_set1_epi32(low(8 * sp.ds)), dt8 = _mm256_set1_epi32(low(8 * sp.dt));
+  const __m256i pick04 = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), pick15 = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
+  const __m256i pick26 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), pick37 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
+  const auto* texels = reinterpret_cast<const int*>(sp.tex.texels);
+  const bool skipClear = B != BlendMode::Replace && (sp.tex.orMask >> 24) == 0;
+  for (int i = 0; i < sp.count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
+    const __m256i x = _mm256_srai_epi32(sv, 16), y = _mm256_srai_epi32(tv, 16);
+    const __m256i x0 = Clamp32(x, xMax), x1 = Clamp32(_mm256_add_epi32(x, one), xMax);
+    const __m256i row0 = _mm256_mullo_epi32(Clamp32(y, yMax), stride);
+    const __m256i row1 = _mm256_mullo_epi32(Clamp32(_mm256_add_epi32(y, one), yMax), stride);
+    const __m256i p00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, x0), 4);
+    const __m256i p10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, x1), 4);
+    const __m256i p01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, x0), 4);
+    const __m256i p11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, x1), 4);
+    if (skipClear) {
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
+      const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
+    }
+    // Texel pairs of pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    const __m256i top01 = _mm256_unpacklo_epi32(p00, p10), top23 = _mm256_unpackhi_epi32(p00, p10);
+    const __m256i bottom01 = _mm256_unpacklo_epi32(p01, p11), bottom23 = _mm256_unpackhi_epi32(p01, p11);
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
+    const __m256i p04 = FilterPair(_mm256_unpacklo_epi8(top01, zero), _mm256_unpacklo_epi8(bottom01, zero),
+                                   Spread(fx, pick04), Spread(fy, pick04));
+    const __m256i p15 = FilterPair(_mm256_unpackhi_epi8(top01, zero), _mm256_unpackhi_epi8(bottom01, zero),
+                                   Spread(fx, pick15), Spread(fy, pick15));
+    const __m256i p26 = FilterPair(_mm256_unpacklo_epi8(top23, zero), _mm256_unpacklo_epi8(bottom23, zero),
+                                   Spread(fx, pick26), Spread(fy, pick26));
+    const __m256i p37 = FilterPair(_mm256_unpackhi_epi8(top23, zero), _mm256_unpackhi_epi8(bottom23, zero),
+                                   Spread(fx, pick37), Spread(fy, pick37));
+    __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi64(p04, p15), fill);
+    __m256i hi = _mm256_or_si256(_mm256_unpacklo_epi64(p26, p37), fill);
+    if (C == ColorMode::Flat) {
+      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+    }
+    if (i + 8 <= sp.count) {
+      StoreEight<B>(sp.dst + i, lo, hi);
+    } else {
+      std::uint32_t rest[8] = {};
+      const std::size_t bytesLeft = static_cast<std::size_t>(sp.count - i) * 4;
+      std::memcpy(rest, sp.dst + i, bytesLeft);
+      StoreEight<B>(rest, lo, hi);
+      std::memcpy(sp.dst + i, rest, bytesLeft);
+    }
+  }
+}
+
 #undef TARN_AVX2
 #endif
 
@@ -470,33 +583,48 @@ void InsideBounds(std::int32_t size, std::int64_t& lo, std::int64_t& hi) {
   }
 }
 
-// Narrows [first, last] to the pixels i where lo <= v + i * dv <= hi.
-inline void KeepWithin(std::int64_t v, std::int64_t dv, std::int64_t lo, std::int64_t hi, std::int64_t& first,
-                       std::int64_t& last) {
+// Narrows [first, last] to about the pixels i where lo <= v + i * dv <= hi, in floating
+// point: a pixel off at either end.
+inline void KeepWithin(std::int64_t v, std::int64_t dv, std::int64_t lo, std::int64_t hi, double& first,
+                       double& last) {
   if (dv == 0) {
     if (v < lo || v > hi) last = first - 1;
     return;
   }
-  if (dv > 0) {
-    first = std::max(first, CeilDiv(lo - v, dv));
-    last = std::min(last, FloorDiv(hi - v, dv));
-  } else {
-    first = std::max(first, CeilDiv(v - hi, -dv));
-    last = std::min(last, FloorDiv(v - lo, -dv));
-  }
+  double a = static_cast<double>(lo - v) / static_cast<double>(dv);
+  double b = static_cast<double>(hi - v) / static_cast<double>(dv);
+  if (dv < 0) std::swap(a, b);
+  first = std::max(first, std::ceil(a));
+  last = std::min(last, std::floor(b));
 }
 
 // The pixels [first, last] of the span whose samples read only texels inside the
 // texture (first > last when none).
 template <TexMode T>
 void InsidePixels(const Span& sp, std::int64_t& first, std::int64_t& last) {
-  first = 0;
-  last = sp.count - 1;
-  std::int64_t lo, hi;
-  InsideBounds<T>(sp.tex.width, lo, hi);
-  KeepWithin(sp.s, sp.ds, lo, hi, first, last);
-  InsideBounds<T>(sp.tex.height, lo, hi);
-  KeepWithin(sp.t, sp.dt, lo, hi, first, last);
+  std::int64_t sLo, sHi, tLo, tHi;
+  InsideBounds<T>(sp.tex.width, sLo, sHi);
+  InsideBounds<T>(sp.tex.height, tLo, tHi);
+  double from = 0, to = sp.count - 1;
+  KeepWithin(sp.s, sp.ds, sLo, sHi, from, to);
+  KeepWithin(sp.t, sp.dt, tLo, tHi, from, to);
+  if (from > to) {
+    first = 0;
+    last = -1;
+    return;
+  }
+  first = static_cast<std::int64_t>(from);
+  last = static_cast<std::int64_t>(to);
+  // The pixels inside are a run: the estimate's ends are made exact.
+  auto inside = [&](std::int64_t i) {
+    const std::int64_t s = sp.s + i * sp.ds, t = sp.t + i * sp.dt;
+    return s >= sLo && s <= sHi && t >= tLo && t <= tHi;
+  };
+  while (first <= last && !inside(first)) ++first;
+  while (first <= last && !inside(last)) --last;
+  if (first > last) return;
+  while (first > 0 && inside(first - 1)) --first;
+  while (last + 1 < sp.count && inside(last + 1)) ++last;
 }
 
 inline std::uint32_t ClampChannel(std::int32_t v) {
@@ -606,6 +734,16 @@ void FillSpan(Span& sp) {
       return;
     }
   }
+#if defined(__x86_64__) && defined(__GNUC__)
+  if constexpr (T == TexMode::Bilinear && C != ColorMode::Gouraud && B != BlendMode::Generic) {
+    // A span along a row of an enlarged texture is faster still, but for its ends.
+    const bool alongRow = sp.dt == 0 && sp.ds > 0 && sp.ds <= 0x10000;
+    if (!alongRow && ClampFitsAvx2(sp)) {
+      BilinearClampAvx2<C, B>(sp);
+      return;
+    }
+  }
+#endif
   if constexpr (T == TexMode::None) {
     FillPart<T, C, B>(sp, true);
   } else {
