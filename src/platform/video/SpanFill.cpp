@@ -441,30 +441,24 @@ TARN_AVX2 int BilinearEightsAvx2(std::uint32_t* d, int count, const Sampler& tex
   }
   return i;
 }
-// The blend of eight pixels onto the target at `out`, as 16-bit lanes: pixels 0, 1 | 4, 5
-// in lo and 2, 3 | 6, 7 in hi (the order the target's bytes unpack in). The same
-// numbers as StoreFour.
+// Eight pixels as 16-bit lanes, pixels 0, 1 | 4, 5 in lo and 2, 3 | 6, 7 in hi (the
+// order the target's bytes unpack in), blended onto eight pixels of the target. The
+// same numbers as StoreFour.
 template <BlendMode B>
-TARN_AVX2 inline void StoreEight(std::uint32_t* at, __m256i lo, __m256i hi) {
-  __m256i* out = reinterpret_cast<__m256i*>(at);
-  if (B == BlendMode::Replace) {
-    _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
-    return;
-  }
+TARN_AVX2 inline __m256i BlendEight(__m256i target, __m256i lo, __m256i hi) {
+  if (B == BlendMode::Replace) return _mm256_packus_epi16(lo, hi);
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i target = _mm256_loadu_si256(out);
   const __m256i alo = Alphas16(lo), ahi = Alphas16(hi);
   if (B == BlendMode::Normal) {
     const __m256i full = _mm256_set1_epi16(255);
     const __m256i dlo = _mm256_unpacklo_epi8(target, zero), dhi = _mm256_unpackhi_epi8(target, zero);
     lo = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, alo))));
     hi = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, ahi))));
-    _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
-  } else {
-    _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_packus_epi16(Divide255x16(_mm256_mullo_epi16(lo, alo)),
-                                                                 Divide255x16(_mm256_mullo_epi16(hi, ahi))),
-                                              target));
+    return _mm256_packus_epi16(lo, hi);
   }
+  return _mm256_adds_epu8(
+      _mm256_packus_epi16(Divide255x16(_mm256_mullo_epi16(lo, alo)), Divide255x16(_mm256_mullo_epi16(hi, ahi))),
+      target);
 }
 
 // Each 32-bit lane of v clamped to [0, most].
@@ -541,14 +535,14 @@ TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
       lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
       hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
     }
+    auto* out = reinterpret_cast<__m256i*>(sp.dst + i);
     if (i + 8 <= sp.count) {
-      StoreEight<B>(sp.dst + i, lo, hi);
+      _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
     } else {
-      std::uint32_t rest[8] = {};
-      const std::size_t bytesLeft = static_cast<std::size_t>(sp.count - i) * 4;
-      std::memcpy(rest, sp.dst + i, bytesLeft);
-      StoreEight<B>(rest, lo, hi);
-      std::memcpy(sp.dst + i, rest, bytesLeft);
+      // The pixels past the span's end are neither read nor written.
+      const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(sp.count - i), steps);
+      auto* at = reinterpret_cast<int*>(sp.dst + i);
+      _mm256_maskstore_epi32(at, mask, BlendEight<B>(_mm256_maskload_epi32(at, mask), lo, hi));
     }
   }
 }
