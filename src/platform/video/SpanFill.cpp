@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -326,9 +327,11 @@ void BilinearAlongRow(std::uint32_t* d, int count, const Sampler& tex, std::int6
 // numbers as the SSE2 ones, eight pixels at a time.
 #define TARN_AVX2 __attribute__((target("avx2")))
 
+std::atomic<bool> g_avx2Allowed{true};
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2") != 0;
-  return has;
+  return has && g_avx2Allowed.load(std::memory_order_relaxed);
 }
 
 // Whether every texel index of the texture, and every texel coordinate inside it in
@@ -782,6 +785,14 @@ constexpr SpanFunction PickColor(ColorMode c, BlendMode b) {
 }
 
 }  // namespace
+
+void AllowAvx2(bool allowed) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  g_avx2Allowed.store(allowed, std::memory_order_relaxed);
+#else
+  (void)allowed;
+#endif
+}
 
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b) {
   switch (t) {

@@ -28,4 +28,8 @@ using SpanFunction = void (*)(Span&);
 // The loop for a combination.
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b);
 
+// Whether the AVX2 loops are used where the processor has them (the default); off, the
+// SSE2 loops draw everything, with the same pixels.
+void AllowAvx2(bool allowed);
+
 }  // namespace tarn::platform::video::raster
