@@ -484,6 +484,9 @@ class TriangleDrawer {
       span.ds = fs.Step();
       span.dt = ft.Step();
     }
+    if (texMode != TexMode::None && colorMode != ColorMode::Gouraud && CopiesTexels(fs, ft, span, colorMode, blend)) {
+      return;
+    }
     ForEachSpan(tri, [&](int y, int x0, int from, int to) {
       const std::int64_t skip = from - x0;
       span.count = to - from + 1;
@@ -506,6 +509,36 @@ class TriangleDrawer {
       fill(span);
       FinishSpan(y, from, span.count);
     });
+  }
+
+  // Draws a rectangle whose pixels sample texel centres 1:1, every texel inside the
+  // texture, onto a 32-bit target as rows of texels copied and blended; false (nothing
+  // drawn) for any other.
+  bool CopiesTexels(const FixedPlane& fs, const FixedPlane& ft, const Span& span, ColorMode colorMode, BlendMode blend) {
+    constexpr std::int64_t kOne = std::int64_t{1} << 24;  // a texel in the planes' fixed point
+    if (!rect_.active || blend == BlendMode::Generic || BytesPerPixel(p_.targetFormat) != 4 || fs.dx != kOne ||
+        fs.dy != 0 || ft.dx != 0 || ft.dy != kOne) {
+      return false;
+    }
+    const int from = std::max(static_cast<int>(rect_.left), clip_.left);
+    const int to = std::min(static_cast<int>(rect_.right), clip_.right);
+    const int top = std::max(static_cast<int>(rect_.top), clip_.top);
+    const int bottom = std::min(static_cast<int>(rect_.bottom), clip_.bottom);
+    if (from > to || top > bottom) return true;
+    // The spans' first texel coordinates, as drawing them row by row would step them.
+    const std::int64_t s = fs.At(static_cast<int>(rect_.left), top) + (from - rect_.left) * span.ds;
+    const std::int64_t t = ft.At(static_cast<int>(rect_.left), top);
+    const int count = to - from + 1, rows = bottom - top + 1;
+    const Sampler& tex = span.tex;
+    if (((s | t) & 0xFFFF) != 0 || s < 0 || (s >> 16) + count > tex.width || t < 0 || (t >> 16) + rows > tex.height) {
+      return false;
+    }
+    const std::ptrdiff_t pitch = p_.target->Pitch() / 4;
+    CopyRows(colorMode, blend,
+             reinterpret_cast<std::uint32_t*>(p_.target->Row(static_cast<DWORD>(top))) + from, pitch,
+             tex.texels + static_cast<std::ptrdiff_t>(t >> 16) * tex.stride + (s >> 16), tex.stride, count, rows,
+             tex.orMask, span.flat);
+    return true;
   }
 
   void DrawGeneric(const Triangle& tri, const Rasterizer::Vertex* v[3]) {

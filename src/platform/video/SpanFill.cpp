@@ -786,6 +786,48 @@ constexpr SpanFunction PickColor(ColorMode c, BlendMode b) {
 
 }  // namespace
 
+namespace {
+
+template <ColorMode C, BlendMode B>
+void CopyRowsOf(std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src, std::ptrdiff_t srcStride,
+                int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  for (int row = 0; row < rows; ++row, dst += dstStride, src += srcStride) {
+    if (C == ColorMode::White && B == BlendMode::Replace && orMask == 0) {
+      std::memcpy(dst, src, static_cast<std::size_t>(count) * 4);
+    } else {
+      CopyRow<C, B>(dst, src, count, orMask, flat);
+    }
+  }
+}
+
+template <ColorMode C>
+void CopyRowsBlended(BlendMode b, std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src,
+                     std::ptrdiff_t srcStride, int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  switch (b) {
+    case BlendMode::Replace:
+      CopyRowsOf<C, BlendMode::Replace>(dst, dstStride, src, srcStride, count, rows, orMask, flat);
+      break;
+    case BlendMode::Normal:
+      CopyRowsOf<C, BlendMode::Normal>(dst, dstStride, src, srcStride, count, rows, orMask, flat);
+      break;
+    case BlendMode::Additive:
+      CopyRowsOf<C, BlendMode::Additive>(dst, dstStride, src, srcStride, count, rows, orMask, flat);
+      break;
+    case BlendMode::Generic: break;
+  }
+}
+
+}  // namespace
+
+void CopyRows(ColorMode c, BlendMode b, std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src,
+              std::ptrdiff_t srcStride, int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  if (c == ColorMode::White) {
+    CopyRowsBlended<ColorMode::White>(b, dst, dstStride, src, srcStride, count, rows, orMask, flat);
+  } else if (c == ColorMode::Flat) {
+    CopyRowsBlended<ColorMode::Flat>(b, dst, dstStride, src, srcStride, count, rows, orMask, flat);
+  }
+}
+
 void AllowAvx2(bool allowed) {
 #if defined(__x86_64__) && defined(__GNUC__)
   g_avx2Allowed.store(allowed, std::memory_order_relaxed);
