@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 #include "misc/NumberCast.h"
 #include "platform/video/Coverage.h"
@@ -910,6 +911,7 @@ struct Rasterizer::Recording {
   std::vector<Primitive> primitives;
   std::vector<D3DRECT> rects;
   std::vector<std::vector<std::uint32_t>> bins;  // primitive indices per tile, in order
+  std::vector<int> order;                         // the tiles in the order they are drawn
   struct Held {
     IDirectDrawSurface7* surface;
     bool written;
@@ -1100,8 +1102,21 @@ void Rasterizer::FlushLocked() {
     if (pool_ == nullptr) pool_ = std::make_unique<RenderPool>(workers_);
     scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
     // Every tile, busy or not, so that each thread's share covers the same part of the
-    // target from one flush to the next.
-    pool_->Run(static_cast<int>(r.bins.size()), [&r, this](int tile, int thread) {
+    // target from one flush to the next; within a share the busiest tiles go first, so
+    // that the threads that help with it at its end take the lighter ones.
+    const int tiles = static_cast<int>(r.bins.size());
+    r.order.resize(r.bins.size());
+    std::iota(r.order.begin(), r.order.end(), 0);
+    for (int k = 0; k < pool_->Threads(); ++k) {
+      std::sort(r.order.begin() + pool_->ShareStart(k, tiles), r.order.begin() + pool_->ShareStart(k + 1, tiles),
+                [&r](int a, int b) {
+                  const std::size_t na = r.bins[static_cast<std::size_t>(a)].size();
+                  const std::size_t nb = r.bins[static_cast<std::size_t>(b)].size();
+                  return na != nb ? na > nb : a < b;
+                });
+    }
+    pool_->Run(tiles, [&r, this](int index, int thread) {
+      const int tile = r.order[static_cast<std::size_t>(index)];
       const PixelBox clip = r.Tile(tile);
       for (std::uint32_t i : r.bins[static_cast<std::size_t>(tile)]) {
         const Primitive& primitive = r.primitives[i];

@@ -39,8 +39,8 @@ void RenderPool::Run(int count, const std::function<void(int, int)>& job) {
     const int threads = Threads();
     for (int k = 0; k < threads; ++k) {
       Share& share = shares_[static_cast<std::size_t>(k)];
-      share.next.store(static_cast<int>(static_cast<std::int64_t>(count) * k / threads));
-      share.end = static_cast<int>(static_cast<std::int64_t>(count) * (k + 1) / threads);
+      share.next.store(ShareStart(k, count));
+      share.end = ShareStart(k + 1, count);
     }
     busy_ = static_cast<int>(workers_.size());
     ++batch_;

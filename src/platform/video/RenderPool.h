@@ -32,6 +32,10 @@ class RenderPool {
   // threads (thread numbers in [0, Threads())); returns when all calls have returned.
   // Thread k's share is the k-th of Threads() runs of indices.
   void Run(int count, const std::function<void(int index, int thread)>& job);
+  // The indices [first, end) of thread k's share of a batch of `count` jobs.
+  int ShareStart(int k, int count) const {
+    return static_cast<int>(static_cast<std::int64_t>(count) * k / Threads());
+  }
 
  private:
   void Work(int thread);
