@@ -840,11 +840,15 @@ bool Bounds(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v
       maxY = std::max<double>(maxY, v[i].y);
     }
     // Pixel centres within reach of the shape, with a pixel's margin for the rounding of
-    // lines and points.
-    minX = std::floor(minX) - 1;
-    minY = std::floor(minY) - 1;
-    maxX = std::ceil(maxX) + 1;
-    maxY = std::ceil(maxY) + 1;
+    // lines and points: a pixel more each way for truncating rather than rounding down
+    // and up (a tile more that the shape misses draws nothing).
+    auto truncated = [](double value, int size) {
+      return static_cast<double>(static_cast<int>(std::clamp(value, -4.0, size + 4.0)));
+    };
+    minX = truncated(minX, width) - 2;
+    minY = truncated(minY, height) - 2;
+    maxX = truncated(maxX, width) + 2;
+    maxY = truncated(maxY, height) + 2;
   }
   box.left = static_cast<int>(std::clamp(minX, 0.0, static_cast<double>(width)));
   box.top = static_cast<int>(std::clamp(minY, 0.0, static_cast<double>(height)));
