@@ -32,7 +32,8 @@ class RenderPool {
   // threads (thread numbers in [0, Threads())); returns when all calls have returned.
   // Thread k's share is the k-th of Threads() runs of indices.
   void Run(int count, const std::function<void(int index, int thread)>& job);
-  // The indices [first, end) of thread k's share of a batch of `count` jobs.
+  // The first index of thread k's share of a batch of `count` jobs; the share ends where
+  // thread k + 1's starts.
   int ShareStart(int k, int count) const {
     return static_cast<int>(static_cast<std::int64_t>(count) * k / Threads());
   }
