@@ -640,8 +640,55 @@ TARN_AVX2 void BilinearAlongRowAvx2(std::uint32_t* d, int count, const Sampler& 
   }
 }
 
+// CopyRow eight pixels at a time: the same numbers.
+template <ColorMode C, BlendMode B>
+TARN_AVX2 void CopyRowAvx2(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask,
+                           std::uint32_t flat) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
+  const __m256i fill = _mm256_set1_epi32(static_cast<int>(orMask));
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int i = 0; i < count; i += 8) {
+    const bool whole = i + 8 <= count;
+    // The pixels past the row's end are neither read nor written.
+    const __m256i mask = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
+    const __m256i texels = _mm256_or_si256(
+        whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i))
+              : _mm256_maskload_epi32(reinterpret_cast<const int*>(from + i), mask),
+        fill);
+    if (B != BlendMode::Replace &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(texels, 24), zero)) == -1) {
+      continue;  // eight transparent texels leave the target as it is
+    }
+    __m256i lo = _mm256_unpacklo_epi8(texels, zero), hi = _mm256_unpackhi_epi8(texels, zero);
+    if (C == ColorMode::Flat) {
+      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+    }
+    if (whole) {
+      auto* out = reinterpret_cast<__m256i*>(d + i);
+      _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
+    } else {
+      auto* out = reinterpret_cast<int*>(d + i);
+      _mm256_maskstore_epi32(out, mask, BlendEight<B>(_mm256_maskload_epi32(out, mask), lo, hi));
+    }
+  }
+}
+
 #undef TARN_AVX2
 #endif
+
+// A row of texels copied and blended, by the AVX2 loop where the processor has it.
+template <ColorMode C, BlendMode B>
+void CopyTexelRow(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask, std::uint32_t flat) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasAvx2()) {
+    CopyRowAvx2<C, B>(d, from, count, orMask, flat);
+    return;
+  }
+#endif
+  CopyRow<C, B>(d, from, count, orMask, flat);
+}
 
 // True when every texel the span reads lies inside the texture, so no addressing is needed.
 template <TexMode T>
@@ -737,7 +784,7 @@ void FillPart(const Span& sp, bool inside) {
       if (C == ColorMode::White && B == BlendMode::Replace && tex.orMask == 0) {
         std::memcpy(d, from, static_cast<std::size_t>(count) * 4);
       } else {
-        CopyRow<C, B>(d, from, count, tex.orMask, flat);
+        CopyTexelRow<C, B>(d, from, count, tex.orMask, flat);
       }
       return;
     }
@@ -891,7 +938,7 @@ void CopyRowsOf(std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_
     if (C == ColorMode::White && B == BlendMode::Replace && orMask == 0) {
       std::memcpy(dst, src, static_cast<std::size_t>(count) * 4);
     } else {
-      CopyRow<C, B>(dst, src, count, orMask, flat);
+      CopyTexelRow<C, B>(dst, src, count, orMask, flat);
     }
   }
 }
