@@ -30,7 +30,7 @@ IDirectDrawSurface7::IDirectDrawSurface7(std::shared_ptr<DisplayState> display, 
       format_(shape.format),
       pitch_(static_cast<std::int32_t>(shape.width * BytesPerPixel(shape.format) + ((shape.pitchPadding + 3) & ~3u))),
       mipLevels_(shape.mipLevels),
-      pixels_(static_cast<std::size_t>(pitch_) * shape.height) {}
+      pixels_((static_cast<std::size_t>(pitch_) * shape.height + sizeof(CacheLine) - 1) / sizeof(CacheLine)) {}
 
 IDirectDrawSurface7::~IDirectDrawSurface7() {
   if (attached_ != nullptr) attached_->Release();
@@ -238,7 +238,7 @@ IDirectDrawSurface7::TexelView IDirectDrawSurface7::View() {
   }
   view.opaque = opaque_;
   if (wide) {
-    view.texels = reinterpret_cast<const std::uint32_t*>(pixels_.data());
+    view.texels = reinterpret_cast<const std::uint32_t*>(Pixels());
     view.stride = pitch_ / 4;
     view.alphaOr = format_ == PixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
   } else {

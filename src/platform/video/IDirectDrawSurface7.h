@@ -84,8 +84,8 @@ class IDirectDrawSurface7 {
     bool opaque = false;           // every texel has alpha 255
   };
   TexelView View();
-  std::uint8_t* Row(DWORD y) { return pixels_.data() + static_cast<std::size_t>(y) * pitch_; }
-  const std::uint8_t* Row(DWORD y) const { return pixels_.data() + static_cast<std::size_t>(y) * pitch_; }
+  std::uint8_t* Row(DWORD y) { return Pixels() + static_cast<std::size_t>(y) * pitch_; }
+  const std::uint8_t* Row(DWORD y) const { return Pixels() + static_cast<std::size_t>(y) * pitch_; }
   // Copies the pixels into `out` as 0xAARRGGBB words, alpha 255 for formats without
   // alpha (for read-back and screenshots).
   void ReadArgb(std::vector<std::uint32_t>& out) const;
@@ -117,7 +117,13 @@ class IDirectDrawSurface7 {
   PixelFormat format_;
   std::int32_t pitch_;
   DWORD mipLevels_;
-  std::vector<std::uint8_t> pixels_;
+  // Whole cache lines: threads drawing side by side into one surface share none.
+  struct alignas(64) CacheLine {
+    std::uint8_t bytes[64];
+  };
+  std::uint8_t* Pixels() { return reinterpret_cast<std::uint8_t*>(pixels_.data()); }
+  const std::uint8_t* Pixels() const { return reinterpret_cast<const std::uint8_t*>(pixels_.data()); }
+  std::vector<CacheLine> pixels_;
   IDirectDrawSurface7* attached_ = nullptr;
   IDirectDrawClipper* clipper_ = nullptr;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 #include "misc/NumberCast.h"
 #include "platform/video/Coverage.h"
@@ -484,6 +485,9 @@ class TriangleDrawer {
       span.ds = fs.Step();
       span.dt = ft.Step();
     }
+    if (texMode != TexMode::None && colorMode != ColorMode::Gouraud && CopiesTexels(fs, ft, span, colorMode, blend)) {
+      return;
+    }
     ForEachSpan(tri, [&](int y, int x0, int from, int to) {
       const std::int64_t skip = from - x0;
       span.count = to - from + 1;
@@ -506,6 +510,36 @@ class TriangleDrawer {
       fill(span);
       FinishSpan(y, from, span.count);
     });
+  }
+
+  // Draws a rectangle whose pixels sample texel centres 1:1, every texel inside the
+  // texture, onto a 32-bit target as rows of texels copied and blended; false (nothing
+  // drawn) for any other.
+  bool CopiesTexels(const FixedPlane& fs, const FixedPlane& ft, const Span& span, ColorMode colorMode, BlendMode blend) {
+    constexpr std::int64_t kOne = std::int64_t{1} << 24;  // a texel in the planes' fixed point
+    if (!rect_.active || blend == BlendMode::Generic || BytesPerPixel(p_.targetFormat) != 4 || fs.dx != kOne ||
+        fs.dy != 0 || ft.dx != 0 || ft.dy != kOne) {
+      return false;
+    }
+    const int from = std::max(static_cast<int>(rect_.left), clip_.left);
+    const int to = std::min(static_cast<int>(rect_.right), clip_.right);
+    const int top = std::max(static_cast<int>(rect_.top), clip_.top);
+    const int bottom = std::min(static_cast<int>(rect_.bottom), clip_.bottom);
+    if (from > to || top > bottom) return true;
+    // The spans' first texel coordinates, as drawing them row by row would step them.
+    const std::int64_t s = fs.At(static_cast<int>(rect_.left), top) + (from - rect_.left) * span.ds;
+    const std::int64_t t = ft.At(static_cast<int>(rect_.left), top);
+    const int count = to - from + 1, rows = bottom - top + 1;
+    const Sampler& tex = span.tex;
+    if (((s | t) & 0xFFFF) != 0 || s < 0 || (s >> 16) + count > tex.width || t < 0 || (t >> 16) + rows > tex.height) {
+      return false;
+    }
+    const std::ptrdiff_t pitch = p_.target->Pitch() / 4;
+    CopyRows(colorMode, blend,
+             reinterpret_cast<std::uint32_t*>(p_.target->Row(static_cast<DWORD>(top))) + from, pitch,
+             tex.texels + static_cast<std::ptrdiff_t>(t >> 16) * tex.stride + (s >> 16), tex.stride, count, rows,
+             tex.orMask, span.flat);
+    return true;
   }
 
   void DrawGeneric(const Triangle& tri, const Rasterizer::Vertex* v[3]) {
@@ -806,11 +840,15 @@ bool Bounds(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v
       maxY = std::max<double>(maxY, v[i].y);
     }
     // Pixel centres within reach of the shape, with a pixel's margin for the rounding of
-    // lines and points.
-    minX = std::floor(minX) - 1;
-    minY = std::floor(minY) - 1;
-    maxX = std::ceil(maxX) + 1;
-    maxY = std::ceil(maxY) + 1;
+    // lines and points: a pixel more each way for truncating rather than rounding down
+    // and up (a tile more that the shape misses draws nothing).
+    auto truncated = [](double value, int size) {
+      return static_cast<double>(static_cast<int>(std::clamp(value, -4.0, size + 4.0)));
+    };
+    minX = truncated(minX, width) - 2;
+    minY = truncated(minY, height) - 2;
+    maxX = truncated(maxX, width) + 2;
+    maxY = truncated(maxY, height) + 2;
   }
   box.left = static_cast<int>(std::clamp(minX, 0.0, static_cast<double>(width)));
   box.top = static_cast<int>(std::clamp(minY, 0.0, static_cast<double>(height)));
@@ -822,10 +860,21 @@ bool Bounds(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v
 // Decodes `count` vertices of the layout onto the end of `out`.
 void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& state, const void* data, DWORD count,
                     std::vector<Rasterizer::Vertex>& out) {
+  int texOffset[kTextureStageCount];
+  for (DWORD s = 0; s < kTextureStageCount; ++s) {
+    const int set = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+    texOffset[s] = set < layout.texCount ? layout.tex[set] : -1;
+  }
+  const std::size_t first = out.size();
+  out.resize(first + count);
+  Rasterizer::Vertex* to = out.data() + first;
+  // The vertices were last read by the workers: their cache lines are asked for ahead.
+  constexpr DWORD kAhead = 16;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
-  for (DWORD i = 0; i < count; ++i) {
+  for (DWORD i = 0; i < count; ++i, ++to) {
+    if (i + kAhead < count) __builtin_prefetch(to + kAhead, 1);
     const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * layout.stride;
-    Rasterizer::Vertex v;
+    Rasterizer::Vertex& v = *to;
     v.x = ReadFloat(at);
     v.y = ReadFloat(at + 4);
     v.diffuse = 0xFFFFFFFF;
@@ -833,14 +882,12 @@ void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& s
     if (layout.diffuse >= 0) std::memcpy(&v.diffuse, at + layout.diffuse, 4);
     if (layout.specular >= 0) std::memcpy(&v.specular, at + layout.specular, 4);
     for (DWORD s = 0; s < kTextureStageCount; ++s) {
-      const int set = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
       v.u[s] = v.v[s] = 0;
-      if (set < layout.texCount) {
-        v.u[s] = ReadFloat(at + layout.tex[set]);
-        v.v[s] = ReadFloat(at + layout.tex[set] + 4);
+      if (texOffset[s] >= 0) {
+        v.u[s] = ReadFloat(at + texOffset[s]);
+        v.v[s] = ReadFloat(at + texOffset[s] + 4);
       }
     }
-    out.push_back(v);
   }
 }
 
@@ -868,7 +915,7 @@ struct Rasterizer::Recording {
   std::vector<Primitive> primitives;
   std::vector<D3DRECT> rects;
   std::vector<std::vector<std::uint32_t>> bins;  // primitive indices per tile, in order
-  std::vector<int> busyTiles;
+  std::vector<int> order;                         // the tiles in the order they are drawn
   struct Held {
     IDirectDrawSurface7* surface;
     bool written;
@@ -1056,14 +1103,24 @@ void Rasterizer::FlushLocked() {
   Recording& r = *recording_;
   if (!r.primitives.empty()) {
     for (Call& call : r.calls) call.pipeline.views = views_.data();
-    r.busyTiles.clear();
-    for (std::size_t tile = 0; tile < r.bins.size(); ++tile) {
-      if (!r.bins[tile].empty()) r.busyTiles.push_back(static_cast<int>(tile));
-    }
     if (pool_ == nullptr) pool_ = std::make_unique<RenderPool>(workers_);
     scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
-    pool_->Run(static_cast<int>(r.busyTiles.size()), [&r, this](int index, int thread) {
-      const int tile = r.busyTiles[static_cast<std::size_t>(index)];
+    // Every tile, busy or not, so that each thread's share covers the same part of the
+    // target from one flush to the next; within a share the busiest tiles go first, so
+    // that the threads that help with it at its end take the lighter ones.
+    const int tiles = static_cast<int>(r.bins.size());
+    r.order.resize(r.bins.size());
+    std::iota(r.order.begin(), r.order.end(), 0);
+    for (int k = 0; k < pool_->Threads(); ++k) {
+      std::sort(r.order.begin() + pool_->ShareStart(k, tiles), r.order.begin() + pool_->ShareStart(k + 1, tiles),
+                [&r](int a, int b) {
+                  const std::size_t na = r.bins[static_cast<std::size_t>(a)].size();
+                  const std::size_t nb = r.bins[static_cast<std::size_t>(b)].size();
+                  return na != nb ? na > nb : a < b;
+                });
+    }
+    pool_->Run(tiles, [&r, this](int index, int thread) {
+      const int tile = r.order[static_cast<std::size_t>(index)];
       const PixelBox clip = r.Tile(tile);
       for (std::uint32_t i : r.bins[static_cast<std::size_t>(tile)]) {
         const Primitive& primitive = r.primitives[i];

@@ -18,7 +18,7 @@ int RenderThreads() {
   return std::clamp(processors - 1, 0, 8);
 }
 
-RenderPool::RenderPool(int workers) {
+RenderPool::RenderPool(int workers) : shares_(static_cast<std::size_t>(workers) + 1) {
   workers_.reserve(static_cast<std::size_t>(workers));
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this, i] { Work(i + 1); });
 }
@@ -36,8 +36,12 @@ void RenderPool::Run(int count, const std::function<void(int, int)>& job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = &job;
-    count_ = count;
-    next_.store(0);
+    const int threads = Threads();
+    for (int k = 0; k < threads; ++k) {
+      Share& share = shares_[static_cast<std::size_t>(k)];
+      share.next.store(ShareStart(k, count));
+      share.end = ShareStart(k + 1, count);
+    }
     busy_ = static_cast<int>(workers_.size());
     ++batch_;
   }
@@ -49,7 +53,13 @@ void RenderPool::Run(int count, const std::function<void(int, int)>& job) {
 }
 
 void RenderPool::TakeJobs(int thread) {
-  for (int index = next_.fetch_add(1); index < count_; index = next_.fetch_add(1)) (*job_)(index, thread);
+  const int threads = Threads();
+  for (int k = 0; k < threads; ++k) {
+    Share& share = shares_[static_cast<std::size_t>((thread + k) % threads)];
+    for (int index = share.next.fetch_add(1); index < share.end; index = share.next.fetch_add(1)) {
+      (*job_)(index, thread);
+    }
+  }
 }
 
 void RenderPool::Work(int thread) {

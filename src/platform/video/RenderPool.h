@@ -1,6 +1,9 @@
 #pragma once
 // The worker threads of the software rasteriser: a fixed set of threads that run the
 // jobs of one batch together with the calling thread, which waits for the batch's end.
+// Each thread first takes the jobs of its own share of the batch, the same share batch
+// after batch, so that a tile's pixels stay in the cache of the processor that drew
+// them last; then it helps with what is left of the others' shares.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -27,7 +30,13 @@ class RenderPool {
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
   // Calls job(index, thread) once for every index in [0, count), spread over the
   // threads (thread numbers in [0, Threads())); returns when all calls have returned.
+  // Thread k's share is the k-th of Threads() runs of indices.
   void Run(int count, const std::function<void(int index, int thread)>& job);
+  // The first index of thread k's share of a batch of `count` jobs; the share ends where
+  // thread k + 1's starts.
+  int ShareStart(int k, int count) const {
+    return static_cast<int>(static_cast<std::int64_t>(count) * k / Threads());
+  }
 
  private:
   void Work(int thread);
@@ -40,9 +49,13 @@ class RenderPool {
   std::uint64_t batch_ = 0;
   bool stopping_ = false;
   int busy_ = 0;
-  int count_ = 0;
   const std::function<void(int, int)>* job_ = nullptr;
-  std::atomic<int> next_{0};
+  // The share of a thread: the next index to take and the end.
+  struct alignas(64) Share {
+    std::atomic<int> next{0};
+    int end = 0;
+  };
+  std::vector<Share> shares_;
 };
 
 }  // namespace tarn::platform::video

@@ -1,6 +1,14 @@
 #include "platform/video/SpanFill.h"
 
+#include "platform/video/Coverage.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace tarn::platform::video::raster {
@@ -15,6 +23,13 @@ inline __m128i Divide255(__m128i x) {
 
 // Each pixel's alpha in all four of its 16-bit lanes.
 inline __m128i Alphas(__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); }
+
+// Whether four pixels, two in each half as 16-bit lanes, all have alpha 0: blended,
+// they leave the target as it is.
+inline bool Transparent(__m128i lo, __m128i hi) {
+  const __m128i alphas = _mm_and_si128(_mm_or_si128(lo, hi), _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(alphas, _mm_setzero_si128())) == 0xFFFF;
+}
 
 // Four pixels, two in each half as 16-bit lanes, blended onto the target at `at`.
 template <BlendMode B>
@@ -239,7 +254,441 @@ void BilinearQuads(std::uint32_t* d, int count, const Sampler& tex, std::int64_t
   }
   if (i < count) BilinearRow<C, B>(d + i, count - i, tex, s, t, ds, dt, inside, flat);
 }
+// Pixels of a span along a row of texels (no step down the texture) that is enlarged or
+// drawn 1:1, every texel inside: the texels' columns are weighted once for the row,
+// then each pixel weighs its two columns. The same numbers as BilinearQuads.
+template <ColorMode C, BlendMode B>
+void BilinearAlongRow(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t, std::int64_t ds,
+                      std::uint32_t flat) {
+  constexpr int kPixels = 256;  // per pass: at most kPixels + 1 columns
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i whole = _mm_set1_epi16(256);
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(flat)), zero);
+  const __m128i fill = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(tex.orMask)), zero);
+  const __m128i fy = _mm_set1_epi16(static_cast<short>((t >> 8) & 0xFF));
+  const __m128i upper = _mm_sub_epi16(whole, fy);
+  const std::uint32_t* top = tex.texels + static_cast<std::ptrdiff_t>(t >> 16) * tex.stride;
+  const std::uint32_t* bottom = top + tex.stride;
+  alignas(16) std::uint16_t columns[(kPixels + 4) * 4];
+  // One pixel from its two columns, in the low four lanes.
+  auto pixel = [&](const std::uint16_t* at, int fx) {
+    const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i wx = _mm_set1_epi16(static_cast<short>(fx));
+    const __m128i weighted = _mm_mullo_epi16(pair, _mm_unpacklo_epi64(_mm_sub_epi16(whole, wx), wx));
+    return _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+  };
+  for (int done = 0; done < count; done += kPixels) {
+    const int n = std::min(kPixels, count - done);
+    const std::int64_t first = s >> 16;
+    const int columnCount = static_cast<int>(((s + (n - 1) * ds) >> 16) - first) + 2;
+    auto weigh = [&](int k, __m128i a, __m128i b) {
+      a = _mm_unpacklo_epi8(a, zero);
+      b = _mm_unpacklo_epi8(b, zero);
+      _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
+                      _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, upper), _mm_mullo_epi16(b, fy)), 8));
+    };
+    int column = 0;
+    for (; column + 2 <= columnCount; column += 2) {
+      weigh(column, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + first + column)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + first + column)));
+    }
+    if (column < columnCount) {
+      weigh(column, _mm_cvtsi32_si128(static_cast<int>(top[first + column])),
+            _mm_cvtsi32_si128(static_cast<int>(bottom[first + column])));
+    }
+    std::uint32_t* out = d + done;
+    for (int i = 0; i < n; i += 4) {
+      __m128i px[4] = {zero, zero, zero, zero};
+      for (int k = 0; k < 4 && i + k < n; ++k, s += ds) {
+        px[k] = pixel(columns + 4 * ((s >> 16) - first), static_cast<int>(s >> 8) & 0xFF);
+      }
+      __m128i lo = _mm_or_si128(_mm_unpacklo_epi64(px[0], px[1]), fill);
+      __m128i hi = _mm_or_si128(_mm_unpacklo_epi64(px[2], px[3]), fill);
+      if (B != BlendMode::Replace && Transparent(lo, hi)) continue;
+      if (C == ColorMode::Flat) {
+        lo = Divide255(_mm_mullo_epi16(lo, colour));
+        hi = Divide255(_mm_mullo_epi16(hi, colour));
+      }
+      if (i + 4 <= n) {
+        StoreFour<B>(out + i, lo, hi);
+      } else {
+        std::uint32_t rest[4] = {};
+        std::memcpy(rest, out + i, static_cast<std::size_t>(n - i) * 4);
+        StoreFour<B>(rest, lo, hi);
+        std::memcpy(out + i, rest, static_cast<std::size_t>(n - i) * 4);
+      }
+    }
+  }
+}
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The AVX2 loops, compiled for processors that have it and chosen at run time: the same
+// numbers as the SSE2 ones, eight pixels at a time.
+#define TARN_AVX2 __attribute__((target("avx2")))
+
+std::atomic<bool> g_avx2Allowed{true};
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has && g_avx2Allowed.load(std::memory_order_relaxed);
+}
+
+// Whether every texel index of the texture, and every texel coordinate inside it in
+// 16.16, fits in 32 bits.
+bool Within32Bits(const Sampler& tex) {
+  return tex.width < 0x8000 && tex.height < 0x8000 &&
+         static_cast<std::int64_t>(tex.stride) * (tex.height + 1) < 0x7FFFFFFF;
+}
+
+TARN_AVX2 inline __m256i Divide255x16(__m256i x) {
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+TARN_AVX2 inline __m256i Alphas16(__m256i x) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
+}
+
+// Each of two pixels' 32-bit values, picked by `which` from eight, in all the 16-bit
+// lanes of its half.
+TARN_AVX2 inline __m256i Spread(__m256i values, __m256i which) {
+  const __m256i v = _mm256_permutevar8x32_epi32(values, which);
+  return _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
+}
+
+// Bilinear samples of two pixels, one in each half: texel pairs (x, x + 1) of rows y
+// and y + 1 in the halves of top and bottom as bytes, weights spread over the halves.
+// The result is in the low 64 bits of each half. The same numbers as FilterTwo.
+TARN_AVX2 inline __m256i FilterPair(__m256i top, __m256i bottom, __m256i fx, __m256i fy) {
+  const __m256i whole = _mm256_set1_epi16(256);
+  const __m256i column = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(whole, fy)), _mm256_mullo_epi16(bottom, fy)), 8);
+  const __m256i weights = _mm256_blend_epi32(_mm256_sub_epi16(whole, fx), fx, 0xCC);
+  const __m256i weighted = _mm256_mullo_epi16(column, weights);
+  return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
+}
+
+// Bilinear samples of eight pixels at a time, every texel inside the texture, modulated
+// by a flat colour (unless white) and blended; returns how many pixels it drew (a
+// multiple of eight), leaving the rest of the span to the SSE2 loops.
+template <ColorMode C, BlendMode B>
+TARN_AVX2 int BilinearEightsAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t,
+                                 std::int64_t ds, std::int64_t dt, std::uint32_t flat) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
+  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(tex.orMask)), zero);
+  const __m256i full = _mm256_set1_epi16(255);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  const __m256i stride = _mm256_set1_epi32(tex.stride);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // Inside the texture every coordinate fits in 32 bits, so they are stepped modulo 2^32.
+  const auto low = [](std::int64_t v) { return static_cast<int>(static_cast<std::uint32_t>(v)); };
+  __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(s)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(ds))));
+  __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(t)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(dt))));
+  const __m256i ds8 = _mm256_set1_epi32(low(8 * ds)), dt8 = _mm256_set1_epi32(low(8 * dt));
+  const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+  const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+  const auto* texels = reinterpret_cast<const long long*>(tex.texels);
+  int i = 0;
+  for (; i + 8 <= count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(tv, 16), stride), _mm256_srai_epi32(sv, 16));
+    const __m256i below = _mm256_add_epi32(index, stride);
+    const __m256i top03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(index), 4);
+    const __m256i top47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(index, 1), 4);
+    const __m256i bottom03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(below), 4);
+    const __m256i bottom47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(below, 1), 4);
+    if (B != BlendMode::Replace && (tex.orMask >> 24) == 0) {
+      // Sixteen texels without alpha give eight pixels that leave the target as it is.
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(top03, top47), _mm256_or_si256(bottom03, bottom47));
+      const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
+    }
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
+    // Pixels 0 and 2 in the low bytes' halves, 1 and 3 in the high ones; then 4 to 7.
+    const __m256i p02 = FilterPair(_mm256_unpacklo_epi8(top03, zero), _mm256_unpacklo_epi8(bottom03, zero),
+                                   Spread(fx, pick02), Spread(fy, pick02));
+    const __m256i p13 = FilterPair(_mm256_unpackhi_epi8(top03, zero), _mm256_unpackhi_epi8(bottom03, zero),
+                                   Spread(fx, pick13), Spread(fy, pick13));
+    const __m256i p46 = FilterPair(_mm256_unpacklo_epi8(top47, zero), _mm256_unpacklo_epi8(bottom47, zero),
+                                   Spread(fx, pick46), Spread(fy, pick46));
+    const __m256i p57 = FilterPair(_mm256_unpackhi_epi8(top47, zero), _mm256_unpackhi_epi8(bottom47, zero),
+                                   Spread(fx, pick57), Spread(fy, pick57));
+    const __m256i first = _mm256_unpacklo_epi64(p02, p13);  // 0, 1 | 2, 3
+    const __m256i second = _mm256_unpacklo_epi64(p46, p57);  // 4, 5 | 6, 7
+    // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
+    __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
+    if (C == ColorMode::Flat) {
+      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+    }
+    __m256i* out = reinterpret_cast<__m256i*>(d + i);
+    if (B == BlendMode::Replace) {
+      _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+      continue;
+    }
+    const __m256i target = _mm256_loadu_si256(out);
+    const __m256i alo = Alphas16(lo), ahi = Alphas16(hi);
+    if (B == BlendMode::Normal) {
+      const __m256i dlo = _mm256_unpacklo_epi8(target, zero), dhi = _mm256_unpackhi_epi8(target, zero);
+      lo = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, alo))));
+      hi = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, ahi))));
+      _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+    } else {
+      _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_packus_epi16(Divide255x16(_mm256_mullo_epi16(lo, alo)),
+                                                                   Divide255x16(_mm256_mullo_epi16(hi, ahi))),
+                                                target));
+    }
+  }
+  return i;
+}
+// Eight pixels as 16-bit lanes, pixels 0, 1 | 4, 5 in lo and 2, 3 | 6, 7 in hi (the
+// order the target's bytes unpack in), blended onto eight pixels of the target. The
+// same numbers as StoreFour.
+template <BlendMode B>
+TARN_AVX2 inline __m256i BlendEight(__m256i target, __m256i lo, __m256i hi) {
+  if (B == BlendMode::Replace) return _mm256_packus_epi16(lo, hi);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alo = Alphas16(lo), ahi = Alphas16(hi);
+  if (B == BlendMode::Normal) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i dlo = _mm256_unpacklo_epi8(target, zero), dhi = _mm256_unpackhi_epi8(target, zero);
+    lo = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, alo))));
+    hi = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, ahi))));
+    return _mm256_packus_epi16(lo, hi);
+  }
+  return _mm256_adds_epu8(
+      _mm256_packus_epi16(Divide255x16(_mm256_mullo_epi16(lo, alo)), Divide255x16(_mm256_mullo_epi16(hi, ahi))),
+      target);
+}
+
+// Each 32-bit lane of v clamped to [0, most].
+TARN_AVX2 inline __m256i Clamp32(__m256i v, __m256i most) {
+  return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), most);
+}
+
+// Whether a span can take BilinearClampAvx2: both directions clamped and every texel
+// coordinate of its pixels, rounded up to eight, within 32 bits.
+bool ClampFitsAvx2(const Span& sp) {
+  if (sp.tex.addressU != D3DTADDRESS_CLAMP || sp.tex.addressV != D3DTADDRESS_CLAMP || !HasAvx2() ||
+      !Within32Bits(sp.tex)) {
+    return false;
+  }
+  constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+  const std::int64_t last = (sp.count + 7) / 8 * 8 - 1;
+  const std::int64_t s1 = sp.s + last * sp.ds, t1 = sp.t + last * sp.dt;
+  return std::abs(sp.ds) < kLimit && std::abs(sp.dt) < kLimit && std::abs(sp.s) < kLimit && std::abs(s1) < kLimit &&
+         std::abs(sp.t) < kLimit && std::abs(t1) < kLimit;
+}
+
+// Bilinear samples with clamped addressing, eight pixels at a time with every texel
+// fetched through clamped coordinates, modulated by a flat colour (unless white) and
+// blended; the last few pixels go through a copy of their part of the target. The same
+// numbers as BilinearQuads.
+template <ColorMode C, BlendMode B>
+TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.flat)), zero);
+  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.tex.orMask)), zero);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i stride = _mm256_set1_epi32(sp.tex.stride);
+  const __m256i xMax = _mm256_set1_epi32(sp.tex.width - 1), yMax = _mm256_set1_epi32(sp.tex.height - 1);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const auto low = [](std::int64_t v) { return static_cast<int>(v); };
+  __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(sp.s)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.ds))));
+  __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(sp.t)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.dt))));
+  const __m256i ds8 = _mm256_set1_epi32(low(8 * sp.ds)), dt8 = _mm256_set1_epi32(low(8 * sp.dt));
+  const __m256i pick04 = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), pick15 = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
+  const __m256i pick26 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), pick37 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
+  const auto* texels = reinterpret_cast<const int*>(sp.tex.texels);
+  const bool skipClear = B != BlendMode::Replace && (sp.tex.orMask >> 24) == 0;
+  for (int i = 0; i < sp.count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
+    const __m256i x = _mm256_srai_epi32(sv, 16), y = _mm256_srai_epi32(tv, 16);
+    const __m256i x0 = Clamp32(x, xMax), x1 = Clamp32(_mm256_add_epi32(x, one), xMax);
+    const __m256i row0 = _mm256_mullo_epi32(Clamp32(y, yMax), stride);
+    const __m256i row1 = _mm256_mullo_epi32(Clamp32(_mm256_add_epi32(y, one), yMax), stride);
+    const __m256i p00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, x0), 4);
+    const __m256i p10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, x1), 4);
+    const __m256i p01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, x0), 4);
+    const __m256i p11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, x1), 4);
+    if (skipClear) {
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
+      const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
+    }
+    // Texel pairs of pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    const __m256i top01 = _mm256_unpacklo_epi32(p00, p10), top23 = _mm256_unpackhi_epi32(p00, p10);
+    const __m256i bottom01 = _mm256_unpacklo_epi32(p01, p11), bottom23 = _mm256_unpackhi_epi32(p01, p11);
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
+    const __m256i p04 = FilterPair(_mm256_unpacklo_epi8(top01, zero), _mm256_unpacklo_epi8(bottom01, zero),
+                                   Spread(fx, pick04), Spread(fy, pick04));
+    const __m256i p15 = FilterPair(_mm256_unpackhi_epi8(top01, zero), _mm256_unpackhi_epi8(bottom01, zero),
+                                   Spread(fx, pick15), Spread(fy, pick15));
+    const __m256i p26 = FilterPair(_mm256_unpacklo_epi8(top23, zero), _mm256_unpacklo_epi8(bottom23, zero),
+                                   Spread(fx, pick26), Spread(fy, pick26));
+    const __m256i p37 = FilterPair(_mm256_unpackhi_epi8(top23, zero), _mm256_unpackhi_epi8(bottom23, zero),
+                                   Spread(fx, pick37), Spread(fy, pick37));
+    __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi64(p04, p15), fill);
+    __m256i hi = _mm256_or_si256(_mm256_unpacklo_epi64(p26, p37), fill);
+    if (C == ColorMode::Flat) {
+      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+    }
+    auto* out = reinterpret_cast<__m256i*>(sp.dst + i);
+    if (i + 8 <= sp.count) {
+      _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
+    } else {
+      // The pixels past the span's end are neither read nor written.
+      const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(sp.count - i), steps);
+      auto* at = reinterpret_cast<int*>(sp.dst + i);
+      _mm256_maskstore_epi32(at, mask, BlendEight<B>(_mm256_maskload_epi32(at, mask), lo, hi));
+    }
+  }
+}
+
+// Two pixels, one in each half, from the weighted texel columns at a (low half) and b
+// (high half), each pair of columns weighed across by the pixel's fx spread over its
+// half. The result is in the low 64 bits of each half.
+TARN_AVX2 inline __m256i WeighColumns(const std::uint16_t* a, const std::uint16_t* b, __m256i fx) {
+  const __m256i weights = _mm256_blend_epi32(_mm256_sub_epi16(_mm256_set1_epi16(256), fx), fx, 0xCC);
+  const __m256i pair = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
+  const __m256i weighted = _mm256_mullo_epi16(pair, weights);
+  return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
+}
+
+// BilinearAlongRow eight pixels at a time, two in each register: the same numbers.
+template <ColorMode C, BlendMode B>
+TARN_AVX2 void BilinearAlongRowAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t,
+                                    std::int64_t ds, std::uint32_t flat) {
+  constexpr int kPixels = 256;  // per pass: at most kPixels + 1 columns
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i whole = _mm256_set1_epi16(256);
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
+  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(tex.orMask)), zero);
+  const __m256i fy = _mm256_set1_epi16(static_cast<short>((t >> 8) & 0xFF));
+  const __m256i upper = _mm256_sub_epi16(whole, fy);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i pick04 = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), pick15 = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
+  const __m256i pick26 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), pick37 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
+  const std::uint32_t* top = tex.texels + static_cast<std::ptrdiff_t>(t >> 16) * tex.stride;
+  const std::uint32_t* bottom = top + tex.stride;
+  alignas(32) std::uint16_t columns[(kPixels + 8) * 4];
+  const auto low = [](std::int64_t v) { return static_cast<int>(v); };
+  for (int done = 0; done < count; done += kPixels) {
+    const int n = std::min(kPixels, count - done);
+    const std::int64_t first = s >> 16;
+    const int columnCount = static_cast<int>(((s + (n - 1) * ds) >> 16) - first) + 2;
+    int column = 0;
+    for (; column + 4 <= columnCount; column += 4) {
+      const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first + column)));
+      const __m256i b =
+          _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + first + column)));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(columns + 4 * column),
+                         _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, upper), _mm256_mullo_epi16(b, fy)), 8));
+    }
+    for (; column < columnCount; ++column) {
+      const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[first + column])), _mm_setzero_si128());
+      const __m128i b =
+          _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[first + column])), _mm_setzero_si128());
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + 4 * column),
+                       _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm256_castsi256_si128(upper)),
+                                                    _mm_mullo_epi16(b, _mm256_castsi256_si128(fy))),
+                                      8));
+    }
+    // Texel coordinates relative to the first column; inside the texture they fit in 32 bits.
+    __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(s - (first << 16))),
+                                  _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(ds))));
+    const __m256i ds8 = _mm256_set1_epi32(low(8 * ds));
+    std::uint32_t* out = d + done;
+    for (int i = 0; i < n; i += 8, sv = _mm256_add_epi32(sv, ds8)) {
+      // Lanes past the span's end read the last column again and are not stored.
+      const __m256i last = _mm256_set1_epi32(columnCount - 2);
+      alignas(32) int at[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                         _mm256_slli_epi32(_mm256_min_epi32(_mm256_srai_epi32(sv, 16), last), 2));
+      const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
+      const __m256i p04 = WeighColumns(columns + at[0], columns + at[4], Spread(fx, pick04));
+      const __m256i p15 = WeighColumns(columns + at[1], columns + at[5], Spread(fx, pick15));
+      const __m256i p26 = WeighColumns(columns + at[2], columns + at[6], Spread(fx, pick26));
+      const __m256i p37 = WeighColumns(columns + at[3], columns + at[7], Spread(fx, pick37));
+      __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi64(p04, p15), fill);
+      __m256i hi = _mm256_or_si256(_mm256_unpacklo_epi64(p26, p37), fill);
+      if (B != BlendMode::Replace) {
+        const __m256i alphas =
+            _mm256_and_si256(_mm256_or_si256(lo, hi), _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull)));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(alphas, zero)) == -1) continue;
+      }
+      if (C == ColorMode::Flat) {
+        lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+        hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+      }
+      auto* target = reinterpret_cast<__m256i*>(out + i);
+      if (i + 8 <= n) {
+        _mm256_storeu_si256(target, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(target), lo, hi));
+      } else {
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), steps);
+        auto* pixels = reinterpret_cast<int*>(out + i);
+        _mm256_maskstore_epi32(pixels, mask, BlendEight<B>(_mm256_maskload_epi32(pixels, mask), lo, hi));
+      }
+    }
+    s += n * ds;
+  }
+}
+
+// CopyRow eight pixels at a time: the same numbers.
+template <ColorMode C, BlendMode B>
+TARN_AVX2 void CopyRowAvx2(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask,
+                           std::uint32_t flat) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
+  const __m256i fill = _mm256_set1_epi32(static_cast<int>(orMask));
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int i = 0; i < count; i += 8) {
+    const bool whole = i + 8 <= count;
+    // The pixels past the row's end are neither read nor written.
+    const __m256i mask = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
+    const __m256i texels = _mm256_or_si256(
+        whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i))
+              : _mm256_maskload_epi32(reinterpret_cast<const int*>(from + i), mask),
+        fill);
+    if (B != BlendMode::Replace &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(texels, 24), zero)) == -1) {
+      continue;  // eight transparent texels leave the target as it is
+    }
+    __m256i lo = _mm256_unpacklo_epi8(texels, zero), hi = _mm256_unpackhi_epi8(texels, zero);
+    if (C == ColorMode::Flat) {
+      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+    }
+    if (whole) {
+      auto* out = reinterpret_cast<__m256i*>(d + i);
+      _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
+    } else {
+      auto* out = reinterpret_cast<int*>(d + i);
+      _mm256_maskstore_epi32(out, mask, BlendEight<B>(_mm256_maskload_epi32(out, mask), lo, hi));
+    }
+  }
+}
+
+#undef TARN_AVX2
+#endif
+
+// A row of texels copied and blended, by the AVX2 loop where the processor has it.
+template <ColorMode C, BlendMode B>
+void CopyTexelRow(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask, std::uint32_t flat) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasAvx2()) {
+    CopyRowAvx2<C, B>(d, from, count, orMask, flat);
+    return;
+  }
+#endif
+  CopyRow<C, B>(d, from, count, orMask, flat);
+}
 
 // True when every texel the span reads lies inside the texture, so no addressing is needed.
 template <TexMode T>
@@ -255,21 +704,71 @@ bool SpanInside(const Span& sp) {
   }
 }
 
+// The texel coordinates (16.16) whose samples read only texels inside the texture, so
+// no addressing is needed: [lo, hi] for s over the width, or for t over the height.
+template <TexMode T>
+void InsideBounds(std::int32_t size, std::int64_t& lo, std::int64_t& hi) {
+  if constexpr (T == TexMode::Point) {
+    lo = -0x8000;
+    hi = (static_cast<std::int64_t>(size) << 16) - 0x8001;
+  } else {
+    lo = 0;
+    hi = (static_cast<std::int64_t>(size - 1) << 16) - 1;
+  }
+}
+
+// Narrows [first, last] to about the pixels i where lo <= v + i * dv <= hi, in floating
+// point: a pixel off at either end.
+inline void KeepWithin(std::int64_t v, std::int64_t dv, std::int64_t lo, std::int64_t hi, double& first,
+                       double& last) {
+  if (dv == 0) {
+    if (v < lo || v > hi) last = first - 1;
+    return;
+  }
+  double a = static_cast<double>(lo - v) / static_cast<double>(dv);
+  double b = static_cast<double>(hi - v) / static_cast<double>(dv);
+  if (dv < 0) std::swap(a, b);
+  first = std::max(first, std::ceil(a));
+  last = std::min(last, std::floor(b));
+}
+
+// The pixels [first, last] of the span whose samples read only texels inside the
+// texture (first > last when none).
+template <TexMode T>
+void InsidePixels(const Span& sp, std::int64_t& first, std::int64_t& last) {
+  std::int64_t sLo, sHi, tLo, tHi;
+  InsideBounds<T>(sp.tex.width, sLo, sHi);
+  InsideBounds<T>(sp.tex.height, tLo, tHi);
+  double from = 0, to = sp.count - 1;
+  KeepWithin(sp.s, sp.ds, sLo, sHi, from, to);
+  KeepWithin(sp.t, sp.dt, tLo, tHi, from, to);
+  if (from > to) {
+    first = 0;
+    last = -1;
+    return;
+  }
+  first = static_cast<std::int64_t>(from);
+  last = static_cast<std::int64_t>(to);
+  // The pixels inside are a run: the estimate's ends are made exact.
+  auto inside = [&](std::int64_t i) {
+    const std::int64_t s = sp.s + i * sp.ds, t = sp.t + i * sp.dt;
+    return s >= sLo && s <= sHi && t >= tLo && t <= tHi;
+  };
+  while (first <= last && !inside(first)) ++first;
+  while (first <= last && !inside(last)) --last;
+  if (first > last) return;
+  while (first > 0 && inside(first - 1)) --first;
+  while (last + 1 < sp.count && inside(last + 1)) ++last;
+}
+
 inline std::uint32_t ClampChannel(std::int32_t v) {
   v >>= 16;
   return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+// The span's pixels, with `inside` when every texel they read lies inside the texture.
 template <TexMode T, ColorMode C, BlendMode B>
-void FillSpan(Span& sp) {
-  if constexpr (T == TexMode::Bilinear) {
-    // Every sample falls on a texel centre (a texture drawn 1:1 at a whole position):
-    // the filter's weights are all 0, so point sampling gives the same texels.
-    if (((sp.s | sp.t | sp.ds) & 0xFFFF) == 0 && sp.dt == 0) {
-      FillSpan<TexMode::Point, C, B>(sp);
-      return;
-    }
-  }
+void FillPart(const Span& sp, bool inside) {
   // Everything the loop reads lives in locals: the stores through `d` could otherwise
   // alias the span's fields and force reloads.
   std::uint32_t* const d = sp.dst;
@@ -277,8 +776,6 @@ void FillSpan(Span& sp) {
   const Sampler tex = sp.tex;
   const std::uint32_t flat = sp.flat;
   const std::int64_t ds = sp.ds, dt = sp.dt;
-  bool inside = true;
-  if constexpr (T != TexMode::None) inside = SpanInside<T>(sp);
   if constexpr (T == TexMode::Point && C != ColorMode::Gouraud && B != BlendMode::Generic) {
     // A texture drawn 1:1 onto whole pixels: a row of texels goes straight onto the row.
     if (inside && ds == 0x10000 && dt == 0) {
@@ -287,14 +784,30 @@ void FillSpan(Span& sp) {
       if (C == ColorMode::White && B == BlendMode::Replace && tex.orMask == 0) {
         std::memcpy(d, from, static_cast<std::size_t>(count) * 4);
       } else {
-        CopyRow<C, B>(d, from, count, tex.orMask, flat);
+        CopyTexelRow<C, B>(d, from, count, tex.orMask, flat);
       }
       return;
     }
   }
 #ifdef __SSE2__
   if constexpr (T == TexMode::Bilinear && C != ColorMode::Gouraud && B != BlendMode::Generic) {
-    BilinearQuads<C, B>(d, count, tex, sp.s, sp.t, ds, dt, inside, flat);
+    if (inside && dt == 0 && ds > 0 && ds <= 0x10000) {
+#if defined(__x86_64__) && defined(__GNUC__)
+      if (HasAvx2() && Within32Bits(tex)) {
+        BilinearAlongRowAvx2<C, B>(d, count, tex, sp.s, sp.t, ds, flat);
+        return;
+      }
+#endif
+      BilinearAlongRow<C, B>(d, count, tex, sp.s, sp.t, ds, flat);
+    } else {
+      int done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+      if (inside && HasAvx2() && Within32Bits(tex)) done = BilinearEightsAvx2<C, B>(d, count, tex, sp.s, sp.t, ds, dt, flat);
+#endif
+      if (done < count) {
+        BilinearQuads<C, B>(d + done, count - done, tex, sp.s + done * ds, sp.t + done * dt, ds, dt, inside, flat);
+      }
+    }
     return;
   }
 #endif
@@ -336,6 +849,63 @@ void FillSpan(Span& sp) {
   }
 }
 
+// The pixels [from, from + count) of a span as a span of their own.
+Span Part(const Span& sp, int from, int count) {
+  Span part = sp;
+  part.dst = sp.dst + from;
+  part.count = count;
+  part.s = sp.s + from * sp.ds;
+  part.t = sp.t + from * sp.dt;
+  for (int k = 0; k < 4; ++k) {
+    // Colours step in 32 bits, wrapping as stepping pixel by pixel would.
+    part.c[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(sp.c[k]) +
+                                          static_cast<std::uint32_t>(from) * static_cast<std::uint32_t>(sp.dc[k]));
+  }
+  return part;
+}
+
+template <TexMode T, ColorMode C, BlendMode B>
+void FillSpan(Span& sp) {
+  if constexpr (T == TexMode::Bilinear) {
+    // Every sample falls on a texel centre (a texture drawn 1:1 at a whole position):
+    // the filter's weights are all 0, so point sampling gives the same texels.
+    if (((sp.s | sp.t | sp.ds) & 0xFFFF) == 0 && sp.dt == 0) {
+      FillSpan<TexMode::Point, C, B>(sp);
+      return;
+    }
+  }
+#if defined(__x86_64__) && defined(__GNUC__)
+  if constexpr (T == TexMode::Bilinear && C != ColorMode::Gouraud && B != BlendMode::Generic) {
+    // A span along a row of an enlarged texture is faster still, but for its ends.
+    const bool alongRow = sp.dt == 0 && sp.ds > 0 && sp.ds <= 0x10000;
+    if (!alongRow && ClampFitsAvx2(sp)) {
+      BilinearClampAvx2<C, B>(sp);
+      return;
+    }
+  }
+#endif
+  if constexpr (T == TexMode::None) {
+    FillPart<T, C, B>(sp, true);
+  } else {
+    // The pixels that sample inside the texture take the fast loops; those at either
+    // end that reach past its edges are addressed texel by texel.
+    if (SpanInside<T>(sp)) {
+      FillPart<T, C, B>(sp, true);
+      return;
+    }
+    std::int64_t first, last;
+    InsidePixels<T>(sp, first, last);
+    if (first > last) {
+      FillPart<T, C, B>(sp, false);
+      return;
+    }
+    const int a = static_cast<int>(first), b = static_cast<int>(last) + 1;
+    if (a > 0) FillPart<T, C, B>(Part(sp, 0, a), false);
+    FillPart<T, C, B>(a == 0 && b == sp.count ? sp : Part(sp, a, b - a), true);
+    if (b < sp.count) FillPart<T, C, B>(Part(sp, b, sp.count - b), false);
+  }
+}
+
 template <TexMode T, ColorMode C>
 constexpr SpanFunction PickBlend(BlendMode b) {
   switch (b) {
@@ -358,6 +928,56 @@ constexpr SpanFunction PickColor(ColorMode c, BlendMode b) {
 }
 
 }  // namespace
+
+namespace {
+
+template <ColorMode C, BlendMode B>
+void CopyRowsOf(std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src, std::ptrdiff_t srcStride,
+                int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  for (int row = 0; row < rows; ++row, dst += dstStride, src += srcStride) {
+    if (C == ColorMode::White && B == BlendMode::Replace && orMask == 0) {
+      std::memcpy(dst, src, static_cast<std::size_t>(count) * 4);
+    } else {
+      CopyTexelRow<C, B>(dst, src, count, orMask, flat);
+    }
+  }
+}
+
+template <ColorMode C>
+void CopyRowsBlended(BlendMode b, std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src,
+                     std::ptrdiff_t srcStride, int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  switch (b) {
+    case BlendMode::Replace:
+      CopyRowsOf<C, BlendMode::Replace>(dst, dstStride, src, srcStride, count, rows, orMask, flat);
+      break;
+    case BlendMode::Normal:
+      CopyRowsOf<C, BlendMode::Normal>(dst, dstStride, src, srcStride, count, rows, orMask, flat);
+      break;
+    case BlendMode::Additive:
+      CopyRowsOf<C, BlendMode::Additive>(dst, dstStride, src, srcStride, count, rows, orMask, flat);
+      break;
+    case BlendMode::Generic: break;
+  }
+}
+
+}  // namespace
+
+void CopyRows(ColorMode c, BlendMode b, std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src,
+              std::ptrdiff_t srcStride, int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  if (c == ColorMode::White) {
+    CopyRowsBlended<ColorMode::White>(b, dst, dstStride, src, srcStride, count, rows, orMask, flat);
+  } else if (c == ColorMode::Flat) {
+    CopyRowsBlended<ColorMode::Flat>(b, dst, dstStride, src, srcStride, count, rows, orMask, flat);
+  }
+}
+
+void AllowAvx2(bool allowed) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  g_avx2Allowed.store(allowed, std::memory_order_relaxed);
+#else
+  (void)allowed;
+#endif
+}
 
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b) {
   switch (t) {

@@ -1,6 +1,7 @@
 #pragma once
 // Filling one row of pixels of a triangle: the specialised loops for the usual
 // combinations of texture filter, colour and blending.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/video/TexelSampler.h"
@@ -27,5 +28,16 @@ using SpanFunction = void (*)(Span&);
 
 // The loop for a combination.
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b);
+
+// Copies `rows` rows of `count` texels (each row `srcStride` words after the last) onto
+// rows of a 32-bit target (`dstStride` words apart), modulated by a flat colour and
+// blended: the pixels of spans that sample texel centres 1:1, every texel inside the
+// texture. Not for gouraud colour or the generic blend.
+void CopyRows(ColorMode c, BlendMode b, std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src,
+              std::ptrdiff_t srcStride, int count, int rows, std::uint32_t orMask, std::uint32_t flat);
+
+// Whether the AVX2 loops are used where the processor has them (the default); off, the
+// SSE2 loops draw everything, with the same pixels.
+void AllowAvx2(bool allowed);
 
 }  // namespace tarn::platform::video::raster

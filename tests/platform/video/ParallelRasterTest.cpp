@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "../../../bench/RecordedFrame.h"
+#include "platform/video/SpanFill.h"
 #include "VideoFixture.h"
 
 namespace tarn::platform::video::test {
@@ -35,7 +36,10 @@ std::vector<StdVertex> TurnedQuad(float cx, float cy, float half, float angle, c
 
 class ParallelRasterTest : public VideoFixture {
  protected:
-  ~ParallelRasterTest() override { unsetenv("TARN_RENDER_THREADS"); }
+  ~ParallelRasterTest() override {
+    unsetenv("TARN_RENDER_THREADS");
+    raster::AllowAvx2(true);
+  }
 
   // The target's pixels once `scene` has drawn, on a device with `workers` workers.
   std::vector<std::uint32_t> Render(int workers, const std::function<void()>& scene) {
@@ -92,32 +96,60 @@ class ParallelRasterTest : public VideoFixture {
     device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
   }
 
+  // The recorded frame of the video benchmark, stretched to the target's size.
+  void RecordedFrame(int width, int height, DWORD address) {
+    MakeTarget(static_cast<DWORD>(width), static_cast<DWORD>(height));
+    std::vector<IDirectDrawSurface7*> textures;
+    for (const bench::Picture& p : bench::MakePictures()) {
+      textures.push_back(
+          MakeTexture(PixelFormat::A8R8G8B8, static_cast<DWORD>(p.width), static_cast<DWORD>(p.height), p.argb));
+    }
+    device_->SetTextureStageState(0, D3DTSS_ADDRESS, address);
+    device_->BeginScene();
+    for (const bench::DrawCall& call : bench::Scaled(bench::RecordFrame(), width, height)) {
+      device_->SetTexture(0, textures[static_cast<std::size_t>(call.texture)]);
+      device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, call.additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+      device_->DrawPrimitive(D3DPT_TRIANGLELIST, kStdFvf, call.vertices.data(), static_cast<DWORD>(call.vertices.size()),
+                             0);
+    }
+    device_->SetTexture(0, nullptr);
+    // Released before the frame ends: the recorded calls keep them.
+    for (IDirectDrawSurface7* texture : textures) texture->Release();
+    device_->EndScene();
+  }
+
   std::vector<IDirectDrawSurface7*> textures_;
 };
 
 TEST_F(ParallelRasterTest, RecordedFrameIsTheSame) {
-  const std::vector<bench::Picture> pictures = bench::MakePictures();
   for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{700, 500}}) {
-    const std::vector<bench::DrawCall> calls = bench::Scaled(bench::RecordFrame(), width, height);
-    ExpectSameForAnyWorkers("frame " + std::to_string(width), [&, w = width, h = height] {
-      MakeTarget(static_cast<DWORD>(w), static_cast<DWORD>(h));
-      std::vector<IDirectDrawSurface7*> textures;
-      for (const bench::Picture& p : pictures) {
-        textures.push_back(MakeTexture(PixelFormat::A8R8G8B8, static_cast<DWORD>(p.width),
-                                       static_cast<DWORD>(p.height), p.argb));
-      }
-      device_->BeginScene();
-      for (const bench::DrawCall& call : calls) {
-        device_->SetTexture(0, textures[static_cast<std::size_t>(call.texture)]);
-        device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, call.additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
-        device_->DrawPrimitive(D3DPT_TRIANGLELIST, kStdFvf, call.vertices.data(),
-                               static_cast<DWORD>(call.vertices.size()), 0);
-      }
-      device_->SetTexture(0, nullptr);
-      // Released before the frame ends: the recorded calls keep them.
-      for (IDirectDrawSurface7* texture : textures) texture->Release();
-      device_->EndScene();
-    });
+    ExpectSameForAnyWorkers("frame " + std::to_string(width),
+                            [&, w = width, h = height] { RecordedFrame(w, h, D3DTADDRESS_WRAP); });
+  }
+}
+
+TEST_F(ParallelRasterTest, Sse2AndAvx2LoopsGiveTheSamePixels) {
+  const std::vector<std::pair<std::string, std::function<void()>>> scenes = {
+      {"frame", [&] { RecordedFrame(1024, 768, D3DTADDRESS_CLAMP); }},
+      {"frame enlarged", [&] { RecordedFrame(1500, 1000, D3DTADDRESS_CLAMP); }},
+      {"frame wrapped", [&] { RecordedFrame(1024, 768, D3DTADDRESS_WRAP); }},
+      {"sprites",
+       [&] {
+         MakeTarget(300, 260, 0x80406080);
+         IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 64, 64, 31);
+         for (const DWORD blend : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, D3DBLEND_ZERO}) {
+           device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, blend);
+           device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+           Sprites(texture);
+         }
+       }},
+  };
+  for (const auto& [name, scene] : scenes) {
+    raster::AllowAvx2(false);
+    const std::vector<std::uint32_t> sse2 = Render(0, scene);
+    raster::AllowAvx2(true);
+    const std::vector<std::uint32_t> avx2 = Render(0, scene);
+    EXPECT_TRUE(sse2 == avx2) << name;
   }
 }
 

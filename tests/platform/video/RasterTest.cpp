@@ -121,39 +121,55 @@ TEST_F(RasterTest, TexturedBlendingModulatesThenBlendsEveryPixel) {
 }
 
 TEST_F(RasterTest, FastSpansMatchTheGeneralStageCombiner) {
-  // A rotated, scaled, semi-transparent texture: once with the colour as diffuse (the
-  // specialised spans), once as texture factor (the general per-pixel combiner).
+  // A semi-transparent texture, rotated and scaled or upright and enlarged, reaching
+  // past its edges on some pixels of every row, or drawn 1:1: once with the colour as
+  // diffuse (the specialised spans), once as texture factor (the general per-pixel
+  // combiner).
   std::vector<std::uint32_t> texels(8 * 8);
   for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint32_t>(i * 0x3C1F0B17u);
   const std::uint32_t colour = 0xD0A0FFC0;
-  const float c = 0.8f * 11, s = 0.6f * 11;
-  const std::vector<StdVertex> rotated = {V(12 - c + s, 12 - s - c, colour, 0, 0), V(12 + c + s, 12 + s - c, colour, 1, 0),
-                                          V(12 - c - s, 12 - s + c, colour, 0, 1), V(12 + c - s, 12 + s + c, colour, 1, 1)};
-  for (DWORD destBlend : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}) {
-    for (DWORD filter : {D3DTFG_POINT, D3DTFG_LINEAR}) {
-      std::vector<std::uint32_t> results[2];
-      for (int general = 0; general < 2; ++general) {
-        MakeTarget(24, 24, 0xFF336699);
-        IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 8, 8, texels);
-        device_->SetTexture(0, texture);
-        device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, destBlend);
-        device_->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
-        device_->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
-        std::vector<StdVertex> vertices = rotated;
-        if (general == 1) {
-          device_->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, colour);
-          device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-          device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
-          for (StdVertex& v : vertices) v.diffuse = 0xFFFFFFFF;
+  const float c = 0.8f * 22, s = 0.6f * 22, lo = -0.3f, hi = 1.4f;
+  const std::vector<StdVertex> rotated = {
+      V(24 - c + s, 24 - s - c, colour, lo, lo), V(24 + c + s, 24 + s - c, colour, hi, lo),
+      V(24 - c - s, 24 - s + c, colour, lo, hi), V(24 + c - s, 24 + s + c, colour, hi, hi)};
+  const std::vector<StdVertex> upright = {V(1.3f, 2.6f, colour, lo, lo), V(46.2f, 2.6f, colour, hi, lo),
+                                          V(1.3f, 45.1f, colour, lo, hi), V(46.2f, 45.1f, colour, hi, hi)};
+  // As a list of two triangles: drawn as one rectangle.
+  const StdVertex tl = V(20.5f, 19.5f, colour, 0, 0), tr = V(28.5f, 19.5f, colour, 1, 0);
+  const StdVertex bl = V(20.5f, 27.5f, colour, 0, 1), br = V(28.5f, 27.5f, colour, 1, 1);
+  const std::vector<StdVertex> oneToOne = {tl, tr, bl, bl, tr, br};
+  for (const std::vector<StdVertex>* shape : {&rotated, &upright, &oneToOne}) {
+    for (DWORD address : {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP}) {
+      for (DWORD destBlend : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}) {
+        for (DWORD filter : {D3DTFG_POINT, D3DTFG_LINEAR}) {
+          std::vector<std::uint32_t> results[2];
+          for (int general = 0; general < 2; ++general) {
+            MakeTarget(48, 48, 0xFF336699);
+            IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 8, 8, texels);
+            device_->SetTexture(0, texture);
+            device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, destBlend);
+            device_->SetTextureStageState(0, D3DTSS_ADDRESS, address);
+            device_->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+            device_->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+            std::vector<StdVertex> vertices = *shape;
+            if (general == 1) {
+              device_->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, colour);
+              device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+              device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+              for (StdVertex& v : vertices) v.diffuse = 0xFFFFFFFF;
+            }
+            ASSERT_EQ(Draw(vertices, shape == &oneToOne ? D3DPT_TRIANGLELIST : D3DPT_TRIANGLESTRIP), D3D_OK);
+            results[general] = Pixels();
+            device_->SetTexture(0, nullptr);
+            texture->Release();
+            Restart();
+          }
+          const char* name = shape == &rotated ? "rotated" : shape == &upright ? "upright" : "1:1";
+          EXPECT_EQ(results[0], results[1])
+              << name << " address " << address << " blend " << destBlend << " filter " << filter;
+          EXPECT_NE(results[0][24 * 48 + 24], 0xFF336699u);
         }
-        ASSERT_EQ(Draw(vertices, D3DPT_TRIANGLESTRIP), D3D_OK);
-        results[general] = Pixels();
-        device_->SetTexture(0, nullptr);
-        texture->Release();
-        Restart();
       }
-      EXPECT_EQ(results[0], results[1]) << "blend " << destBlend << " filter " << filter;
-      EXPECT_NE(results[0][12 * 24 + 12], 0xFF336699u);
     }
   }
 }
