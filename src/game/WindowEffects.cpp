@@ -192,6 +192,7 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget) {
   tarn::gui::CBaseWindow* parent = window->GetParentWindow();
   const boost::intrusive_ptr<CDrawWindowWidget> proxy(new CDrawWindowWidget(tarn::gui::WindowPtrT(window)));
   parent->AddWidget(proxy);
+  m_HandedOver = true;
   float time = 0.0f;
   float shift = 0.0f;
   ReadTime(*hide, L"time", time);
@@ -204,7 +205,14 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget) {
 }
 
 void CWindowHideEffect::UpdateWidget(CBaseWidget& widget) {
-  CWindowShowHideBaseEffect::UpdateWidget(widget);
+  if (m_HandedOver) {
+    // The stand-in carried the animation; a window shown again comes back as it was
+    // (where it stood, at its own size, taking input), not as the animation would leave it.
+    Apply(widget, FloatVector(1.0f, 1.0f));
+    widget.RemFlags(CBaseWidget::FlagDisabled);
+  } else {
+    CWindowShowHideBaseEffect::UpdateWidget(widget);
+  }
   SetDead(true);
 }
 

@@ -7,6 +7,7 @@
 #include "game/DrawWindowWidget.h"
 #include "game/EffectClock.h"
 #include "gui/BaseWindow.h"
+#include "gui/Window.h"
 #include "gui/WidgetFactory.h"
 #include "platform/Clock.h"
 #include "Fixture.h"
@@ -17,6 +18,7 @@ namespace {
 using tarn::graphics::Color;
 using tarn::gui::CBaseWidget;
 using tarn::gui::test::MakeProbe;
+using tarn::misc::FloatVector;
 
 class WindowEffectsTest : public test::SavesFolderTest {
  protected:
@@ -162,6 +164,32 @@ TEST_F(WindowEffectsTest, HideHandsTheWindowToAStandInThatFadesAndGoes) {
   At(1300, *main);
   At(1301, *main);
   EXPECT_TRUE(main->GetWidgets().IsEnd());
+}
+
+// Dialogs are kept and shown again: the one the player closed comes back where it was, at its
+// own size and taking input, not in the state its hide animation was heading for.
+TEST_F(WindowEffectsTest, AWindowShownAgainAfterItsHideComesBackWhole) {
+  LoadEffects(kEffects);
+  RegisterWindowEffects();
+  tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog(new tarn::gui::CWindow());
+  dialog->SetSize(200, 100);
+  dialog->SetOffset(50, 60);
+  dialog->SetHideEffect(L"hide_window_effect");
+  main->AddChildWindow(dialog);
+  At(1000, *main);
+  main->RemoveChildWindow();
+  ASSERT_FALSE(main->GetWidgets().IsEnd());  // the stand-in fading out
+  At(1200, *main);
+  At(1500, *main);
+  At(1501, *main);  // the stand-in has gone
+  ASSERT_TRUE(main->GetWidgets().IsEnd());
+  main->AddChildWindow(dialog);
+  At(1600, *main);
+  EXPECT_EQ(dialog->GetOffset(), FloatVector(50, 60));
+  EXPECT_EQ(dialog->GetRotation(), tarn::misc::MatrixIdentity());
+  EXPECT_EQ(dialog->GetPoly().Point(2), FloatVector(250, 160));
+  EXPECT_FALSE(dialog->GetFlags() & CBaseWidget::FlagDisabled);
 }
 
 TEST_F(WindowEffectsTest, ZoomEndsWhereItsAnimationWasHeading) {
