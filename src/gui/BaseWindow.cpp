@@ -165,6 +165,8 @@ bool CBaseWindow::OnHide() { return true; }
 
 int CBaseWindow::DoModal(const WindowPtrT& window) {
   const CKeepAlive self(*this);
+  // A loop that ends without EndModal (the program quits) answers 0, not an earlier answer.
+  if (window) window->m_ModalResult = 0;
   AddChildWindow(window);
   core::CSystemIntegration* integration = SystemIntegration();
   if (!integration) {

@@ -77,6 +77,15 @@ TEST_F(ModalWindowTest, EndModalEndsTheLoopOfItsWindow) {
   EXPECT_EQ(loop.ends, 1);
 }
 
+// A dialog kept and shown again whose loop ends without EndModal (the program quits) answers
+// 0, never the choice the player made the time before.
+TEST_F(ModalWindowTest, ALoopEndedWithoutEndModalAnswersNoStaleResult) {
+  loop.frame = [&](int) { dialog->EndModal(1); };
+  EXPECT_EQ(main->DoModal(dialog), 1);
+  loop.frame = [](int) {};  // runs out of frames, as when the program quits meanwhile
+  EXPECT_EQ(main->DoModal(dialog), 0);
+}
+
 TEST_F(ModalWindowTest, AnOuterModalWindowEndsAfterTheInnerOne) {
   int innerResult = -1;
   loop.frame = [&](int depth) {
