@@ -24,14 +24,14 @@ void CLuaWidget::SetOverloadTable(const std::string& name) {
   if (!instance.empty()) m_Table = std::move(instance);
 }
 
-template <class Self, class... A>
-bool CLuaWidget::CallHook(const char* suffix, Self self, const A&... args) {
+template <class R, class Self, class... A>
+R CLuaWidget::CallHook(const char* suffix, Self self, const A&... args) {
   lua::CLua* host = m_Lua.Get();
-  if (!host || m_Table.empty()) return false;
+  if (!host || m_Table.empty()) return R();
   // The script may drop the widget's last owner; the widget outlives the call.
   CKeepAlive keep(*this);
   const std::string name = m_Table + suffix;
-  return host->CallLuaFunction<bool>(name.c_str(), self, args...);
+  return host->CallLuaFunction<R>(name.c_str(), self, args...);
 }
 
 void CLuaWidget::OnChildAction(const std::wstring& action, CWidget* sender) {
@@ -101,9 +101,8 @@ void CLuaWidget::DoDraw(graphics::CRenderer& renderer) {
   CWidget::DoDraw(renderer);
 }
 
-void CLuaWidget::DoUpdate() {
-  if (CallHook(".DoUpdate", this)) return;
-  CWidget::DoUpdate();
-}
+// The base update does nothing, so whatever the hook answers changes nothing: it owes no
+// result, and one written without a return is no error every frame.
+void CLuaWidget::DoUpdate() { CallHook<void>(".DoUpdate", this); }
 
 }  // namespace tarn::gui
