@@ -157,6 +157,13 @@ void CWindowShowHideBaseEffect::UpdateWidget(CBaseWidget& widget) {
 CWindowShowEffect::CWindowShowEffect() : CWindowShowHideBaseEffect(L"show_window_effect") {}
 
 void CWindowShowEffect::InitWidget(CBaseWidget& widget) {
+  // A window shown again first ends its last closing, so that the growth starts from the
+  // window as it stood.
+  for (auto it = widget.GetEffects(); !it.IsEnd(); it.Next()) {
+    if (auto* hide = dynamic_cast<CWindowHideEffect*>(it.Get().get()); hide && !hide->IsDead()) {
+      hide->UpdateWidget(widget);
+    }
+  }
   CWindowShowHideBaseEffect::InitWidget(widget);
   const auto* shadow = FindEffectSettings(kShadowEffectId);
   const auto* show = FindEffectSettings(L"show_window_effect");
