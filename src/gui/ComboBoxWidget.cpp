@@ -1,6 +1,7 @@
 #include "gui/ComboBoxWidget.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/SettingsGroup.h"
 #include "gui/ControlServices.h"
@@ -57,7 +58,12 @@ void CComboBoxWidget::ShowList(bool show) {
   if (!show) {
     m_List->AddFlags(kClosed);
     SetSize(width, ButtonHeight());
+    if (m_LayerWhileClosed) SetLayer(*std::exchange(m_LayerWhileClosed, std::nullopt));
     return;
+  }
+  if (!m_LayerWhileClosed) {
+    m_LayerWhileClosed = GetLayer();
+    SetLayer(LayerAlwaysOnTop);
   }
   m_List->RemFlags(kClosed);
   SetSize(width, ButtonHeight() + m_List->GetSize().Y);

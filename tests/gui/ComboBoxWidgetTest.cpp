@@ -107,6 +107,40 @@ TEST_F(ComboTest, DropButtonTogglesTheList) {
   EXPECT_TRUE(sounds.empty());
 }
 
+// An open list lies over the controls that follow the combo box: it is drawn over them and a
+// press on it chooses a line and reaches nothing beneath. Closed, the box is back in its place.
+TEST_F(ComboTest, AnOpenListLiesOverTheControlsAfterIt) {
+  const auto combo = Load();
+  JournalT journal;
+  const auto below = MakeProbe(L"below", &journal);
+  below->SetOffset(0, 30);
+  below->SetSize(100, 40);
+  below->handles = true;
+  parent->AddWidget(below);
+  parent->Update();
+  const std::uint32_t layer = combo->GetLayer();
+  const auto press = [&](const misc::IntVector& point) {
+    parent->OnMouseDown(point, kLeft, 0, false);
+    parent->OnMouseDown(point, kLeft, 0, true);
+  };
+  press({10, 10});
+  ASSERT_TRUE(combo->IsListShown());
+  parent->Update();
+  EXPECT_EQ(parent->GetWidgets().Get(), combo) << "the open combo box is drawn last";
+  parent->actions.clear();
+  journal.clear();
+  press({10, 45});
+  EXPECT_EQ(combo->GetSelectedLine(), 1);
+  EXPECT_FALSE(combo->IsListShown());
+  EXPECT_EQ(journal, JournalT{}) << "the press was the list's alone";
+  parent->Update();
+  EXPECT_EQ(combo->GetLayer(), layer) << "closed, it has its own layer again";
+  journal.clear();
+  press({10, 45});
+  EXPECT_EQ(combo->GetSelectedLine(), 1);
+  EXPECT_EQ(journal, JournalT{"below:down"}) << "a press on the control beneath is its own";
+}
+
 TEST_F(ComboTest, ChoosingALineWithTheMouseClosesAndReports) {
   const auto combo = Load();
   EXPECT_TRUE(combo->OnMouseDown({10, 10}, kLeft, 0, false)) << "a press on the box opens";
