@@ -64,7 +64,6 @@ class CWindowShowHideBaseEffect : public tarn::gui::CEffect {
   void Apply(tarn::gui::CBaseWidget& widget, const tarn::misc::FloatVector& scale) const;
 
  private:
-
   tarn::misc::FloatVector m_BeginScale{1.0f, 1.0f};
   tarn::misc::FloatVector m_EndScale{1.0f, 1.0f};
   tarn::misc::Matrix<float> m_StartRotation = tarn::misc::MatrixIdentity();
