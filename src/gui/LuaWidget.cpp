@@ -2,6 +2,7 @@
 
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
+#include "gui/ControlServices.h"
 #include "gui/KeepAlive.h"
 
 namespace tarn::gui {
@@ -87,7 +88,9 @@ bool CLuaWidget::OnMouseWheel(const misc::IntVector& point, int steps, int modif
 
 void CLuaWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   CWidget::Load(node, templates);
-  SetLua(node.GetString(L"lua"));
+  // SetLua, with a word in the log when the name is no host's.
+  lua::CLua* named = FindScriptHost(node.GetValue(L"lua"), node.GetValue(L"id"));
+  m_Lua = named ? named->GetRef() : lua::CLuaRef();
   SetOverloadTable(node.GetNarrowString(L"lua_overload_table"));
   lua::CLua* host = m_Lua.Get();
   if (!host || m_Table.empty()) return;

@@ -6,6 +6,7 @@
 #include "core/Application.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
+#include "gui/ControlServices.h"
 #include "gui/KeepAlive.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
@@ -238,7 +239,7 @@ void CWindow::Load(const core::CSettingsGroup& node, const core::CSettingsGroup&
   look.ReadString(L"hide_effect", m_HideEffect);
   ReadIntValue(look, L"tile_step_x", m_TileStepX);
   ReadIntValue(look, L"tile_step_y", m_TileStepY);
-  lua::CLua* host = lua::CLua::GetLua(node.GetValue(L"lua"));
+  lua::CLua* host = FindScriptHost(node.GetValue(L"lua"), node.GetValue(L"id"));
   m_Lua = host ? host->GetRef() : lua::CLuaRef();
   node.GetValueIfExists(L"on_action_script", m_ActionScript);
   node.GetValueIfExists(L"lua_overload_table", m_ScriptTable);

@@ -208,6 +208,14 @@ TEST_F(LuaWidgetTest, InstancesComeOnlyFromAHostAndANamedClass) {
   EXPECT_EQ(widget->GetOverloadTable(), "Shared") << "an empty name keeps the class table";
   EXPECT_TRUE(errors.empty());
 
+  const std::string log = CaptureLog([&] {
+    MakeLuaWidget()->Load(*Node(L"lua_widget", {{L"id", L"dial"}, {L"lua", L"iu"}}),
+                          *Node(L"GUITemplates"));
+  });
+  EXPECT_NE(log.find("\"dial\" names the script host \"iu\", which does not exist"),
+            std::string::npos)
+      << log;
+
   const auto loaded = MakeLuaWidget();
   loaded->Load(*Node(L"lua_widget", {{L"lua", L"ui"}}), *Node(L"GUITemplates"));
   EXPECT_FALSE(loaded->IsScripted());
