@@ -1,12 +1,14 @@
 #include "game/DrawWindowWidget.h"
 
+#include "graphics/Renderer.h"
+#include "misc/Matrix.h"
+
 namespace game {
 
 CDrawWindowWidget::CDrawWindowWidget(const tarn::gui::WindowPtrT& window)
     : CWidget(L"", 0, 0), m_Window(window) {
   CBaseWidget::SetOffset(window->GetOffset().X, window->GetOffset().Y);
   SetSize(window->GetSize().X, window->GetSize().Y);
-  window->SetOffset(0.0f, 0.0f);
   if (tarn::gui::CBaseWindow* parent = window->GetParentWindow()) {
     parent->AddWidget(tarn::gui::WidgetPtrT(this));
   }
@@ -14,8 +16,13 @@ CDrawWindowWidget::CDrawWindowWidget(const tarn::gui::WindowPtrT& window)
 
 CDrawWindowWidget::~CDrawWindowWidget() = default;
 
+// The window keeps its own offset, ready to be shown again; drawn here it is moved back by it,
+// so that it lies where the stand-in lies.
 void CDrawWindowWidget::DoDraw(tarn::graphics::CRenderer& renderer) {
   CBaseWidget::DoDraw(renderer);
+  const tarn::graphics::CRenderer::CStateGuard guard(renderer);
+  const tarn::misc::FloatVector& offset = m_Window->GetOffset();
+  renderer.ApplyMatrix(tarn::misc::MatrixTranslation(-offset.X, -offset.Y));
   m_Window->Draw(renderer);
 }
 

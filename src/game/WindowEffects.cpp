@@ -157,6 +157,13 @@ void CWindowShowHideBaseEffect::UpdateWidget(CBaseWidget& widget) {
 CWindowShowEffect::CWindowShowEffect() : CWindowShowHideBaseEffect(L"show_window_effect") {}
 
 void CWindowShowEffect::InitWidget(CBaseWidget& widget) {
+  // A window shown again first ends its last closing, so that the growth starts from the
+  // window as it stood.
+  for (auto it = widget.GetEffects(); !it.IsEnd(); it.Next()) {
+    if (auto* hide = dynamic_cast<CWindowHideEffect*>(it.Get().get()); hide && !hide->IsDead()) {
+      hide->UpdateWidget(widget);
+    }
+  }
   CWindowShowHideBaseEffect::InitWidget(widget);
   const auto* shadow = FindEffectSettings(kShadowEffectId);
   const auto* show = FindEffectSettings(L"show_window_effect");
@@ -192,6 +199,7 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget) {
   tarn::gui::CBaseWindow* parent = window->GetParentWindow();
   const boost::intrusive_ptr<CDrawWindowWidget> proxy(new CDrawWindowWidget(tarn::gui::WindowPtrT(window)));
   parent->AddWidget(proxy);
+  m_HandedOver = true;
   float time = 0.0f;
   float shift = 0.0f;
   ReadTime(*hide, L"time", time);
@@ -204,7 +212,14 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget) {
 }
 
 void CWindowHideEffect::UpdateWidget(CBaseWidget& widget) {
-  CWindowShowHideBaseEffect::UpdateWidget(widget);
+  if (m_HandedOver) {
+    // The stand-in carried the animation; a window shown again comes back as it was
+    // (where it stood, at its own size, taking input), not as the animation would leave it.
+    Apply(widget, FloatVector(1.0f, 1.0f));
+    widget.RemFlags(CBaseWidget::FlagDisabled);
+  } else {
+    CWindowShowHideBaseEffect::UpdateWidget(widget);
+  }
   SetDead(true);
 }
 

@@ -61,10 +61,9 @@ class CWindowShowHideBaseEffect : public tarn::gui::CEffect {
 
  protected:
   float GetTime() const { return m_Time; }
-
- private:
   void Apply(tarn::gui::CBaseWidget& widget, const tarn::misc::FloatVector& scale) const;
 
+ private:
   tarn::misc::FloatVector m_BeginScale{1.0f, 1.0f};
   tarn::misc::FloatVector m_EndScale{1.0f, 1.0f};
   tarn::misc::Matrix<float> m_StartRotation = tarn::misc::MatrixIdentity();
@@ -89,6 +88,10 @@ class CWindowHideEffect : public CWindowShowHideBaseEffect {
   CWindowHideEffect();
   void InitWidget(tarn::gui::CBaseWidget& widget) override;
   void UpdateWidget(tarn::gui::CBaseWidget& widget) override;
+
+ private:
+  // The window went to a stand-in: its next update is when it is shown again.
+  bool m_HandedOver = false;
 };
 
 // Shades the whole game area beneath the widget in "shadow_color" until set dead.

@@ -142,8 +142,10 @@ void CBaseWindow::AddChildWindow(const WindowPtrT& window) {
     GetLog().LogFormat(core::Error, L"Window \"%s\" cannot be shown over itself", window->GetId());
     return;
   }
+  const WindowPtrT replaced = m_ChildWindow;
   m_ChildWindow = window;
   window->m_ParentWindow = m_Self;
+  if (replaced && replaced != window) LeaveModalLoop(*replaced);
   window->OnShow();
 }
 
@@ -156,7 +158,14 @@ bool CBaseWindow::IsInChainOf(const CBaseWindow& window) const {
 void CBaseWindow::RemoveChildWindow() {
   if (!m_ChildWindow) return;
   const WindowPtrT child = m_ChildWindow;
-  if (child->OnHide() && m_ChildWindow == child) m_ChildWindow = nullptr;
+  if (child->OnHide() && m_ChildWindow == child) {
+    m_ChildWindow = nullptr;
+    LeaveModalLoop(*child);
+  }
+}
+
+void CBaseWindow::LeaveModalLoop(CBaseWindow& window) {
+  if (!window.m_ModalEndRequested) window.EndModal(window.m_ModalResult);
 }
 
 void CBaseWindow::OnShow() {}
@@ -165,6 +174,8 @@ bool CBaseWindow::OnHide() { return true; }
 
 int CBaseWindow::DoModal(const WindowPtrT& window) {
   const CKeepAlive self(*this);
+  // A loop that ends without EndModal (the program quits) answers 0, not an earlier answer.
+  if (window) window->m_ModalResult = 0;
   AddChildWindow(window);
   core::CSystemIntegration* integration = SystemIntegration();
   if (!integration) {
@@ -179,7 +190,8 @@ int CBaseWindow::DoModal(const WindowPtrT& window) {
     // A window further out asked to end while this loop ran: its loop is the one running now.
     if (!modal.empty() && modal.back()->m_ModalEndRequested) integration->EndNestedLoop();
   }
-  RemoveChildWindow();
+  // A window shown in the modal window's place stays.
+  if (window && m_ChildWindow == window) RemoveChildWindow();
   return window ? window->GetModalResult() : 0;
 }
 

@@ -53,6 +53,9 @@ class CBaseWindow : public CBaseWidget {
   // The handler of the child window, or of the focused widget and the children.
   // Whether this window is window or one of the windows shown over it.
   bool IsInChainOf(const CBaseWindow& window) const;
+  // A modal window that is no longer shown can never be answered: its loop ends with the
+  // answer it has (nothing happens to a window that is not modal or has asked to end).
+  static void LeaveModalLoop(CBaseWindow& window);
   template <class Call>
   bool RouteKeyEvent(Call call);
   template <class Call>

@@ -88,6 +88,12 @@ void CCheckboxWidget::Check(bool checked, bool notify) {
   if (notify) OnCheckChanged();
 }
 
+void CCheckboxWidget::SetCheckTime(float milliseconds) {
+  m_CheckTime = milliseconds;
+  core::CTimer* timer = m_FadeTimer.Get();
+  if (m_CheckTime != 0.0f && timer) timer->Pause(false);
+}
+
 void CCheckboxWidget::SetUnspecifiedState() {
   m_State = Unspecified;
   core::CTimer* timer = m_FadeTimer.Get();

@@ -42,7 +42,9 @@ class CCheckboxWidget : public CWidget {
   void SetLabelSide(int side);
   int GetLabelSide() const { return m_LabelSide; }
   void SetIndent(float indent);
-  void SetCheckTime(float milliseconds) { m_CheckTime = milliseconds; }
+  // A non-zero time also sets the fade running: a paused fade would keep the check picture
+  // at the transparency it has, and a check mark that never shows.
+  void SetCheckTime(float milliseconds);
   void SetText(const std::wstring& text);
 
   CImageWidget* GetBox() const { return m_Box.get(); }

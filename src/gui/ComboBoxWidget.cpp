@@ -1,6 +1,7 @@
 #include "gui/ComboBoxWidget.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/SettingsGroup.h"
 #include "gui/ControlServices.h"
@@ -57,7 +58,12 @@ void CComboBoxWidget::ShowList(bool show) {
   if (!show) {
     m_List->AddFlags(kClosed);
     SetSize(width, ButtonHeight());
+    if (m_LayerWhileClosed) SetLayer(*std::exchange(m_LayerWhileClosed, std::nullopt));
     return;
+  }
+  if (!m_LayerWhileClosed) {
+    m_LayerWhileClosed = GetLayer();
+    SetLayer(LayerAlwaysOnTop);
   }
   m_List->RemFlags(kClosed);
   SetSize(width, ButtonHeight() + m_List->GetSize().Y);
@@ -148,10 +154,7 @@ void CComboBoxWidget::Load(const core::CSettingsGroup& node, const core::CSettin
   m_List->SetListHeight(listHeight);
   m_List->AddFlags(kClosed);
   m_Label->SetColor(m_List->GetListColor(CListWidget::ListColorTextNormal));
-  const core::CSettingsGroup& strings = node.GetNamedChild(L"strings");
-  for (const core::CSettingsGroup* item = strings.GetChildRef(L"string"); item;
-       item = item->GetNextSiblingRef())
-    if (item->GetId() == L"string") AddLine(item->GetValue(L"text"));
+  for (const std::wstring& text : ReadLineTexts(node)) AddLine(text);
 
   const misc::FloatVector preferred = GetPreferredSize();
   SetSize(preferred.X, preferred.Y);

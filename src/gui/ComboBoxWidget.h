@@ -6,6 +6,7 @@
 //
 // The parts come from Load; a combo box that was never loaded has only its (empty) list and
 // keeps a height of 0 with the list closed.
+#include <optional>
 #include <string>
 
 #include "gui/ButtonWidget.h"
@@ -58,6 +59,9 @@ class CComboBoxWidget : public CWidget {
   boost::intrusive_ptr<CImageWidget> m_Background;
   ListPtrT m_List;
   std::wstring m_OpenSound;
+  // While the list is open the box lies over its neighbours, so that the list is drawn over
+  // the controls after it and a press on it reaches nothing beneath; this is its own layer.
+  std::optional<std::uint32_t> m_LayerWhileClosed;
   std::wstring m_SelectSound;
 };
 

@@ -1,7 +1,9 @@
 #include "gui/ControlServices.h"
 
 #include "core/Application.h"
+#include "core/SubSystemLogClient.h"
 #include "core/TimeManager.h"
+#include "lua/Lua.h"
 #include "sound/AudioManager.h"
 
 namespace tarn::gui {
@@ -44,6 +46,16 @@ void SetControlSoundSink(SoundSinkT sink) { Sink() = std::move(sink); }
 
 void DropPart(CBaseWidget& owner, CWidget* part) {
   if (owner.RemoveWidget(part)) part->AddFlags(CBaseWidget::FlagHidden);
+}
+
+lua::CLua* FindScriptHost(const std::wstring& id, const std::wstring& user) {
+  lua::CLua* host = lua::CLua::GetLua(id);
+  if (!host && !id.empty())
+    GetLog().LogFormat(core::Warning,
+                       L"\"%s\" names the script host \"%s\", which does not exist: "
+                       L"its scripts are not called",
+                       user, id);
+  return host;
 }
 
 }  // namespace tarn::gui

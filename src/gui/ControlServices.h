@@ -10,6 +10,9 @@
 namespace tarn::core {
 class CTimeManager;
 }
+namespace tarn::lua {
+class CLua;
+}
 
 namespace tarn::gui {
 
@@ -30,5 +33,9 @@ void SetControlSoundSink(SoundSinkT sink);
 // (marked dead) and hidden, so it is neither routed nor drawn before the owner's next update
 // drops it. A null part, or one that is not the owner's child, is left alone.
 void DropPart(CBaseWidget& owner, CWidget* part);
+
+// The script host registered under id, for the widget or window named user; a non-empty id
+// that names no host is logged on "gui" (its scripts would never be called), and gives null.
+lua::CLua* FindScriptHost(const std::wstring& id, const std::wstring& user);
 
 }  // namespace tarn::gui

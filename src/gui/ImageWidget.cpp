@@ -39,6 +39,9 @@ misc::FloatVector CImageWidget::GetPreferredSize() const {
 
 void CImageWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   CWidget::Load(node, templates);
+  // A picture with a tool tip takes the pointer so that its tool tip can show; it handles no
+  // input of its own, so clicks still go on to the widgets beneath it.
+  if (!node.GetValue(L"tool_tip_text").empty()) RemFlags(FlagDisabled);
   m_Image.SetTexture(node.GetValue(L"image"), true);
   misc::FloatVector size = GetSize();
   if (size.X == 0.0f) size.X = m_Image.GetRect().Width;

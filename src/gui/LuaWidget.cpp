@@ -2,6 +2,7 @@
 
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
+#include "gui/ControlServices.h"
 #include "gui/KeepAlive.h"
 
 namespace tarn::gui {
@@ -24,14 +25,14 @@ void CLuaWidget::SetOverloadTable(const std::string& name) {
   if (!instance.empty()) m_Table = std::move(instance);
 }
 
-template <class Self, class... A>
-bool CLuaWidget::CallHook(const char* suffix, Self self, const A&... args) {
+template <class R, class Self, class... A>
+R CLuaWidget::CallHook(const char* suffix, Self self, const A&... args) {
   lua::CLua* host = m_Lua.Get();
-  if (!host || m_Table.empty()) return false;
+  if (!host || m_Table.empty()) return R();
   // The script may drop the widget's last owner; the widget outlives the call.
   CKeepAlive keep(*this);
   const std::string name = m_Table + suffix;
-  return host->CallLuaFunction<bool>(name.c_str(), self, args...);
+  return host->CallLuaFunction<R>(name.c_str(), self, args...);
 }
 
 void CLuaWidget::OnChildAction(const std::wstring& action, CWidget* sender) {
@@ -87,7 +88,9 @@ bool CLuaWidget::OnMouseWheel(const misc::IntVector& point, int steps, int modif
 
 void CLuaWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   CWidget::Load(node, templates);
-  SetLua(node.GetString(L"lua"));
+  // SetLua, with a word in the log when the name is no host's.
+  lua::CLua* named = FindScriptHost(node.GetValue(L"lua"), node.GetValue(L"id"));
+  m_Lua = named ? named->GetRef() : lua::CLuaRef();
   SetOverloadTable(node.GetNarrowString(L"lua_overload_table"));
   lua::CLua* host = m_Lua.Get();
   if (!host || m_Table.empty()) return;
@@ -101,9 +104,8 @@ void CLuaWidget::DoDraw(graphics::CRenderer& renderer) {
   CWidget::DoDraw(renderer);
 }
 
-void CLuaWidget::DoUpdate() {
-  if (CallHook(".DoUpdate", this)) return;
-  CWidget::DoUpdate();
-}
+// The base update does nothing, so whatever the hook answers changes nothing: it owes no
+// result, and one written without a return is no error every frame.
+void CLuaWidget::DoUpdate() { CallHook<void>(".DoUpdate", this); }
 
 }  // namespace tarn::gui

@@ -44,10 +44,10 @@ class CLuaWidget : public CWidget {
   void DoUpdate() override;
 
  private:
-  // Calls table name + suffix with the widget first; true only for a result that is
-  // true (a boolean true or a number whose integer part is not zero).
-  template <class Self, class... A>
-  bool CallHook(const char* suffix, Self self, const A&... args);
+  // Calls table name + suffix with the widget first. Asking for a bool, true only for a
+  // result that is true (a boolean true or a number whose integer part is not zero).
+  template <class R = bool, class Self, class... A>
+  R CallHook(const char* suffix, Self self, const A&... args);
 
   lua::CLuaRef m_Lua;
   std::string m_Table;

@@ -716,8 +716,8 @@ void CTreeWidget::DrawRow(graphics::CRenderer& renderer, const Row& row) const {
   node.m_Icon.Draw(renderer, misc::FloatRect(iconX, top + (height - IconHeight(node)) / 2.0f,
                                              IconWidth(node), IconHeight(node)));
   if (selected)
-    graphics::RenderRect(renderer, misc::FloatRect(textX, top, textW, height),
-                         GetTreeColor(asTarget ? 3 : 2));
+    renderer.RenderFilledPoly4(misc::Poly4FromRect(misc::FloatRect(textX, top, textW, height)),
+                               GetTreeColor(asTarget ? 3 : 2));
   const graphics::Color none(0, 0, 0, 0);
   const misc::IntRect textRect(textX, top, textW + 1.0f, height);
   renderer.RenderText(m_Font, node.m_Text, textRect,

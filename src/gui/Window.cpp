@@ -6,6 +6,7 @@
 #include "core/Application.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
+#include "gui/ControlServices.h"
 #include "gui/KeepAlive.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
@@ -238,7 +239,7 @@ void CWindow::Load(const core::CSettingsGroup& node, const core::CSettingsGroup&
   look.ReadString(L"hide_effect", m_HideEffect);
   ReadIntValue(look, L"tile_step_x", m_TileStepX);
   ReadIntValue(look, L"tile_step_y", m_TileStepY);
-  lua::CLua* host = lua::CLua::GetLua(node.GetValue(L"lua"));
+  lua::CLua* host = FindScriptHost(node.GetValue(L"lua"), node.GetValue(L"id"));
   m_Lua = host ? host->GetRef() : lua::CLuaRef();
   node.GetValueIfExists(L"on_action_script", m_ActionScript);
   node.GetValueIfExists(L"lua_overload_table", m_ScriptTable);
@@ -323,7 +324,7 @@ void CWindow::AddChildWindow(const WindowPtrT& window) { CBaseWindow::AddChildWi
 
 void CWindow::RemoveChildWindow() { CBaseWindow::RemoveChildWindow(); }
 
-void CWindow::Appear(std::wstring& sound, std::wstring& effect) {
+void CWindow::Appear(const std::wstring& sound, const std::wstring& effect) {
   sound::CAudioManager* audio =
       core::g_Application ? core::g_Application->GetAudioManager() : nullptr;
   if (audio && !sound.empty())
@@ -331,7 +332,6 @@ void CWindow::Appear(std::wstring& sound, std::wstring& effect) {
                 static_cast<int>(kKeepSetting), kKeepSetting);
   if (effect.empty()) return;
   if (const EffectPtrT created = CreateEffect(effect)) AddEffect(created);
-  effect.clear();
 }
 
 void CWindow::OnShow() { Appear(m_OpenSound, m_ShowEffect); }

@@ -7,6 +7,7 @@
 #include "game/DrawWindowWidget.h"
 #include "game/EffectClock.h"
 #include "gui/BaseWindow.h"
+#include "gui/Window.h"
 #include "gui/WidgetFactory.h"
 #include "platform/Clock.h"
 #include "Fixture.h"
@@ -17,6 +18,7 @@ namespace {
 using tarn::graphics::Color;
 using tarn::gui::CBaseWidget;
 using tarn::gui::test::MakeProbe;
+using tarn::misc::FloatVector;
 
 class WindowEffectsTest : public test::SavesFolderTest {
  protected:
@@ -149,7 +151,7 @@ TEST_F(WindowEffectsTest, HideHandsTheWindowToAStandInThatFadesAndGoes) {
   EXPECT_EQ(proxy->GetWindow(), dialog);
   EXPECT_FLOAT_EQ(proxy->GetOffset().X, 50);
   EXPECT_FLOAT_EQ(proxy->GetSize().Y, 100);
-  EXPECT_FLOAT_EQ(dialog->GetOffset().X, 0);
+  EXPECT_FLOAT_EQ(dialog->GetOffset().X, 50) << "the window keeps its place for its next showing";
   for (auto e = dialog->GetEffects(); !e.IsEnd(); e.Next()) {
     if (dynamic_cast<CWindowShadowEffect*>(e.Get().get())) {
       EXPECT_TRUE(e.Get()->IsDead());
@@ -162,6 +164,70 @@ TEST_F(WindowEffectsTest, HideHandsTheWindowToAStandInThatFadesAndGoes) {
   At(1300, *main);
   At(1301, *main);
   EXPECT_TRUE(main->GetWidgets().IsEnd());
+}
+
+// Dialogs are kept and shown again: the one the player closed comes back where it was, at its
+// own size and taking input, not in the state its hide animation was heading for.
+TEST_F(WindowEffectsTest, AWindowShownAgainAfterItsHideComesBackWhole) {
+  LoadEffects(kEffects);
+  RegisterWindowEffects();
+  tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog(new tarn::gui::CWindow());
+  dialog->SetSize(200, 100);
+  dialog->SetOffset(50, 60);
+  dialog->SetHideEffect(L"hide_window_effect");
+  main->AddChildWindow(dialog);
+  At(1000, *main);
+  main->RemoveChildWindow();
+  ASSERT_FALSE(main->GetWidgets().IsEnd());  // the stand-in fading out
+  At(1200, *main);
+  At(1500, *main);
+  At(1501, *main);  // the stand-in has gone
+  ASSERT_TRUE(main->GetWidgets().IsEnd());
+  main->AddChildWindow(dialog);
+  At(1600, *main);
+  EXPECT_EQ(dialog->GetOffset(), FloatVector(50, 60));
+  EXPECT_EQ(dialog->GetRotation(), tarn::misc::MatrixIdentity());
+  EXPECT_EQ(dialog->GetPoly().Point(2), FloatVector(250, 160));
+  EXPECT_FALSE(dialog->GetFlags() & CBaseWidget::FlagDisabled);
+}
+
+// Each showing looks alike: the second grows in and shades the screen as the first did, and
+// each closing hands the window to a fading stand-in.
+TEST_F(WindowEffectsTest, EveryShowingOfAWindowPlaysItsEffects) {
+  LoadEffects(kEffects);
+  RegisterWindowEffects();
+  tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog(new tarn::gui::CWindow());
+  dialog->SetSize(200, 100);
+  dialog->SetOffset(50, 60);
+  dialog->SetShowEffect(L"show_window_effect");
+  dialog->SetHideEffect(L"hide_window_effect");
+  const auto shaded = [&] {
+    for (auto e = dialog->GetEffects(); !e.IsEnd(); e.Next())
+      if (dynamic_cast<CWindowShadowEffect*>(e.Get().get()) && !e.Get()->IsDead()) return true;
+    return false;
+  };
+  for (int showing = 0; showing < 2; ++showing) {
+    const double start = 1000.0 + 2000.0 * showing;
+    clock.Set(start);
+    main->AddChildWindow(dialog);
+    At(start, *main);
+    EXPECT_EQ(dialog->GetPoly().Point(2) - dialog->GetPoly().Point(0), FloatVector(100, 50))
+        << "half size as it begins to grow, showing " << showing;
+    EXPECT_TRUE(dialog->GetFlags() & CBaseWidget::FlagDisabled);
+    At(start + 300, *main);
+    At(start + 301, *main);
+    EXPECT_EQ(dialog->GetOffset(), FloatVector(50, 60)) << showing;
+    EXPECT_EQ(dialog->GetPoly().Point(2), FloatVector(250, 160)) << showing;
+    EXPECT_FALSE(dialog->GetFlags() & CBaseWidget::FlagDisabled) << showing;
+    EXPECT_TRUE(shaded()) << showing;
+    main->RemoveChildWindow();
+    EXPECT_FALSE(main->GetWidgets().IsEnd()) << "a stand-in fades out, showing " << showing;
+    At(start + 1000, *main);
+    At(start + 1001, *main);
+    EXPECT_TRUE(main->GetWidgets().IsEnd());
+  }
 }
 
 TEST_F(WindowEffectsTest, ZoomEndsWhereItsAnimationWasHeading) {

@@ -143,13 +143,13 @@ TEST_F(CheckboxTest, CheckPictureFadesInAndBackFromWhereItIs) {
   EXPECT_EQ(alpha(), 127);
   EXPECT_TRUE(Shown(box->GetCheck())) << "a fading check stays shown";
 
-  // A box that was never loaded keeps its timer paused.
-  const auto still = Make();
-  still->SetCheckTime(200);
-  still->Check(true, false);
+  // A box built by a script and given a check time fades too.
+  const auto built = Make();
+  built->SetCheckTime(200);
+  built->Check(true, false);
   Step(100);
-  still->Update();
-  EXPECT_EQ(still->GetCheck()->GetColor().Alpha, 0);
+  built->Update();
+  EXPECT_EQ(built->GetCheck()->GetColor().Alpha, 127);
 }
 
 TEST_F(CheckboxTest, HoverReportsEnteringAndLeavingOnce) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestSupport.h"
+#include "core/Settings.h"
 #include "gui/ComboBoxWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/WidgetFactory.h"
@@ -57,6 +58,20 @@ class ComboTest : public ControlFixture {
   }
 };
 
+// The lines as an author writes them in gui.xml, a plain <strings> child.
+TEST_F(ComboTest, LinesComeFromAPlainStringsChild) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><GUI><combobox_widget combobox_template=\"std\">"
+      "<strings><string text=\"red\"/><string text=\"blue\"/></strings></combobox_widget></GUI>";
+  core::CSettings gui;
+  ASSERT_TRUE(gui.ParseXml(xml.data(), xml.size()));
+  boost::intrusive_ptr<CComboBoxWidget> combo(new CComboBoxWidget(L"combo", 0, 0));
+  parent->AddWidget(combo);
+  combo->Load(gui.GetChild(L"combobox_widget", true), *templates);
+  ASSERT_EQ(combo->GetList()->EnumLines(), 2u);
+  EXPECT_EQ(combo->GetList()->GetLine(1), L"blue");
+}
+
 TEST_F(ComboTest, LoadArrangesTheBoxAndSelectsTheFirstLine) {
   const auto combo = Load();
   EXPECT_EQ(combo->GetBroadcastMask(), CWidget::BroadcastOnMouseDown);
@@ -90,6 +105,40 @@ TEST_F(ComboTest, DropButtonTogglesTheList) {
   EXPECT_FALSE(combo->IsListShown());
   EXPECT_EQ(combo->GetSize(), misc::FloatVector(116, 20));
   EXPECT_TRUE(sounds.empty());
+}
+
+// An open list lies over the controls that follow the combo box: it is drawn over them and a
+// press on it chooses a line and reaches nothing beneath. Closed, the box is back in its place.
+TEST_F(ComboTest, AnOpenListLiesOverTheControlsAfterIt) {
+  const auto combo = Load();
+  JournalT journal;
+  const auto below = MakeProbe(L"below", &journal);
+  below->SetOffset(0, 30);
+  below->SetSize(100, 40);
+  below->handles = true;
+  parent->AddWidget(below);
+  parent->Update();
+  const std::uint32_t layer = combo->GetLayer();
+  const auto press = [&](const misc::IntVector& point) {
+    parent->OnMouseDown(point, kLeft, 0, false);
+    parent->OnMouseDown(point, kLeft, 0, true);
+  };
+  press({10, 10});
+  ASSERT_TRUE(combo->IsListShown());
+  parent->Update();
+  EXPECT_EQ(parent->GetWidgets().Get(), combo) << "the open combo box is drawn last";
+  parent->actions.clear();
+  journal.clear();
+  press({10, 45});
+  EXPECT_EQ(combo->GetSelectedLine(), 1);
+  EXPECT_FALSE(combo->IsListShown());
+  EXPECT_EQ(journal, JournalT{}) << "the press was the list's alone";
+  parent->Update();
+  EXPECT_EQ(combo->GetLayer(), layer) << "closed, it has its own layer again";
+  journal.clear();
+  press({10, 45});
+  EXPECT_EQ(combo->GetSelectedLine(), 1);
+  EXPECT_EQ(journal, JournalT{"below:down"}) << "a press on the control beneath is its own";
 }
 
 TEST_F(ComboTest, ChoosingALineWithTheMouseClosesAndReports) {

@@ -183,6 +183,18 @@ TEST_F(LuaWidgetTest, FailingHooksAreReportedAndTheBaseRuns) {
   EXPECT_TRUE(errors.empty());
 }
 
+// Nothing follows an update hook, so one that returns nothing is no error on every frame.
+TEST_F(LuaWidgetTest, AnUpdateHookOwesNoResult) {
+  const auto widget = MakeLuaWidget();
+  widget->Load(*Node(L"lua_widget", {{L"lua", L"ui"}, {L"lua_overload_table", L"Button"}}),
+               *Node(L"GUITemplates"));
+  ASSERT_TRUE(host->Run(std::string("function Button.DoUpdate(w) calls = calls .. 'tick;' end")));
+  widget->Update();
+  widget->Update();
+  EXPECT_EQ(Global("calls"), "load userdatauserdatauserdata;tick;tick;");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(LuaWidgetTest, InstancesComeOnlyFromAHostAndANamedClass) {
   const auto widget = MakeLuaWidget();
   widget->SetOverloadTable("Button");
@@ -195,6 +207,14 @@ TEST_F(LuaWidgetTest, InstancesComeOnlyFromAHostAndANamedClass) {
   widget->SetOverloadTable("Shared");
   EXPECT_EQ(widget->GetOverloadTable(), "Shared") << "an empty name keeps the class table";
   EXPECT_TRUE(errors.empty());
+
+  const std::string log = CaptureLog([&] {
+    MakeLuaWidget()->Load(*Node(L"lua_widget", {{L"id", L"dial"}, {L"lua", L"iu"}}),
+                          *Node(L"GUITemplates"));
+  });
+  EXPECT_NE(log.find("\"dial\" names the script host \"iu\", which does not exist"),
+            std::string::npos)
+      << log;
 
   const auto loaded = MakeLuaWidget();
   loaded->Load(*Node(L"lua_widget", {{L"lua", L"ui"}}), *Node(L"GUITemplates"));

@@ -77,6 +77,38 @@ TEST_F(ModalWindowTest, EndModalEndsTheLoopOfItsWindow) {
   EXPECT_EQ(loop.ends, 1);
 }
 
+// A dialog kept and shown again whose loop ends without EndModal (the program quits) answers
+// 0, never the choice the player made the time before.
+TEST_F(ModalWindowTest, ALoopEndedWithoutEndModalAnswersNoStaleResult) {
+  loop.frame = [&](int) { dialog->EndModal(1); };
+  EXPECT_EQ(main->DoModal(dialog), 1);
+  loop.frame = [](int) {};  // runs out of frames, as when the program quits meanwhile
+  EXPECT_EQ(main->DoModal(dialog), 0);
+}
+
+// A modal window that leaves the screen without EndModal (another window shown in its place,
+// say the quit question, or a script closing it) can never be answered: its loop ends with
+// the answer it has, and the script that waited goes on.
+TEST_F(ModalWindowTest, AModalWindowThatLeavesTheScreenEndsItsLoop) {
+  loop.frame = [&](int) { main->AddChildWindow(inner); };
+  EXPECT_EQ(main->DoModal(dialog), 0);
+  EXPECT_EQ(loop.frames, 1);
+  EXPECT_EQ(main->GetChildWindow(), inner) << "the window shown in its place stays";
+
+  loop.frames = 0;
+  loop.frame = [&](int) { main->RemoveChildWindow(); };
+  EXPECT_EQ(main->DoModal(dialog), 0);
+  EXPECT_EQ(loop.frames, 1);
+
+  loop.frames = 0;
+  loop.frame = [&](int) {
+    dialog->EndModal(2);
+    main->RemoveChildWindow();
+  };
+  EXPECT_EQ(main->DoModal(dialog), 2) << "an answer given before it left is kept";
+  EXPECT_EQ(loop.ends, 3);
+}
+
 TEST_F(ModalWindowTest, AnOuterModalWindowEndsAfterTheInnerOne) {
   int innerResult = -1;
   loop.frame = [&](int depth) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ControlTestSupport.h"
 #include "ControlsTestSupport.h"
+#include "gui/ImageWidget.h"
 #include "gui/RadioButtonGroupWidget.h"
 #include "gui/WidgetFactory.h"
 
@@ -98,6 +100,34 @@ TEST(RadioGroupFactory, CreatesAGroup) {
   RegisterWidgetTypes();
   EXPECT_NE(dynamic_cast<CRadioButtonGroupWidget*>(CreateWidget(L"radio_group_widget").get()),
             nullptr);
+}
+
+// The group gives its boxes a short check fade; with a running clock the picked box shows its
+// mark even when the box template, as authors usually write it, sets no check_time.
+class RadioGroupFadeTest : public ControlFixture {};
+
+TEST_F(RadioGroupFadeTest, ThePickedBoxShowsItsMark) {
+  AddTexture(L"box", 20, 20);
+  AddTexture(L"tick", 20, 20);
+  Add(templates, Node(L"checkbox_template",
+                      {{L"id", L"look"}, {L"box_image", L"box"}, {L"check_image", L"tick"}}));
+  const auto node = Node(L"radio_group_widget");
+  const auto buttons = Add(node, Node(L"buttons"));
+  for (const wchar_t* caption : {L"easy", L"hard"})
+    Add(buttons, Node(L"b", {{L"checkbox_template", L"look"}, {L"caption", caption}}));
+  const boost::intrusive_ptr<CRadioButtonGroupWidget> group(
+      new CRadioButtonGroupWidget(graphics::CImage(), graphics::CImage(), L"", L"g", 0, 0));
+  parent->AddWidget(group);
+  group->Load(*node, *templates);
+  const auto& boxes = group->GetButtons();
+  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_TRUE(group->OnMouseDown({5, 25}, CBaseWidget::LeftButton, 0, false));
+  for (int frame = 0; frame < 3; ++frame) {
+    Step(16);
+    group->Update();
+  }
+  EXPECT_EQ(boxes[1]->GetCheck()->GetColor().Alpha, 255);
+  EXPECT_EQ(boxes[0]->GetCheck()->GetColor().Alpha, 0);
 }
 
 }  // namespace

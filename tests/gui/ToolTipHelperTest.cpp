@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "gui/ImageWidget.h"
 #include "gui/ToolTipHelperWidget.h"
 #include "gui/Window.h"
 #include "platform/Clock.h"
@@ -75,6 +76,30 @@ TEST_F(ToolTipHelperTest, ShowsHalfASecondAfterThePointerCameAndHidesWhenItLeave
   EXPECT_FALSE(Shown()) << "a new wait";
   Wait(300);
   EXPECT_TRUE(Shown());
+}
+
+// A picture with a tool_tip_text shows it, and still takes no click from what lies beneath.
+TEST_F(ToolTipHelperTest, APictureShowsItsToolTipAndTakesNoClick) {
+  const boost::intrusive_ptr<CImageWidget> picture(new CImageWidget(L"", L"", 0, 0));
+  picture->Load(*Node(L"image_widget", {{L"tool_tip_text", L"A star"},
+                                        {L"x", L"100"},
+                                        {L"y", L"100"},
+                                        {L"width", L"40"},
+                                        {L"height", L"40"}}),
+                *templates);
+  const auto below = MakeProbe(L"below", &journal, 0);
+  below->SetOffset(100, 100);
+  below->SetSize(40, 40);
+  below->handles = true;
+  window->AddWidget(below);
+  window->AddWidget(picture);
+  Move(110, 110);
+  Wait(501);
+  EXPECT_TRUE(Shown());
+  EXPECT_EQ(window->GetToolTipLabel()->GetText(), L"A star");
+  journal.clear();
+  EXPECT_TRUE(window->OnMouseDown({110, 110}, CBaseWidget::LeftButton, 0, false));
+  EXPECT_EQ(journal, JournalT{"below:down"});
 }
 
 TEST_F(ToolTipHelperTest, AWindowUnderAModalWindowShowsNone) {

@@ -406,6 +406,41 @@ TEST_F(TreeTest, DrawsEachVisibleRowInItsColours) {
   renderer.GetBatch().SetDevice(nullptr);
 }
 
+// The selected row's text lies on a block of the selection colour, so the selected-text colour
+// (often white on a light box) stays readable; an outline alone would leave it on the box.
+TEST_F(TreeTest, TheSelectedRowIsFilledInTheSelectionColour) {
+  test::Add(templates, test::Node(L"tree_template", {{L"id", L"look"},
+                                                     {L"font", L"plain"},
+                                                     {L"color_selection", L"#255 1 2 3"}}));
+  TreePtrT loaded(new CTreeWidget);
+  parent->AddWidget(loaded);
+  loaded->Load(*test::Node(L"tree_widget", {{L"tree_template", L"look"}}), *templates);
+  loaded->SetSize(200, 200);
+  loaded->AddNode(graphics::CImage(), L"abc", nullptr, 0, 0);
+  ASSERT_TRUE(loaded->OnMouseDown({18, 5}, CBaseWidget::LeftButton, 0, false));
+  loaded->OnMouseUp({18, 5}, CBaseWidget::LeftButton, 0, false);
+  graphics::test::FakeHost host;
+  graphics::test::RecordingDevice device;
+  graphics::CRenderer renderer(host);
+  renderer.GetBatch().SetDevice(&device);
+  renderer.GetBatch().Reset();
+  loaded->Draw(renderer);
+  renderer.GetBatch().Flush();
+  renderer.GetBatch().SetDevice(nullptr);
+  // Standard-format draws in order, each with its primitive type (4: triangles, 2: lines).
+  std::vector<std::string> types;
+  for (const std::string& call : device.calls)
+    if (call.rfind("DRAW ", 0) == 0 && call.find(" 452 ") != std::string::npos)
+      types.push_back(call.substr(5, call.find(' ', 5) - 5));
+  ASSERT_EQ(types.size(), device.draws.size());
+  int filled = 0, outlined = 0;
+  for (std::size_t i = 0; i < types.size(); ++i)
+    for (const graphics::StandardVertex& v : device.draws[i])
+      if (v.diffuse == 0xFF010203u) (types[i] == "4" ? filled : outlined) += 1;
+  EXPECT_GE(filled, 3);
+  EXPECT_EQ(outlined, 0);
+}
+
 TEST(TreeFactoryTest, TheFactoryBuildsATree) {
   RegisterWidgetTypes();
   const WidgetPtrT tree = CreateWidget(L"tree_widget");

@@ -133,7 +133,7 @@ struct CountingEffect : CEffect {
   CountingEffect() { ++made; }
 };
 
-TEST(Windows, AShowEffectPlaysOncePerName) {
+TEST(Windows, EveryShowingPlaysTheShowEffect) {
   CEffectFactory::Instance().Register(L"count_effect",
                                       [] { return static_cast<CEffect*>(new CountingEffect); });
   const auto main = MakeWindow(L"main");
@@ -143,8 +143,25 @@ TEST(Windows, AShowEffectPlaysOncePerName) {
   main->AddChildWindow(dialog);
   main->RemoveChildWindow();
   main->AddChildWindow(dialog);
-  EXPECT_EQ(CountingEffect::made, 1);
+  EXPECT_EQ(CountingEffect::made, 2);
   EXPECT_FALSE(dialog->GetEffects().IsEnd());
+}
+
+// A window whose "lua" names no script host would never call its table: the log says so.
+TEST(Windows, AScriptHostThatDoesNotExistIsLogged) {
+  const auto window = MakeWindow(L"w");
+  const std::string log = CaptureLog([&] {
+    window->Load(
+        *Node(L"window", {{L"id", L"menu"}, {L"lua", L"mian"}, {L"lua_overload_table", L"Menu"}}),
+        *Node(L"GUITemplates"));
+  });
+  EXPECT_NE(log.find("\"menu\" names the script host \"mian\", which does not exist"),
+            std::string::npos)
+      << log;
+  const std::string quiet = CaptureLog([&] {
+    MakeWindow(L"plain")->Load(*Node(L"window", {{L"id", L"plain"}}), *Node(L"GUITemplates"));
+  });
+  EXPECT_EQ(quiet.find("script host"), std::string::npos) << quiet;
 }
 
 TEST(Windows, ToolTipsStayInsideTheWindow) {
