@@ -154,7 +154,10 @@ void CComboBoxWidget::Load(const core::CSettingsGroup& node, const core::CSettin
   m_List->SetListHeight(listHeight);
   m_List->AddFlags(kClosed);
   m_Label->SetColor(m_List->GetListColor(CListWidget::ListColorTextNormal));
-  for (const std::wstring& text : ReadLineTexts(node)) AddLine(text);
+  const core::CSettingsGroup& strings = node.GetNamedChild(L"strings");
+  for (const core::CSettingsGroup* item = strings.GetChildRef(L"string"); item;
+       item = item->GetNextSiblingRef())
+    if (item->GetId() == L"string") AddLine(item->GetValue(L"text"));
 
   const misc::FloatVector preferred = GetPreferredSize();
   SetSize(preferred.X, preferred.Y);

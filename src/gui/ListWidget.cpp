@@ -318,17 +318,6 @@ misc::FloatVector CListWidget::GetPreferredSize() const {
   return {width, height};
 }
 
-std::vector<std::wstring> ReadLineTexts(const core::CSettingsGroup& node) {
-  const core::CSettingsGroup* strings = node.GetNamedChildRef(L"strings");
-  if (!strings) strings = node.GetChildRef(L"strings");
-  std::vector<std::wstring> texts;
-  if (!strings) return texts;
-  for (const core::CSettingsGroup* item = strings->GetChildRef(L"string"); item;
-       item = item->GetNextSiblingRef())
-    if (item->GetId() == L"string") texts.push_back(item->GetValue(L"text"));
-  return texts;
-}
-
 void CListWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   const core::CSettingsGroup& look = GetTemplate(node, templates, L"list_template");
   look.ReadString(L"sound_on_select", m_SelectSound);
@@ -352,7 +341,10 @@ void CListWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
     m_Scroll->SetWheelStep(1.0f);
     if (m_Font) m_Scroll->SetButtonValue(1.0f);
   }
-  for (const std::wstring& text : ReadLineTexts(node)) AddLine(text);
+  const core::CSettingsGroup& strings = node.GetNamedChild(L"strings");
+  for (const core::CSettingsGroup* item = strings.GetChildRef(L"string"); item;
+       item = item->GetNextSiblingRef())
+    if (item->GetId() == L"string") AddLine(item->GetValue(L"text"));
   DropPart(*this, m_Background.get());
   m_Background = new CImageWidget(graphics::CImage(look.GetValue(L"background")),
                                   std::wstring(), 0, 0);

@@ -116,9 +116,4 @@ class CListWidget : public CWidget {
 
 using ListPtrT = boost::intrusive_ptr<CListWidget>;
 
-// The texts of the "string" children of a definition's group "strings", in order. The group
-// is the child registered under that name (inside <named_object name="strings">) or else a
-// plain <strings> child, as authors write it.
-std::vector<std::wstring> ReadLineTexts(const core::CSettingsGroup& node);
-
 }  // namespace tarn::gui

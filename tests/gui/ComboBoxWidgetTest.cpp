@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestSupport.h"
-#include "core/Settings.h"
 #include "gui/ComboBoxWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/WidgetFactory.h"
@@ -57,20 +56,6 @@ class ComboTest : public ControlFixture {
     combo.OnMouseUp(point, kLeft, 0, true);
   }
 };
-
-// The lines as an author writes them in gui.xml, a plain <strings> child.
-TEST_F(ComboTest, LinesComeFromAPlainStringsChild) {
-  const std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><GUI><combobox_widget combobox_template=\"std\">"
-      "<strings><string text=\"red\"/><string text=\"blue\"/></strings></combobox_widget></GUI>";
-  core::CSettings gui;
-  ASSERT_TRUE(gui.ParseXml(xml.data(), xml.size()));
-  boost::intrusive_ptr<CComboBoxWidget> combo(new CComboBoxWidget(L"combo", 0, 0));
-  parent->AddWidget(combo);
-  combo->Load(gui.GetChild(L"combobox_widget", true), *templates);
-  ASSERT_EQ(combo->GetList()->EnumLines(), 2u);
-  EXPECT_EQ(combo->GetList()->GetLine(1), L"blue");
-}
 
 TEST_F(ComboTest, LoadArrangesTheBoxAndSelectsTheFirstLine) {
   const auto combo = Load();

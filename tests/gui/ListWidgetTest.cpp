@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ControlTestSupport.h"
-#include "core/Settings.h"
 #include "graphics/TextRender.h"
 #include "graphics/TextRenderHook.h"
 #include "gui/ImageWidget.h"
@@ -226,24 +225,6 @@ TEST_F(ListTest, LoadsLookLinesAndSelectionFromTemplateAndNode) {
   list->OnMouseDown({10, 35}, kLeft, 0, false);
   EXPECT_EQ(list->GetSelectedLine(), 1);
   EXPECT_EQ(sounds, (std::vector<std::wstring>{L"pick"}));
-}
-
-// A list's lines as an author writes them in gui.xml: a <strings> child, or the same inside
-// <named_object name="strings">; both give the lines.
-TEST_F(ListTest, LinesComeFromAStringsChildWrittenEitherWay) {
-  for (const char* strings : {"<strings><string text=\"ab\"/><string text=\"cd\"/></strings>",
-                              "<named_object name=\"strings\"><strings><string text=\"ab\"/>"
-                              "<string text=\"cd\"/></strings></named_object>"}) {
-    const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><GUI>"
-                                        "<list_widget list_template=\"std\">") +
-                            strings + "</list_widget></GUI>";
-    core::CSettings gui;
-    ASSERT_TRUE(gui.ParseXml(xml.data(), xml.size()));
-    ListPtrT list(new L(graphics::CImage(), nullptr, nullptr, L"", 0, 0));
-    list->Load(gui.GetChild(L"list_widget", true), *templates);
-    ASSERT_EQ(list->EnumLines(), 2u) << strings;
-    EXPECT_EQ(list->GetLine(1), L"cd");
-  }
 }
 
 TEST_F(ListTest, FactoryBuildsAnEmptyList) {
