@@ -15,16 +15,17 @@ local app = tarn.core.g_Application
 Game = {
   quest = nil,       -- the game quest handed to Run
   screen = nil,      -- the main window shown
-  windows = {},      -- every window made here, kept alive while the engine may show it
+  windows = {},      -- the last window made of each id, kept alive while the engine may show it
   quitting = false,  -- the player said yes in the quit window
 }
 
--- Builds the window whose definition in properties/gui.xml has this id.
+-- Builds the window whose definition in properties/gui.xml has this id. A window plays its
+-- show and hide effects once, so a dialog is built anew for every showing.
 function Game.LoadWindow(id)
   local settings = app.GetSettings()
   local window = tarn.gui.CWindow()
   window.Load(settings.GetChildByAttribute("window", "id", id, true), settings.GetChild("GUITemplates", false))
-  table.insert(Game.windows, window)
+  Game.windows[id] = window
   return window
 end
 

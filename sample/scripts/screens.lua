@@ -46,7 +46,7 @@ end
 ProfilesDialog = ScriptedWindow({})
 
 function ProfilesDialog.Show()
-  ProfilesDialog.window = ProfilesDialog.window or Game.LoadWindow("profiles")
+  ProfilesDialog.window = Game.LoadWindow("profiles")
   ProfilesDialog.Refresh()
   Game.ShowDialog(ProfilesDialog.window)
 end
@@ -99,7 +99,7 @@ end
 OptionsDialog = ScriptedWindow({})
 
 function OptionsDialog.Show()
-  OptionsDialog.window = OptionsDialog.window or Game.LoadWindow("options")
+  OptionsDialog.window = Game.LoadWindow("options")
   local window = OptionsDialog.window
   local options = game.g_GameOptions.Instance()
   -- Sliders run from 0 to 1; the options keep volumes from 0 to 100.
@@ -141,7 +141,7 @@ end
 RecordsDialog = ScriptedWindow({})
 
 function RecordsDialog.Show()
-  RecordsDialog.window = RecordsDialog.window or Game.LoadWindow("records")
+  RecordsDialog.window = Game.LoadWindow("records")
   local lines = {}
   local records = game.g_RecordTable.Instance().GetRecords()
   while not records.IsEnd() and #lines < 5 do
@@ -194,11 +194,11 @@ QuitDialog = ScriptedWindow({})
 -- The quit window takes the place of the dialog on the screen (a word between levels, the
 -- puzzle), and "No" brings that back.
 function QuitDialog.Show()
-  QuitDialog.window = QuitDialog.window or Game.LoadWindow("quit")
   local under = Game.screen.GetChildWindow()
   -- A screen without a dialog gives an empty holder, whose get() is nil.
   if under.get() ~= nil and tostring(under.GetId()) == "quit" then return end
   QuitDialog.under = under.get() ~= nil and under or nil
+  QuitDialog.window = Game.LoadWindow("quit")
   Game.ShowDialog(QuitDialog.window)
 end
 
@@ -291,7 +291,7 @@ local kDoneTexts = {
 }
 
 function DoneDialog.Show(next, score, total)
-  DoneDialog.window = DoneDialog.window or Game.LoadWindow("done")
+  DoneDialog.window = Game.LoadWindow("done")
   DoneDialog.next = next
   local texts = kDoneTexts[Level.id]
   Game.SetText(DoneDialog.window, "title", texts[1])

@@ -324,7 +324,7 @@ void CWindow::AddChildWindow(const WindowPtrT& window) { CBaseWindow::AddChildWi
 
 void CWindow::RemoveChildWindow() { CBaseWindow::RemoveChildWindow(); }
 
-void CWindow::Appear(const std::wstring& sound, const std::wstring& effect) {
+void CWindow::Appear(std::wstring& sound, std::wstring& effect) {
   sound::CAudioManager* audio =
       core::g_Application ? core::g_Application->GetAudioManager() : nullptr;
   if (audio && !sound.empty())
@@ -332,6 +332,7 @@ void CWindow::Appear(const std::wstring& sound, const std::wstring& effect) {
                 static_cast<int>(kKeepSetting), kKeepSetting);
   if (effect.empty()) return;
   if (const EffectPtrT created = CreateEffect(effect)) AddEffect(created);
+  effect.clear();
 }
 
 void CWindow::OnShow() { Appear(m_OpenSound, m_ShowEffect); }

@@ -82,9 +82,7 @@ class CWindow : public CBaseWindow {
   void AttachBackground(boost::intrusive_ptr<CImageWidget> background);
   void LoadToolTip(const core::CSettingsGroup& look, const core::CSettingsGroup& templates);
   void PlaceToolTipBackground();
-  // Plays the sound and starts the effect of a showing or a closing; every showing plays
-  // them, so a window shown again looks as it did the first time.
-  void Appear(const std::wstring& sound, const std::wstring& effect);
+  void Appear(std::wstring& sound, std::wstring& effect);
   misc::IntRect ToolTipRect(const misc::IntRect& label) const;
 
   lua::CLuaRef m_Lua;

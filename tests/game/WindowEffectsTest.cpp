@@ -192,17 +192,16 @@ TEST_F(WindowEffectsTest, AWindowShownAgainAfterItsHideComesBackWhole) {
   EXPECT_FALSE(dialog->GetFlags() & CBaseWidget::FlagDisabled);
 }
 
-// Each showing looks alike: the second grows in and shades the screen as the first did, and
-// each closing hands the window to a fading stand-in.
-TEST_F(WindowEffectsTest, EveryShowingOfAWindowPlaysItsEffects) {
+// A window given its effects again for a second showing looks as it did the first time: it
+// grows in from where it stood and shades the screen, and each closing hands it to a fading
+// stand-in.
+TEST_F(WindowEffectsTest, AWindowGivenItsEffectsAgainPlaysThemAgain) {
   LoadEffects(kEffects);
   RegisterWindowEffects();
   tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
   const boost::intrusive_ptr<tarn::gui::CWindow> dialog(new tarn::gui::CWindow());
   dialog->SetSize(200, 100);
   dialog->SetOffset(50, 60);
-  dialog->SetShowEffect(L"show_window_effect");
-  dialog->SetHideEffect(L"hide_window_effect");
   const auto shaded = [&] {
     for (auto e = dialog->GetEffects(); !e.IsEnd(); e.Next())
       if (dynamic_cast<CWindowShadowEffect*>(e.Get().get()) && !e.Get()->IsDead()) return true;
@@ -211,6 +210,8 @@ TEST_F(WindowEffectsTest, EveryShowingOfAWindowPlaysItsEffects) {
   for (int showing = 0; showing < 2; ++showing) {
     const double start = 1000.0 + 2000.0 * showing;
     clock.Set(start);
+    dialog->SetShowEffect(L"show_window_effect");
+    dialog->SetHideEffect(L"hide_window_effect");
     main->AddChildWindow(dialog);
     At(start, *main);
     EXPECT_EQ(dialog->GetPoly().Point(2) - dialog->GetPoly().Point(0), FloatVector(100, 50))

@@ -133,7 +133,7 @@ struct CountingEffect : CEffect {
   CountingEffect() { ++made; }
 };
 
-TEST(Windows, EveryShowingPlaysTheShowEffect) {
+TEST(Windows, AShowEffectPlaysOncePerName) {
   CEffectFactory::Instance().Register(L"count_effect",
                                       [] { return static_cast<CEffect*>(new CountingEffect); });
   const auto main = MakeWindow(L"main");
@@ -143,7 +143,7 @@ TEST(Windows, EveryShowingPlaysTheShowEffect) {
   main->AddChildWindow(dialog);
   main->RemoveChildWindow();
   main->AddChildWindow(dialog);
-  EXPECT_EQ(CountingEffect::made, 2);
+  EXPECT_EQ(CountingEffect::made, 1);
   EXPECT_FALSE(dialog->GetEffects().IsEnd());
 }
 
