@@ -1,0 +1,80 @@
+// Runs the built program headless over small game folders that an author got wrong or a
+// player's disk damaged: each mistake is named in the log, and the game still runs and ends.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/ChildProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough for a sanitizer build on a busy machine; a game that does not end is killed.
+constexpr std::chrono::seconds kLimit(60);
+
+class DamagedGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* root = std::getenv("TARN_TEST_ROOT");
+    m_Folder = (root ? fs::path(root) : fs::temp_directory_path()) / ("game-damaged-" + std::to_string(getpid()));
+    fs::remove_all(m_Folder);
+    for (const char* folder : {"game/scripts", "game/properties", "game/pictures", "runtime", "data"}) {
+      fs::create_directories(m_Folder / folder);
+    }
+    fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "game", m_Folder / "game" / "game");
+    Write("game.xml", "<?xml version=\"1.0\"?>\n<settings debug=\"0\" company=\"Co\" product=\"Quest\" version=\"1\"/>");
+    Write("scripts/main.lua", "function Init() end\nfunction Run(quest) end\n");
+  }
+  void TearDown() override { fs::remove_all(m_Folder); }
+
+  void Write(const std::string& name, const std::string& text) { std::ofstream(m_Folder / "game" / name) << text; }
+
+  // Runs the game for a few frames and gives its log; it must end by itself, successfully.
+  std::string RunAndLog() {
+    const fs::path log = m_Folder / "log.txt";
+    const tarn::test::ChildEnd end =
+        tarn::test::RunChild({(m_Folder / "game" / "game").string(), "--headless", "--frames", "5"},
+                             {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
+                              "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
+                              "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
+                             log.string(), kLimit);
+    std::ifstream file(log);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_FALSE(end.timedOut) << text.str();
+    EXPECT_EQ(end.status, 0) << text.str();
+    return text.str();
+  }
+
+  fs::path m_Folder;
+};
+
+TEST_F(DamagedGameTest, NamesEveryPictureThatCannotBeRead) {
+  Write("pictures/garbage.png", std::string(3000, '\x5a'));
+  Write("pictures/empty.png", "");
+  Write("pictures/cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18));
+  Write("pictures/odd.bmp", "BM");
+  Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="loading">
+  <image id="garbage" file="pictures/garbage.png"/>
+  <image id="empty" file="pictures/empty.png"/>
+  <image id="cut" file="pictures/cut.png"/>
+  <image id="odd" file="pictures/odd.bmp"/>
+</group></Resources>)");
+  const std::string log = RunAndLog();
+  for (const char* picture : {"garbage.png", "empty.png", "cut.png"}) {
+    EXPECT_NE(log.find(std::string(picture) + "' is damaged or not in the format its name says"), std::string::npos)
+        << picture << "\n" << log;
+  }
+  EXPECT_NE(log.find("odd.bmp' is not there or not a .png, .jpg, .gif or .tga file"), std::string::npos) << log;
+}
+
+}  // namespace
