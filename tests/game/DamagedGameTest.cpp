@@ -77,4 +77,34 @@ TEST_F(DamagedGameTest, NamesEveryPictureThatCannotBeRead) {
   EXPECT_NE(log.find("odd.bmp' is not there or not a .png, .jpg, .gif or .tga file"), std::string::npos) << log;
 }
 
+TEST_F(DamagedGameTest, NamesTheTemplatesThatTheGuiFilesLack) {
+  Write("properties/guitemplates.xml", R"(<?xml version="1.0"?>
+<GUITemplates>
+  <label_template id="text"/>
+  <button_template id="button" label_template="txet"/>
+</GUITemplates>)");
+  Write("properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI><window id="menu" window_template="" abs_pos="true">
+  <button_widget id="play" button_template="button" x="0" y="0"/>
+  <button_widget id="quit" button_template="buton" x="0" y="60"/>
+  <label_widget id="title" label_template="text"/>
+</window></GUI>)");
+  const std::string log = RunAndLog();
+  EXPECT_NE(log.find("[core 30] properties/gui.xml: <button_widget id=\"quit\"> names the button_template \"buton\", "
+                     "which properties/guitemplates.xml lacks"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("properties/guitemplates.xml: <button_template id=\"button\"> names the label_template "
+                     "\"txet\""),
+            std::string::npos)
+      << log;
+  // Only those two: a template that is there and an empty name are no mistakes.
+  std::size_t count = 0;
+  for (std::size_t at = log.find("guitemplates.xml lacks"); at != std::string::npos;
+       at = log.find("guitemplates.xml lacks", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 2u) << log;
+}
+
 }  // namespace
