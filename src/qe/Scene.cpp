@@ -121,7 +121,8 @@ void CScene::RunSceneScript() {
   if (m_Script.empty()) return;
   tarn::lua::CLua* lua = GetLevelLua();
   if (!lua) return;
-  lua->Run("function quest.on_show_scene(_current_scene)\n" + m_Script + "\nend");
+  lua->Run("function quest.on_show_scene(_current_scene) " + m_Script + "\nend",
+           ScriptChunkName("scene", m_Id, "script"));
   lua->TryCallLuaFunction("quest.on_show_scene", this);
 }
 
