@@ -107,4 +107,20 @@ TEST_F(DamagedGameTest, NamesTheTemplatesThatTheGuiFilesLack) {
   EXPECT_EQ(count, 2u) << log;
 }
 
+TEST_F(DamagedGameTest, NamesASoundThatIsNotThereOnceWhenItIsPlayed) {
+  Write("scripts/main.lua", R"(
+function Init() end
+function Run(quest)
+  local audio = tarn.core.g_Application.GetAudioManager()
+  for i = 1, 3 do audio.Play("clik", -2, -2, -2, -2, -2) end
+  audio.Play("", -2, -2, -2, -2, -2)
+end
+)");
+  const std::string log = RunAndLog();
+  const std::string line = "There is no sound 'clik' to play";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find("There is no sound '' to play"), std::string::npos) << log;
+}
+
 }  // namespace
