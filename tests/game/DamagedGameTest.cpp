@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "../support/ChildProcess.h"
+#include "misc/ImagePackWriter.h"
+#include "platform/video/VideoSystem.h"
 
 namespace {
 
@@ -105,6 +107,36 @@ TEST_F(DamagedGameTest, NamesTheTemplatesThatTheGuiFilesLack) {
     ++count;
   }
   EXPECT_EQ(count, 2u) << log;
+}
+
+// The pack names its pictures with backslashes, and the property files may name them with
+// slashes, as the loose files are named.
+TEST_F(DamagedGameTest, APackedGameFindsThePicturesItsFilesNameWithSlashes) {
+  tarn::platform::video::Frame red;
+  red.width = red.height = 4;
+  red.pixels.assign(16, 0xFFFF0000u);
+  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "pictures" / "red.png").string(), red));
+  ASSERT_TRUE(tarn::misc::BuildFolderPack((m_Folder / "game").string()).written);
+  fs::remove_all(m_Folder / "game" / "pictures");
+  fs::create_directories(m_Folder / "game" / "branch");
+  Write("branch/branch.xml", "<?xml version=\"1.0\"?>\n<Branding><Branch id=\"loading\"/></Branding>");
+  Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="loading"><image id="red" file="pictures/red.png"/></group></Resources>)");
+  Write("scripts/main.lua", R"(
+function Init() end
+function Run(quest)
+  local found = tarn.core.g_Application.GetResourceManager().GetTexture("red") ~= nil
+  local file = io.open("found.txt", "w")
+  file:write(tostring(found))
+  file:close()
+end
+)");
+  const std::string log = RunAndLog();
+  std::ifstream found(m_Folder / "game" / "found.txt");
+  std::string text;
+  found >> text;
+  EXPECT_EQ(text, "true") << log;
+  EXPECT_EQ(log.find("red.png"), std::string::npos) << log;
 }
 
 TEST_F(DamagedGameTest, NamesASoundThatIsNotThereOnceWhenItIsPlayed) {

@@ -17,6 +17,20 @@ bool CImageDecoder::DecodeMemory(const unsigned char*, std::size_t, ImageData&) 
   return false;
 }
 
+namespace {
+
+// The pack names its files by the game folder, then the path below it with backslashes; the
+// property files may write that path with slashes, as they may for loose files.
+std::wstring PackName(const std::wstring& path) {
+  const std::wstring prefix = CurrentDirectoryPrefix();
+  std::wstring name = path;
+  const std::size_t below = name.compare(0, prefix.size(), prefix) == 0 ? prefix.size() : 0;
+  std::replace(name.begin() + static_cast<std::ptrdiff_t>(below), name.end(), L'/', L'\\');
+  return name;
+}
+
+}  // namespace
+
 // A file that is there but cannot be decoded is named in the log: without it a damaged
 // picture would only show as a missing one, with nothing to say which file is at fault.
 template <class Operation>
@@ -25,7 +39,7 @@ bool CImageDecoder::WithFileBytes(const std::wstring& path, Operation operation)
   CFilePak& pak = CFilePak::Instance();
   CFilePak::FileView view;
   CMappedFile file;
-  if (pak.IsOpen() && pak.GetFile(path, view)) {
+  if (pak.IsOpen() && pak.GetFile(PackName(path), view)) {
     decoded = operation(view.GetData(), view.GetSize());
   } else if (CMappedFileSystem::Open(path, file)) {
     decoded = operation(file.GetData(), file.GetSize());
