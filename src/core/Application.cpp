@@ -164,6 +164,12 @@ void CApplication::MakeAppDataFolder() {
   if (GetOSVersion().Code <= 5) return;
   const std::wstring base = platform::GetCommonAppDataFolder();
   m_AppDataFolder = misc::AppendPath(misc::AppendPath(base, m_Company), m_Product);
+  if (m_Company.empty() || m_Product.empty()) {
+    GetLog().LogFormat(Error,
+                       L"game.xml names no company or no product: the saves go to \"%s\", which every game that "
+                       L"names none shares, and a second instance is not refused",
+                       m_AppDataFolder);
+  }
   // The folder stays the user's own: it is never opened to other users.
   std::error_code error;
   std::filesystem::create_directories(platform::ToOsPath(m_AppDataFolder), error);

@@ -407,11 +407,12 @@ class CSettingsTreeBuilder {
   std::vector<CSettingsGroup::Value> m_Values;
 };
 
-bool CSettings::ParseXml(const char* data, std::size_t length) {
+bool CSettings::ParseXml(const char* data, std::size_t length, SettingsXmlError* error) {
   // Parsed into a scratch group first, so a rejected document changes nothing.
   CSettings scratch;
   CSettingsTreeBuilder builder(scratch);
-  if (!SettingsXmlParse(data, length, &builder, CSettingsTreeBuilder::OnElement, CSettingsTreeBuilder::OnAttribute)) {
+  if (!SettingsXmlParse(data, length, &builder, CSettingsTreeBuilder::OnElement, CSettingsTreeBuilder::OnAttribute,
+                        error)) {
     return false;
   }
   builder.Finish();
@@ -423,17 +424,23 @@ bool CSettings::LoadXml(const std::wstring& path) {
   GetLog().LogFormat(Trace, L"CSettings::LoadXml loading %s", path);
   bool loaded = false;
   bool missing = false;
+  bool opened = false;
+  SettingsXmlError error;
   {
     CMappedFile file(path);
     missing = file.Missing();
-    loaded = file.Data() && ParseXml(file.Data(), file.Size());
+    opened = file.Data() != nullptr;
+    loaded = opened && ParseXml(file.Data(), file.Size(), &error);
   }
   // Many of the files a game reads are optional: one that is not there is no error, while
   // one that is there and cannot be read or parsed is.
   if (missing) {
     GetLog().LogFormat(Info, L"CSettings::LoadXml: there is no file %s", path);
+  } else if (!opened) {
+    GetLog().LogFormat(Error, L"CSettings::LoadXml failed on file %s: it is empty or cannot be read", path);
   } else if (!loaded) {
-    GetLog().LogFormat(Error, L"CSettings::LoadXml failed on file %s", path);
+    GetLog().LogFormat(Error, L"CSettings::LoadXml failed on file %s: line %u: %S", path,
+                       static_cast<unsigned>(error.line), error.reason);
   }
   return loaded;
 }

@@ -7,16 +7,18 @@
 
 namespace tarn::core {
 
+struct SettingsXmlError;
+
 class CSettings : public CSettingsGroup {
  public:
   CSettings() = default;
 
   // Appends every top-level element of the file as a child. On failure (the file
-  // cannot be opened or mapped, is empty, or is rejected by the reader) logs it,
-  // leaves the tree as it was and returns false.
+  // cannot be opened or mapped, is empty, or is rejected by the reader) logs it, with
+  // the line and the reason of a rejection, leaves the tree as it was and returns false.
   bool LoadXml(const std::wstring& path);
-  // The same for bytes in memory, without the log lines.
-  bool ParseXml(const char* data, std::size_t length);
+  // The same for bytes in memory, without the log lines; a rejection fills error.
+  bool ParseXml(const char* data, std::size_t length, SettingsXmlError* error = nullptr);
 };
 
 // Appends to list the folder of mask plus every name that matches the mask's last

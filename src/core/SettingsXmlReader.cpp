@@ -1,5 +1,6 @@
 #include "core/SettingsXmlReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -135,23 +136,46 @@ class Reader {
  public:
   Reader(const char* data, std::size_t length, void* context, SettingsXmlElementCallback onElement,
          SettingsXmlAttributeCallback onAttribute)
-      : m_Pos(data), m_End(data + length), m_Context(context), m_OnElement(onElement), m_OnAttribute(onAttribute) {}
+      : m_Begin(data),
+        m_Pos(data),
+        m_End(data + length),
+        m_Markup(data),
+        m_Context(context),
+        m_OnElement(onElement),
+        m_OnAttribute(onAttribute) {}
 
   int Run() {
     if (!ReadDeclaration()) return 0;
     for (;;) {
       m_Pos = Find(m_Pos, m_End, '<');
       if (!m_Pos) return 1;
-      if (++m_Pos == m_End) return 0;
+      m_Markup = m_Pos;
+      if (++m_Pos == m_End) {
+        m_Reason = kUnfinished;
+        return 0;
+      }
       Step step = *m_Pos == '/' ? ReadEndTag() : StartsComment() ? SkipComment() : ReadElement();
       if (step != Step::Continue) return step == Step::Done ? 1 : 0;
     }
   }
 
+  // Where the markup being read when the document was rejected began, and why.
+  SettingsXmlError Error() const {
+    return {static_cast<std::size_t>(std::count(m_Begin, m_Markup, '\n')) + 1, m_Reason};
+  }
+
  private:
   enum class Step { Continue, Done, Reject };
 
+  static constexpr const char* kUnfinished = "the file ends inside this markup";
+
+  Step Reject(const char* reason) {
+    m_Reason = reason;
+    return Step::Reject;
+  }
+
   bool ReadDeclaration() {
+    m_Reason = "it does not begin with an XML declaration (<?xml version=\"1.0\"?>)";
     const char* close = Find(m_Pos, m_End, '>');
     if (!close) return false;
     const std::string_view declaration(m_Pos, static_cast<std::size_t>(close + 1 - m_Pos));
@@ -167,7 +191,7 @@ class Reader {
   // The end tag's name is not compared: it closes whatever element is open.
   Step ReadEndTag() {
     const char* close = Find(m_Pos, m_End, '>');
-    if (!close) return Step::Reject;
+    if (!close) return Reject(kUnfinished);
     if (m_Depth > 0) --m_Depth;
     m_Pos = close + 1;
     return Step::Continue;
@@ -175,27 +199,27 @@ class Reader {
 
   Step SkipComment() {
     const char* close = FindText(m_Pos + 3, m_End, "-->");
-    if (!close) return Step::Reject;
+    if (!close) return Reject("this comment is not closed");
     m_Pos = close + 3;
     return Step::Continue;
   }
 
   Step ReadElement() {
-    if (m_Depth >= kSettingsXmlMaxDepth) return Step::Reject;
+    if (m_Depth >= kSettingsXmlMaxDepth) return Reject("elements nest too deeply here");
     m_Pos = ScanTo(m_Pos, m_End, [](char c) { return c != ' '; });
     m_Pos = ScanTo(m_Pos, m_End, IsNameChar);
     const char* name = m_Pos;
     m_Pos = ScanTo(m_Pos, m_End, [](char c) { return !IsNameChar(c); });
-    if (m_Pos == m_End) return Step::Reject;
+    if (m_Pos == m_End) return Reject(kUnfinished);
     SettingsXmlElement& entry = m_Stack[static_cast<std::size_t>(m_Depth)];
     entry.name = name;
     entry.nameLength = static_cast<std::size_t>(m_Pos - name);
     entry.group = nullptr;
     entry.objectName.clear();
-    if (!m_OnElement(m_Context, m_Stack.data(), m_Depth)) return Step::Reject;
+    if (!m_OnElement(m_Context, m_Stack.data(), m_Depth)) return Reject("this element is refused");
     for (;;) {
       m_Pos = ScanTo(m_Pos, m_End, [](char c) { return IsNameChar(c) || c == '/' || c == '>'; });
-      if (m_Pos == m_End) return Step::Reject;
+      if (m_Pos == m_End) return Reject(kUnfinished);
       if (*m_Pos == '/' || *m_Pos == '>') break;
       if (!ReadAttribute()) return Step::Reject;
     }
@@ -204,7 +228,7 @@ class Reader {
       ++m_Pos;
       return Step::Continue;
     }
-    if (m_Pos + 1 == m_End) return Step::Reject;
+    if (m_Pos + 1 == m_End) return Reject(kUnfinished);
     if (m_Pos[1] != '>') return Step::Done;
     m_Pos += 2;
     return Step::Continue;
@@ -215,6 +239,7 @@ class Reader {
     m_Pos = ScanTo(m_Pos, m_End, [](char c) { return !IsNameChar(c); });
     const auto nameLength = static_cast<std::size_t>(m_Pos - name);
     m_Pos = ScanTo(m_Pos, m_End, [](char c) { return c == '"' || c == '\''; });
+    m_Reason = "an attribute of this element has a value that is not closed";
     if (m_Pos == m_End) return false;
     const char quote = *m_Pos;
     const char* value = ++m_Pos;
@@ -226,6 +251,7 @@ class Reader {
       DecodeValue(text, m_Decoded);
       text = m_Decoded;
     }
+    m_Reason = "an attribute of this element is refused";
     return m_OnAttribute(m_Context, m_Stack.data(), m_Depth, name, nameLength, text.data(), text.size(), m_Utf8);
   }
 
@@ -254,8 +280,11 @@ class Reader {
     return false;
   }
 
+  const char* const m_Begin;
   const char* m_Pos;
   const char* const m_End;
+  const char* m_Markup;  // the "<" of the markup being read
+  const char* m_Reason = "";
   void* const m_Context;
   const SettingsXmlElementCallback m_OnElement;
   const SettingsXmlAttributeCallback m_OnAttribute;
@@ -268,10 +297,15 @@ class Reader {
 }  // namespace
 
 int SettingsXmlParse(const char* data, std::size_t length, void* context, SettingsXmlElementCallback onElement,
-                     SettingsXmlAttributeCallback onAttribute) {
-  if (!data || length == 0) return 0;
+                     SettingsXmlAttributeCallback onAttribute, SettingsXmlError* error) {
+  if (!data || length == 0) {
+    if (error) *error = {1, "the file is empty"};
+    return 0;
+  }
   Reader reader(data, length, context, onElement, onAttribute);
-  return reader.Run();
+  const int result = reader.Run();
+  if (!result && error) *error = reader.Error();
+  return result;
 }
 
 }  // namespace tarn::core

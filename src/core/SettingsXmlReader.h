@@ -27,10 +27,16 @@ using SettingsXmlAttributeCallback = bool (*)(void* context, SettingsXmlElement*
                                               const char* name, std::size_t nameLength, const char* value,
                                               std::size_t valueLength, bool utf8);
 
+// Why a document was rejected, and the line (from 1) of the markup at fault.
+struct SettingsXmlError {
+  std::size_t line = 0;
+  const char* reason = "";
+};
+
 // 0 when the document is rejected: no declaration, input ending inside markup,
 // nesting deeper than kSettingsXmlMaxDepth, or a callback refusing; 1 otherwise.
-// Never reads outside [data, data + length).
+// A rejection fills error when one is given. Never reads outside [data, data + length).
 int SettingsXmlParse(const char* data, std::size_t length, void* context, SettingsXmlElementCallback onElement,
-                     SettingsXmlAttributeCallback onAttribute);
+                     SettingsXmlAttributeCallback onAttribute, SettingsXmlError* error = nullptr);
 
 }  // namespace tarn::core

@@ -45,6 +45,27 @@ std::vector<CApp::FrameStepT>& FrameSteps() {
   return steps;
 }
 
+bool EndsWith(const std::wstring& text, std::wstring_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A control whose template is missing loads without pictures or fonts and shows nothing, so
+// every template that the windows (or other templates) name is looked up once at start-up,
+// and each one missing is named with the element and the file that ask for it.
+void CheckTemplateNames(const CSettingsGroup& group, const CSettingsGroup& templates, const wchar_t* file) {
+  for (unsigned i = 0; i < group.EnumAttributes(); ++i) {
+    const std::wstring& key = group.GetAttribute(i);
+    const std::wstring& name = group.GetValue(key);
+    if (!EndsWith(key, L"_template") || name.empty() || templates.GetChildByAttributeRef(key, L"id", name)) continue;
+    tarn::core::GetLog().LogFormat(30,
+                                   L"%s: <%s id=\"%s\"> names the %s \"%s\", which properties/guitemplates.xml lacks",
+                                   file, group.GetId(), group.GetValue(L"id"), key, name);
+  }
+  for (const CSettingsGroup* child = group.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
+    CheckTemplateNames(*child, templates, file);
+  }
+}
+
 // The frames-per-second counter and the frame-rate limit live as long as the process.
 struct FpsCounter {
   bool show = false;
@@ -127,6 +148,9 @@ void CApp::LoadProperties() {
   m_PropertyWatcher.WatchFile(L"properties/guitemplates.xml", 0);
   settings.LoadXml(L"properties/gui.xml");
   m_PropertyWatcher.WatchFile(L"properties/gui.xml", 0);
+  const CSettingsGroup& templates = settings.GetChild(L"GUITemplates");
+  CheckTemplateNames(templates, templates, L"properties/guitemplates.xml");
+  CheckTemplateNames(settings.GetChild(L"GUI"), templates, L"properties/gui.xml");
   settings.LoadXml(L"properties\\sounds.xml");
 }
 

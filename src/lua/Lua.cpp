@@ -90,10 +90,12 @@ void CLua::LoadScript(const std::wstring& path) {
   if (m_Watcher) m_Watcher->WatchFile(path, 0);
 }
 
-bool CLua::Run(const std::string& text) {
+bool CLua::Run(const std::string& text) { return Run(text, text); }
+
+bool CLua::Run(const std::string& text, const std::string& chunkName) {
   BusyScope busy(*this);
   int top = lua_gettop(m_State);
-  bool ok = luaL_loadbuffer(m_State, text.data(), text.size(), text.c_str()) == 0 &&
+  bool ok = luaL_loadbuffer(m_State, text.data(), text.size(), chunkName.c_str()) == 0 &&
             lua_pcall(m_State, 0, LUA_MULTRET, 0) == 0;
   if (!ok) ReportError();
   lua_settop(m_State, top);

@@ -44,6 +44,9 @@ class CLua : public corvane::CHost {
 
   void LoadScript(const std::wstring& path);
   bool Run(const std::string& text);
+  // Errors of the text, now or when a function it defines runs later, name chunkName
+  // (Lua's form: "=NAME" as it stands, "@PATH" a file) and the line in the text.
+  bool Run(const std::string& text, const std::string& chunkName);
   bool Run(const std::wstring& text);
   void CheckFileChanges();
   const std::wstring& GetId() const { return m_Id; }

@@ -133,7 +133,9 @@ void CLevel::RunScript(int index) {
   if (script.empty()) return;
   tarn::lua::CLua* lua = GetLevelLua();
   if (!lua) return;
-  lua->Run("function quest.on_box_take()\n" + script + "\nend");
+  // The script starts on the first line, so an error's line is the line in the script.
+  lua->Run("function quest.on_box_take() " + script + "\nend",
+           ScriptChunkName("level", m_Id, "s" + std::to_string(index + 1)));
   lua->TryCallLuaFunction("quest.on_box_take");
 }
 

@@ -59,4 +59,8 @@ tarn::misc::FloatVector ReadVectorAttribute(const tarn::core::CSettingsGroup& el
 
 tarn::lua::CLua* GetLevelLua() { return tarn::lua::CLua::GetLua(L"qe_level"); }
 
+std::string ScriptChunkName(const char* kind, const std::wstring& id, const std::string& attribute) {
+  return std::string("=") + kind + " \"" + tarn::platform::WideToUtf8(id) + "\" " + attribute;
+}
+
 }  // namespace qe

@@ -35,6 +35,9 @@ tarn::misc::FloatVector ReadVectorAttribute(const tarn::core::CSettingsGroup& el
 
 // The Lua host of the running level ("qe_level"), or null when there is none.
 tarn::lua::CLua* GetLevelLua();
+// The name under which the level host compiles a script of the quest file, so that its errors
+// say whose it is: kind "object", id "key", attribute "s1" give `object "key" s1:LINE: ...`.
+std::string ScriptChunkName(const char* kind, const std::wstring& id, const std::string& attribute);
 
 // Inserts item right after the first entry that is after; appends when after is null
 // or not in the list.

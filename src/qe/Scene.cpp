@@ -39,8 +39,14 @@ CBaseSceneObject* CreateSceneObject(const CSettingsGroup* element, bool lite) {
     object = new CImageObject();
   else if (type == L"clip")
     object = new CClipObject();
-  else
+  if (!object) {
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Error,
+                                   "Quest file: <%s id=\"%s\"> has the type \"%s\", not image or clip; it is left out",
+                                   tarn::platform::WideToUtf8(element->GetId()),
+                                   tarn::platform::WideToUtf8(element->GetValue(L"id")),
+                                   tarn::platform::WideToUtf8(type));
     return nullptr;
+  }
   object->Load(element, lite);
   return object;
 }
@@ -48,7 +54,14 @@ CBaseSceneObject* CreateSceneObject(const CSettingsGroup* element, bool lite) {
 CBaseSceneObject* LoadSceneChild(const CSettingsGroup* element, bool lite) {
   if (!element) return nullptr;
   if (element->GetId() == L"object") return CreateSceneObject(element, lite);
-  if (element->GetId() != L"group") return nullptr;
+  if (element->GetId() != L"group") {
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Error,
+                                   "Quest file: <%s id=\"%s\"> among a scene's objects is no object or group; "
+                                   "it is left out",
+                                   tarn::platform::WideToUtf8(element->GetId()),
+                                   tarn::platform::WideToUtf8(element->GetValue(L"id")));
+    return nullptr;
+  }
   auto* group = new CSceneGroup();
   group->Load(element, lite);
   return group;
@@ -121,7 +134,8 @@ void CScene::RunSceneScript() {
   if (m_Script.empty()) return;
   tarn::lua::CLua* lua = GetLevelLua();
   if (!lua) return;
-  lua->Run("function quest.on_show_scene(_current_scene)\n" + m_Script + "\nend");
+  lua->Run("function quest.on_show_scene(_current_scene) " + m_Script + "\nend",
+           ScriptChunkName("scene", m_Id, "script"));
   lua->TryCallLuaFunction("quest.on_show_scene", this);
 }
 

@@ -12,6 +12,7 @@
 #include "qe/Level.h"
 #include "qe/LevelHooks.h"
 #include "qe/LuaThreadManager.h"
+#include "qe/QuestXml.h"
 #include "qe/SceneGroup.h"
 
 namespace qe {
@@ -276,13 +277,17 @@ void CSceneWidget::RunObjectScript(int kind, CBaseSceneObject* object, bool with
     name = "empty_script_function";
   } else {
     name = "__object_script_" + std::to_string(Cache().Counter++);
-    std::string text = "function " + name + "(self)\n";
-    if (withEvents) text += "pre_click_event()\n";
+    // The script starts on the first line, so an error's line is the line in the script.
+    std::string text = "function " + name + "(self) ";
+    if (withEvents) text += "pre_click_event() ";
     text += script;
     if (wrongItem) text += "\nwrone_item_click()";
     if (withEvents) text += "\npost_click_event()";
     text += "\nend";
-    if (CLua* lua = LevelLua()) lua->Run(text);
+    if (CLua* lua = LevelLua()) {
+      const char* owner = self == object ? "object" : "group";
+      lua->Run(text, ScriptChunkName(owner, self->GetIdRef(), "s" + std::to_string(kind + 1)));
+    }
     Cache().Names[self->GetSerial()][kind] = name;
   }
   if (withEvents) CallThreadHost("quest.SetScriptObject", self);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/SubSystemLogClient.h"
 #include "core/TimeManager.h"
 #include "core/Timer.h"
 #include "misc/Format.h"
@@ -86,6 +87,11 @@ unsigned CAudioManager::Play(const std::wstring& id, float balance, float volume
                              int repeat, float speed) {
   std::lock_guard<std::recursive_mutex> lock(m_Lock);
   CSoundType* type = FindType(id);
+  // A misspelt id in a template, the quest file or a script would otherwise be silence with no
+  // trace; one that failed to load was reported when it was loaded.
+  if (!type && !id.empty() && m_UnknownPlayed.insert(id).second) {
+    core::GetLog().LogFormat(core::Warning, L"There is no sound '%s' to play", id);
+  }
   if (!type || !type->CanPlay()) return 0;
   const unsigned instance = ++m_LastId;
   CSound& sound = *m_Sounds.emplace(instance, std::make_unique<CSound>(*type)).first->second;

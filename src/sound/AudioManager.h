@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +118,7 @@ class CAudioManager {
   std::map<std::wstring, std::unique_ptr<CSoundType>> m_SoundTypes;
   std::map<unsigned, std::unique_ptr<CSound>> m_Sounds;
   std::map<std::wstring, float> m_GroupVolumes;
+  std::set<std::wstring> m_UnknownPlayed;  // ids asked for that no sound has, each logged once
   unsigned m_LastId = 0;
 
   std::thread::id m_OwnerThread;

@@ -211,8 +211,11 @@ TEST_F(SettingsFileTest, FailedLoadsLogAndChangeNothing) {
   const std::pair<const wchar_t*, const char*> cases[] = {
       {L"Props\\missing.xml", "[core 10] CSettings::LoadXml: there is no file Props\\missing.xml"},
       {L"Nowhere\\missing.xml", "[core 10] CSettings::LoadXml: there is no file Nowhere\\missing.xml"},
-      {L"Props\\empty.xml", "[core 30] CSettings::LoadXml failed on file Props\\empty.xml"},
-      {L"Props\\broken.xml", "[core 30] CSettings::LoadXml failed on file Props\\broken.xml"},
+      {L"Props\\empty.xml",
+       "[core 30] CSettings::LoadXml failed on file Props\\empty.xml: it is empty or cannot be read"},
+      {L"Props\\broken.xml",
+       "[core 30] CSettings::LoadXml failed on file Props\\broken.xml: line 1: an attribute of this element has a "
+       "value that is not closed"},
       {L"Props", "[core 30] CSettings::LoadXml failed on file Props"}};
   for (const auto& [path, line] : cases) {
     testing::internal::CaptureStderr();

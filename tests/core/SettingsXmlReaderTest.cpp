@@ -103,32 +103,43 @@ TEST(SettingsXmlReader, NamedObjectsRegisterTheirChildren) {
   EXPECT_EQ(resources.GetNamedChildRef(L""), nullptr);
 }
 
-TEST(SettingsXmlReader, RejectsWhatItCannotRead) {
-  const std::string u = kUtf8;
+TEST(SettingsXmlReader, RejectsWhatItCannotReadAndSaysWhereAndWhy) {
+  const std::string u = kUtf8;  // one line: the document's own markup starts on line 2
   std::string deep = u, deeper = u;
   for (int i = 0; i < 64; ++i) deep += "<e>";
   for (int i = 0; i < 65; ++i) deeper += "<e>";
-  const std::pair<const char*, std::string> cases[] = {
-      {"no tag end", "<?xml version"},
-      {"no xml in declaration", "<?XML?><a/>"},
-      {"ends after <", u + "<a/><"},
-      {"ends in an element name", u + "<abc"},
-      {"ends in attributes", u + "<a x=\"1\" "},
-      {"ends in a value", u + "<a x=\"1"},
-      {"ends before the value", u + "<a x="},
-      {"ends after a slash", u + "<a/"},
-      {"ends in an end tag", u + "<a></a"},
-      {"ends in a comment", u + "<!-- x -"},
-      {"sequence runs past the end", u + "<a x=\"\xE2\x82"},
-      {"too deep", deeper},
-      {"named_object at the top", u + "<named_object name=\"n\"><a/></named_object>"},
-      {"named_object in named_object", u + "<a><named_object><named_object/></named_object></a>"},
+  const char* const unfinished = "the file ends inside this markup";
+  const char* const unclosed = "an attribute of this element has a value that is not closed";
+  const char* const refused = "this element is refused";
+  const struct {
+    const char* what;
+    std::string document;
+    std::size_t line;
+    const char* reason;
+  } cases[] = {
+      {"no tag end", "<?xml version", 1, "it does not begin with an XML declaration"},
+      {"no xml in declaration", "<?XML?><a/>", 1, "it does not begin with an XML declaration"},
+      {"ends after <", u + "<a/><", 2, unfinished},
+      {"ends in an element name", u + "<abc", 2, unfinished},
+      {"ends in attributes", u + "<a x=\"1\" ", 2, unfinished},
+      {"ends in a value", u + "<a>\n<b>\n<c x=\"1/>\n</b>\n</a>\n", 4, unclosed},
+      {"ends before the value", u + "<a x=", 2, unclosed},
+      {"ends after a slash", u + "<a/", 2, unfinished},
+      {"ends in an end tag", u + "<a></a", 2, unfinished},
+      {"ends in a comment", u + "<a/>\n<!-- x -", 3, "this comment is not closed"},
+      {"sequence runs past the end", u + "<a x=\"\xE2\x82", 2, unclosed},
+      {"too deep", deeper, 2, "elements nest too deeply here"},
+      {"named_object at the top", u + "<named_object name=\"n\"><a/></named_object>", 2, refused},
+      {"named_object in named_object", u + "<a><named_object><named_object/></named_object></a>", 2, refused},
   };
-  for (const auto& [what, document] : cases) {
+  for (const auto& [what, document, line, reason] : cases) {
     CSettings tree;
     tree.AddChild(std::make_shared<CSettingsGroup>(L"old"));
-    EXPECT_FALSE(Parse(tree, document)) << what;
+    SettingsXmlError error;
+    EXPECT_FALSE(tree.ParseXml(document.data(), document.size(), &error)) << what;
     EXPECT_EQ(DumpChildren(tree), "old{}") << what << ": a failed load changes nothing";
+    EXPECT_EQ(error.line, line) << what;
+    EXPECT_NE(std::string(error.reason).find(reason), std::string::npos) << what << ": " << error.reason;
   }
   CSettings tree;
   EXPECT_TRUE(Parse(tree, deep)) << "64 open elements are allowed";

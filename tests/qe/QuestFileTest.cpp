@@ -34,6 +34,7 @@ const char* const kQuest =
     "<object object_flags=\"2\" id=\"closed\" hint=\"\" offset=\"3 4\" type=\"image\" color=\"2130706432\"/>\n"
     "</group>\n"
     "<object id=\"odd\" type=\"text\"/>\n"
+    "<objet id=\"typo\" type=\"image\"/>\n"
     "</objects>\n"
     "<areas>\n"
     "<area object_flags=\"1\" id=\"exit\" hint=\"Exit\" sound=\"steps\">\n"
@@ -51,7 +52,14 @@ TEST(QuestFile, LoadReadsTheModel) {
   TempFolder folder;
   WriteFile(folder / "quest.xml", kQuest);
   CQuest quest;
-  ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring()));
+  const std::string log = test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
+  // What the game leaves out is named, so that the author finds the mistake.
+  EXPECT_NE(log.find("Quest file: <object id=\"odd\"> has the type \"text\", not image or clip; it is left out"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Quest file: <objet id=\"typo\"> among a scene's objects is no object or group"),
+            std::string::npos)
+      << log;
   ASSERT_EQ(quest.EnumLevels(), 2u);
   CLevel* level = quest.GetLevelById(L"l1");
   ASSERT_NE(level, nullptr);
@@ -63,7 +71,7 @@ TEST(QuestFile, LoadReadsTheModel) {
   EXPECT_EQ(scene->GetParentLevel(), level);
   EXPECT_EQ(scene->GetOffset(), FloatVector(0.5f, -1.25f));
   EXPECT_EQ(scene->GetFlags(), CScene::FlagMainScene);
-  EXPECT_EQ(scene->EnumObjects(), 2u) << "the object of an unknown type is skipped";
+  EXPECT_EQ(scene->EnumObjects(), 2u) << "the object of an unknown type and the unknown element are skipped";
   EXPECT_EQ(scene->EnumChilds(), 3u) << "the group is opened up";
   EXPECT_EQ(scene->EnumAreas(), 1u);
 

@@ -116,6 +116,30 @@ TEST_F(SceneWidgetTest, ClickOnObjectRunsItsScriptOnceCompiled) {
   EXPECT_NE(TakeCalls().find("CreateScript __object_script_0; pre; changed"), std::string::npos);
 }
 
+// An author's mistake in a script of the quest file is reported with whose script it is and
+// the line in that script, whether Lua cannot compile it or it fails while it runs.
+TEST_F(SceneWidgetTest, ScriptErrorsNameTheirObjectAttributeAndLine) {
+  scene->InsertObject(MakeObject(L"key", FloatVector(50.0f, 50.0f), "quest.Tkae(self)"), nullptr);
+  scene->InsertObject(MakeObject(L"cup", FloatVector(150.0f, 50.0f), "rec('cup')\nrec('cup'"), nullptr);
+  scene->SetId(L"study");
+  scene->SetScript("rec('shown')\nshown.count = 1");
+  level.SetId(L"first");
+  level.SetLuaScript("rec(", CLevel::ScriptStart);
+  Show();
+  const std::string log = test::CaptureLog([&] {
+    Click(60, 70);
+    Click(160, 70);
+    scene->RunSceneScript();
+    level.RunStartLevelScript();
+  });
+  for (const char* error : {"object \"key\" s1:1: attempt to call field 'Tkae'",
+                            "object \"cup\" s1:3: ')' expected (to close '(' at line 2)",
+                            "scene \"study\" script:2: attempt to index global 'shown'",
+                            "level \"first\" s2:2: unexpected symbol near 'end'"}) {
+    EXPECT_NE(log.find(error), std::string::npos) << error << "\n" << log;
+  }
+}
+
 TEST_F(SceneWidgetTest, ClickThreadDropsEveryClick) {
   scene->InsertObject(MakeObject(L"key", FloatVector(50.0f, 50.0f), "rec('click')"), nullptr);
   Show();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/SubSystemLogClient.h"
 #include "misc/FilePak.h"
 #include "misc/MappedFile.h"
 
@@ -16,16 +17,40 @@ bool CImageDecoder::DecodeMemory(const unsigned char*, std::size_t, ImageData&) 
   return false;
 }
 
+namespace {
+
+// The pack names its files by the game folder, then the path below it with backslashes; the
+// property files may write that path with slashes, as they may for loose files.
+std::wstring PackName(const std::wstring& path) {
+  const std::wstring prefix = CurrentDirectoryPrefix();
+  std::wstring name = path;
+  const std::size_t below = name.compare(0, prefix.size(), prefix) == 0 ? prefix.size() : 0;
+  std::replace(name.begin() + static_cast<std::ptrdiff_t>(below), name.end(), L'/', L'\\');
+  return name;
+}
+
+}  // namespace
+
+// A file that is there but cannot be decoded is named in the log: without it a damaged
+// picture would only show as a missing one, with nothing to say which file is at fault.
 template <class Operation>
 bool CImageDecoder::WithFileBytes(const std::wstring& path, Operation operation) {
+  bool decoded = false;
   CFilePak& pak = CFilePak::Instance();
-  if (pak.IsOpen()) {
-    CFilePak::FileView view;
-    if (pak.GetFile(path, view)) return operation(view.GetData(), view.GetSize());
-  }
+  CFilePak::FileView view;
   CMappedFile file;
-  if (!CMappedFileSystem::Open(path, file)) return false;
-  return operation(file.GetData(), file.GetSize());
+  if (pak.IsOpen() && pak.GetFile(PackName(path), view)) {
+    decoded = operation(view.GetData(), view.GetSize());
+  } else if (CMappedFileSystem::Open(path, file)) {
+    decoded = operation(file.GetData(), file.GetSize());
+  } else {
+    return false;
+  }
+  if (!decoded) {
+    misc::GetLog().LogFormat(core::Error, L"Picture '%s' is damaged or not in the format its name says",
+                             path);
+  }
+  return decoded;
 }
 
 bool CImageDecoder::SizeFromFile(const std::wstring& path, int& width, int& height) {

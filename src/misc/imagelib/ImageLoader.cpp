@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <memory>
 
+#include "core/SubSystemLogClient.h"
 #include "misc/imagelib/JPEGDecoder.h"
 #include "misc/imagelib/PNGDecoder.h"
 #include "misc/imagelib/StandardDecoder.h"
@@ -50,6 +51,8 @@ std::unique_ptr<CImageDecoder> ChooseDecoder(std::wstring& path) {
   if (SameText(extension, L".jpg")) return std::make_unique<CJPEGDecoder>();
   if (SameText(extension, L".gif") || SameText(extension, L".tga"))
     return std::make_unique<CStandardDecoder>();
+  misc::GetLog().LogFormat(core::Error, L"Picture '%s' is not there or not a .png, .jpg, .gif or .tga file",
+                           path);
   return nullptr;
 }
 

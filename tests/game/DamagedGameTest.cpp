@@ -1,0 +1,166 @@
+// Runs the built program headless over small game folders that an author got wrong or a
+// player's disk damaged: each mistake is named in the log, and the game still runs and ends.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/ChildProcess.h"
+#include "misc/ImagePackWriter.h"
+#include "platform/video/VideoSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough for a sanitizer build on a busy machine; a game that does not end is killed.
+constexpr std::chrono::seconds kLimit(60);
+
+class DamagedGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* root = std::getenv("TARN_TEST_ROOT");
+    m_Folder = (root ? fs::path(root) : fs::temp_directory_path()) / ("game-damaged-" + std::to_string(getpid()));
+    fs::remove_all(m_Folder);
+    for (const char* folder : {"game/scripts", "game/properties", "game/pictures", "runtime", "data"}) {
+      fs::create_directories(m_Folder / folder);
+    }
+    fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "game", m_Folder / "game" / "game");
+    Write("game.xml", "<?xml version=\"1.0\"?>\n<settings debug=\"0\" company=\"Co\" product=\"Quest\" version=\"1\"/>");
+    Write("scripts/main.lua", "function Init() end\nfunction Run(quest) end\n");
+  }
+  void TearDown() override { fs::remove_all(m_Folder); }
+
+  void Write(const std::string& name, const std::string& text) { std::ofstream(m_Folder / "game" / name) << text; }
+
+  // Runs the game for a few frames and gives its log; it must end by itself, successfully.
+  std::string RunAndLog() {
+    const fs::path log = m_Folder / "log.txt";
+    const tarn::test::ChildEnd end =
+        tarn::test::RunChild({(m_Folder / "game" / "game").string(), "--headless", "--frames", "5"},
+                             {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
+                              "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
+                              "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
+                             log.string(), kLimit);
+    std::ifstream file(log);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_FALSE(end.timedOut) << text.str();
+    EXPECT_EQ(end.status, 0) << text.str();
+    return text.str();
+  }
+
+  fs::path m_Folder;
+};
+
+TEST_F(DamagedGameTest, NamesEveryPictureThatCannotBeRead) {
+  Write("pictures/garbage.png", std::string(3000, '\x5a'));
+  Write("pictures/empty.png", "");
+  Write("pictures/cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18));
+  Write("pictures/odd.bmp", "BM");
+  Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="loading">
+  <image id="garbage" file="pictures/garbage.png"/>
+  <image id="empty" file="pictures/empty.png"/>
+  <image id="cut" file="pictures/cut.png"/>
+  <image id="odd" file="pictures/odd.bmp"/>
+</group></Resources>)");
+  const std::string log = RunAndLog();
+  for (const char* picture : {"garbage.png", "empty.png", "cut.png"}) {
+    EXPECT_NE(log.find(std::string(picture) + "' is damaged or not in the format its name says"), std::string::npos)
+        << picture << "\n" << log;
+  }
+  EXPECT_NE(log.find("odd.bmp' is not there or not a .png, .jpg, .gif or .tga file"), std::string::npos) << log;
+}
+
+TEST_F(DamagedGameTest, NamesTheTemplatesThatTheGuiFilesLack) {
+  Write("properties/guitemplates.xml", R"(<?xml version="1.0"?>
+<GUITemplates>
+  <label_template id="text"/>
+  <button_template id="button" label_template="txet"/>
+</GUITemplates>)");
+  Write("properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI><window id="menu" window_template="" abs_pos="true">
+  <button_widget id="play" button_template="button" x="0" y="0"/>
+  <button_widget id="quit" button_template="buton" x="0" y="60"/>
+  <label_widget id="title" label_template="text"/>
+</window></GUI>)");
+  const std::string log = RunAndLog();
+  EXPECT_NE(log.find("[core 30] properties/gui.xml: <button_widget id=\"quit\"> names the button_template \"buton\", "
+                     "which properties/guitemplates.xml lacks"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("properties/guitemplates.xml: <button_template id=\"button\"> names the label_template "
+                     "\"txet\""),
+            std::string::npos)
+      << log;
+  // Only those two: a template that is there and an empty name are no mistakes.
+  std::size_t count = 0;
+  for (std::size_t at = log.find("guitemplates.xml lacks"); at != std::string::npos;
+       at = log.find("guitemplates.xml lacks", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 2u) << log;
+}
+
+// The pack names its pictures with backslashes, and the property files may name them with
+// slashes, as the loose files are named.
+TEST_F(DamagedGameTest, APackedGameFindsThePicturesItsFilesNameWithSlashes) {
+  tarn::platform::video::Frame red;
+  red.width = red.height = 4;
+  red.pixels.assign(16, 0xFFFF0000u);
+  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "pictures" / "red.png").string(), red));
+  ASSERT_TRUE(tarn::misc::BuildFolderPack((m_Folder / "game").string()).written);
+  fs::remove_all(m_Folder / "game" / "pictures");
+  fs::create_directories(m_Folder / "game" / "branch");
+  Write("branch/branch.xml", "<?xml version=\"1.0\"?>\n<Branding><Branch id=\"loading\"/></Branding>");
+  Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="loading"><image id="red" file="pictures/red.png"/></group></Resources>)");
+  Write("scripts/main.lua", R"(
+function Init() end
+function Run(quest)
+  local found = tarn.core.g_Application.GetResourceManager().GetTexture("red") ~= nil
+  local file = io.open("found.txt", "w")
+  file:write(tostring(found))
+  file:close()
+end
+)");
+  const std::string log = RunAndLog();
+  std::ifstream found(m_Folder / "game" / "found.txt");
+  std::string text;
+  found >> text;
+  EXPECT_EQ(text, "true") << log;
+  EXPECT_EQ(log.find("red.png"), std::string::npos) << log;
+}
+
+TEST_F(DamagedGameTest, NamesASoundThatIsNotThereOnceWhenItIsPlayed) {
+  Write("scripts/main.lua", R"(
+function Init() end
+function Run(quest)
+  local audio = tarn.core.g_Application.GetAudioManager()
+  for i = 1, 3 do audio.Play("clik", -2, -2, -2, -2, -2) end
+  audio.Play("", -2, -2, -2, -2, -2)
+end
+)");
+  const std::string log = RunAndLog();
+  const std::string line = "There is no sound 'clik' to play";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find("There is no sound '' to play"), std::string::npos) << log;
+}
+
+TEST_F(DamagedGameTest, SaysWhereTheSavesGoWhenGameXmlNamesNoProduct) {
+  Write("game.xml", "<?xml version=\"1.0\"?>\n<settings debug=\"0\" company=\"Co\" product=\"Qu");
+  const std::string log = RunAndLog();
+  EXPECT_NE(log.find("CSettings::LoadXml failed on file game.xml: line 2:"), std::string::npos) << log;
+  EXPECT_NE(log.find("[core 30] game.xml names no company or no product: the saves go to \""), std::string::npos) << log;
+  EXPECT_NE(log.find("\\data\", which every game that names none shares"), std::string::npos) << log;
+}
+
+}  // namespace
