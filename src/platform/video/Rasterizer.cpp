@@ -891,6 +891,17 @@ void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& s
   }
 }
 
+// A tile's primitives and their vertices were written on the recording thread: a
+// drawing thread asks for their cache lines a few primitives ahead.
+constexpr std::size_t kReadAhead = 8;
+
+void AskAhead(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v) {
+  if (primitive.kind == Primitive::ClearRect) return;
+  __builtin_prefetch(&v[primitive.a]);
+  __builtin_prefetch(&v[primitive.b]);
+  __builtin_prefetch(&v[primitive.c]);
+}
+
 // Whether a call would read the surface it draws into.
 bool ReadsTarget(const Rasterizer::State& state, const IDirectDrawSurface7& target) {
   for (DWORD i = 0; i < kTextureStageCount; ++i) {
@@ -1122,8 +1133,11 @@ void Rasterizer::FlushLocked() {
     pool_->Run(tiles, [&r, this](int index, int thread) {
       const int tile = r.order[static_cast<std::size_t>(index)];
       const PixelBox clip = r.Tile(tile);
-      for (std::uint32_t i : r.bins[static_cast<std::size_t>(tile)]) {
-        const Primitive& primitive = r.primitives[i];
+      const std::vector<std::uint32_t>& bin = r.bins[static_cast<std::size_t>(tile)];
+      for (std::size_t k = 0; k < bin.size(); ++k) {
+        if (k + kReadAhead < bin.size()) AskAhead(r.primitives[bin[k + kReadAhead]], vertices_);
+        if (k + 2 * kReadAhead < bin.size()) __builtin_prefetch(&r.primitives[bin[k + 2 * kReadAhead]]);
+        const Primitive& primitive = r.primitives[bin[k]];
         DrawPrimitive(r.calls[primitive.call], primitive, vertices_, r.rects, clip, scratch_[static_cast<std::size_t>(thread)]);
       }
     });

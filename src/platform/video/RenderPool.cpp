@@ -47,6 +47,10 @@ void RenderPool::Run(int count, const std::function<void(int, int)>& job) {
   }
   wake_.notify_all();
   TakeJobs(0);
+  // The workers are on their last jobs: waiting for them by yielding is quicker than
+  // being woken, as long as that takes no longer than a job or so.
+  constexpr int kYields = 64;
+  for (int i = 0; i < kYields && busy_.load() != 0; ++i) std::this_thread::yield();
   std::unique_lock<std::mutex> lock(mutex_);
   finished_.wait(lock, [this] { return busy_ == 0; });
   job_ = nullptr;

@@ -48,7 +48,7 @@ class RenderPool {
   std::condition_variable finished_;
   std::uint64_t batch_ = 0;
   bool stopping_ = false;
-  int busy_ = 0;
+  std::atomic<int> busy_{0};  // changed under the mutex
   const std::function<void(int, int)>* job_ = nullptr;
   // The share of a thread: the next index to take and the end.
   struct alignas(64) Share {
