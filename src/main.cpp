@@ -12,8 +12,6 @@
 
 #include <unistd.h>
 
-#include <SDL.h>
-
 #include "core/Application.h"
 #include "core/FpsLimiter.h"
 #include "core/SettingsGroup.h"
@@ -131,6 +129,7 @@ int RunGame(const Options& options, game::CReplay* replay) {
   game::CApp::AddScriptApi(&game::BindGameApi);
   game::CApp::AddScriptApi(&qe::BindQuestEngineApi);
   if (options.headless) InstallHeadlessClock();
+  platform::video::KeepPresentedFrames(options.headless || !options.screenshot.empty() || replay != nullptr);
   game::CApp application;
   application.SetSynchronousLoading(options.headless);
   application.SetGuiManager(std::make_unique<gui::CGuiManager>());
@@ -230,7 +229,6 @@ int main(int argc, char** argv) {
   }
   const int result = RunGame(options, options.replay.empty() ? nullptr : &replay);
   platform::SetWindowSystem(nullptr);
-  // Ends what SDL keeps for the whole process (its connections to the desktop's services).
-  SDL_Quit();
+  platform::CSdlWindowSystem::EndProcess();
   return result;
 }

@@ -21,6 +21,7 @@ std::mutex g_mutex;
 std::vector<DisplayMode> g_headlessModes;
 std::vector<std::weak_ptr<DisplayState>> g_displays;
 Frame g_lastFrame;
+bool g_keepFrames = true;
 std::atomic<DWORD> g_pitchPadding{0};
 
 // "1024x768,800x600x16": sizes with an optional depth; anything unreadable is skipped.
@@ -96,8 +97,15 @@ void EndDeviceLoss() {
   }
 }
 
+void KeepPresentedFrames(bool keep) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_keepFrames = keep;
+  if (!keep) g_lastFrame = Frame();
+}
+
 void StoreLastFrame(const std::uint32_t* pixels, int width, int height, int stride) {
   std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_keepFrames) return;
   g_lastFrame.width = static_cast<DWORD>(width);
   g_lastFrame.height = static_cast<DWORD>(height);
   g_lastFrame.pixels.resize(static_cast<std::size_t>(width) * height);

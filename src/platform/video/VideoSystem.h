@@ -41,8 +41,12 @@ struct Frame {
 };
 
 // The last picture presented by Flip or by Blt onto a primary surface (empty before the
-// first). Alpha is 255 everywhere.
+// first, and while presented pictures are not kept). Alpha is 255 everywhere.
 Frame LastPresentedFrame();
+// Whether every presented picture is copied for LastPresentedFrame (on by default). The copy
+// costs a frame's worth of memory traffic on the drawing thread, so a program that takes no
+// screenshots turns it off.
+void KeepPresentedFrames(bool keep);
 
 // Writes a frame as an 8-bit RGB PNG file (the path goes through ToOsPath); false (and nothing half-written left
 // behind) when it cannot.

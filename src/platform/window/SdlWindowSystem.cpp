@@ -71,6 +71,8 @@ std::unique_ptr<CSdlWindowSystem> CSdlWindowSystem::Create() {
   return std::unique_ptr<CSdlWindowSystem>(new CSdlWindowSystem());
 }
 
+void CSdlWindowSystem::EndProcess() { SDL_Quit(); }
+
 CSdlWindowSystem::~CSdlWindowSystem() {
   for (const auto& window : Windows()) {
     if (window->native != nullptr) SDL_DestroyWindow(Native(*window));

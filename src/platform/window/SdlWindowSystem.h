@@ -11,6 +11,9 @@ class CSdlWindowSystem : public CWindowSystem {
  public:
   // Null when SDL video cannot start (no display to open).
   static std::unique_ptr<CSdlWindowSystem> Create();
+  // Ends what SDL keeps for the whole process (its connections to the desktop's services);
+  // the last call of a program.
+  static void EndProcess();
   ~CSdlWindowSystem() override;
 
   RECT GetWorkArea() const override;

@@ -69,6 +69,26 @@ TEST_F(DisplayTest, WindowedBackBufferIsPresentedThroughTheClippedPrimary) {
   primary->Release();
 }
 
+// A program that takes no screenshots does not pay for a copy of every frame; turned on again,
+// the next presented picture is kept.
+TEST_F(DisplayTest, PresentedPicturesAreKeptOnlyWhileAsked) {
+  ASSERT_EQ(dd_->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+  DDSURFACEDESC2 desc;
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  IDirectDrawSurface7* primary = nullptr;
+  ASSERT_EQ(dd_->CreateSurface(&desc, &primary, nullptr), DD_OK);
+  MakeTarget(3, 2, 0xFF102030);
+  RECT dest{0, 0, 3, 2};
+  KeepPresentedFrames(false);
+  ASSERT_EQ(primary->Blt(&dest, target_, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(LastPresentedFrame().width, 0u);
+  KeepPresentedFrames(true);
+  ASSERT_EQ(primary->Blt(&dest, target_, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(LastPresentedFrame().width, 3u);
+  primary->Release();
+}
+
 TEST_F(DisplayTest, ExclusiveFlipChainHasTheModeDepthAndFlipsToTheFrame) {
   for (DWORD bits : {32u, 16u}) {
     ASSERT_EQ(dd_->SetCooperativeLevel(nullptr, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
