@@ -1,6 +1,7 @@
 // The script API under random use: fixed seeds with a bounded number of calls here, and a
 // long run with a seed and a count from the command line:
 //   TARN_FUZZ_SEED=7 TARN_FUZZ_CALLS=1000000 test_fuzz --gtest_filter=ScriptFuzz.SeedFromTheCommandLine
+// (TARN_FUZZ_EXCLUDE=name,name passes over more names; the progress goes to stderr.)
 // A crash or a sanitizer report ends the run; the errors the binding layer reports are
 // what a script may get, and are only counted.
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST(ScriptFuzz, SeedFromTheCommandLine) {
   const char* calls = std::getenv("TARN_FUZZ_CALLS");
   CScriptFuzzer fuzzer;
   const FuzzReport report = fuzzer.Run(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)),
-                                       calls ? std::strtoull(calls, nullptr, 10) : 1000000);
+                                       calls ? std::strtoull(calls, nullptr, 10) : 1000000, stderr);
   std::printf("seed %s: %llu calls, %llu reported errors\n", seed, static_cast<unsigned long long>(report.calls),
               static_cast<unsigned long long>(report.errors));
 }
