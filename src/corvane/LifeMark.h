@@ -75,29 +75,32 @@ class CLifeMarked {
 };
 
 // A native pointer that reads null once its object has gone: for a link that does not own
-// its object (a scene's parent level) and that a script may point at an object that dies
+// its object (a scene's parent level, an object's parent group) and that a script may point at an object that dies
 // first. T gives its cell with GetLifeCell().
 template <class T>
 class LifeWatch {
  public:
   LifeWatch() = default;
-  LifeWatch(const LifeWatch& other) { Reset(other.Get()); }
+  LifeWatch(const LifeWatch& other) { Watch(other.Get(), other.m_Cell); }
   LifeWatch& operator=(const LifeWatch& other) {
-    if (this != &other) Reset(other.Get());
+    if (this != &other) Watch(other.Get(), other.m_Cell);
     return *this;
   }
-  ~LifeWatch() { Reset(nullptr); }
+  ~LifeWatch() { Watch(nullptr, nullptr); }
 
-  void Reset(T* object) {
-    LifeCell* cell = object ? object->GetLifeCell() : nullptr;
+  // Only this needs T complete: a class may hold a watch of a class it only declares.
+  void Reset(T* object) { Watch(object, object ? object->GetLifeCell() : nullptr); }
+  T* Get() const { return m_Cell && m_Cell->IsAlive() ? m_Object : nullptr; }
+
+ private:
+  void Watch(T* object, LifeCell* cell) {
+    if (!object) cell = nullptr;
     if (cell) cell->AddRef();
     if (m_Cell) m_Cell->Release();
     m_Object = object;
     m_Cell = cell;
   }
-  T* Get() const { return m_Cell && m_Cell->IsAlive() ? m_Object : nullptr; }
 
- private:
   T* m_Object = nullptr;
   LifeCell* m_Cell = nullptr;
 };
