@@ -232,5 +232,34 @@ TEST_F(AnimApiTest, PathPointsAndControlPoints) {
   )")) << LastError();
 }
 
+// A walk over a path's points that deletes some as it goes: after a deletion the iterator
+// reads the point now at its place, a kept one past the end is at the end, and a deleted
+// point it gave is an error.
+TEST_F(AnimApiTest, PathPointsDeletedDuringAWalk) {
+  EXPECT_TRUE(Run(R"(
+    local anim = tarn.misc.anim
+    local V = tarn.misc.FloatVector
+    path = anim.CPath()
+    for x = 0, 40, 10 do path.AddAbsPoint(V(x, 0), V(x, 0), V(x, 0)) end
+    local seen = {}
+    local it = path.GetPoints()
+    first = it.Get()
+    while not it.IsEnd() do
+      local point = it.Get()
+      seen[#seen + 1] = point.Pos.X
+      if point.Pos.X % 20 == 0 then path.DeletePoint(point) else it.Next() end
+    end
+    assert(table.concat(seen, ',') == '0,10,20,30,40', table.concat(seen, ','))
+    assert(path.EnumPoints() == 2 and path.GetPoint(1).Pos.X == 30)
+    kept = path.GetPoints()
+    kept.Next()
+    path.DeletePoint(path.GetPoint(0))
+    path.DeletePoint(path.GetPoint(0))
+    assert(kept.IsEnd() and path.EnumPoints() == 0)
+  )")) << LastError();
+  EXPECT_EQ(Eval("first.Pos"), "error: tarn.misc.anim.CPath.Point.Pos: the object was destroyed.\n");
+  EXPECT_EQ(Eval("kept.Get()"), "error: iterator: Get at the end");
+}
+
 }  // namespace
 }  // namespace tarn::bindings::test
