@@ -100,6 +100,18 @@ TEST_F(ScriptLifetimeTest, SettingsGroupsTheScriptDoesNotOwnAreNeverAdopted) {
   std::vector<std::string> after = Report("local _ = child.GetId()");
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0], "tarn.core.CSettingsGroup.GetId: the object was destroyed.\n");
+
+  // A group passed where a holder is expected is not taken over by a temporary holder for
+  // the call either: not the application's, nor one the script owns.
+  for (const char* group : {"tarn.core.g_Application.GetSettings()", "owned"}) {
+    reported = Report(std::string("owned = tarn.core.CSettingsGroup('owned') "
+                                  "parent = tarn.core.CSettingsGroup('parent') parent.AddChild(") + group + ", 'n')");
+    ASSERT_EQ(reported.size(), 1u) << group;
+    EXPECT_EQ(reported[0].rfind("Can't match method to call 'tarn.core.CSettingsGroup.AddChild'", 0), 0u) << reported[0];
+    EXPECT_TRUE(Run("parent = nil collectgarbage() collectgarbage() assert(tostring(owned.GetId()) == 'owned') "
+                    "assert(tarn.core.g_Application.GetSettings().GetFirstChildRef() == nil)"))
+        << LastError();
+  }
 }
 
 TEST_F(ScriptLifetimeTest, AKeyStateHandleAfterTheKeysMoved) {
