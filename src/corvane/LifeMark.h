@@ -75,22 +75,31 @@ class CLifeMarked {
 };
 
 // A native pointer that reads null once its object has gone: for a link that does not own
-// its object (a scene's parent level, an object's parent group) and that a script may point at an object that dies
-// first. T gives its cell with GetLifeCell().
+// its object (a scene's parent level, an object's parent group, a picture's texture from
+// the resource table) and whose object a script may free first. T gives its cell with
+// GetLifeCell(). It reads and assigns as the plain pointer it replaces.
 template <class T>
 class LifeWatch {
  public:
   LifeWatch() = default;
+  explicit LifeWatch(T* object) { Reset(object); }
   LifeWatch(const LifeWatch& other) { Watch(other.Get(), other.m_Cell); }
   LifeWatch& operator=(const LifeWatch& other) {
     if (this != &other) Watch(other.Get(), other.m_Cell);
     return *this;
   }
+  LifeWatch& operator=(T* object) {
+    Reset(object);
+    return *this;
+  }
   ~LifeWatch() { Watch(nullptr, nullptr); }
 
-  // Only this needs T complete: a class may hold a watch of a class it only declares.
+  // Only this (and assigning a pointer) needs T complete: a class may hold a watch of a
+  // class it only declares.
   void Reset(T* object) { Watch(object, object ? object->GetLifeCell() : nullptr); }
   T* Get() const { return m_Cell && m_Cell->IsAlive() ? m_Object : nullptr; }
+  operator T*() const { return Get(); }
+  T* operator->() const { return Get(); }
 
  private:
   void Watch(T* object, LifeCell* cell) {
