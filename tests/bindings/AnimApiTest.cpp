@@ -261,5 +261,28 @@ TEST_F(AnimApiTest, PathPointsDeletedDuringAWalk) {
   EXPECT_EQ(Eval("kept.Get()"), "error: iterator: Get at the end");
 }
 
+// An object moved along a path object that the script drops: once the path object is
+// collected the object has no path and moves freely.
+TEST_F(AnimApiTest, AnObjectSeesItsPathObjectGo) {
+  EXPECT_TRUE(Run(R"(
+    local anim = tarn.misc.anim
+    local V = tarn.misc.FloatVector
+    local path = anim.CPath()
+    path.AddAbsPoint(V(0, 0), V(0, 0), V(0, 0))
+    path.AddAbsPoint(V(100, 0), V(100, 0), V(100, 0))
+    object = anim.CImageObject('none')
+    carrier = anim.CPathObject(path)
+    object.SetPath(carrier)
+    object.SnapToPath(true)
+    object.SetPos(V(50, 30))
+    assert(object.GetPos().Y == 0, 'snapped onto the path')
+    carrier = nil
+    collectgarbage() collectgarbage()
+    assert(object.GetPath() == nil)
+    object.SetPos(V(50, 30))
+    assert(object.GetPos().Y == 30)
+  )")) << LastError();
+}
+
 }  // namespace
 }  // namespace tarn::bindings::test

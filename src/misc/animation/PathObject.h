@@ -12,6 +12,8 @@ class CPathObject : public CClipObject {
 
   CPathObject() = default;
   CPathObject(const CPathObject& other) = default;
+  // The mark through which objects moved along the path see it go.
+  corvane::LifeCell* GetLifeCell() const { return m_Life.GetLifeCell(); }
 
   CPath& GetPathData() { return m_Path; }
   const CPath& GetPathData() const { return m_Path; }
@@ -42,6 +44,7 @@ class CPathObject : public CClipObject {
   CClipObject* Clone() const override { return new CPathObject(*this); }
 
  private:
+  corvane::CLifeMarked m_Life;
   CPath m_Path;
 };
 
