@@ -261,6 +261,18 @@ TEST_F(AnimApiTest, PathPointsDeletedDuringAWalk) {
   EXPECT_EQ(Eval("kept.Get()"), "error: iterator: Get at the end");
 }
 
+// An object a script found in a clip goes when the clip loads again, or the clips are
+// reloaded: using it is reported.
+TEST_F(AnimApiTest, AClipObjectGoesWhenItsClipLoadsAgain) {
+  for (const char* reload : {"clip.Load('demo')", "tarn.misc.anim.CClip.ReloadClips()"}) {
+    EXPECT_TRUE(Run(std::string("tarn.misc.anim.CClip.ReloadClips() clip = tarn.misc.anim.CClip() clip.Load('demo') "
+                                "ball = clip.FindObject('ball') assert(ball) ") + reload))
+        << LastError();
+    EXPECT_EQ(Eval("ball.GetId()"), "error: tarn.misc.anim.CClipObject.GetId: the object was destroyed.\n") << reload;
+    EXPECT_EQ(Eval("tostring(clip.FindObject('ball').GetId())"), "ball");
+  }
+}
+
 // An object moved along a path object that the script drops: once the path object is
 // collected the object has no path and moves freely.
 TEST_F(AnimApiTest, AnObjectSeesItsPathObjectGo) {

@@ -31,7 +31,9 @@ class CPathObject;
 
 extern template class CAnimatedObject<CClipObjectState>;
 
-class CClipObject : public CAnimatedObject<CClipObjectState> {
+// Life-marked: a clip frees its objects when it loads again or the clips are reloaded,
+// while scripts and other objects (moved along a path object) may still point at them.
+class CClipObject : public CAnimatedObject<CClipObjectState>, public corvane::CLifeMarked {
  public:
   static constexpr int FlipHorizontal = 1;
   static constexpr int FlipVertical = 2;
@@ -132,7 +134,7 @@ class CClipObject : public CAnimatedObject<CClipObjectState> {
 
   std::string m_Id;
   bool m_Snap = false;
-  corvane::LifeWatch<CPathObject> m_Path;  // a script may drop the path object first
+  corvane::LifeWatch<CPathObject> m_Path;  // a script or a clip may free the path object first
   int m_UserFlags = 0;
   bool m_Visible = true;
   std::map<int, std::string> m_Sounds;

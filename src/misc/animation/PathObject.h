@@ -12,8 +12,6 @@ class CPathObject : public CClipObject {
 
   CPathObject() = default;
   CPathObject(const CPathObject& other) = default;
-  // The mark through which objects moved along the path see it go.
-  corvane::LifeCell* GetLifeCell() const { return m_Life.GetLifeCell(); }
 
   CPath& GetPathData() { return m_Path; }
   const CPath& GetPathData() const { return m_Path; }
@@ -44,7 +42,6 @@ class CPathObject : public CClipObject {
   CClipObject* Clone() const override { return new CPathObject(*this); }
 
  private:
-  corvane::CLifeMarked m_Life;
   CPath m_Path;
 };
 
