@@ -21,28 +21,30 @@
 // never see pay one null pointer.
 //
 // This header has no Lua dependency: engine classes derive from CLifeMarked directly.
+#include <atomic>
 #include <type_traits>
 
 namespace corvane {
 
-// The cell shared by an object and the script handles of it. Main thread only.
+// The cell shared by an object and the script handles and native watches of it. Its
+// counts are atomic: the loader thread makes watches too (a font of its texture).
 class LifeCell {
  public:
   LifeCell() = default;
   LifeCell(const LifeCell&) = delete;
   LifeCell& operator=(const LifeCell&) = delete;
 
-  bool IsAlive() const { return m_Alive; }
-  void Kill() { m_Alive = false; }
-  void AddRef() { ++m_Refs; }
+  bool IsAlive() const { return m_Alive.load(std::memory_order_acquire); }
+  void Kill() { m_Alive.store(false, std::memory_order_release); }
+  void AddRef() { m_Refs.fetch_add(1, std::memory_order_relaxed); }
   void Release() {
-    if (--m_Refs == 0) delete this;
+    if (m_Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
 
  private:
   ~LifeCell() = default;
-  unsigned m_Refs = 1;
-  bool m_Alive = true;
+  std::atomic<unsigned> m_Refs{1};
+  std::atomic<bool> m_Alive{true};
 };
 
 // Base of a class whose objects native code may free while scripts hold them.
@@ -56,22 +58,26 @@ class CLifeMarked {
 
   // The object's cell, made on first use (the object keeps one reference).
   LifeCell* GetLifeCell() const {
-    if (!m_Cell) m_Cell = new LifeCell;
-    return m_Cell;
+    LifeCell* cell = m_Cell.load(std::memory_order_acquire);
+    if (cell) return cell;
+    auto* made = new LifeCell;
+    if (m_Cell.compare_exchange_strong(cell, made, std::memory_order_acq_rel)) return made;
+    made->Release();  // another thread made it first
+    return cell;
   }
 
  protected:
   // For an object that stops being what the handles meant before its memory goes (a
   // slot that is reused for other data): the handles read it as gone from now on.
   void EndLife() {
-    if (!m_Cell) return;
-    m_Cell->Kill();
-    m_Cell->Release();
-    m_Cell = nullptr;
+    LifeCell* cell = m_Cell.exchange(nullptr, std::memory_order_acq_rel);
+    if (!cell) return;
+    cell->Kill();
+    cell->Release();
   }
 
  private:
-  mutable LifeCell* m_Cell = nullptr;
+  mutable std::atomic<LifeCell*> m_Cell{nullptr};
 };
 
 // A native pointer that reads null once its object has gone: for a link that does not own
