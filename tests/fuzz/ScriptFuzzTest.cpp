@@ -41,7 +41,10 @@ TEST(ScriptFuzz, FixedSeeds) {
 // 6, a list iterator kept over a cleared list, a string replace asking for 2^32
 // characters, the threads' timer destroyed by a script and a holder passed to another
 // holder's constructor (leaked); 8, a list iterator kept over a list that shrank. (Seed 5
-// found the cleared list too, after 50,000 calls.)
+// found the cleared list too, after 50,000 calls.) Million-call runs found faults too late
+// in the run to keep here; each has a test of its own through Lua: seed 22 (670,000
+// calls), an object's parent group collected; 23 (830,000), a group adopted by a holder
+// made for one call; 41 (770,000), 65536 copies of a vector of 65536 elements.
 TEST(ScriptFuzz, FoundSeeds) {
   const struct {
     std::uint32_t seed;
