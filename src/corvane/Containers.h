@@ -50,6 +50,9 @@ template <class E>
 struct IsSequence<E, std::void_t<typename E::value_type, decltype(std::declval<const E&>().begin())>>
     : std::true_type {};
 
+template <class A, class B>
+std::size_t ElementWeight(const std::pair<A, B>& value);
+
 // How many elements a value stands for when a call copies it: the elements of a container
 // or the characters of a string, counted all the way down; 1 for anything else.
 template <class E>

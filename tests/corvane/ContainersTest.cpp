@@ -95,6 +95,8 @@ TEST_F(ContainersTest, CopiesOfContainersCountEveryElement) {
     EXPECT_EQ(host->errors.back(), "container: more than 65536 elements asked for") << code;
   }
   EXPECT_EQ(Run("assert(rows.size() == 1 and small.size() == 256 and small.at(255).size() == 256)"), "");
+  EXPECT_EQ(impl::ElementWeight(std::vector<std::pair<int, std::string>>{{1, "abc"}, {2, ""}}), 6u)
+      << "pairs count both halves, strings their characters, and nothing counts less than 1";
 }
 
 TEST_F(ContainersTest, IteratorsStaySafeAcrossGrowthAndCollection) {
