@@ -83,9 +83,9 @@ struct DequeMethods {
     return It{&d, static_cast<std::ptrdiff_t>(i)};
   }
   static void InsertCount(D& d, const It& at, unsigned n, const E& value) {
-    d.insert(d.begin() + static_cast<std::ptrdiff_t>(at.Checked(d, true)), corvane::impl::CheckedCount(n), value);
+    d.insert(d.begin() + static_cast<std::ptrdiff_t>(at.Checked(d, true)), corvane::impl::CheckedCount(n, value), value);
   }
-  static void AssignCount(D& d, unsigned n, const E& value) { d.assign(corvane::impl::CheckedCount(n), value); }
+  static void AssignCount(D& d, unsigned n, const E& value) { d.assign(corvane::impl::CheckedCount(n, value), value); }
   static void AssignCopy(D& d, const D& other) { d = other; }
   static E& At(D& d, unsigned i) {
     if (i >= d.size()) corvane::RaiseError("deque: at - index out of range");

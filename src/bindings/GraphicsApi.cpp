@@ -245,10 +245,14 @@ GenericClass* RendererClass() {
   return cls;
 }
 
+// The font's texture reads nil once it has left the resource table.
+const CAnimatedTexture* GetFontTexture(const CFont& font) { return font.Texture; }
+void SetFontTexture(CFont& font, const CAnimatedTexture* texture) { font.Texture = texture; }
+
 GenericClass* FontClass() {
   auto* cls = new CustomClass<CFont>("CFont");
   cls->Member("PixHeight", &CFont::PixHeight).Member("SpaceWidth", &CFont::SpaceWidth);
-  cls->Member("LineSpacing", &CFont::LineSpacing).Member("Texture", &CFont::Texture);
+  cls->Member("LineSpacing", &CFont::LineSpacing).Property("Texture", &GetFontTexture, &SetFontTexture);
   cls->Method("GetStringWidth", &GetStringWidth);
   return cls;
 }

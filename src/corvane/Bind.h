@@ -406,6 +406,12 @@ class CustomClass : public GenericClass {
     AddConstructor(new ConstructorClass<T, A...>(GetName(), policy, isExplicit));
     return *this;
   }
+  // A constructor of a kind of its own (one that checks its arguments together); the class
+  // takes it over.
+  CustomClass& OwnConstructor(ConstructorDesc* constructor) {
+    AddConstructor(constructor);
+    return *this;
+  }
   template <class C, class R, class... A>
   CustomClass& Method(const std::string& name, R (C::*fn)(A...), GenericMethodPolicy* policy = nullptr) {
     AddMethod(name, new MethodClass<T, C, false, R, A...>(name, fn, policy));

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <list>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,43 @@ inline GenericMethodPolicy* KeepAlive(int source = 0) { return new KeepAlivePoli
 constexpr unsigned kScriptElementLimit = 1u << 16;
 inline std::size_t CheckedCount(unsigned n) {
   if (n > kScriptElementLimit) RaiseError("container: more than 65536 elements asked for");
+  return n;
+}
+
+template <class E, class = void>
+struct IsSequence : std::false_type {};
+template <class E>
+struct IsSequence<E, std::void_t<typename E::value_type, decltype(std::declval<const E&>().begin())>>
+    : std::true_type {};
+
+template <class A, class B>
+std::size_t ElementWeight(const std::pair<A, B>& value);
+
+// How many elements a value stands for when a call copies it: the elements of a container
+// or the characters of a string, counted all the way down; 1 for anything else.
+template <class E>
+std::size_t ElementWeight(const E& value) {
+  if constexpr (IsSequence<E>::value) {
+    std::size_t weight = 0;
+    for (const auto& element : value) weight += ElementWeight(element);
+    return std::max<std::size_t>(weight, 1);
+  } else {
+    return 1;
+  }
+}
+template <class A, class B>
+std::size_t ElementWeight(const std::pair<A, B>& value) {
+  return ElementWeight(value.first) + ElementWeight(value.second);
+}
+
+// n copies of value, within the limit counted in elements all the way down: 65536 copies
+// of a vector of 65536 elements would be four billion.
+template <class E>
+std::size_t CheckedCount(unsigned n, const E& value) {
+  const std::size_t weight = ElementWeight(value);
+  if (weight > kScriptElementLimit || n > kScriptElementLimit / weight) {
+    RaiseError("container: more than 65536 elements asked for");
+  }
   return n;
 }
 // An element count from a script; it becomes a size only within the limit.
@@ -173,7 +211,7 @@ struct VectorMethods {
     return It{&v, static_cast<std::ptrdiff_t>(i)};
   }
   static void InsertCount(V& v, const It& at, unsigned n, const E& value) {
-    v.insert(v.begin() + static_cast<std::ptrdiff_t>(at.Checked(v, true)), CheckedCount(n), value);
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(at.Checked(v, true)), CheckedCount(n, value), value);
   }
   template <class Source>
   static void InsertRange(V& v, const It& at, const Source& first, const Source& last) {
@@ -190,7 +228,7 @@ struct VectorMethods {
     for (Source it = first; it.position != last.position; it.position++) copy.push_back(it.Get());
     return copy;
   }
-  static void AssignCount(V& v, unsigned n, const E& value) { v.assign(CheckedCount(n), value); }
+  static void AssignCount(V& v, unsigned n, const E& value) { v.assign(CheckedCount(n, value), value); }
   static void AssignCopy(V& v, const V& other) { v = other; }
   template <class Source>
   static void AssignRange(V& v, const Source& first, const Source& last) { v = Range(first, last); }
@@ -218,6 +256,23 @@ struct VectorMethods {
 
 // What vectors and lists share: the four iterator classes (added to iterators) and the
 // container class with its constructors and common members.
+// The constructor of n copies of a value; the count is checked against what the value
+// weighs.
+template <class C>
+class FilledConstructor : public ConstructorClass<C, ElementCount, const typename C::value_type&> {
+ public:
+  explicit FilledConstructor(std::string name)
+      : ConstructorClass<C, ElementCount, const typename C::value_type&>(std::move(name), nullptr, false) {}
+  void* Create(CHost& host, lua_State* L, int first) override {
+    C* result = nullptr;
+    Args<ElementCount, const typename C::value_type&>::template Call<void>(
+        host, L, first, [&result](ElementCount n, const typename C::value_type& value) {
+          result = new C(CheckedCount(n.n, value), value);
+        });
+    return result;
+  }
+};
+
 template <class C, class M, bool RandomAccess>
 CustomClass<C>* BindSequence(const std::string& name, LuaNamespace* iterators) {
   iterators->AddClass(IteratorClass<typename M::It, RandomAccess>("iterator", true));
@@ -228,8 +283,8 @@ CustomClass<C>* BindSequence(const std::string& name, LuaNamespace* iterators) {
   auto* cls = new CustomClass<C>(name);
   cls->template Constructor<>()
       .template Constructor<const C&>()
-      .template Constructor<ElementCount>(nullptr, true)
-      .template Constructor<ElementCount, const typename C::value_type&>();
+      .template Constructor<ElementCount>(nullptr, true);
+  cls->OwnConstructor(new FilledConstructor<C>(name));
   cls->Method("begin", &M::Begin, KeepAlive()).Method("begin", &M::CBegin, KeepAlive());
   cls->Method("_end", &M::End, KeepAlive()).Method("_end", &M::CEnd, KeepAlive());
   cls->Method("rbegin", &M::RBegin, KeepAlive()).Method("rbegin", &M::CRBegin, KeepAlive());
@@ -313,7 +368,7 @@ struct ListMethods {
   static unsigned Size(const L& l) { return static_cast<unsigned>(l.size()); }
   static unsigned MaxSize(const L& l) { return static_cast<unsigned>(std::min<std::size_t>(l.max_size(), 0xFFFFFFFFu)); }
   static void Resize(L& l, unsigned n) { l.resize(CheckedCount(n)); }
-  static void ResizeValue(L& l, unsigned n, const E& value) { l.resize(CheckedCount(n), value); }
+  static void ResizeValue(L& l, unsigned n, const E& value) { l.resize(CheckedCount(n, value), value); }
   static void Swap(L& l, L& other) { l.swap(other); }
   // The standard position of a forward iterator of l; the end only when allowEnd.
   static typename L::iterator Position(L& l, const It& at, bool allowEnd = true) {
@@ -337,7 +392,9 @@ struct ListMethods {
     l.insert(Position(l, at), value);
     return at;
   }
-  static void InsertCount(L& l, const It& at, unsigned n, const E& value) { l.insert(Position(l, at), CheckedCount(n), value); }
+  static void InsertCount(L& l, const It& at, unsigned n, const E& value) {
+    l.insert(Position(l, at), CheckedCount(n, value), value);
+  }
   static std::list<E> Range(const It& first, const It& last) {
     if (first.container != last.container || !first.container || first.position < 0 ||
         first.position > last.position || last.position > first.Size()) {
@@ -350,7 +407,7 @@ struct ListMethods {
     std::list<E> copy = Range(first, last);
     l.splice(Position(l, at), copy);
   }
-  static void AssignCount(L& l, unsigned n, const E& value) { l.assign(CheckedCount(n), value); }
+  static void AssignCount(L& l, unsigned n, const E& value) { l.assign(CheckedCount(n, value), value); }
   static void AssignCopy(L& l, const L& other) { l = other; }
   static void AssignRange(L& l, const It& first, const It& last) { l = Range(first, last); }
   static ElementResult<E> Front(L& l) {

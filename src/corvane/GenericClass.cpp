@@ -230,10 +230,31 @@ void GenericClass::Finalize(ObjectHolder& holder) const {
   }
 }
 
+namespace {
+
+// True when building with ctor from the value at index would take its object over: a
+// temporary made for one call never does (it would free the object when the call ends,
+// under native code or under the script that owns it). A reference-counted object, or a
+// holder of one, only gains a reference.
+bool TakesObjectOver(CHost& host, const Callable& ctor, lua_State* L, int index) {
+  const auto* adopt = dynamic_cast<const AdoptPolicy*>(ctor.GetPolicy());
+  if (!adopt || adopt->GetIndex() != 1) return false;
+  const ObjectHolder* holder = ToHolder(L, index);
+  if (!holder || !holder->object || holder->counted) return false;
+  for (const auto& [name, base] : holder->cls->GetBases()) {
+    if (!base->Holds()) continue;
+    const GenericClass* held = base->GetTargetGenericClass(host);
+    return !held || !held->IsCounted();
+  }
+  return true;
+}
+
+}  // namespace
+
 Callable* GenericClass::FindImplicitConstructor(CHost& host, lua_State* L, int index) const {
   for (Callable* callable : m_Constructors) {
     auto* ctor = static_cast<ConstructorDesc*>(callable);
-    if (ctor->GetArgCount() == 1 && !ctor->IsExplicit() &&
+    if (ctor->GetArgCount() == 1 && !ctor->IsExplicit() && !TakesObjectOver(host, *ctor, L, index) &&
         ctor->RateSingle(host, L, index) < kCostImpossible) {
       return ctor;
     }

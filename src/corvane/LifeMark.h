@@ -21,28 +21,30 @@
 // never see pay one null pointer.
 //
 // This header has no Lua dependency: engine classes derive from CLifeMarked directly.
+#include <atomic>
 #include <type_traits>
 
 namespace corvane {
 
-// The cell shared by an object and the script handles of it. Main thread only.
+// The cell shared by an object and the script handles and native watches of it. Its
+// counts are atomic: the loader thread makes watches too (a font of its texture).
 class LifeCell {
  public:
   LifeCell() = default;
   LifeCell(const LifeCell&) = delete;
   LifeCell& operator=(const LifeCell&) = delete;
 
-  bool IsAlive() const { return m_Alive; }
-  void Kill() { m_Alive = false; }
-  void AddRef() { ++m_Refs; }
+  bool IsAlive() const { return m_Alive.load(std::memory_order_acquire); }
+  void Kill() { m_Alive.store(false, std::memory_order_release); }
+  void AddRef() { m_Refs.fetch_add(1, std::memory_order_relaxed); }
   void Release() {
-    if (--m_Refs == 0) delete this;
+    if (m_Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
 
  private:
   ~LifeCell() = default;
-  unsigned m_Refs = 1;
-  bool m_Alive = true;
+  std::atomic<unsigned> m_Refs{1};
+  std::atomic<bool> m_Alive{true};
 };
 
 // Base of a class whose objects native code may free while scripts hold them.
@@ -56,48 +58,64 @@ class CLifeMarked {
 
   // The object's cell, made on first use (the object keeps one reference).
   LifeCell* GetLifeCell() const {
-    if (!m_Cell) m_Cell = new LifeCell;
-    return m_Cell;
+    LifeCell* cell = m_Cell.load(std::memory_order_acquire);
+    if (cell) return cell;
+    auto* made = new LifeCell;
+    if (m_Cell.compare_exchange_strong(cell, made, std::memory_order_acq_rel)) return made;
+    made->Release();  // another thread made it first
+    return cell;
   }
 
  protected:
   // For an object that stops being what the handles meant before its memory goes (a
   // slot that is reused for other data): the handles read it as gone from now on.
   void EndLife() {
-    if (!m_Cell) return;
-    m_Cell->Kill();
-    m_Cell->Release();
-    m_Cell = nullptr;
+    LifeCell* cell = m_Cell.exchange(nullptr, std::memory_order_acq_rel);
+    if (!cell) return;
+    cell->Kill();
+    cell->Release();
   }
 
  private:
-  mutable LifeCell* m_Cell = nullptr;
+  mutable std::atomic<LifeCell*> m_Cell{nullptr};
 };
 
 // A native pointer that reads null once its object has gone: for a link that does not own
-// its object (a scene's parent level) and that a script may point at an object that dies
-// first. T gives its cell with GetLifeCell().
+// its object (a scene's parent level, an object's parent group, a picture's texture from
+// the resource table) and whose object a script may free first. T gives its cell with
+// GetLifeCell(). It reads and assigns as the plain pointer it replaces.
 template <class T>
 class LifeWatch {
  public:
   LifeWatch() = default;
-  LifeWatch(const LifeWatch& other) { Reset(other.Get()); }
+  explicit LifeWatch(T* object) { Reset(object); }
+  LifeWatch(const LifeWatch& other) { Watch(other.Get(), other.m_Cell); }
   LifeWatch& operator=(const LifeWatch& other) {
-    if (this != &other) Reset(other.Get());
+    if (this != &other) Watch(other.Get(), other.m_Cell);
     return *this;
   }
-  ~LifeWatch() { Reset(nullptr); }
+  LifeWatch& operator=(T* object) {
+    Reset(object);
+    return *this;
+  }
+  ~LifeWatch() { Watch(nullptr, nullptr); }
 
-  void Reset(T* object) {
-    LifeCell* cell = object ? object->GetLifeCell() : nullptr;
+  // Only this (and assigning a pointer) needs T complete: a class may hold a watch of a
+  // class it only declares.
+  void Reset(T* object) { Watch(object, object ? object->GetLifeCell() : nullptr); }
+  T* Get() const { return m_Cell && m_Cell->IsAlive() ? m_Object : nullptr; }
+  operator T*() const { return Get(); }
+  T* operator->() const { return Get(); }
+
+ private:
+  void Watch(T* object, LifeCell* cell) {
+    if (!object) cell = nullptr;
     if (cell) cell->AddRef();
     if (m_Cell) m_Cell->Release();
     m_Object = object;
     m_Cell = cell;
   }
-  T* Get() const { return m_Cell && m_Cell->IsAlive() ? m_Object : nullptr; }
 
- private:
   T* m_Object = nullptr;
   LifeCell* m_Cell = nullptr;
 };

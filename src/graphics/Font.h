@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "corvane/LifeMark.h"
 #include "graphics/Color.h"
 #include "misc/Rect.h"
 
@@ -13,7 +14,9 @@ namespace tarn::graphics {
 class CAnimatedTexture;
 class CSurface;
 
-class CFont {
+// Life-marked: a script may remove one from the resource table while widgets and scripts
+// still point at it.
+class CFont : public corvane::CLifeMarked {
  public:
   struct CharInfo {
     int Width = 0;                // advance in pixels
@@ -63,7 +66,8 @@ class CFont {
   int Baseline = 0;
   Paddings Padding;
   graphics::Color Color;
-  const CAnimatedTexture* Texture = nullptr;  // not owned; frame 0 holds the glyphs
+  // Not owned; frame 0 holds the glyphs, whose surfaces are valid only while it lives.
+  corvane::LifeWatch<const CAnimatedTexture> Texture;
 };
 
 }  // namespace tarn::graphics

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/TimerWrapper.h"
+#include "corvane/LifeMark.h"
 #include "graphics/Color.h"
 #include "misc/Matrix.h"
 #include "misc/Rect.h"
@@ -79,7 +80,7 @@ class CImage {
   void DrawFrame(CRenderer& renderer, misc::Rect<float> rect, const misc::Matrix<float>& m) const;
 
   core::CTimerWrapper m_Timer;
-  CAnimatedTexture* m_Texture = nullptr;
+  corvane::LifeWatch<CAnimatedTexture> m_Texture;  // from the resource table: null once removed
   misc::Rect<float> m_Rect;
   misc::Rect<int> m_SourceRect;
   misc::Matrix<float> m_Transformation = misc::MatrixIdentity();

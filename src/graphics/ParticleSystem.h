@@ -8,6 +8,7 @@
 
 #include "core/InternedString.h"
 #include "core/TimerWrapper.h"
+#include "corvane/LifeMark.h"
 #include "misc/Matrix.h"
 #include "misc/Rect.h"
 #include "misc/Vector.h"
@@ -156,7 +157,7 @@ class CParticleSystem {
   int m_LiveCount = 0;
   core::CTimerWrapper m_Timer;
   misc::Rect<float> m_FrameRect;
-  const CAnimatedTexture* m_Texture = nullptr;
+  corvane::LifeWatch<const CAnimatedTexture> m_Texture;  // null once removed from the table
   misc::Vector<float> m_Pos;
   float m_Direction = 0.0f;
   float m_Spread = 0.0f;

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "corvane/LifeMark.h"
 #include "graphics/DeviceTypes.h"
 #include "graphics/PixelFormat.h"
 
 namespace tarn::graphics {
 
-class CSurface {
+// Life-marked: the resource manager frees a surface nothing draws while a script may still
+// hold it.
+class CSurface : public corvane::CLifeMarked {
  public:
   static constexpr int PF_R5G6B5 = graphics::PF_R5G6B5;
   static constexpr int PF_A1R5G5B5 = graphics::PF_A1R5G5B5;

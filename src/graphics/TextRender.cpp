@@ -44,6 +44,8 @@ class CTextRender::WalkModuleNormalRender : public WalkModule {
 
   bool Begin(Params& p) override {
     m_Glyphs.Begin();
+    // Glyph surfaces belong to the font's texture: once it has left the table they may be gone.
+    m_Live = p.font->Texture != nullptr;
     const Color current = m_Renderer->GetColor();
     m_Normal = (*p.textColor * current * p.font->Color).ToARGB();
     m_Selected = (*p.selectedTextColor * current * p.font->Color).ToARGB();
@@ -57,7 +59,7 @@ class CTextRender::WalkModuleNormalRender : public WalkModule {
   }
   bool OnChar(Params& p, const WalkChar& c) override {
     const CFont::CharInfo& g = *c.glyph;
-    if (!g.Surface) return true;
+    if (!g.Surface || !m_Live) return true;
     const float left = static_cast<float>(p.rect->X) + static_cast<float>(c.x) -
                        static_cast<float>(p.font->Padding.Left);
     const float top = static_cast<float>(p.rect->Y) + static_cast<float>(c.y);
@@ -73,6 +75,7 @@ class CTextRender::WalkModuleNormalRender : public WalkModule {
 
  private:
   CRenderer* m_Renderer = nullptr;
+  bool m_Live = false;
   CGlyphBatch m_Glyphs;
   uint32_t m_Normal = 0;
   uint32_t m_Selected = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "corvane/LifeMark.h"
 #include "graphics/TextureParts.h"
 #include "misc/Rect.h"
 #include "misc/Vector.h"
@@ -66,8 +67,9 @@ class CTexture : public ITextureParts {
 };
 
 // An animation of textures: frames with delays in milliseconds, shown in the order of the
-// frame map (a frame may appear several times).
-class CAnimatedTexture {
+// frame map (a frame may appear several times). Life-marked: a script may remove one from
+// the resource table while pictures, fonts and scripts still point at it.
+class CAnimatedTexture : public corvane::CLifeMarked {
  public:
   struct Frame {
     CTexture texture;

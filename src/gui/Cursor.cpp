@@ -1,5 +1,6 @@
 #include "gui/Cursor.h"
 
+#include "graphics/Texture.h"
 #include "platform/SystemCursor.h"
 
 namespace tarn::gui {

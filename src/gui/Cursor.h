@@ -53,7 +53,7 @@ class CCursor : public core::ICursorManager {
   graphics::CImage* m_Current = nullptr;
   bool m_CustomCursors = false;
   std::map<int, graphics::CImage> m_Images;
-  graphics::CAnimatedTexture* m_CustomTexture = nullptr;
+  corvane::LifeWatch<graphics::CAnimatedTexture> m_CustomTexture;  // null once removed from the table
   misc::IntVector m_Position;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/Color.h"
+#include "graphics/Font.h"
 #include "graphics/Image.h"
 #include "gui/EditHistory.h"
 #include "gui/ImageWidget.h"
@@ -111,7 +112,7 @@ class CEditWidget : public CWidget {
   void Cut();
 
   CEditHistory m_History;
-  const graphics::CFont* m_Font;
+  corvane::LifeWatch<const graphics::CFont> m_Font;  // from the resource table: null once removed
   std::wstring m_Text;
   int m_HorizontalAnchor = TextFlagAnchorLeft;
   int m_VerticalAnchor = TextFlagAnchorVCenter;

@@ -2,6 +2,7 @@
 // A localised text in a bitmap font inside the widget's rectangle less its insets. The text
 // is drawn in white and takes the widget's colour from the widget drawing; it takes no input.
 #include "graphics/Color.h"
+#include "graphics/Font.h"
 #include "gui/Widget.h"
 #include "misc/LocalString.h"
 
@@ -47,7 +48,7 @@ class CLabelWidget : public CWidget {
   misc::IntRect TextRect() const;
 
   misc::CLocalString m_Text;
-  const graphics::CFont* m_Font = nullptr;
+  corvane::LifeWatch<const graphics::CFont> m_Font;  // from the resource table: null once removed
   graphics::Color m_BackgroundColor{0, 0, 0, 0};
   int m_TextFlags = 0;
   float m_FontScale = 1.0f;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/Color.h"
+#include "graphics/Font.h"
 #include "graphics/Image.h"
 #include "gui/LabelWidget.h"
 #include "gui/ScrollWidget.h"
@@ -101,7 +102,7 @@ class CListWidget : public CWidget {
 
   ScrollPtrT m_Scroll;
   PicturePtrT m_Background;
-  const graphics::CFont* m_Font;
+  corvane::LifeWatch<const graphics::CFont> m_Font;  // from the resource table: null once removed
   std::vector<LabelPtrT> m_Lines;
   std::array<graphics::Color, 4> m_Colors;
   int m_ListHeight = 5;

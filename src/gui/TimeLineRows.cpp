@@ -77,7 +77,7 @@ void CTimeLineWidget::CKeyPointWidget::AddStateImage(int state, const std::wstri
 void CTimeLineWidget::CKeyPointWidget::DoDraw(graphics::CRenderer& renderer) {
   CSelectable::DoDraw(renderer);
   const auto found = m_StateImages.find(m_State);
-  if (found == m_StateImages.end() || found->second->GetFrames().empty()) return;
+  if (found == m_StateImages.end() || !found->second || found->second->GetFrames().empty()) return;
   const graphics::CAnimatedTexture& texture = *found->second;
   const float x = (GetSize().X - static_cast<float>(texture.GetWidth())) / 2;
   const float y = (GetSize().Y - static_cast<float>(texture.GetHeight())) / 2;

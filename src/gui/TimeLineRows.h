@@ -72,7 +72,7 @@ class CTimeLineWidget::CKeyPointWidget : public CSelectable {
   int m_Frame = 0;
   bool m_Lock = false;
   int m_State = -1;
-  std::map<int, graphics::CAnimatedTexture*> m_StateImages;
+  std::map<int, corvane::LifeWatch<graphics::CAnimatedTexture>> m_StateImages;  // null once removed
 };
 
 class CTimeLineWidget::CAnimationWidget : public CSelectable {

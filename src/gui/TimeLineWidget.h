@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/Font.h"
 #include "gui/LabelWidget.h"
 #include "gui/Widget.h"
 #include "misc/GenericIterator.h"
@@ -108,7 +109,7 @@ class CTimeLineWidget : public CWidget {
   float m_PixelsPerFrame;
   int m_CurrentFrame = 0;
   bool m_Draggable = true;
-  const graphics::CFont* m_Font = nullptr;
+  corvane::LifeWatch<const graphics::CFont> m_Font;  // from the resource table: null once removed
   WidgetPtrT m_ScalePanel;
   WidgetPtrT m_RowsContainer;
   WidgetPtrT m_LabelsContainer;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "graphics/Color.h"
+#include "graphics/Font.h"
 #include "graphics/Image.h"
 #include "graphics/Texture.h"
 #include "gui/ImageWidget.h"
@@ -187,7 +188,7 @@ class CTreeWidget : public CWidget {
   void DrawRow(graphics::CRenderer& renderer, const Row& row) const;
 
   NodePtrT m_Root;
-  const graphics::CFont* m_Font = nullptr;
+  corvane::LifeWatch<const graphics::CFont> m_Font;  // from the resource table: null once removed
   graphics::CTexture m_CheckImages[2];
   float m_Indent = 0.0f;
   std::map<int, graphics::Color> m_Colors;

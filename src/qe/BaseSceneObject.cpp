@@ -65,8 +65,11 @@ void CBaseSceneObject::SetLuaScript(const std::string& script, int index) {
   if (IsScriptIndex(index)) m_Scripts[static_cast<std::size_t>(index)] = script;
 }
 
+void CBaseSceneObject::SetParentGroup(CSceneGroup* group) { m_ParentGroup.Reset(group); }
+
 bool CBaseSceneObject::IsParentGroupVisible() const {
-  return !m_ParentGroup || !m_ParentGroup->ReadFlag(FlagInvisible);
+  const CSceneGroup* group = GetParentGroup();
+  return !group || !group->ReadFlag(FlagInvisible);
 }
 
 tarn::misc::Poly4 CBaseSceneObject::GetPoly() const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "corvane/LifeMark.h"
 #include "graphics/Color.h"
 #include "misc/Poly.h"
 #include "misc/Vector.h"
@@ -109,8 +110,9 @@ class CBaseSceneObject : public CTreeNode {
   // Indexes outside 0 to 3 read an empty text and write nothing.
   std::string GetLuaScript(int index) const;
   void SetLuaScript(const std::string& script, int index);
-  CSceneGroup* GetParentGroup() const { return m_ParentGroup; }
-  void SetParentGroup(CSceneGroup* group) { m_ParentGroup = group; }
+  // The group the object belongs to; null when none is set or it has gone.
+  CSceneGroup* GetParentGroup() const { return m_ParentGroup.Get(); }
+  void SetParentGroup(CSceneGroup* group);
   // False only when the parent group is invisible in the editor.
   bool IsParentGroupVisible() const;
   const std::wstring& GetIdRef() const { return m_Id; }
@@ -134,7 +136,7 @@ class CBaseSceneObject : public CTreeNode {
   std::wstring m_Hint;
   std::string m_UserData;
   std::array<std::string, ScriptCount> m_Scripts;
-  CSceneGroup* m_ParentGroup = nullptr;
+  corvane::LifeWatch<CSceneGroup> m_ParentGroup;
   float m_Alpha = -1.0f;
   CObjectSerial m_Serial;
 };

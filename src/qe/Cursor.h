@@ -5,6 +5,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "graphics/Font.h"
 #include "graphics/Image.h"
 #include "misc/RefCountedObj.h"
 #include "misc/Vector.h"
@@ -68,7 +69,7 @@ class CCursor : public tarn::misc::CRefCountedObj {
   bool m_ShowHints = true;
   bool m_DisableHints = false;
   std::wstring m_HintText;
-  const tarn::graphics::CFont* m_HintFont = nullptr;
+  corvane::LifeWatch<const tarn::graphics::CFont> m_HintFont;  // null once removed from the table
   tarn::misc::FloatVector m_ObjectScale{1.0f, 1.0f};
   tarn::misc::FloatVector m_ObjectOffset{0.0f, 0.0f};
   tarn::misc::FloatVector m_PreObjectOffset{0.0f, 0.0f};

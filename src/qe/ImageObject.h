@@ -34,7 +34,7 @@ class CImageObject : public CObject {
  private:
   tarn::graphics::CImage m_Image;
   std::wstring m_ImageId;
-  tarn::graphics::CAnimatedTexture* m_Mask = nullptr;
+  corvane::LifeWatch<tarn::graphics::CAnimatedTexture> m_Mask;  // null once removed from the table
   tarn::misc::FloatVector m_MaskSize{0.0f, 0.0f};
 };
 

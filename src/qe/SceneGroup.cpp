@@ -11,11 +11,6 @@ namespace qe {
 
 using tarn::misc::FloatVector;
 
-CSceneGroup::~CSceneGroup() {
-  for (const auto& child : m_Childs)
-    if (child->GetParentGroup() == this) child->SetParentGroup(nullptr);
-}
-
 FloatVector CSceneGroup::GetPos() const {
   FloatVector visibleSum(0.0f, 0.0f), allSum(0.0f, 0.0f);
   int visible = 0;

@@ -22,8 +22,8 @@ class CSceneGroup : public CBaseSceneObject {
   CSceneGroup() = default;
   // Shares the children; Clone gives the copy children of its own.
   CSceneGroup(const CSceneGroup&) = default;
-  // Children that outlive the group forget it.
-  ~CSceneGroup() override;
+  // The mark through which objects see their parent group go.
+  corvane::LifeCell* GetLifeCell() const { return m_Life.GetLifeCell(); }
 
   tarn::misc::FloatVector GetPos() const override;
   void Update() override;
@@ -56,6 +56,7 @@ class CSceneGroup : public CBaseSceneObject {
   void SetCurrent(const std::wstring& id, bool instant, float duration, tarn::core::CTimer* timer);
 
  private:
+  corvane::CLifeMarked m_Life;
   ChildsT m_Childs;
 };
 

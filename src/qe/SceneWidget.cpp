@@ -259,13 +259,14 @@ void CSceneWidget::ClearScriptCache() {
 
 void CSceneWidget::RunObjectScript(int kind, CBaseSceneObject* object, bool withEvents, bool wrongItem) {
   if (!object) return;
-  CSceneGroup* group = object->GetParentGroup();
+  // Held: the group may be one only a script keeps, and the script run below may collect it.
+  const boost::intrusive_ptr<CSceneGroup> group(object->GetParentGroup());
   if (group && group->ReadObjectFlag(CBaseSceneObject::ObjectFlagDisable)) return;
   CBaseSceneObject* self = object;
   std::string script = object->GetLuaScript(kind);
   if (script.empty() && group) {
     script = group->GetLuaScript(kind);
-    self = group;
+    self = group.get();
   }
   if (script.empty() && !wrongItem) return;
 

@@ -232,5 +232,69 @@ TEST_F(AnimApiTest, PathPointsAndControlPoints) {
   )")) << LastError();
 }
 
+// A walk over a path's points that deletes some as it goes: after a deletion the iterator
+// reads the point now at its place, a kept one past the end is at the end, and a deleted
+// point it gave is an error.
+TEST_F(AnimApiTest, PathPointsDeletedDuringAWalk) {
+  EXPECT_TRUE(Run(R"(
+    local anim = tarn.misc.anim
+    local V = tarn.misc.FloatVector
+    path = anim.CPath()
+    for x = 0, 40, 10 do path.AddAbsPoint(V(x, 0), V(x, 0), V(x, 0)) end
+    local seen = {}
+    local it = path.GetPoints()
+    first = it.Get()
+    while not it.IsEnd() do
+      local point = it.Get()
+      seen[#seen + 1] = point.Pos.X
+      if point.Pos.X % 20 == 0 then path.DeletePoint(point) else it.Next() end
+    end
+    assert(table.concat(seen, ',') == '0,10,20,30,40', table.concat(seen, ','))
+    assert(path.EnumPoints() == 2 and path.GetPoint(1).Pos.X == 30)
+    kept = path.GetPoints()
+    kept.Next()
+    path.DeletePoint(path.GetPoint(0))
+    path.DeletePoint(path.GetPoint(0))
+    assert(kept.IsEnd() and path.EnumPoints() == 0)
+  )")) << LastError();
+  EXPECT_EQ(Eval("first.Pos"), "error: tarn.misc.anim.CPath.Point.Pos: the object was destroyed.\n");
+  EXPECT_EQ(Eval("kept.Get()"), "error: iterator: Get at the end");
+}
+
+// An object a script found in a clip goes when the clip loads again, or the clips are
+// reloaded: using it is reported.
+TEST_F(AnimApiTest, AClipObjectGoesWhenItsClipLoadsAgain) {
+  for (const char* reload : {"clip.Load('demo')", "tarn.misc.anim.CClip.ReloadClips()"}) {
+    EXPECT_TRUE(Run(std::string("tarn.misc.anim.CClip.ReloadClips() clip = tarn.misc.anim.CClip() clip.Load('demo') "
+                                "ball = clip.FindObject('ball') assert(ball) ") + reload))
+        << LastError();
+    EXPECT_EQ(Eval("ball.GetId()"), "error: tarn.misc.anim.CClipObject.GetId: the object was destroyed.\n") << reload;
+    EXPECT_EQ(Eval("tostring(clip.FindObject('ball').GetId())"), "ball");
+  }
+}
+
+// An object moved along a path object that the script drops: once the path object is
+// collected the object has no path and moves freely.
+TEST_F(AnimApiTest, AnObjectSeesItsPathObjectGo) {
+  EXPECT_TRUE(Run(R"(
+    local anim = tarn.misc.anim
+    local V = tarn.misc.FloatVector
+    local path = anim.CPath()
+    path.AddAbsPoint(V(0, 0), V(0, 0), V(0, 0))
+    path.AddAbsPoint(V(100, 0), V(100, 0), V(100, 0))
+    object = anim.CImageObject('none')
+    carrier = anim.CPathObject(path)
+    object.SetPath(carrier)
+    object.SnapToPath(true)
+    object.SetPos(V(50, 30))
+    assert(object.GetPos().Y == 0, 'snapped onto the path')
+    carrier = nil
+    collectgarbage() collectgarbage()
+    assert(object.GetPath() == nil)
+    object.SetPos(V(50, 30))
+    assert(object.GetPos().Y == 30)
+  )")) << LastError();
+}
+
 }  // namespace
 }  // namespace tarn::bindings::test

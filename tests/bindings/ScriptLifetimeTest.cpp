@@ -9,10 +9,14 @@
 #include "../sound/FakeAudioBackend.h"
 #include "Fixture.h"
 #include "core/Application.h"
+#include "core/ResourceManager.h"
 #include "core/TimeManager.h"
 #include "corvane/Convert.h"
+#include "graphics/Font.h"
+#include "graphics/Texture.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "platform/video/VideoSystem.h"
 #include "sound/AudioManager.h"
 
 namespace tarn::bindings::test {
@@ -100,6 +104,58 @@ TEST_F(ScriptLifetimeTest, SettingsGroupsTheScriptDoesNotOwnAreNeverAdopted) {
   std::vector<std::string> after = Report("local _ = child.GetId()");
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0], "tarn.core.CSettingsGroup.GetId: the object was destroyed.\n");
+
+  // A group passed where a holder is expected is not taken over by a temporary holder for
+  // the call either: not the application's, nor one the script owns.
+  for (const char* group : {"tarn.core.g_Application.GetSettings()", "owned"}) {
+    reported = Report(std::string("owned = tarn.core.CSettingsGroup('owned') "
+                                  "parent = tarn.core.CSettingsGroup('parent') parent.AddChild(") + group + ", 'n')");
+    ASSERT_EQ(reported.size(), 1u) << group;
+    EXPECT_EQ(reported[0].rfind("Can't match method to call 'tarn.core.CSettingsGroup.AddChild'", 0), 0u) << reported[0];
+    EXPECT_TRUE(Run("parent = nil collectgarbage() collectgarbage() assert(tostring(owned.GetId()) == 'owned') "
+                    "assert(tarn.core.g_Application.GetSettings().GetFirstChildRef() == nil)"))
+        << LastError();
+  }
+}
+
+// A script may remove textures and fonts from the resource table, and collect surfaces,
+// while pictures, text objects and its own values still point at them: those read nothing
+// from then on, and using a value of a removed one is reported.
+TEST_F(ScriptLifetimeTest, ResourcesRemovedByAScript) {
+  core::CResourceManager resources;
+  graphics::CAnimatedTexture texture;
+  texture.SetSize(8, 4);
+  resources.AddTexture(L"pic", texture);
+  graphics::CFont font;
+  font.Name = L"f";
+  font.Texture = resources.GetTexture(L"pic");
+  resources.AddFont(L"f", font);
+  const std::filesystem::path png = std::filesystem::temp_directory_path() / ("tarn_lifetime_" + std::to_string(getpid()) + ".png");
+  ASSERT_TRUE(platform::video::SavePng(png.string(), {2, 2, std::vector<std::uint32_t>(4, 0xFF00FF00u)}));
+  Publish("resources", &resources);
+  lua_pushstring(host->GetLuaState(), png.string().c_str());
+  lua_setglobal(host->GetLuaState(), "png");
+  EXPECT_TRUE(Run(R"(
+    image = tarn.graphics.CImage('pic')
+    text = tarn.misc.anim.CTextObject()
+    text.SetFont('f') text.SetBackImage('pic')
+    texture = resources.GetTexture('pic')
+    font = resources.GetFont('f')
+    surface = resources.LoadSurface(png, false, true)
+    assert(image.GetTextureSize().X == 8 and tostring(text.GetFontId()) == 'f' and font.Texture.GetWidth() == 8)
+    assert(surface.GetWidth() == 2)
+    resources.RemoveTexture('pic')
+    assert(font.Texture == nil and image.GetTexture() == nil and image.GetTextureSize().X == 0)
+    resources.RemoveFont(font)
+    assert(text.GetFont() == nil and tostring(text.GetFontId()) == '')
+    resources.CollectUnusedResources()
+  )")) << LastError();
+  const std::vector<std::string> reported = Report("local _ = texture.GetWidth() _ = font.PixHeight _ = surface.GetWidth()");
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_EQ(reported[0], "tarn.graphics.CAnimatedTexture.GetWidth: the object was destroyed.\n");
+  EXPECT_EQ(reported[1], "tarn.graphics.CFont.PixHeight: the object was destroyed.\n");
+  EXPECT_EQ(reported[2], "tarn.graphics.CSurface.GetWidth: the object was destroyed.\n");
+  std::filesystem::remove(png);
 }
 
 TEST_F(ScriptLifetimeTest, AKeyStateHandleAfterTheKeysMoved) {

@@ -32,6 +32,7 @@ class ContainersTest : public LuaFixture {
   void SetUp() override {
     auto* ns = MakeNamespace("c");
     ns->AddNamespace(impl::BindVector<int>("IntsT"));
+    ns->AddNamespace(impl::BindVector<std::vector<int>>("IntRowsT"));
     ns->AddNamespace(impl::BindList<int>("IntListT"));
     ns->AddClass(&(new impl::CustomClass<Item>("Item"))->Constructor<>().Member("n", &Item::n));
     ns->AddNamespace(impl::BindVector<Item>("ItemsT"));
@@ -81,6 +82,21 @@ TEST_F(ContainersTest, MisuseIsReported) {
   // Writing through a const iterator is refused and changes nothing.
   EXPECT_EQ(Run("v = c.IntsT(1, 4) it = __const(v).begin() it.value = 9 assert(v.front() == 4)"), "");
   EXPECT_EQ(LastError(), "FreePropertyClass::PerformNewIndexOperator: can't assign - no setter available.\n");
+}
+
+// Copies of a container count with all their elements: 65536 copies of a vector of 65536
+// numbers would be four billion of them in one call.
+TEST_F(ContainersTest, CopiesOfContainersCountEveryElement) {
+  ASSERT_EQ(Run("row = c.IntsT(65536, 1) rows = c.IntRowsT(1, row) small = c.IntRowsT(256, c.IntsT(256, 0))"), "");
+  for (const char* code : {"c.IntRowsT(65536, row)", "rows.assign(2, row)", "rows.insert(rows.begin(), 2, row)"}) {
+    host->errors.clear();
+    EXPECT_EQ(Run(std::string("local _ = ") + code), "") << code;
+    ASSERT_FALSE(host->errors.empty()) << code;
+    EXPECT_EQ(host->errors.back(), "container: more than 65536 elements asked for") << code;
+  }
+  EXPECT_EQ(Run("assert(rows.size() == 1 and small.size() == 256 and small.at(255).size() == 256)"), "");
+  EXPECT_EQ(impl::ElementWeight(std::vector<std::pair<int, std::string>>{{1, "abc"}, {2, ""}}), 6u)
+      << "pairs count both halves, strings their characters, and nothing counts less than 1";
 }
 
 TEST_F(ContainersTest, IteratorsStaySafeAcrossGrowthAndCollection) {

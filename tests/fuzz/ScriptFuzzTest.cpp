@@ -1,6 +1,7 @@
 // The script API under random use: fixed seeds with a bounded number of calls here, and a
 // long run with a seed and a count from the command line:
 //   TARN_FUZZ_SEED=7 TARN_FUZZ_CALLS=1000000 test_fuzz --gtest_filter=ScriptFuzz.SeedFromTheCommandLine
+// (TARN_FUZZ_EXCLUDE=name,name passes over more names; the progress goes to stderr.)
 // A crash or a sanitizer report ends the run; the errors the binding layer reports are
 // what a script may get, and are only counted.
 #include <gtest/gtest.h>
@@ -40,7 +41,10 @@ TEST(ScriptFuzz, FixedSeeds) {
 // 6, a list iterator kept over a cleared list, a string replace asking for 2^32
 // characters, the threads' timer destroyed by a script and a holder passed to another
 // holder's constructor (leaked); 8, a list iterator kept over a list that shrank. (Seed 5
-// found the cleared list too, after 50,000 calls.)
+// found the cleared list too, after 50,000 calls.) Million-call runs found faults too late
+// in the run to keep here; each has a test of its own through Lua: seed 22 (670,000
+// calls), an object's parent group collected; 23 (830,000), a group adopted by a holder
+// made for one call; 41 (770,000), 65536 copies of a vector of 65536 elements.
 TEST(ScriptFuzz, FoundSeeds) {
   const struct {
     std::uint32_t seed;
@@ -59,7 +63,7 @@ TEST(ScriptFuzz, SeedFromTheCommandLine) {
   const char* calls = std::getenv("TARN_FUZZ_CALLS");
   CScriptFuzzer fuzzer;
   const FuzzReport report = fuzzer.Run(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)),
-                                       calls ? std::strtoull(calls, nullptr, 10) : 1000000);
+                                       calls ? std::strtoull(calls, nullptr, 10) : 1000000, stderr);
   std::printf("seed %s: %llu calls, %llu reported errors\n", seed, static_cast<unsigned long long>(report.calls),
               static_cast<unsigned long long>(report.errors));
 }

@@ -159,6 +159,19 @@ int FuzzApi(lua_State* L) {
     lua_pushboolean(L, 1);
     lua_setfield(L, -2, name);
   }
+  // A long run may pass over names whose fault is known and being mended elsewhere:
+  // TARN_FUZZ_EXCLUDE holds more names, separated by commas.
+  if (const char* more = getenv("TARN_FUZZ_EXCLUDE")) {
+    std::string names = more;
+    for (std::size_t start = 0; start <= names.size();) {
+      std::size_t comma = std::min(names.find(',', start), names.size());
+      if (comma > start) {
+        lua_pushboolean(L, 1);
+        lua_setfield(L, -2, names.substr(start, comma - start).c_str());
+      }
+      start = comma + 1;
+    }
+  }
   lua_setfield(L, -2, "excluded");
   lua_newtable(L);
   for (const char* name : kExcludedMethods) {
@@ -433,10 +446,11 @@ CScriptFuzzer::~CScriptFuzzer() {
   std::filesystem::remove_all(s.folder, ignored);
 }
 
-FuzzReport CScriptFuzzer::Run(std::uint32_t seed, std::uint64_t calls) {
+FuzzReport CScriptFuzzer::Run(std::uint32_t seed, std::uint64_t calls, std::FILE* progress) {
   FuzzReport report;
   const std::uint64_t slice = 2000;
   std::uint32_t round = 0;
+  std::uint64_t nextProgress = 10000;
   while (report.calls < calls) {
     QuietHost& host = round % 2 == 0 ? *m_State->main : *m_State->level;
     std::uint64_t errorsBefore = host.errors;
@@ -452,6 +466,12 @@ FuzzReport CScriptFuzzer::Run(std::uint32_t seed, std::uint64_t calls) {
     lua_pop(L, 1);
     report.errors += host.errors - errorsBefore;
     ++round;
+    if (progress && report.calls >= nextProgress) {
+      nextProgress = report.calls + 10000;
+      std::fprintf(progress, "%llu calls, %llu reported errors\n", static_cast<unsigned long long>(report.calls),
+                   static_cast<unsigned long long>(report.errors));
+      std::fflush(progress);
+    }
   }
   return report;
 }

@@ -8,6 +8,7 @@
 // class it has met, objects already destroyed). Objects that calls return are kept,
 // reused, dropped and collected. A run is fully determined by its seed.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -26,7 +27,8 @@ class CScriptFuzzer {
   CScriptFuzzer& operator=(const CScriptFuzzer&) = delete;
 
   // Runs calls steps with the seed, alternating between the main host and the level host.
-  FuzzReport Run(std::uint32_t seed, std::uint64_t calls);
+  // With a progress stream, a line of calls so far goes to it every 10,000 calls.
+  FuzzReport Run(std::uint32_t seed, std::uint64_t calls, std::FILE* progress = nullptr);
   // The names of everything the fuzzer calls, one per line (to review the exclusions).
   std::string ListApi();
 

@@ -84,6 +84,28 @@ TEST(GenericIterator, WalksEverySupportedContainer) {
   EXPECT_EQ(Collect(CConstGenericIterator<decltype(list)>(&list)), (std::vector<int>{3, 4}));
 }
 
+// Erasing while a walk is kept never leaves it on a freed node: it reads the element now
+// at its place, or is at the end.
+TEST(GenericIterator, ErasingDuringAWalkMovesTheWalkOn) {
+  std::list<int> list{1, 2, 3};
+  CGenericIterator<decltype(list)> it(&list);
+  it.Next();
+  list.erase(std::next(list.begin()));
+  EXPECT_EQ(it.Get(), 3);
+  list.clear();
+  EXPECT_TRUE(it.IsEnd());
+  EXPECT_EQ(it.TryGet(), nullptr);
+
+  std::unordered_map<int, int> hash{{1, 1}, {2, 2}};
+  CConstGenericIterator<decltype(hash)> walk(&hash);
+  walk.Next();
+  hash.erase(walk.Get().first);
+  EXPECT_TRUE(walk.IsEnd());
+  for (int i = 0; i < 100; ++i) hash[i] = i;  // rehashes
+  ASSERT_TRUE(walk.IsValid());
+  EXPECT_EQ(walk.Get().second, walk.Get().first);
+}
+
 TEST(GenericIterator, ReadWriteAndReadOnlyAccess) {
   std::vector<int> vec{1, 2};
   CGenericIterator<decltype(vec)> writer(&vec);

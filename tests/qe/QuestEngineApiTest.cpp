@@ -199,6 +199,24 @@ TEST_F(QuestApiTest, ASceneSeesItsParentLevelGo) {
   EXPECT_EQ(Eval(host, "scene.GetParentLevel()"), "nil");
 }
 
+// A script may point an object at a group that does not hold it; the group lives while a
+// scene holds it, and once it is collected the object reads no parent group.
+TEST_F(QuestApiTest, AnObjectSeesItsParentGroupGo) {
+  tarn::lua::CLua& host = MakeHost(L"main");
+  tarn::bindings::BindEngineApi(host);
+  qe::BindQuestEngineApi(host);
+  ASSERT_TRUE(host.Run("scene = qe.CScene() group = qe.CSceneGroup() group.SetId('g') "
+                       "scene.InsertObject(qe.CBaseSceneObjectPtrT(group), nil) "
+                       "picture = qe.CImageObject() picture.SetParentGroup(group) group = nil collectgarbage()"));
+  EXPECT_EQ(Eval(host, "tostring(picture.GetParentGroup().GetId())"), "g");
+  ASSERT_TRUE(host.Run("kept = picture.GetParentGroup() scene = nil collectgarbage() collectgarbage()"));
+  EXPECT_EQ(Eval(host, "tostring(picture.GetParentGroup().GetId())"), "g") << "a script handle keeps it";
+  ASSERT_TRUE(host.Run("kept = nil collectgarbage() collectgarbage()"));
+  EXPECT_EQ(Eval(host, "picture.GetParentGroup()"), "nil");
+  EXPECT_EQ(Eval(host, "picture.IsParentGroupVisible()"), "true");
+  EXPECT_EQ(Eval(host, "picture.Clone().GetParentGroup()"), "nil");
+}
+
 TEST_F(QuestApiTest, OnCloseAndLevelCloneOwnership) {
   tarn::lua::CLua& host = MakeHost(L"main");
   tarn::bindings::BindEngineApi(host);

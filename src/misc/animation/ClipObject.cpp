@@ -173,6 +173,8 @@ void CClipObject::SnapToPath(bool snap) {
   RecalcKeyCoefs();
 }
 
+void CClipObject::RebindPath(CPathObject* path) { m_Path = path; }
+
 void CClipObject::SetPath(CPathObject* path) {
   if (path == m_Path) return;
   m_Path = path;

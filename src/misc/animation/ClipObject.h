@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvane/LifeMark.h"
 #include "misc/Location.h"
 #include "misc/animation/AnimatedObject.h"
 #include "misc/animation/ClipObjectState.h"
@@ -30,7 +31,9 @@ class CPathObject;
 
 extern template class CAnimatedObject<CClipObjectState>;
 
-class CClipObject : public CAnimatedObject<CClipObjectState> {
+// Life-marked: a clip frees its objects when it loads again or the clips are reloaded,
+// while scripts and other objects (moved along a path object) may still point at them.
+class CClipObject : public CAnimatedObject<CClipObjectState>, public corvane::CLifeMarked {
  public:
   static constexpr int FlipHorizontal = 1;
   static constexpr int FlipVertical = 2;
@@ -96,10 +99,11 @@ class CClipObject : public CAnimatedObject<CClipObjectState> {
   const std::string& GetId() const { return m_Id; }
   void SetPos(const FloatVector& pos);
   bool IsSnapToPath() const { return m_Snap; }
+  // The path the object moves along; null when none is set or it has gone.
   CPathObject* GetPath() const { return m_Path; }
   // Points the object at the same path in another clip (a copy's own path object), keeping
   // the key coefficients as they are.
-  void RebindPath(CPathObject* path) { m_Path = path; }
+  void RebindPath(CPathObject* path);
   int GetUserFlags() const { return m_UserFlags; }
   void SetUserFlags(int flags) { m_UserFlags = flags; }
   bool IsVisible() const { return m_Visible; }
@@ -130,7 +134,7 @@ class CClipObject : public CAnimatedObject<CClipObjectState> {
 
   std::string m_Id;
   bool m_Snap = false;
-  CPathObject* m_Path = nullptr;
+  corvane::LifeWatch<CPathObject> m_Path;  // a script or a clip may free the path object first
   int m_UserFlags = 0;
   bool m_Visible = true;
   std::map<int, std::string> m_Sounds;

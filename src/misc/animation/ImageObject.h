@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/TimerWrapper.h"
+#include "corvane/LifeMark.h"
 #include "misc/animation/ClipObject.h"
 
 namespace tarn::graphics {
@@ -50,7 +51,7 @@ class CImageObject : public CClipObject {
   void Play() override;
 
  private:
-  graphics::CAnimatedTexture* m_Texture = nullptr;
+  corvane::LifeWatch<graphics::CAnimatedTexture> m_Texture;  // null once removed from the table
   std::string m_ImageId;
   Location m_Location;
   graphics::Color m_Color;

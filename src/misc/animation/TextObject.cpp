@@ -100,6 +100,10 @@ void CTextObject::SetText(const std::wstring& text) {
   UpdateSize();
 }
 
+void CTextObject::SetFont(graphics::CFont* font) { m_Font = font; }
+
+void CTextObject::SetBackImage(graphics::CAnimatedTexture* texture) { m_BackImage = texture; }
+
 void CTextObject::SetFont(const std::string& id) {
   core::CResourceManager* resources = core::GetResourceManager();
   if (graphics::CFont* font = resources ? resources->GetFont(platform::Utf8ToWide(id)) : nullptr) m_Font = font;

@@ -4,6 +4,7 @@
 // grow with it about the anchor that the text flags name.
 #include <string>
 
+#include "corvane/LifeMark.h"
 #include "misc/Rect.h"
 #include "misc/animation/ClipObject.h"
 
@@ -53,12 +54,12 @@ class CTextObject : public CClipObject {
   void SetText(const std::wstring& text);
   const std::wstring& GetText() const { return m_Text; }
   const std::wstring& GetInitialText() const { return m_InitialText; }
-  void SetFont(graphics::CFont* font) { m_Font = font; }
+  void SetFont(graphics::CFont* font);
   // Keeps the current font when no font has this id.
   void SetFont(const std::string& id);
   graphics::CFont* GetFont() const { return m_Font; }
   std::string GetFontId() const;
-  void SetBackImage(graphics::CAnimatedTexture* texture) { m_BackImage = texture; }
+  void SetBackImage(graphics::CAnimatedTexture* texture);
   void SetBackImage(const std::string& id);
   graphics::CAnimatedTexture* GetBackImage() const { return m_BackImage; }
   const std::string& GetBackImageId() const { return m_BackImageId; }
@@ -101,13 +102,13 @@ class CTextObject : public CClipObject {
   graphics::Color m_Color;
   bool m_Additive = false;
   int m_FlipFlags = 0;
-  graphics::CFont* m_Font = nullptr;
+  corvane::LifeWatch<graphics::CFont> m_Font;  // from the resource table: null once removed
   std::wstring m_InitialText;
   std::wstring m_Text;
   unsigned m_TextFlags = DefaultTextFlags;
   FloatRect m_Bound;
   Insets m_Insets;
-  graphics::CAnimatedTexture* m_BackImage = nullptr;
+  corvane::LifeWatch<graphics::CAnimatedTexture> m_BackImage;
   std::string m_BackImageId;
   graphics::Color m_BackColor;
 };
