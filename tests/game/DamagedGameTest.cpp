@@ -155,6 +155,27 @@ end
   EXPECT_EQ(log.find("There is no sound '' to play"), std::string::npos) << log;
 }
 
+// The sample's way to build a window, with an id that gui.xml lacks.
+TEST_F(DamagedGameTest, SaysThatAWindowIsLoadedFromAnIdTheGuiFileLacks) {
+  Write("properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI><window id="loading" window_template=""/><window id="menu" window_template=""/></GUI>)");
+  Write("scripts/main.lua", R"(
+function Init() end
+function Run(quest)
+  local settings = tarn.core.g_Application.GetSettings()
+  for _, id in ipairs({"menu", "menuu"}) do
+    tarn.gui.CWindow().Load(settings.GetChildByAttribute("window", "id", id, true),
+                            settings.GetChild("GUITemplates", false))
+  end
+end
+)");
+  const std::string log = RunAndLog();
+  const std::string line = "[gui 30] A window is loaded from no definition: the window id looked up is not in the GUI "
+                           "file, so the window stays empty";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+}
+
 TEST_F(DamagedGameTest, SaysWhereTheSavesGoWhenGameXmlNamesNoProduct) {
   Write("game.xml", "<?xml version=\"1.0\"?>\n<settings debug=\"0\" company=\"Co\" product=\"Qu");
   const std::string log = RunAndLog();
