@@ -155,6 +155,24 @@ end
   EXPECT_EQ(log.find("There is no sound '' to play"), std::string::npos) << log;
 }
 
+TEST_F(DamagedGameTest, NamesASoundThatBelongsToNoVolumeGroup) {
+  Write("properties/sounds.xml", R"(<?xml version="1.0"?>
+<Sounds><sound_group>
+  <sound id="click" file="sounds/click.wav" group_template="sound" volume="1"/>
+  <sound id="ding" file="sounds/ding.wav" volume="1"/>
+  <sound id="dong" file="sounds/dong.wav" group_template="" volume="1"/>
+</sound_group></Sounds>)");
+  const std::string log = RunAndLog();
+  for (const char* sound : {"ding", "dong"}) {
+    EXPECT_NE(log.find("[core 30] Sound '" + std::string(sound) +
+                       "' names no group_template: it belongs to no volume group, so no volume setting of the "
+                       "options reaches it"),
+              std::string::npos)
+        << sound << "\n" << log;
+  }
+  EXPECT_EQ(log.find("Sound 'click' names no group_template"), std::string::npos) << log;
+}
+
 // The sample's way to build a window, with an id that gui.xml lacks.
 TEST_F(DamagedGameTest, SaysThatAWindowIsLoadedFromAnIdTheGuiFileLacks) {
   Write("properties/gui.xml", R"(<?xml version="1.0"?>
