@@ -173,6 +173,24 @@ TEST_F(DamagedGameTest, NamesASoundThatBelongsToNoVolumeGroup) {
   EXPECT_EQ(log.find("Sound 'click' names no group_template"), std::string::npos) << log;
 }
 
+TEST_F(DamagedGameTest, NamesASplashSlideWhoseImageIsNotLoaded) {
+  tarn::platform::video::Frame red;
+  red.width = red.height = 4;
+  red.pixels.assign(16, 0xFFFF0000u);
+  fs::create_directories(m_Folder / "game" / "branch");
+  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "branch" / "red.png").string(), red));
+  Write("branch/branch.xml", R"(<?xml version="1.0"?>
+<Branding><Resources><image id="red" file="branch/red.png"/></Resources>
+<Branch id="loading"><Splash image="red" time="20" show_time="5"/><Splash image="splsh" time="20"/></Branch>
+</Branding>)");
+  const std::string log = RunAndLog();
+  EXPECT_NE(log.find("[core 30] Branding: a slide of \"branch\\branch.xml\" names the image \"splsh\", which is "
+                     "not loaded; the slide is skipped"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("names the image \"red\""), std::string::npos) << log;
+}
+
 // The sample's way to build a window, with an id that gui.xml lacks.
 TEST_F(DamagedGameTest, SaysThatAWindowIsLoadedFromAnIdTheGuiFileLacks) {
   Write("properties/gui.xml", R"(<?xml version="1.0"?>
