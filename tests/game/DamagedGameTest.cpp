@@ -191,6 +191,38 @@ TEST_F(DamagedGameTest, NamesASplashSlideWhoseImageIsNotLoaded) {
   EXPECT_EQ(log.find("names the image \"red\""), std::string::npos) << log;
 }
 
+// The loading window's pictures are looked up before the loader has run: only a picture still
+// unknown once loading has ended is named.
+TEST_F(DamagedGameTest, NamesAnImageWidgetWhosePictureIsNotLoaded) {
+  tarn::platform::video::Frame red;
+  red.width = red.height = 4;
+  red.pixels.assign(16, 0xFFFF0000u);
+  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "pictures" / "red.png").string(), red));
+  Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="later"><image id="red" file="pictures/red.png"/></group></Resources>)");
+  Write("properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI>
+  <window id="loading" window_template=""><image_widget id="early" image="red"/></window>
+  <window id="menu" window_template="">
+    <image_widget id="good" image="red"/><image_widget id="typo" image="rde"/><image_widget id="none"/>
+  </window>
+</GUI>)");
+  Write("scripts/main.lua", R"(
+function Init() end
+function Run(quest)
+  local settings = tarn.core.g_Application.GetSettings()
+  tarn.gui.CWindow().Load(settings.GetChildByAttribute("window", "id", "menu", true),
+                          settings.GetChild("GUITemplates", false))
+end
+)");
+  const std::string log = RunAndLog();
+  EXPECT_NE(log.find("[gui 30] The image_widget \"typo\" names the image \"rde\", which no resource list has loaded: "
+                     "it shows nothing"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("The image_widget \"", log.find("The image_widget \"") + 1), std::string::npos) << log;
+}
+
 // The sample's way to build a window, with an id that gui.xml lacks.
 TEST_F(DamagedGameTest, SaysThatAWindowIsLoadedFromAnIdTheGuiFileLacks) {
   Write("properties/gui.xml", R"(<?xml version="1.0"?>
