@@ -264,6 +264,9 @@ void LoadSound(sound::CAudioManager* audio, const CSettingsGroup& entry) {
   const int repeat = entry.GetInt(L"repeat");
   const float delay = entry.GetFloat(L"concurrent_sound_play_delay");
   const float speed = entry.GetFloat(L"speed");
+  if (entry.GetValue(L"group_template").empty())
+    GetLog().LogFormat(30, L"Sound '%s' names no group_template: it belongs to no volume group, so no volume "
+                           L"setting of the options reaches it", id);
   if (!audio || !audio->LoadSound(id, entry.GetValue(L"group_template"), entry.GetValue(L"file"),
                                   maxConcurrent, onDemand)) {
     GetLog().LogFormat(30, L"Cannot load sound '%s'", id);

@@ -142,7 +142,7 @@ std::optional<std::uint32_t> ParseCrc(const std::wstring& text) {
 }  // namespace
 
 CBranch::CBranch(const std::wstring& startFolder, const std::wstring& file, const std::wstring& branchId)
-    : CWidget(L"branch", 0, 0), m_SplashImage(new tarn::gui::CImageWidget(L"", L"", 0, 0)) {
+    : CWidget(L"branch", 0, 0), m_File(file), m_SplashImage(new tarn::gui::CImageWidget(L"", L"", 0, 0)) {
   CFolderScope folder(startFolder);
   tarn::core::CSettings settings;
   if (!settings.LoadXml(file)) {
@@ -250,6 +250,8 @@ void CBranch::ShowNextSlide() {
     m_SplashImage->SetImage(m_Slides.front().image);
     m_SplashImage->SetColor(Color(0, 255, 255, 255));
     if (!m_SplashImage->GetImage().GetTexture()) {
+      tarn::core::GetLog().LogString(30, L"Branding: a slide of \"" + m_File + L"\" names the image \"" +
+                                             m_Slides.front().image + L"\", which is not loaded; the slide is skipped");
       m_Slides.pop_front();
       continue;
     }

@@ -59,6 +59,7 @@ class CBranch : public tarn::gui::CWidget {
   void LayOutGroup(const tarn::core::CSettingsGroup& group);
   void ShowNextSlide();
 
+  std::wstring m_File;  // named in the log
   std::map<const tarn::gui::CWidget*, std::wstring> m_Links;
   std::list<tarn::gui::WidgetPtrT> m_PendingLogos;
   std::list<Slide> m_Slides;

@@ -4,6 +4,7 @@
 
 #include "core/ResourceManager.h"
 #include "core/Settings.h"
+#include "core/SubSystemLogClient.h"
 #include "core/Timer.h"
 #include "game/App.h"
 #include "game/Branch.h"
@@ -58,7 +59,14 @@ int CLoadWindow::CountLoadEntries(const CSettingsGroup& group, int count) {
 }
 
 void CLoadWindow::Load(const CSettingsGroup& node, const CSettingsGroup& templates) {
-  CWindow::Load(node, templates);
+  if (&node == &CSettingsGroup::GetEmptyGroup()) {
+    // A game may go without a loading window: its loading then runs behind an empty one.
+    tarn::core::GetLog().LogString(tarn::core::Info,
+                                   L"properties/gui.xml has no window \"loading\": loading shows an empty window");
+    CWindow::Load(CSettingsGroup(), templates);
+  } else {
+    CWindow::Load(node, templates);
+  }
   SetColor(tarn::graphics::Color(0, 0, 0, 0));
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/Application.h"
 #include "core/SettingsGroup.h"
+#include "core/SubSystemLogClient.h"
 
 namespace tarn::gui {
 
@@ -42,7 +44,13 @@ void CImageWidget::Load(const core::CSettingsGroup& node, const core::CSettingsG
   // A picture with a tool tip takes the pointer so that its tool tip can show; it handles no
   // input of its own, so clicks still go on to the widgets beneath it.
   if (!node.GetValue(L"tool_tip_text").empty()) RemFlags(FlagDisabled);
-  m_Image.SetTexture(node.GetValue(L"image"), true);
+  const std::wstring& image = node.GetValue(L"image");
+  m_Image.SetTexture(image, true);
+  // While the loader runs the picture may still come; once it has ended, an unknown id is a mistake.
+  if (!m_Image.GetTexture() && !image.empty() && core::g_Application &&
+      core::g_Application->GetState() == core::CApplication::StateLoaded)
+    GetLog().LogFormat(core::Error, L"The image_widget \"%s\" names the image \"%s\", which no resource list has "
+                                    L"loaded: it shows nothing", GetId(), image);
   misc::FloatVector size = GetSize();
   if (size.X == 0.0f) size.X = m_Image.GetRect().Width;
   if (size.Y == 0.0f) size.Y = m_Image.GetRect().Height;

@@ -5,6 +5,7 @@
 
 #include "core/Application.h"
 #include "core/SettingsGroup.h"
+#include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
 #include "gui/ControlServices.h"
 #include "gui/KeepAlive.h"
@@ -232,6 +233,11 @@ bool CWindow::SuperOnMouseWheel(const misc::IntVector& point, int steps, int mod
 }
 
 void CWindow::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
+  // What a lookup such as GetChildByAttribute ("window", "id", id) gives for an id it lacks.
+  if (&node == &core::CSettingsGroup::GetEmptyGroup())
+    GetLog().LogString(core::Error,
+                       L"A window is loaded from no definition: the window id looked up is not in the "
+                       L"GUI file, so the window stays empty");
   const core::CSettingsGroup& look = GetTemplate(node, templates, L"window_template");
   look.ReadString(L"open_sound", m_OpenSound);
   look.ReadString(L"close_sound", m_CloseSound);

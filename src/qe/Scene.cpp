@@ -1,5 +1,7 @@
 #include "qe/Scene.h"
 
+#include <set>
+
 #include "core/LogLevel.h"
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
@@ -27,6 +29,20 @@ CBaseSceneObject* FindInList(const CScene::ObjectsT& list, const std::wstring& i
   for (auto it = list.rbegin(); it != list.rend(); ++it)
     if ((*it)->GetIdRef() == id) return it->get();
   return nullptr;
+}
+
+// A lookup by id finds only one of several objects or areas of a scene that share an id.
+void WarnOfSharedIds(const std::wstring& scene, const CScene::ObjectsT& objects, const CScene::ObjectsT& areas) {
+  std::set<std::wstring> seen;
+  std::set<std::wstring> repeated;
+  for (const CScene::ObjectsT* list : {&objects, &areas})
+    for (const auto& object : *list)
+      if (!object->GetIdRef().empty() && !seen.insert(object->GetIdRef()).second) repeated.insert(object->GetIdRef());
+  for (const std::wstring& id : repeated)
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                   "Quest file: scene \"%s\" has more than one object or area with the id \"%s\"; "
+                                   "a lookup by that id finds only one of them",
+                                   tarn::platform::WideToUtf8(scene), tarn::platform::WideToUtf8(id));
 }
 
 }  // namespace
@@ -224,7 +240,10 @@ void CScene::Load(const CSettingsGroup* element, bool lite) {
       m_Areas.push_back(area);
     }
   }
-  if (!lite) UpdateTotalChildList();
+  if (!lite) {
+    UpdateTotalChildList();
+    WarnOfSharedIds(m_Id, m_Objects, m_Areas);
+  }
 }
 
 void CScene::Save(tarn::misc::CXmlElement& element, bool lite) const {

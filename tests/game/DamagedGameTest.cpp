@@ -155,6 +155,95 @@ end
   EXPECT_EQ(log.find("There is no sound '' to play"), std::string::npos) << log;
 }
 
+TEST_F(DamagedGameTest, NamesASoundThatBelongsToNoVolumeGroup) {
+  Write("properties/sounds.xml", R"(<?xml version="1.0"?>
+<Sounds><sound_group>
+  <sound id="click" file="sounds/click.wav" group_template="sound" volume="1"/>
+  <sound id="ding" file="sounds/ding.wav" volume="1"/>
+  <sound id="dong" file="sounds/dong.wav" group_template="" volume="1"/>
+</sound_group></Sounds>)");
+  const std::string log = RunAndLog();
+  for (const char* sound : {"ding", "dong"}) {
+    EXPECT_NE(log.find("[core 30] Sound '" + std::string(sound) +
+                       "' names no group_template: it belongs to no volume group, so no volume setting of the "
+                       "options reaches it"),
+              std::string::npos)
+        << sound << "\n" << log;
+  }
+  EXPECT_EQ(log.find("Sound 'click' names no group_template"), std::string::npos) << log;
+}
+
+TEST_F(DamagedGameTest, NamesASplashSlideWhoseImageIsNotLoaded) {
+  tarn::platform::video::Frame red;
+  red.width = red.height = 4;
+  red.pixels.assign(16, 0xFFFF0000u);
+  fs::create_directories(m_Folder / "game" / "branch");
+  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "branch" / "red.png").string(), red));
+  Write("branch/branch.xml", R"(<?xml version="1.0"?>
+<Branding><Resources><image id="red" file="branch/red.png"/></Resources>
+<Branch id="loading"><Splash image="red" time="20" show_time="5"/><Splash image="splsh" time="20"/></Branch>
+</Branding>)");
+  const std::string log = RunAndLog();
+  EXPECT_NE(log.find("[core 30] Branding: a slide of \"branch\\branch.xml\" names the image \"splsh\", which is "
+                     "not loaded; the slide is skipped"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("names the image \"red\""), std::string::npos) << log;
+}
+
+// The loading window's pictures are looked up before the loader has run: only a picture still
+// unknown once loading has ended is named.
+TEST_F(DamagedGameTest, NamesAnImageWidgetWhosePictureIsNotLoaded) {
+  tarn::platform::video::Frame red;
+  red.width = red.height = 4;
+  red.pixels.assign(16, 0xFFFF0000u);
+  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "pictures" / "red.png").string(), red));
+  Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="later"><image id="red" file="pictures/red.png"/></group></Resources>)");
+  Write("properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI>
+  <window id="loading" window_template=""><image_widget id="early" image="red"/></window>
+  <window id="menu" window_template="">
+    <image_widget id="good" image="red"/><image_widget id="typo" image="rde"/><image_widget id="none"/>
+  </window>
+</GUI>)");
+  Write("scripts/main.lua", R"(
+function Init() end
+function Run(quest)
+  local settings = tarn.core.g_Application.GetSettings()
+  tarn.gui.CWindow().Load(settings.GetChildByAttribute("window", "id", "menu", true),
+                          settings.GetChild("GUITemplates", false))
+end
+)");
+  const std::string log = RunAndLog();
+  EXPECT_NE(log.find("[gui 30] The image_widget \"typo\" names the image \"rde\", which no resource list has loaded: "
+                     "it shows nothing"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("The image_widget \"", log.find("The image_widget \"") + 1), std::string::npos) << log;
+}
+
+// The sample's way to build a window, with an id that gui.xml lacks.
+TEST_F(DamagedGameTest, SaysThatAWindowIsLoadedFromAnIdTheGuiFileLacks) {
+  Write("properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI><window id="loading" window_template=""/><window id="menu" window_template=""/></GUI>)");
+  Write("scripts/main.lua", R"(
+function Init() end
+function Run(quest)
+  local settings = tarn.core.g_Application.GetSettings()
+  for _, id in ipairs({"menu", "menuu"}) do
+    tarn.gui.CWindow().Load(settings.GetChildByAttribute("window", "id", id, true),
+                            settings.GetChild("GUITemplates", false))
+  end
+end
+)");
+  const std::string log = RunAndLog();
+  const std::string line = "[gui 30] A window is loaded from no definition: the window id looked up is not in the GUI "
+                           "file, so the window stays empty";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+}
+
 TEST_F(DamagedGameTest, SaysWhereTheSavesGoWhenGameXmlNamesNoProduct) {
   Write("game.xml", "<?xml version=\"1.0\"?>\n<settings debug=\"0\" company=\"Co\" product=\"Qu");
   const std::string log = RunAndLog();

@@ -176,6 +176,38 @@ TEST(QuestFile, BadNumbersAreLoggedAndIgnored) {
   EXPECT_NE(log.find("offset"), std::string::npos) << log;
 }
 
+// Objects and areas of one scene share the lookup by id; a group's states and other scenes do not.
+TEST(QuestFile, IdsSharedWithinASceneAreNamedAndEveryObjectStays) {
+  TempFolder folder;
+  WriteFile(folder / "quest.xml",
+            "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
+            "<scene id=\"hall\"><objects>\n"
+            "<object id=\"cup\" type=\"image\"/><object id=\"cup\" type=\"image\"/><object id=\"cup\" type=\"image\"/>\n"
+            "<object id=\"lamp\" type=\"image\"/><object type=\"image\"/><object type=\"image\"/>\n"
+            "<group id=\"door\"><object id=\"lamp\" type=\"image\"/></group>\n"
+            "</objects><areas><area id=\"door\"/><area id=\"exit\"/></areas></scene>\n"
+            "<scene id=\"yard\"><objects><object id=\"cup\" type=\"image\"/></objects></scene>\n"
+            "</level></Quest>\n");
+  CQuest quest;
+  const std::string log = test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
+  const auto count = [&](const std::string& line) {
+    std::size_t found = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++found;
+    return found;
+  };
+  for (const char* id : {"cup", "door"}) {
+    EXPECT_EQ(count(std::string("Quest file: scene \"hall\" has more than one object or area with the id \"") + id +
+                    "\"; a lookup by that id finds only one of them"),
+              1u)
+        << id << "\n" << log;
+  }
+  EXPECT_EQ(count("has more than one object or area"), 2u) << log;
+  CScene* hall = quest.GetLevelById(L"l1")->GetSceneById(L"hall");
+  ASSERT_NE(hall, nullptr);
+  EXPECT_EQ(hall->EnumObjects(), 7u);
+  EXPECT_EQ(hall->EnumAreas(), 2u);
+}
+
 // Lite mode writes and reads only the play state.
 TEST(QuestFile, LiteSaveAndLoadKeepOnlyThePlayState) {
   TempFolder folder;

@@ -122,9 +122,15 @@ void Controls() {
   frame.FillRoundRect(6, 6, 608, 32, 15, Rgba{60, 50, 90, 255});
   Save(frame, "pictures/progress_frame.png");
 
-  CCanvas cursor(32, 32);
-  cursor.FillPolygon({1, 1, 1, 24, 7, 18, 12, 29, 16, 27, 11, 17, 19, 17}, Rgba{20, 20, 20, 255});
-  cursor.FillPolygon({3, 5, 3, 19, 7, 15, 12, 25, 13, 24, 9, 15, 14, 15}, Rgba{255, 250, 230, 255});
+  // The engine draws a pointer centred on the point that clicks: the arrow's tip is the
+  // picture's centre, and the arrow fills the lower right quarter.
+  CCanvas cursor(64, 64);
+  const auto arrow = [&cursor](std::vector<float> xy, Rgba color) {
+    for (float& coordinate : xy) coordinate += 31.0f;
+    cursor.FillPolygon(xy, color);
+  };
+  arrow({1, 1, 1, 24, 7, 18, 12, 29, 16, 27, 11, 17, 19, 17}, Rgba{20, 20, 20, 255});
+  arrow({3, 5, 3, 19, 7, 15, 12, 25, 13, 24, 9, 15, 14, 15}, Rgba{255, 250, 230, 255});
   Save(cursor, "pictures/cursor.png");
 
   CCanvas spark(16, 16);
