@@ -34,6 +34,13 @@ class WindowEffectsTest : public test::SavesFolderTest {
     const std::string text = std::string(test::kDeclaration) + xml;
     ASSERT_TRUE(app.GetSettings().ParseXml(text.data(), text.size()));
   }
+  // A 200 x 100 dialog at (50, 60).
+  static boost::intrusive_ptr<tarn::gui::CWindow> MakeDialog() {
+    boost::intrusive_ptr<tarn::gui::CWindow> dialog(new tarn::gui::CWindow());
+    dialog->SetSize(200, 100);
+    dialog->SetOffset(50, 60);
+    return dialog;
+  }
   void At(double ms, CBaseWidget& widget) {
     clock.Set(ms);
     widget.Update();
@@ -172,9 +179,7 @@ TEST_F(WindowEffectsTest, AWindowShownAgainAfterItsHideComesBackWhole) {
   LoadEffects(kEffects);
   RegisterWindowEffects();
   tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
-  const boost::intrusive_ptr<tarn::gui::CWindow> dialog(new tarn::gui::CWindow());
-  dialog->SetSize(200, 100);
-  dialog->SetOffset(50, 60);
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = MakeDialog();
   dialog->SetHideEffect(L"hide_window_effect");
   main->AddChildWindow(dialog);
   At(1000, *main);
@@ -199,9 +204,7 @@ TEST_F(WindowEffectsTest, AWindowGivenItsEffectsAgainPlaysThemAgain) {
   LoadEffects(kEffects);
   RegisterWindowEffects();
   tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
-  const boost::intrusive_ptr<tarn::gui::CWindow> dialog(new tarn::gui::CWindow());
-  dialog->SetSize(200, 100);
-  dialog->SetOffset(50, 60);
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = MakeDialog();
   const auto shaded = [&] {
     for (auto e = dialog->GetEffects(); !e.IsEnd(); e.Next())
       if (dynamic_cast<CWindowShadowEffect*>(e.Get().get()) && !e.Get()->IsDead()) return true;

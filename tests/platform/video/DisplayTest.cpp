@@ -25,6 +25,16 @@ std::vector<DisplayMode> Enumerate(IDirectDraw7* dd) {
   return modes;
 }
 
+// The primary surface of a windowed display; null when it cannot be made.
+IDirectDrawSurface7* WindowedPrimary(IDirectDraw7* dd) {
+  DDSURFACEDESC2 desc;
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  IDirectDrawSurface7* primary = nullptr;
+  if (dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL) != DD_OK) return nullptr;
+  return dd->CreateSurface(&desc, &primary, nullptr) == DD_OK ? primary : nullptr;
+}
+
 TEST_F(DisplayTest, HeadlessModesDropRefreshDuplicatesAndAreNeverEmpty) {
   SetHeadlessDisplayModes({{1024, 768, 32, 60}, {1024, 768, 32, 75}, {1024, 768, 16, 60}, {640, 480, 32, 60}});
   const std::vector<DisplayMode> modes = Enumerate(dd_);
@@ -45,12 +55,8 @@ TEST_F(DisplayTest, ErrorNamesAreSymbolic) {
 }
 
 TEST_F(DisplayTest, WindowedBackBufferIsPresentedThroughTheClippedPrimary) {
-  ASSERT_EQ(dd_->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
-  DDSURFACEDESC2 desc;
-  desc.dwFlags = DDSD_CAPS;
-  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-  IDirectDrawSurface7* primary = nullptr;
-  ASSERT_EQ(dd_->CreateSurface(&desc, &primary, nullptr), DD_OK);
+  IDirectDrawSurface7* primary = WindowedPrimary(dd_);
+  ASSERT_NE(primary, nullptr);
   IDirectDrawClipper* clipper = nullptr;
   ASSERT_EQ(dd_->CreateClipper(0, &clipper, nullptr), DD_OK);
   ASSERT_EQ(clipper->SetHWnd(0, nullptr), DD_OK);
@@ -72,12 +78,8 @@ TEST_F(DisplayTest, WindowedBackBufferIsPresentedThroughTheClippedPrimary) {
 // A program that takes no screenshots does not pay for a copy of every frame; turned on again,
 // the next presented picture is kept.
 TEST_F(DisplayTest, PresentedPicturesAreKeptOnlyWhileAsked) {
-  ASSERT_EQ(dd_->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
-  DDSURFACEDESC2 desc;
-  desc.dwFlags = DDSD_CAPS;
-  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-  IDirectDrawSurface7* primary = nullptr;
-  ASSERT_EQ(dd_->CreateSurface(&desc, &primary, nullptr), DD_OK);
+  IDirectDrawSurface7* primary = WindowedPrimary(dd_);
+  ASSERT_NE(primary, nullptr);
   MakeTarget(3, 2, 0xFF102030);
   RECT dest{0, 0, 3, 2};
   KeepPresentedFrames(false);
