@@ -1,8 +1,11 @@
 #pragma once
 // A 1024x768 headless window host for benchmarks whose renderer gets its surfaces from a
-// resource manager.
+// resource manager, and the renderer drawn with in it.
+#include <cstdio>
+
 #include "core/ResourceManager.h"
 #include "graphics/GraphicsHost.h"
+#include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 
 namespace tarn::bench {
@@ -23,6 +26,40 @@ class HeadlessHost : public graphics::IGraphicsHost {
   void InvalidateSurfaces() override { manager->InvalidateSurfaces(); }
   void RestoreLostSurfaces() override { manager->RestoreLostSurfaces(); }
   void RestoreSurface(graphics::CSurface& s) override { manager->RestoreSurface(s); }
+};
+
+// The host, its resource manager and a 1024x768 renderer on the headless device; the host is
+// the graphics host while this lives.
+class HeadlessRenderer {
+ public:
+  ~HeadlessRenderer() {
+    manager.SetRenderer(nullptr);
+    graphics::SetGraphicsHost(nullptr);
+  }
+  // Makes the device; false, with a line on standard error, when there is none.
+  bool Start() {
+    if (!renderer.InitWindow(false, true, 1024, 768)) {
+      std::fprintf(stderr, "no headless device\n");
+      return false;
+    }
+    renderer.SetSourceResolution(1024, 768);
+    manager.SetRenderer(&renderer);
+    return true;
+  }
+
+  HeadlessHost host;
+  core::CResourceManager manager;
+
+ private:
+  bool Publish() {
+    host.manager = &manager;
+    graphics::SetGraphicsHost(&host);
+    return true;
+  }
+  bool m_Published = Publish();  // before the renderer is made
+
+ public:
+  graphics::CRenderer renderer{host};
 };
 
 }  // namespace tarn::bench

@@ -29,7 +29,6 @@ constexpr int kClips = 100;
 constexpr int kObjects = 20;
 constexpr int kFrames = 300;
 
-using Host = bench::HeadlessHost;
 
 // A texture of four 32 x 32 frames of 100 ms.
 void AddAnimatedTexture(core::CResourceManager& manager) {
@@ -81,17 +80,10 @@ double Microseconds(Clock::duration d) { return std::chrono::duration<double, st
 }  // namespace
 
 int main() {
-  Host host;
-  core::CResourceManager manager;
-  host.manager = &manager;
-  graphics::SetGraphicsHost(&host);
-  graphics::CRenderer renderer(host);
-  if (!renderer.InitWindow(false, true, 1024, 768)) {
-    std::fprintf(stderr, "no headless device\n");
-    return 1;
-  }
-  renderer.SetSourceResolution(1024, 768);
-  manager.SetRenderer(&renderer);
+  bench::HeadlessRenderer video;
+  if (!video.Start()) return 1;
+  core::CResourceManager& manager = video.manager;
+  graphics::CRenderer& renderer = video.renderer;
   AddAnimatedTexture(manager);
 
   platform::CManualClock clock;
@@ -131,7 +123,5 @@ int main() {
   clips.clear();
   misc::anim::CClipManager::Instance().SetWatcher(std::make_unique<misc::CFileWatcher>(false, 1000));
   misc::anim::SetTimeManager(nullptr);
-  manager.SetRenderer(nullptr);
-  graphics::SetGraphicsHost(nullptr);
   return 0;
 }

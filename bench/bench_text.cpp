@@ -24,7 +24,6 @@ namespace {
 using namespace tarn;
 using Clock = std::chrono::steady_clock;
 
-using Host = bench::HeadlessHost;
 
 // Mean microseconds of one run of f over enough runs to take about a quarter second.
 template <class F>
@@ -93,17 +92,10 @@ const char* kParticles =
 }  // namespace
 
 int main() {
-  Host host;
-  core::CResourceManager manager;
-  host.manager = &manager;
-  graphics::SetGraphicsHost(&host);
-  graphics::CRenderer renderer(host);
-  if (!renderer.InitWindow(false, true, 1024, 768)) {
-    std::fprintf(stderr, "no headless device\n");
-    return 1;
-  }
-  renderer.SetSourceResolution(1024, 768);
-  manager.SetRenderer(&renderer);
+  bench::HeadlessRenderer video;
+  if (!video.Start()) return 1;
+  core::CResourceManager& manager = video.manager;
+  graphics::CRenderer& renderer = video.renderer;
 
   const graphics::CFont font = MakeFont(WhiteTexture(manager, L"sheet", 256, 64));
   const std::wstring text = Paragraph();
@@ -164,7 +156,5 @@ int main() {
   std::printf("figure particles_step_%d %.1f us\n", live, stepUs);
   std::printf("figure particles_submit_%d %.1f us\n", live, particlesSubmitUs - emptySceneUs);
   std::printf("figure particles_draw_%d %.1f us\n", live, particlesDrawUs - emptySceneUs);
-  manager.SetRenderer(nullptr);
-  graphics::SetGraphicsHost(nullptr);
   return 0;
 }

@@ -63,17 +63,10 @@ double BestFrame(graphics::CRenderer& renderer, Draw draw) {
 }  // namespace
 
 int main() {
-  bench::HeadlessHost host;
-  core::CResourceManager manager;
-  host.manager = &manager;
-  graphics::SetGraphicsHost(&host);
-  graphics::CRenderer renderer(host);
-  if (!renderer.InitWindow(false, true, 1024, 768)) {
-    std::fprintf(stderr, "no headless device\n");
-    return 1;
-  }
-  renderer.SetSourceResolution(1024, 768);
-  manager.SetRenderer(&renderer);
+  bench::HeadlessRenderer video;
+  if (!video.Start()) return 1;
+  core::CResourceManager& manager = video.manager;
+  graphics::CRenderer& renderer = video.renderer;
   const graphics::CTexture three = Picture(manager, 3);
   const graphics::CTexture six = Picture(manager, 6);
   const graphics::Color white;
@@ -93,7 +86,5 @@ int main() {
   std::printf("figure single_fill_1000x750 %.3f ms\n", fill);
   std::printf("ratio texture_box_3x3_vs_single_fill %.2f\n", box3 / fill);
   std::printf("ratio texture_box_6x6_vs_single_fill %.2f\n", box6 / fill);
-  manager.SetRenderer(nullptr);
-  graphics::SetGraphicsHost(nullptr);
   return 0;
 }
