@@ -488,6 +488,7 @@ class TriangleDrawer {
     if (texMode != TexMode::None && colorMode != ColorMode::Gouraud && CopiesTexels(fs, ft, span, colorMode, blend)) {
       return;
     }
+    if (texMode == TexMode::Bilinear && ScalesRect(fs, ft, span, colorMode, blend)) return;
     ForEachSpan(tri, [&](int y, int x0, int from, int to) {
       const std::int64_t skip = from - x0;
       span.count = to - from + 1;
@@ -540,6 +541,31 @@ class TriangleDrawer {
              tex.texels + static_cast<std::ptrdiff_t>(t >> 16) * tex.stride + (s >> 16), tex.stride, count, rows,
              tex.orMask, span.flat);
     return true;
+  }
+
+  // Draws an upright rectangle whose texel coordinates follow its rows and columns
+  // (s the same down a column, t along a row) onto a 32-bit target in one go; false
+  // (nothing drawn) for any other, or where the rectangle loop cannot take it.
+  bool ScalesRect(const FixedPlane& fs, const FixedPlane& ft, const Span& span, ColorMode colorMode, BlendMode blend) {
+    if (!rect_.active || BytesPerPixel(p_.targetFormat) != 4 || fs.dy != 0 || ft.dx != 0) return false;
+    const int from = std::max(static_cast<int>(rect_.left), clip_.left);
+    const int to = std::min(static_cast<int>(rect_.right), clip_.right);
+    const int top = std::max(static_cast<int>(rect_.top), clip_.top);
+    const int bottom = std::min(static_cast<int>(rect_.bottom), clip_.bottom);
+    if (from > to || top > bottom) return true;
+    raster::ScaledRect rect;
+    rect.dstStride = p_.target->Pitch() / 4;
+    rect.dst = reinterpret_cast<std::uint32_t*>(p_.target->Row(static_cast<DWORD>(top))) + from;
+    rect.count = to - from + 1;
+    rect.rows = bottom - top + 1;
+    rect.tex = span.tex;
+    // The coordinates of each row's first pixel, as filling the rows one by one steps them.
+    rect.s = fs.At(static_cast<int>(rect_.left), top) + (from - rect_.left) * span.ds;
+    rect.ds = span.ds;
+    rect.t = ft.base + ft.dy * (top - ft.yo);
+    rect.dt = ft.dy;
+    rect.flat = span.flat;
+    return raster::ScaleRect(colorMode, blend, rect);
   }
 
   void DrawGeneric(const Triangle& tri, const Rasterizer::Vertex* v[3]) {
@@ -820,40 +846,41 @@ void DrawPrimitive(const Call& call, const Primitive& primitive, const std::vect
 }
 
 // The pixels of the target that a primitive may change, or false when none.
-bool Bounds(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v, const std::vector<D3DRECT>& rects,
-            int width, int height, PixelBox& box) {
-  double minX, minY, maxX, maxY;
+inline bool Bounds(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v,
+                   const std::vector<D3DRECT>& rects, int width, int height, PixelBox& box) {
+  std::int64_t left, top, right, bottom;
   if (primitive.kind == Primitive::ClearRect) {
     const D3DRECT& r = rects[primitive.a];
-    minX = r.x1;
-    minY = r.y1;
-    maxX = r.x2 - 1.0;
-    maxY = r.y2 - 1.0;
+    left = r.x1;
+    top = r.y1;
+    right = std::int64_t{r.x2} - 1;
+    bottom = std::int64_t{r.y2} - 1;
   } else {
-    const std::uint32_t last = primitive.kind == Primitive::RectPair ? primitive.a + 5 : primitive.a;
-    minX = maxX = v[primitive.a].x;
-    minY = maxY = v[primitive.a].y;
-    for (std::uint32_t i : {primitive.a, primitive.b, primitive.c, last}) {
-      minX = std::min<double>(minX, v[i].x);
-      maxX = std::max<double>(maxX, v[i].x);
-      minY = std::min<double>(minY, v[i].y);
-      maxY = std::max<double>(maxY, v[i].y);
+    const Rasterizer::Vertex &a = v[primitive.a], &b = v[primitive.b], &c = v[primitive.c];
+    float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+    float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    if (primitive.kind == Primitive::RectPair) {
+      const Rasterizer::Vertex& d = v[primitive.a + 5];
+      minX = std::min(minX, d.x);
+      maxX = std::max(maxX, d.x);
+      minY = std::min(minY, d.y);
+      maxY = std::max(maxY, d.y);
     }
     // Pixel centres within reach of the shape, with a pixel's margin for the rounding of
     // lines and points: a pixel more each way for truncating rather than rounding down
     // and up (a tile more that the shape misses draws nothing).
-    auto truncated = [](double value, int size) {
-      return static_cast<double>(static_cast<int>(std::clamp(value, -4.0, size + 4.0)));
+    auto truncated = [](float value, int size) {
+      return static_cast<int>(std::clamp(value, -4.0f, static_cast<float>(size) + 4.0f));
     };
-    minX = truncated(minX, width) - 2;
-    minY = truncated(minY, height) - 2;
-    maxX = truncated(maxX, width) + 2;
-    maxY = truncated(maxY, height) + 2;
+    left = truncated(minX, width) - 2;
+    top = truncated(minY, height) - 2;
+    right = truncated(maxX, width) + 2;
+    bottom = truncated(maxY, height) + 2;
   }
-  box.left = static_cast<int>(std::clamp(minX, 0.0, static_cast<double>(width)));
-  box.top = static_cast<int>(std::clamp(minY, 0.0, static_cast<double>(height)));
-  box.right = static_cast<int>(std::clamp(maxX, -1.0, width - 1.0));
-  box.bottom = static_cast<int>(std::clamp(maxY, -1.0, height - 1.0));
+  box.left = static_cast<int>(std::clamp<std::int64_t>(left, 0, width));
+  box.top = static_cast<int>(std::clamp<std::int64_t>(top, 0, height));
+  box.right = static_cast<int>(std::clamp<std::int64_t>(right, -1, width - 1));
+  box.bottom = static_cast<int>(std::clamp<std::int64_t>(bottom, -1, height - 1));
   return box.left <= box.right && box.top <= box.bottom;
 }
 

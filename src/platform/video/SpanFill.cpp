@@ -485,10 +485,9 @@ bool ClampFitsAvx2(const Span& sp) {
 
 // Bilinear samples with clamped addressing, eight pixels at a time with every texel
 // fetched through clamped coordinates, modulated by a flat colour (unless white) and
-// blended; the last few pixels go through a copy of their part of the target. The same
-// numbers as BilinearQuads.
+// blended; the last few pixels are masked. The same numbers as BilinearQuads.
 template <ColorMode C, BlendMode B>
-TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
+TARN_AVX2 void BilinearClampSinglesAvx2(const Span& sp) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.flat)), zero);
   const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.tex.orMask)), zero);
@@ -550,6 +549,85 @@ TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
   }
 }
 
+// Bilinear samples with clamped addressing, eight pixels at a time, modulated by a flat
+// colour (unless white) and blended; the last few pixels go through a copy of their part
+// of the target. Each pixel fetches the texel pairs (x, x + 1) of its two rows at once,
+// x kept within [0, width - 2]; where clamping would have fetched one texel twice, the
+// pixel's horizontal weight falls wholly on that texel instead, which gives the same
+// numbers as BilinearQuads. Textures one texel wide take the single-texel loop.
+template <ColorMode C, BlendMode B>
+TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
+  if (sp.tex.width < 2) {
+    BilinearClampSinglesAvx2<C, B>(sp);
+    return;
+  }
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.flat)), zero);
+  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.tex.orMask)), zero);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i allRight = _mm256_set1_epi32(256);
+  const __m256i stride = _mm256_set1_epi32(sp.tex.stride);
+  const __m256i pairMax = _mm256_set1_epi32(sp.tex.width - 2), yMax = _mm256_set1_epi32(sp.tex.height - 1);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const auto low = [](std::int64_t v) { return static_cast<int>(v); };
+  __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(sp.s)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.ds))));
+  __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(sp.t)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.dt))));
+  const __m256i ds8 = _mm256_set1_epi32(low(8 * sp.ds)), dt8 = _mm256_set1_epi32(low(8 * sp.dt));
+  const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+  const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+  const auto* texels = reinterpret_cast<const long long*>(sp.tex.texels);
+  const bool skipClear = B != BlendMode::Replace && (sp.tex.orMask >> 24) == 0;
+  for (int i = 0; i < sp.count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
+    const __m256i x = _mm256_srai_epi32(sv, 16), y = _mm256_srai_epi32(tv, 16);
+    const __m256i pair = Clamp32(x, pairMax);
+    const __m256i row0 = _mm256_mullo_epi32(Clamp32(y, yMax), stride);
+    const __m256i row1 = _mm256_mullo_epi32(Clamp32(_mm256_add_epi32(y, one), yMax), stride);
+    const __m256i index = _mm256_add_epi32(row0, pair), below = _mm256_add_epi32(row1, pair);
+    const __m256i top03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(index), 4);
+    const __m256i top47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(index, 1), 4);
+    const __m256i bottom03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(below), 4);
+    const __m256i bottom47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(below, 1), 4);
+    if (skipClear) {
+      // The pairs hold every texel the pixels weigh: none with alpha leaves the target as it is.
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(top03, top47), _mm256_or_si256(bottom03, bottom47));
+      const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
+    }
+    __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
+    fx = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x), fx);
+    fx = _mm256_blendv_epi8(fx, allRight, _mm256_cmpgt_epi32(x, pairMax));
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
+    // Pixels 0 and 2 in the low bytes' halves, 1 and 3 in the high ones; then 4 to 7.
+    const __m256i p02 = FilterPair(_mm256_unpacklo_epi8(top03, zero), _mm256_unpacklo_epi8(bottom03, zero),
+                                   Spread(fx, pick02), Spread(fy, pick02));
+    const __m256i p13 = FilterPair(_mm256_unpackhi_epi8(top03, zero), _mm256_unpackhi_epi8(bottom03, zero),
+                                   Spread(fx, pick13), Spread(fy, pick13));
+    const __m256i p46 = FilterPair(_mm256_unpacklo_epi8(top47, zero), _mm256_unpacklo_epi8(bottom47, zero),
+                                   Spread(fx, pick46), Spread(fy, pick46));
+    const __m256i p57 = FilterPair(_mm256_unpackhi_epi8(top47, zero), _mm256_unpackhi_epi8(bottom47, zero),
+                                   Spread(fx, pick57), Spread(fy, pick57));
+    const __m256i first = _mm256_unpacklo_epi64(p02, p13);   // 0, 1 | 2, 3
+    const __m256i second = _mm256_unpacklo_epi64(p46, p57);  // 4, 5 | 6, 7
+    // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
+    __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
+    if (C == ColorMode::Flat) {
+      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+    }
+    auto* out = reinterpret_cast<__m256i*>(sp.dst + i);
+    if (i + 8 <= sp.count) {
+      _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
+    } else {
+      // The pixels past the span's end are neither read nor written.
+      const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(sp.count - i), steps);
+      auto* at = reinterpret_cast<int*>(sp.dst + i);
+      _mm256_maskstore_epi32(at, mask, BlendEight<B>(_mm256_maskload_epi32(at, mask), lo, hi));
+    }
+  }
+}
+
 // Two pixels, one in each half, from the weighted texel columns at a (low half) and b
 // (high half), each pair of columns weighed across by the pixel's fx spread over its
 // half. The result is in the low 64 bits of each half.
@@ -560,7 +638,8 @@ TARN_AVX2 inline __m256i WeighColumns(const std::uint16_t* a, const std::uint16_
   return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
 }
 
-// BilinearAlongRow eight pixels at a time, two in each register: the same numbers.
+// BilinearAlongRow eight pixels at a time, two in each register, and also for spans that
+// reach past the texture's edges under clamped addressing: the same numbers.
 template <ColorMode C, BlendMode B>
 TARN_AVX2 void BilinearAlongRowAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t,
                                     std::int64_t ds, std::uint32_t flat) {
@@ -575,33 +654,38 @@ TARN_AVX2 void BilinearAlongRowAvx2(std::uint32_t* d, int count, const Sampler& 
   const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i pick04 = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), pick15 = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
   const __m256i pick26 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), pick37 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
-  const std::uint32_t* top = tex.texels + static_cast<std::ptrdiff_t>(t >> 16) * tex.stride;
-  const std::uint32_t* bottom = top + tex.stride;
+  // Rows above or below the texture repeat its edge rows.
+  const std::int64_t row = t >> 16;
+  const std::uint32_t* top = tex.texels + static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(row, 0, tex.height - 1)) * tex.stride;
+  const std::uint32_t* bottom =
+      tex.texels + static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(row + 1, 0, tex.height - 1)) * tex.stride;
   alignas(32) std::uint16_t columns[(kPixels + 8) * 4];
   const auto low = [](std::int64_t v) { return static_cast<int>(v); };
   for (int done = 0; done < count; done += kPixels) {
     const int n = std::min(kPixels, count - done);
     const std::int64_t first = s >> 16;
     const int columnCount = static_cast<int>(((s + (n - 1) * ds) >> 16) - first) + 2;
+    // Columns left or right of the texture repeat its edge columns.
+    const auto texel = [&](std::int64_t k) { return std::clamp<std::int64_t>(first + k, 0, tex.width - 1); };
+    const __m128i upper4 = _mm256_castsi256_si128(upper), fy4 = _mm256_castsi256_si128(fy);
+    auto weighOne = [&](int k) {
+      const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[texel(k)])), _mm_setzero_si128());
+      const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[texel(k)])), _mm_setzero_si128());
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + 4 * k),
+                       _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, upper4), _mm_mullo_epi16(b, fy4)), 8));
+    };
     int column = 0;
-    for (; column + 4 <= columnCount; column += 4) {
+    for (; column < columnCount && first + column < 0; ++column) weighOne(column);
+    for (; column + 4 <= columnCount && first + column + 4 <= tex.width; column += 4) {
       const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first + column)));
       const __m256i b =
           _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + first + column)));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(columns + 4 * column),
-                         _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, upper), _mm256_mullo_epi16(b, fy)), 8));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns + 4 * column),
+                          _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, upper), _mm256_mullo_epi16(b, fy)), 8));
     }
-    for (; column < columnCount; ++column) {
-      const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[first + column])), _mm_setzero_si128());
-      const __m128i b =
-          _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[first + column])), _mm_setzero_si128());
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + 4 * column),
-                       _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm256_castsi256_si128(upper)),
-                                                    _mm_mullo_epi16(b, _mm256_castsi256_si128(fy))),
-                                      8));
-    }
+    for (; column < columnCount; ++column) weighOne(column);
     // Texel coordinates relative to the first column; inside the texture they fit in 32 bits.
-    __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(s - (first << 16))),
+    __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(s - first * 65536)),
                                   _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(ds))));
     const __m256i ds8 = _mm256_set1_epi32(low(8 * ds));
     std::uint32_t* out = d + done;
@@ -638,6 +722,140 @@ TARN_AVX2 void BilinearAlongRowAvx2(std::uint32_t* d, int count, const Sampler& 
     }
     s += n * ds;
   }
+}
+
+// Two pixels, one in each half, from the weighted texel columns at a (low half) and b
+// (high half), with their horizontal weights already spread over the halves.
+TARN_AVX2 inline __m256i WeighColumnsBy(const std::uint16_t* a, const std::uint16_t* b, __m256i weights) {
+  const __m256i pair = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
+  const __m256i weighted = _mm256_mullo_epi16(pair, weights);
+  return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
+}
+
+// Texels of two rows as 16-bit lanes, weighted down by fy (upper = 256 - fy) into `at`.
+TARN_AVX2 inline void WeighRows(std::uint16_t* at, __m256i top, __m256i bottom, __m256i upper, __m256i fy) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
+                      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, upper), _mm256_mullo_epi16(bottom, fy)), 8));
+}
+
+// The most texels a ScaleRect pixel may step forward.
+constexpr int kMostRectStep = 4;
+
+// ScaleRect with AVX2: each pass over up to kPixels pixels of the rows first works out
+// every pixel's texel column and horizontal weights, the same for every row; then each
+// row weighs the texel columns of its two texel rows, and its pixels the two columns
+// they fall between, eight at a time. Texel columns or rows past the texture's edges
+// repeat its edge ones. The same numbers as BilinearQuads.
+template <ColorMode C, BlendMode B>
+TARN_AVX2 void ScaleRectAvx2(const ScaledRect& r) {
+  constexpr int kPixels = 128;
+  constexpr int kMostColumns = kMostRectStep * kPixels + 2;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i whole = _mm256_set1_epi16(256);
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(r.flat)), zero);
+  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(r.tex.orMask)), zero);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i picks[4] = {_mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5),
+                            _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7)};
+  const Sampler& tex = r.tex;
+  alignas(32) std::uint16_t columns[(kMostColumns + 4) * 4];
+  alignas(32) int at[kPixels];
+  __m256i weights[kPixels / 2];
+  for (int done = 0; done < r.count; done += kPixels) {
+    const int n = std::min(kPixels, r.count - done);
+    const std::int64_t s = r.s + done * r.ds;
+    const std::int64_t first = s >> 16;
+    const int columnCount = static_cast<int>(((s + (n - 1) * r.ds) >> 16) - first) + 2;
+    // Lanes past the pass's end read the last columns again and are not stored.
+    const __m256i last = _mm256_set1_epi32(columnCount - 2);
+    const __m256i ds8 = _mm256_set1_epi32(static_cast<int>(8 * r.ds));
+    __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s - first * 65536)),
+                                  _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(r.ds))));
+    for (int i = 0; i < n; i += 8, sv = _mm256_add_epi32(sv, ds8)) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at + i),
+                         _mm256_slli_epi32(_mm256_min_epi32(_mm256_srai_epi32(sv, 16), last), 2));
+      const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
+      for (int k = 0; k < 4; ++k) {
+        const __m256i spread = Spread(fx, picks[k]);
+        weights[i / 2 + k] = _mm256_blend_epi32(_mm256_sub_epi16(whole, spread), spread, 0xCC);
+      }
+    }
+    for (int row = 0; row < r.rows; ++row) {
+      const std::int64_t t = (r.t + row * r.dt + 128) >> 8;
+      const __m256i fy = _mm256_set1_epi16(static_cast<short>((t >> 8) & 0xFF));
+      const __m256i upper = _mm256_sub_epi16(whole, fy);
+      const std::int64_t y = t >> 16;
+      const std::uint32_t* top = tex.texels + std::clamp<std::int64_t>(y, 0, tex.height - 1) * tex.stride;
+      const std::uint32_t* bottom = tex.texels + std::clamp<std::int64_t>(y + 1, 0, tex.height - 1) * tex.stride;
+      const auto texel = [&](std::int64_t k) { return std::clamp<std::int64_t>(first + k, 0, tex.width - 1); };
+      int column = 0;
+      for (; column < columnCount && first + column < 0; ++column) {
+        WeighRows(columns + 4 * column, _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(top[texel(column)]))),
+                  _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(bottom[texel(column)]))), upper, fy);
+      }
+      for (; column + 4 <= columnCount && first + column + 4 <= tex.width; column += 4) {
+        WeighRows(columns + 4 * column,
+                  _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first + column))),
+                  _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + first + column))),
+                  upper, fy);
+      }
+      for (; column < columnCount; ++column) {
+        WeighRows(columns + 4 * column, _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(top[texel(column)]))),
+                  _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(bottom[texel(column)]))), upper, fy);
+      }
+      std::uint32_t* out = r.dst + row * r.dstStride + done;
+      for (int i = 0; i < n; i += 8) {
+        const int* a = at + i;
+        const __m256i* w = weights + i / 2;
+        const __m256i p04 = WeighColumnsBy(columns + a[0], columns + a[4], w[0]);
+        const __m256i p15 = WeighColumnsBy(columns + a[1], columns + a[5], w[1]);
+        const __m256i p26 = WeighColumnsBy(columns + a[2], columns + a[6], w[2]);
+        const __m256i p37 = WeighColumnsBy(columns + a[3], columns + a[7], w[3]);
+        __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi64(p04, p15), fill);
+        __m256i hi = _mm256_or_si256(_mm256_unpacklo_epi64(p26, p37), fill);
+        if (B != BlendMode::Replace) {
+          const __m256i alphas = _mm256_and_si256(_mm256_or_si256(lo, hi),
+                                                  _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull)));
+          if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(alphas, zero)) == -1) continue;
+        }
+        if (C == ColorMode::Flat) {
+          lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+          hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+        }
+        auto* target = reinterpret_cast<__m256i*>(out + i);
+        if (i + 8 <= n) {
+          _mm256_storeu_si256(target, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(target), lo, hi));
+        } else {
+          const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), steps);
+          auto* pixels = reinterpret_cast<int*>(out + i);
+          _mm256_maskstore_epi32(pixels, mask, BlendEight<B>(_mm256_maskload_epi32(pixels, mask), lo, hi));
+        }
+      }
+    }
+  }
+}
+
+template <ColorMode C>
+void ScaleRectBlended(BlendMode b, const ScaledRect& r) {
+  switch (b) {
+    case BlendMode::Replace: ScaleRectAvx2<C, BlendMode::Replace>(r); break;
+    case BlendMode::Normal: ScaleRectAvx2<C, BlendMode::Normal>(r); break;
+    case BlendMode::Additive: ScaleRectAvx2<C, BlendMode::Additive>(r); break;
+    case BlendMode::Generic: break;
+  }
+}
+
+// Whether ScaleRectAvx2 can draw the rectangle: every coordinate it steps within 32 bits.
+bool ScaleRectFits(const ScaledRect& r) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+  if (r.tex.addressU != D3DTADDRESS_CLAMP || r.tex.addressV != D3DTADDRESS_CLAMP || !HasAvx2() ||
+      !Within32Bits(r.tex) || r.ds <= 0 || r.ds > kMostRectStep * 0x10000 || r.count <= 0 || r.rows <= 0) {
+    return false;
+  }
+  const std::int64_t s1 = r.s + (r.count - 1) * r.ds;
+  const std::int64_t t0 = (r.t + 128) >> 8, t1 = (r.t + (r.rows - 1) * r.dt + 128) >> 8;
+  return std::abs(r.s) < kLimit && std::abs(s1) < kLimit && std::abs(t0) < kLimit && std::abs(t1) < kLimit;
 }
 
 // CopyRow eight pixels at a time: the same numbers.
@@ -878,8 +1096,12 @@ void FillSpan(Span& sp) {
   if constexpr (T == TexMode::Bilinear && C != ColorMode::Gouraud && B != BlendMode::Generic) {
     // A span along a row of an enlarged texture is faster still, but for its ends.
     const bool alongRow = sp.dt == 0 && sp.ds > 0 && sp.ds <= 0x10000;
-    if (!alongRow && ClampFitsAvx2(sp)) {
-      BilinearClampAvx2<C, B>(sp);
+    if (ClampFitsAvx2(sp)) {
+      if (alongRow) {
+        BilinearAlongRowAvx2<C, B>(sp.dst, sp.count, sp.tex, sp.s, sp.t, sp.ds, sp.flat);
+      } else {
+        BilinearClampAvx2<C, B>(sp);
+      }
       return;
     }
   }
@@ -969,6 +1191,23 @@ void CopyRows(ColorMode c, BlendMode b, std::uint32_t* dst, std::ptrdiff_t dstSt
   } else if (c == ColorMode::Flat) {
     CopyRowsBlended<ColorMode::Flat>(b, dst, dstStride, src, srcStride, count, rows, orMask, flat);
   }
+}
+
+bool ScaleRect(ColorMode c, BlendMode b, const ScaledRect& rect) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (b == BlendMode::Generic || c == ColorMode::Gouraud || !ScaleRectFits(rect)) return false;
+  if (c == ColorMode::White) {
+    ScaleRectBlended<ColorMode::White>(b, rect);
+  } else {
+    ScaleRectBlended<ColorMode::Flat>(b, rect);
+  }
+  return true;
+#else
+  (void)c;
+  (void)b;
+  (void)rect;
+  return false;
+#endif
 }
 
 void AllowAvx2(bool allowed) {

@@ -36,6 +36,26 @@ SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b);
 void CopyRows(ColorMode c, BlendMode b, std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src,
               std::ptrdiff_t srcStride, int count, int rows, std::uint32_t orMask, std::uint32_t flat);
 
+// An upright rectangle of a texture drawn with bilinear filtering onto a 32-bit target,
+// its texel coordinates stepping along the rows only for s and down the columns only
+// for t: s (16.16) at each row's first pixel and its step per pixel, t of row k as
+// (t + k * dt + 128) >> 8 (t and dt with 24 fractional bits).
+struct ScaledRect {
+  std::uint32_t* dst = nullptr;
+  std::ptrdiff_t dstStride = 0;  // in pixels
+  int count = 0, rows = 0;
+  Sampler tex;
+  std::int64_t s = 0, ds = 0, t = 0, dt = 0;
+  std::uint32_t flat = 0xFFFFFFFF;
+};
+
+// Draws such a rectangle, modulated by a flat colour (unless white) and blended, with
+// the pixels of filling its rows one by one; false (nothing drawn) when it needs what
+// this loop lacks: AVX2, clamped addressing, a step of at most four texels forward, a
+// texture and coordinates within 32 bits, a colour mode other than gouraud or the
+// generic blend.
+bool ScaleRect(ColorMode c, BlendMode b, const ScaledRect& rect);
+
 // Whether the AVX2 loops are used where the processor has them (the default); off, the
 // SSE2 loops draw everything, with the same pixels.
 void AllowAvx2(bool allowed);

@@ -143,6 +143,18 @@ TEST_F(ParallelRasterTest, Sse2AndAvx2LoopsGiveTheSamePixels) {
            Sprites(texture);
          }
        }},
+      {"thin textures past their edges",
+       [&] {
+         MakeTarget(300, 260, 0x80406080);
+         device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+         const std::uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+         for (const auto& [w, h] : {std::pair{1u, 1u}, std::pair{1u, 9u}, std::pair{9u, 1u}, std::pair{2u, 2u}}) {
+           device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, w, h, w * 16 + h));
+           Draw(Quad(10.3f, 20.6f, 90, 70, 0xC0FFFFFF, -0.4f, -0.3f, 1.6f, 1.2f));
+           Draw(Quad(150.5f, 10.25f, 7, 5));
+           Draw(TurnedQuad(200, 180, 50, 0.4f, white, 1.3f));
+         }
+       }},
   };
   for (const auto& [name, scene] : scenes) {
     raster::AllowAvx2(false);
