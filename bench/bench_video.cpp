@@ -69,18 +69,21 @@ class Runner {
   virtual void Frame() = 0;
 
   void TimeFrame() {
+    // The threads' run times are read outside the timed part: reading them takes a file
+    // per thread.
+    const std::vector<double> before = parallel_ ? ThreadRunTimes() : std::vector<double>();
     const double thread = Milliseconds(CLOCK_THREAD_CPUTIME_ID), wall = Milliseconds(CLOCK_MONOTONIC);
     const double process = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
-    const std::vector<double> before = parallel_ ? ThreadRunTimes() : std::vector<double>();
     Frame();
+    const double wallEnd = Milliseconds(CLOCK_MONOTONIC), processEnd = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
     if (parallel_) {
       const std::vector<double> after = ThreadRunTimes();
       double busiest = 0;
       for (std::size_t i = 0; i < after.size() && i < before.size(); ++i) busiest = std::max(busiest, after[i] - before[i]);
       busiest_.push_back(busiest);
     }
-    process_.push_back(Milliseconds(CLOCK_PROCESS_CPUTIME_ID) - process);
-    ms_.push_back(parallel_ ? Milliseconds(CLOCK_MONOTONIC) - wall : Milliseconds(CLOCK_THREAD_CPUTIME_ID) - thread);
+    process_.push_back(processEnd - process);
+    ms_.push_back(parallel_ ? wallEnd - wall : Milliseconds(CLOCK_THREAD_CPUTIME_ID) - thread);
   }
   double Ms() const { return Median(ms_); }
   double ProcessMs() const { return Median(process_); }

@@ -22,25 +22,26 @@ inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 
 inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
-// Calls span(y, x0, x1) for every row of pixels whose centres (i, j) the triangle
-// covers, by the top-left rule, within [0, width) x [0, height), for the rows from
-// `top` to `bottom`. The edges are set up exactly at the first row drawn, so a row
-// gives the same span whichever rows are skipped.
-template <class SpanFn>
-void Cover(const double px[3], const double py[3], int width, int height, int top, int bottom, SpanFn&& span) {
-  std::int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
+// Calls span(y, x0, x1) for every row of pixels whose centres (i, j) the convex polygon
+// of N corners covers, by the top-left rule on its edges, within [0, width) x
+// [0, height), for the rows from `top` to `bottom`. The edges are set up exactly at the
+// first row drawn, so a row gives the same span whichever rows are skipped. The corners
+// run round the polygon one way or the other, the first three not in a line.
+template <int N, class SpanFn>
+void CoverPolygon(const double* px, const double* py, int width, int height, int top, int bottom, SpanFn&& span) {
+  std::int64_t X[N], Y[N];
+  for (int i = 0; i < N; ++i) {
     X[i] = misc::NumberCast<std::int64_t>(std::floor(px[i] * kSubScale + 0.5));
     Y[i] = misc::NumberCast<std::int64_t>(std::floor(py[i] * kSubScale + 0.5));
   }
   std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
   if (area == 0) return;
   if (area < 0) {
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
+    std::reverse(X + 1, X + N);
+    std::reverse(Y + 1, Y + N);
   }
   // The edge function at pixel (i, j) is dx * (j * S - ay) - dy * (i * S - ax), and the
-  // pixel is inside when it is >= need for all three edges. With m_j = its value at i = 0
+  // pixel is inside when it is >= need for every edge. With m_j = its value at i = 0
   // less need (stepping by dx * S per row) and B = |dy| * S, an edge with dy > 0 bounds
   // i <= floor(m_j / B) and one with dy < 0 bounds i >= -floor(m_j / B); a horizontal
   // edge keeps or drops whole rows (m_j >= 0). The floor is kept as quotient and
@@ -48,14 +49,14 @@ void Cover(const double px[3], const double py[3], int width, int height, int to
   struct Edge {
     int kind;  // 0: horizontal, 1: lower bound, 2: upper bound
     std::int64_t q, r, dq, dr, divisor;
-  } edges[3];
+  } edges[N];
   const std::int64_t S = 1 << kSubBits;
-  const std::int64_t yMinFixed = std::min({Y[0], Y[1], Y[2]}), yMaxFixed = std::max({Y[0], Y[1], Y[2]});
+  const std::int64_t yMinFixed = *std::min_element(Y, Y + N), yMaxFixed = *std::max_element(Y, Y + N);
   const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(yMinFixed, S), std::max(top, 0));
   const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(yMaxFixed, S), std::min(bottom, height - 1));
   if (rowFirst > rowLast) return;
-  for (int i = 0; i < 3; ++i) {
-    const int a = (i + 1) % 3, b = (i + 2) % 3;
+  for (int i = 0; i < N; ++i) {
+    const int a = i, b = (i + 1) % N;
     const std::int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
     const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
     const std::int64_t m = dx * (rowFirst * S - Y[a]) + dy * X[a] - (topLeft ? 0 : 1);
@@ -94,6 +95,12 @@ void Cover(const double px[3], const double py[3], int width, int height, int to
     }
     if (!empty && lo <= hi) span(static_cast<int>(j), static_cast<int>(lo), static_cast<int>(hi));
   }
+}
+
+// CoverPolygon for a triangle.
+template <class SpanFn>
+void Cover(const double px[3], const double py[3], int width, int height, int top, int bottom, SpanFn&& span) {
+  CoverPolygon<3>(px, py, width, height, top, bottom, span);
 }
 
 // Cuts a polygon to x >= lo, x <= hi, y >= lo, y <= hi (Sutherland-Hodgman). New points

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 
 #include "misc/NumberCast.h"
 #include "platform/video/Coverage.h"
@@ -32,6 +31,9 @@ constexpr int kTileShift = 7;
 struct PixelBox {
   int left, top, right, bottom;
   bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+  bool Meets(const PixelBox& other) const {
+    return left <= other.right && other.left <= right && top <= other.bottom && other.top <= bottom;
+  }
 };
 
 // ---- Pipeline state of one draw call ----
@@ -347,6 +349,25 @@ bool IsRectPair(const Rasterizer::Vertex* v, int stages) {
   return Finite(tl, stages) && Finite(tr, stages) && Finite(bl, stages) && Finite(br, stages);
 }
 
+// Whether v[0..5] are the triangles (tl, tr, bl), (bl, tr, br) of a quadrilateral that
+// is all but a parallelogram (br within kQuadSlack of tr + bl - tl) with one colour and
+// texture coordinates on one plane, all finite: drawn as one, its texture coordinates
+// come from the first triangle's plane.
+constexpr float kQuadSlack = 1.0f / 64;
+
+bool IsQuadPair(const Rasterizer::Vertex* v, int stages) {
+  const Rasterizer::Vertex &tl = v[0], &tr = v[1], &bl = v[2], &br = v[5];
+  if (std::memcmp(&v[3], &bl, sizeof bl) != 0 || std::memcmp(&v[4], &tr, sizeof tr) != 0) return false;
+  if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return false;
+  if (!(std::fabs(br.x - (tr.x + bl.x - tl.x)) <= kQuadSlack && std::fabs(br.y - (tr.y + bl.y - tl.y)) <= kQuadSlack)) {
+    return false;
+  }
+  for (int i = 0; i < stages; ++i) {
+    if (br.u[i] != tr.u[i] + bl.u[i] - tl.u[i] || br.v[i] != tr.v[i] + bl.v[i] - tl.v[i]) return false;
+  }
+  return Finite(tl, stages) && Finite(tr, stages) && Finite(bl, stages) && Finite(br, stages);
+}
+
 // Draws triangles of one call into the pixels of `clip`. A span cut by the clip starts
 // from the values of its first pixel inside the target, stepped along, so the pixels
 // are the same whatever the clip.
@@ -407,6 +428,35 @@ class TriangleDrawer {
       DrawGeneric(tri, corners);
     }
     rect_.active = false;
+  }
+
+  // Draws such a pair as one quadrilateral: its pixels are those of the two triangles,
+  // so one set-up and whole rows do. One reaching outside the band round the target,
+  // or not convex, is drawn as its two triangles.
+  void DrawQuad(const Rasterizer::Vertex* v) {
+    const Rasterizer::Vertex* corners[3] = {&v[0], &v[1], &v[2]};
+    Triangle tri;
+    for (int i = 0; i < 3; ++i) {
+      tri.x[i] = corners[i]->x;
+      tri.y[i] = corners[i]->y;
+    }
+    tri.det = (tri.x[1] - tri.x[0]) * (tri.y[2] - tri.y[0]) - (tri.x[2] - tri.x[0]) * (tri.y[1] - tri.y[0]);
+    const double qx[4] = {v[0].x, v[1].x, v[5].x, v[2].x}, qy[4] = {v[0].y, v[1].y, v[5].y, v[2].y};
+    if (!InsideBand(qx, qy) || !Convex(qx, qy)) {
+      Draw(v[0], v[1], v[2]);
+      Draw(v[3], v[4], v[5]);
+      return;
+    }
+    if ((p_.cull == D3DCULL_CW && tri.det > 0) || (p_.cull == D3DCULL_CCW && tri.det < 0)) return;
+    std::copy(qx, qx + 4, quad_.x);
+    std::copy(qy, qy + 4, quad_.y);
+    quad_.active = true;
+    if (p_.standard) {
+      DrawStandard(tri, corners);
+    } else {
+      DrawGeneric(tri, corners);
+    }
+    quad_.active = false;
   }
 
  private:
@@ -623,11 +673,16 @@ class TriangleDrawer {
   // starts in the target, [from, to] its part inside the clip.
   template <class SpanFn>
   void ForEachSpan(const Triangle& tri, SpanFn&& span) {
+    auto clipped = [&](int y, int x0, int x1) {
+      const int from = std::max(x0, clip_.left), to = std::min(x1, clip_.right);
+      if (from <= to) span(y, x0, from, to);
+    };
+    if (quad_.active) {
+      CoverPolygon<4>(quad_.x, quad_.y, p_.width, p_.height, clip_.top, clip_.bottom, clipped);
+      return;
+    }
     if (!rect_.active) {
-      CoverClipped(tri.x, tri.y, p_.width, p_.height, clip_.top, clip_.bottom, [&](int y, int x0, int x1) {
-        const int from = std::max(x0, clip_.left), to = std::min(x1, clip_.right);
-        if (from <= to) span(y, x0, from, to);
-      });
+      CoverClipped(tri.x, tri.y, p_.width, p_.height, clip_.top, clip_.bottom, clipped);
       return;
     }
     const int bytes = BytesPerPixel(p_.targetFormat);
@@ -646,6 +701,37 @@ class TriangleDrawer {
     }
   }
 
+  // Whether the corners lie in the band one pixel beyond the target, where coverage
+  // needs no clipping.
+  bool InsideBand(const double* x, const double* y) const {
+    for (int i = 0; i < 4; ++i) {
+      if (!(x[i] >= -1 && x[i] <= p_.width && y[i] >= -1 && y[i] <= p_.height)) return false;
+    }
+    return true;
+  }
+
+  // Whether the corners, snapped as coverage snaps them, turn the same way at each one.
+  static bool Convex(const double* x, const double* y) {
+    std::int64_t X[4], Y[4];
+    for (int i = 0; i < 4; ++i) {
+      X[i] = NumberCast<std::int64_t>(std::floor(x[i] * kSubScale + 0.5));
+      Y[i] = NumberCast<std::int64_t>(std::floor(y[i] * kSubScale + 0.5));
+    }
+    int positive = 0, negative = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int a = (i + 1) % 4, b = (i + 2) % 4;
+      const std::int64_t turn = (X[a] - X[i]) * (Y[b] - Y[a]) - (Y[a] - Y[i]) * (X[b] - X[a]);
+      positive += turn > 0;
+      negative += turn < 0;
+    }
+    return positive == 4 || negative == 4;
+  }
+
+  struct QuadCover {
+    bool active = false;
+    double x[4], y[4];  // round the quadrilateral: tl, tr, br, bl
+  };
+
   struct RectCover {
     bool active = false;
     std::int64_t left = 0, right = 0, top = 0, bottom = 0;  // pixels, inclusive
@@ -655,6 +741,7 @@ class TriangleDrawer {
   std::vector<std::uint32_t>& scratch_;
   const PixelBox clip_;
   RectCover rect_;
+  QuadCover quad_;
   bool gouraud_ = false;
   bool opaqueDiffuse_ = true;
   std::uint32_t flat_ = 0xFFFFFFFF;
@@ -737,12 +824,17 @@ float ReadFloat(const std::uint8_t* p) {
 
 // One primitive of a call, or one rectangle of a clear: indices into the recording's
 // vertices (or rectangles).
+// Sixteen bytes, so that it travels in registers.
 struct Primitive {
-  enum Kind : std::uint8_t { Triangle, RectPair, Line, Point, ClearRect };
-  Kind kind;
-  std::uint32_t call;
+  enum Kind { Triangle, RectPair, QuadPair, Line, Point, ClearRect };
+  Kind kind : 3;
+  std::uint32_t call : 29;
   std::uint32_t a, b, c;
 };
+static_assert(sizeof(Primitive) == 16);
+
+// Calls one recording may hold.
+constexpr std::size_t kMostCalls = std::size_t{1} << 29;
 
 struct Call {
   Pipeline pipeline;
@@ -791,6 +883,9 @@ bool ForEachPrimitive(DWORD type, const std::vector<Rasterizer::Vertex>& v, std:
         if (i + 5 < end && IsRectPair(&v[i], stages)) {
           add(Primitive{Primitive::RectPair, call, i, i, i});
           i += 6;
+        } else if (i + 5 < end && IsQuadPair(&v[i], stages)) {
+          add(Primitive{Primitive::QuadPair, call, i, i, i});
+          i += 6;
         } else {
           triangle(i, i + 1, i + 2);
           i += 3;
@@ -831,7 +926,7 @@ void ClearBox(IDirectDrawSurface7& target, const D3DRECT& rect, DWORD colour, co
   }
 }
 
-void DrawPrimitive(const Call& call, const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v,
+void DrawPrimitive(const Call& call, Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
                    const std::vector<D3DRECT>& rects, const PixelBox& clip, std::vector<std::uint32_t>& scratch) {
   const Pipeline& p = call.pipeline;
   switch (primitive.kind) {
@@ -839,6 +934,7 @@ void DrawPrimitive(const Call& call, const Primitive& primitive, const std::vect
       TriangleDrawer(p, scratch, clip).Draw(v[primitive.a], v[primitive.b], v[primitive.c]);
       break;
     case Primitive::RectPair: TriangleDrawer(p, scratch, clip).DrawRect(&v[primitive.a]); break;
+    case Primitive::QuadPair: TriangleDrawer(p, scratch, clip).DrawQuad(&v[primitive.a]); break;
     case Primitive::Line: DrawLine(p, clip, v[primitive.a], v[primitive.b]); break;
     case Primitive::Point: DrawPoint(p, clip, v[primitive.a]); break;
     case Primitive::ClearRect: ClearBox(*p.target, rects[primitive.a], call.colour, clip); break;
@@ -846,7 +942,7 @@ void DrawPrimitive(const Call& call, const Primitive& primitive, const std::vect
 }
 
 // The pixels of the target that a primitive may change, or false when none.
-inline bool Bounds(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v,
+inline bool Bounds(Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
                    const std::vector<D3DRECT>& rects, int width, int height, PixelBox& box) {
   std::int64_t left, top, right, bottom;
   if (primitive.kind == Primitive::ClearRect) {
@@ -859,12 +955,15 @@ inline bool Bounds(const Primitive& primitive, const std::vector<Rasterizer::Ver
     const Rasterizer::Vertex &a = v[primitive.a], &b = v[primitive.b], &c = v[primitive.c];
     float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
     float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-    if (primitive.kind == Primitive::RectPair) {
-      const Rasterizer::Vertex& d = v[primitive.a + 5];
-      minX = std::min(minX, d.x);
-      maxX = std::max(maxX, d.x);
-      minY = std::min(minY, d.y);
-      maxY = std::max(maxY, d.y);
+    if (primitive.kind == Primitive::RectPair || primitive.kind == Primitive::QuadPair) {
+      // Corners tl and br, and for a quadrilateral tr and bl.
+      for (const std::uint32_t corner : {primitive.a + 1, primitive.a + 2, primitive.a + 5}) {
+        const Rasterizer::Vertex& d = v[corner];
+        minX = std::min(minX, d.x);
+        maxX = std::max(maxX, d.x);
+        minY = std::min(minY, d.y);
+        maxY = std::max(maxY, d.y);
+      }
     }
     // Pixel centres within reach of the shape, with a pixel's margin for the rounding of
     // lines and points: a pixel more each way for truncating rather than rounding down
@@ -922,11 +1021,15 @@ void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& s
 // drawing thread asks for their cache lines a few primitives ahead.
 constexpr std::size_t kReadAhead = 8;
 
-void AskAhead(const Primitive& primitive, const std::vector<Rasterizer::Vertex>& v) {
+void AskAhead(Primitive primitive, const std::vector<Rasterizer::Vertex>& v) {
   if (primitive.kind == Primitive::ClearRect) return;
   __builtin_prefetch(&v[primitive.a]);
   __builtin_prefetch(&v[primitive.b]);
   __builtin_prefetch(&v[primitive.c]);
+  if (primitive.kind == Primitive::RectPair || primitive.kind == Primitive::QuadPair) {
+    __builtin_prefetch(&v[primitive.a + 2]);
+    __builtin_prefetch(&v[primitive.a + 5]);
+  }
 }
 
 // Whether a call would read the surface it draws into.
@@ -953,7 +1056,13 @@ struct Rasterizer::Recording {
   std::vector<Primitive> primitives;
   std::vector<D3DRECT> rects;
   std::vector<std::vector<std::uint32_t>> bins;  // primitive indices per tile, in order
-  std::vector<int> order;                         // the tiles in the order they are drawn
+  // A tile, or a quarter of one (part 0 to 3), drawn by one thread.
+  struct Job {
+    int tile;
+    int part;  // -1: the whole tile
+    std::size_t weight;
+  };
+  std::vector<Job> jobs;  // in the order they are taken
   struct Held {
     IDirectDrawSurface7* surface;
     bool written;
@@ -969,7 +1078,7 @@ struct Rasterizer::Recording {
     bins.resize(static_cast<std::size_t>(columns) * rows);
   }
 
-  void Bin(const Primitive& primitive, const std::vector<Vertex>& vertices) {
+  void Bin(Primitive primitive, const std::vector<Vertex>& vertices) {
     PixelBox box;
     if (!Bounds(primitive, vertices, rects, width, height, box)) return;
     const auto index = static_cast<std::uint32_t>(primitives.size());
@@ -979,6 +1088,44 @@ struct Rasterizer::Recording {
         bins[static_cast<std::size_t>(row) * columns + column].push_back(index);
       }
     }
+  }
+
+  // The jobs of a flush. Every tile, busy or not, so that each thread's share covers the
+  // same part of the target from one flush to the next; a tile holding more than half a
+  // thread's part of the work is drawn as four quarters side by side, each going over
+  // the tile's primitives. Within a share the busiest jobs go first, so that the
+  // threads that help with it at its end take the lighter ones.
+  void PlanJobs(const RenderPool& pool) {
+    constexpr std::size_t kFewest = 64;  // primitives of a tile worth quartering
+    std::size_t total = 0;
+    for (const std::vector<std::uint32_t>& bin : bins) total += bin.size();
+    jobs.clear();
+    const auto threads = static_cast<std::size_t>(pool.Threads());
+    for (int tile = 0; tile < static_cast<int>(bins.size()); ++tile) {
+      const std::size_t size = bins[static_cast<std::size_t>(tile)].size();
+      if (size >= kFewest && 2 * threads * size > total) {
+        for (int part = 0; part < 4; ++part) {
+          const Job job{tile, part, size / 4};
+          const PixelBox box = JobBox(job);
+          if (box.left <= box.right && box.top <= box.bottom) jobs.push_back(job);
+        }
+      } else {
+        jobs.push_back({tile, -1, size});
+      }
+    }
+    const int count = static_cast<int>(jobs.size());
+    for (int k = 0; k < pool.Threads(); ++k) {
+      std::stable_sort(jobs.begin() + pool.ShareStart(k, count), jobs.begin() + pool.ShareStart(k + 1, count),
+                       [](const Job& a, const Job& b) { return a.weight > b.weight; });
+    }
+  }
+
+  PixelBox JobBox(const Job& job) const {
+    const PixelBox tile = Tile(job.tile);
+    if (job.part < 0) return tile;
+    const int half = 1 << (kTileShift - 1);
+    const int left = tile.left + (job.part & 1) * half, top = tile.top + (job.part >> 1) * half;
+    return {left, top, std::min(left + half - 1, tile.right), std::min(top + half - 1, tile.bottom)};
   }
 
   PixelBox Tile(int tile) const {
@@ -1055,7 +1202,7 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
   // A call that reads its own target is drawn at once, in order: tiles drawn side by
   // side would read each other's pixels.
   const bool now = workers_ == 0 || ReadsTarget(state, target);
-  if (now || r.target != &target) FlushLocked();
+  if (now || r.target != &target || r.calls.size() == kMostCalls) FlushLocked();
   if (r.target == nullptr) r.Start(target);
   const auto first = static_cast<std::uint32_t>(vertices_.size());
   DecodeVertices(layout, state, data, count, vertices_);
@@ -1067,13 +1214,13 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
   if (now) {
     r.calls.back().pipeline.views = views_.data();
     const PixelBox whole{0, 0, pipeline.width - 1, pipeline.height - 1};
-    ok = ForEachPrimitive(type, vertices_, first, count, stages, call, [&](const Primitive& primitive) {
+    ok = ForEachPrimitive(type, vertices_, first, count, stages, call, [&](Primitive primitive) {
       DrawPrimitive(r.calls.back(), primitive, vertices_, r.rects, whole, scratch_[0]);
     });
     FlushLocked();
   } else {
     ok = ForEachPrimitive(type, vertices_, first, count, stages, call,
-                          [&](const Primitive& primitive) { r.Bin(primitive, vertices_); });
+                          [&](Primitive primitive) { r.Bin(primitive, vertices_); });
     Hold(&target, true);
     for (int i = 0; i < pipeline.stages; ++i) {
       const StageInfo& s = pipeline.stage[i];
@@ -1092,7 +1239,7 @@ void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* 
   }
   std::lock_guard<std::mutex> lock(mutex_);
   Recording& r = *recording_;
-  if (workers_ == 0 || r.target != &target) FlushLocked();
+  if (workers_ == 0 || r.target != &target || r.calls.size() == kMostCalls) FlushLocked();
   if (r.target == nullptr) r.Start(target);
   const auto call = static_cast<std::uint32_t>(r.calls.size());
   Call clear{};
@@ -1143,28 +1290,18 @@ void Rasterizer::FlushLocked() {
     for (Call& call : r.calls) call.pipeline.views = views_.data();
     if (pool_ == nullptr) pool_ = std::make_unique<RenderPool>(workers_);
     scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
-    // Every tile, busy or not, so that each thread's share covers the same part of the
-    // target from one flush to the next; within a share the busiest tiles go first, so
-    // that the threads that help with it at its end take the lighter ones.
-    const int tiles = static_cast<int>(r.bins.size());
-    r.order.resize(r.bins.size());
-    std::iota(r.order.begin(), r.order.end(), 0);
-    for (int k = 0; k < pool_->Threads(); ++k) {
-      std::sort(r.order.begin() + pool_->ShareStart(k, tiles), r.order.begin() + pool_->ShareStart(k + 1, tiles),
-                [&r](int a, int b) {
-                  const std::size_t na = r.bins[static_cast<std::size_t>(a)].size();
-                  const std::size_t nb = r.bins[static_cast<std::size_t>(b)].size();
-                  return na != nb ? na > nb : a < b;
-                });
-    }
-    pool_->Run(tiles, [&r, this](int index, int thread) {
-      const int tile = r.order[static_cast<std::size_t>(index)];
-      const PixelBox clip = r.Tile(tile);
-      const std::vector<std::uint32_t>& bin = r.bins[static_cast<std::size_t>(tile)];
+    r.PlanJobs(*pool_);
+    pool_->Run(static_cast<int>(r.jobs.size()), [&r, this](int index, int thread) {
+      const Recording::Job job = r.jobs[static_cast<std::size_t>(index)];
+      const PixelBox clip = r.JobBox(job);
+      const bool part = job.part >= 0;
+      const std::vector<std::uint32_t>& bin = r.bins[static_cast<std::size_t>(job.tile)];
       for (std::size_t k = 0; k < bin.size(); ++k) {
         if (k + kReadAhead < bin.size()) AskAhead(r.primitives[bin[k + kReadAhead]], vertices_);
         if (k + 2 * kReadAhead < bin.size()) __builtin_prefetch(&r.primitives[bin[k + 2 * kReadAhead]]);
-        const Primitive& primitive = r.primitives[bin[k]];
+        const Primitive primitive = r.primitives[bin[k]];
+        PixelBox box;
+        if (part && (!Bounds(primitive, vertices_, r.rects, r.width, r.height, box) || !box.Meets(clip))) continue;
         DrawPrimitive(r.calls[primitive.call], primitive, vertices_, r.rects, clip, scratch_[static_cast<std::size_t>(thread)]);
       }
     });

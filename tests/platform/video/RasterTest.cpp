@@ -231,6 +231,32 @@ TEST_F(RasterTest, PrimitiveTypesCoverTheSameRectangle) {
   }
 }
 
+TEST_F(RasterTest, TurnedQuadCoversWhatItsTrianglesCover) {
+  // As a list the pair takes the one-quadrilateral path, as a strip the triangle path;
+  // additive blending of 1 per primitive counts every pixel's coverage.
+  const std::uint32_t one = 0xFF010101;
+  struct Case {
+    float cx, cy, half, angle, squash;
+  } cases[] = {{8, 8, 5, 0.3f, 1}, {8.5f, 7.25f, 6.3f, 1.1f, 0.4f}, {7.9f, 8.1f, 3, 2.7f, 1},
+               {8, 8, 6, 0.7854f, 1}, {8.2f, 8.7f, 7, -0.05f, 0.1f}, {4, 4, 7, 0.9f, 1}};
+  for (const Case& c : cases) {
+    const float ux = std::cos(c.angle) * c.half, uy = std::sin(c.angle) * c.half;
+    const float vx = -uy * c.squash, vy = ux * c.squash;
+    const StdVertex tl = V(c.cx - ux - vx, c.cy - uy - vy, one), tr = V(c.cx + ux - vx, c.cy + uy - vy, one);
+    const StdVertex bl = V(c.cx - ux + vx, c.cy - uy + vy, one), br = V(c.cx + ux + vx, c.cy + uy + vy, one);
+    std::vector<std::uint32_t> coverage[2];
+    for (int strip = 0; strip < 2; ++strip) {
+      MakeTarget(16, 16, 0xFF000000);
+      device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+      ASSERT_EQ(strip == 0 ? Draw({tl, tr, bl, bl, tr, br}) : Draw({tl, tr, bl, br}, D3DPT_TRIANGLESTRIP), D3D_OK);
+      coverage[strip] = Pixels();
+      Restart();
+    }
+    EXPECT_EQ(coverage[0], coverage[1]) << "quad at " << c.cx << "," << c.cy << " turned " << c.angle;
+    EXPECT_TRUE(std::all_of(coverage[0].begin(), coverage[0].end(), [](std::uint32_t p) { return (p & 0xFF) <= 1; }));
+  }
+}
+
 TEST_F(RasterTest, VertexFormatsAreReadByTheirBits) {
   // Each format lays out one triangle covering pixel (1, 1); a texture of one magenta
   // texel is bound, so formats without coordinates sample it too.
