@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "misc/NumberCast.h"
 #include "platform/video/Coverage.h"
@@ -31,9 +32,6 @@ constexpr int kTileShift = 7;
 struct PixelBox {
   int left, top, right, bottom;
   bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-  bool Meets(const PixelBox& other) const {
-    return left <= other.right && other.left <= right && top <= other.bottom && other.top <= bottom;
-  }
 };
 
 // ---- Pipeline state of one draw call ----
@@ -833,8 +831,10 @@ struct Primitive {
 };
 static_assert(sizeof(Primitive) == 16);
 
-// Calls one recording may hold.
+// Calls and primitives one recording may hold.
 constexpr std::size_t kMostCalls = std::size_t{1} << 29;
+constexpr int kQuarterBits = 4;
+constexpr std::size_t kMostPrimitives = std::size_t{1} << (32 - kQuarterBits);
 
 struct Call {
   Pipeline pipeline;
@@ -1055,7 +1055,9 @@ struct Rasterizer::Recording {
   std::vector<Call> calls;
   std::vector<Primitive> primitives;
   std::vector<D3DRECT> rects;
-  std::vector<std::vector<std::uint32_t>> bins;  // primitive indices per tile, in order
+  // Per tile, in order, its primitives' indices, each shifted up past four bits that tell
+  // which quarters of the tile the primitive may reach (bit k: part k of a Job).
+  std::vector<std::vector<std::uint32_t>> bins;
   // A tile, or a quarter of one (part 0 to 3), drawn by one thread.
   struct Job {
     int tile;
@@ -1068,6 +1070,9 @@ struct Rasterizer::Recording {
     bool written;
   };
   std::vector<Held> held;
+  std::vector<Vertex> vertices;
+  std::vector<IDirectDrawSurface7::TexelView> views;  // mip levels of the textures in use
+  std::function<void(int, int)> job;                  // draws one of `jobs` while the workers have it
 
   void Start(IDirectDrawSurface7& on) {
     target = &on;
@@ -1083,9 +1088,13 @@ struct Rasterizer::Recording {
     if (!Bounds(primitive, vertices, rects, width, height, box)) return;
     const auto index = static_cast<std::uint32_t>(primitives.size());
     primitives.push_back(primitive);
+    constexpr int kHalf = kTileShift - 1;
     for (int row = box.top >> kTileShift; row <= box.bottom >> kTileShift; ++row) {
+      const std::uint32_t upper = (box.top >> kHalf) <= 2 * row, lower = (box.bottom >> kHalf) > 2 * row;
       for (int column = box.left >> kTileShift; column <= box.right >> kTileShift; ++column) {
-        bins[static_cast<std::size_t>(row) * columns + column].push_back(index);
+        const std::uint32_t left = (box.left >> kHalf) <= 2 * column, right = (box.right >> kHalf) > 2 * column;
+        const std::uint32_t quarters = (left & upper) | (right & upper) << 1 | (left & lower) << 2 | (right & lower) << 3;
+        bins[static_cast<std::size_t>(row) * columns + column].push_back(index << kQuarterBits | quarters);
       }
     }
   }
@@ -1138,6 +1147,7 @@ Rasterizer::Rasterizer(std::shared_ptr<DisplayState> display, int workers)
     : display_(std::move(display)),
       workers_(display_ != nullptr ? workers : 0),
       recording_(std::make_unique<Recording>()),
+      drawing_(std::make_unique<Recording>()),
       scratch_(1) {
   if (workers_ > 0) AddDrawer(*display_, this);
 }
@@ -1198,34 +1208,38 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
     }
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  Recording& r = *recording_;
   // A call that reads its own target is drawn at once, in order: tiles drawn side by
   // side would read each other's pixels.
-  const bool now = workers_ == 0 || ReadsTarget(state, target);
-  if (now || r.target != &target || r.calls.size() == kMostCalls) FlushLocked();
+  const bool now = workers_ == 0 || count >= kMostPrimitives || ReadsTarget(state, target);
+  if (now || recording_->target != &target || recording_->calls.size() == kMostCalls ||
+      recording_->primitives.size() + count >= kMostPrimitives) {
+    FlushLocked();
+  }
+  Recording& r = *recording_;
   if (r.target == nullptr) r.Start(target);
-  const auto first = static_cast<std::uint32_t>(vertices_.size());
-  DecodeVertices(layout, state, data, count, vertices_);
+  const auto first = static_cast<std::uint32_t>(r.vertices.size());
+  DecodeVertices(layout, state, data, count, r.vertices);
   const auto call = static_cast<std::uint32_t>(r.calls.size());
-  r.calls.push_back({MakePipeline(target, state, views_), 0});
+  r.calls.push_back({MakePipeline(target, state, r.views), 0});
   const Pipeline& pipeline = r.calls.back().pipeline;
   const int stages = std::max(pipeline.stages, 1);
   bool ok;
   if (now) {
-    r.calls.back().pipeline.views = views_.data();
+    r.calls.back().pipeline.views = r.views.data();
     const PixelBox whole{0, 0, pipeline.width - 1, pipeline.height - 1};
-    ok = ForEachPrimitive(type, vertices_, first, count, stages, call, [&](Primitive primitive) {
-      DrawPrimitive(r.calls.back(), primitive, vertices_, r.rects, whole, scratch_[0]);
+    ok = ForEachPrimitive(type, r.vertices, first, count, stages, call, [&](Primitive primitive) {
+      DrawPrimitive(r.calls.back(), primitive, r.vertices, r.rects, whole, scratch_[0]);
     });
     FlushLocked();
   } else {
-    ok = ForEachPrimitive(type, vertices_, first, count, stages, call,
-                          [&](Primitive primitive) { r.Bin(primitive, vertices_); });
+    ok = ForEachPrimitive(type, r.vertices, first, count, stages, call,
+                          [&](Primitive primitive) { r.Bin(primitive, r.vertices); });
     Hold(&target, true);
     for (int i = 0; i < pipeline.stages; ++i) {
       const StageInfo& s = pipeline.stage[i];
       if (s.texture != nullptr) ForEachLevel(s.texture, s.mipFilter, [this](IDirectDrawSurface7* level) { Hold(level, false); });
     }
+    HandOverLocked();
   }
   target.Touch();
   return ok ? D3D_OK : DDERR_INVALIDPARAMS;
@@ -1238,8 +1252,11 @@ void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* 
     count = 1;
   }
   std::lock_guard<std::mutex> lock(mutex_);
+  if (workers_ == 0 || recording_->target != &target || recording_->calls.size() == kMostCalls ||
+      recording_->primitives.size() + count >= kMostPrimitives) {
+    FlushLocked();
+  }
   Recording& r = *recording_;
-  if (workers_ == 0 || r.target != &target || r.calls.size() == kMostCalls) FlushLocked();
   if (r.target == nullptr) r.Start(target);
   const auto call = static_cast<std::uint32_t>(r.calls.size());
   Call clear{};
@@ -1251,9 +1268,9 @@ void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* 
     const Primitive primitive{Primitive::ClearRect, call, static_cast<std::uint32_t>(r.rects.size()), 0, 0};
     r.rects.push_back(rects[i]);
     if (workers_ == 0) {
-      DrawPrimitive(r.calls.back(), primitive, vertices_, r.rects, box, scratch_[0]);
+      DrawPrimitive(r.calls.back(), primitive, r.vertices, r.rects, box, scratch_[0]);
     } else {
-      r.Bin(primitive, vertices_);
+      r.Bin(primitive, r.vertices);
     }
   }
   if (workers_ == 0) {
@@ -1285,28 +1302,61 @@ void Rasterizer::Stop() {
 }
 
 void Rasterizer::FlushLocked() {
+  if (handedOver_) FinishDrawing();
   Recording& r = *recording_;
   if (!r.primitives.empty()) {
-    for (Call& call : r.calls) call.pipeline.views = views_.data();
-    if (pool_ == nullptr) pool_ = std::make_unique<RenderPool>(workers_);
-    scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
-    r.PlanJobs(*pool_);
-    pool_->Run(static_cast<int>(r.jobs.size()), [&r, this](int index, int thread) {
-      const Recording::Job job = r.jobs[static_cast<std::size_t>(index)];
-      const PixelBox clip = r.JobBox(job);
-      const bool part = job.part >= 0;
-      const std::vector<std::uint32_t>& bin = r.bins[static_cast<std::size_t>(job.tile)];
-      for (std::size_t k = 0; k < bin.size(); ++k) {
-        if (k + kReadAhead < bin.size()) AskAhead(r.primitives[bin[k + kReadAhead]], vertices_);
-        if (k + 2 * kReadAhead < bin.size()) __builtin_prefetch(&r.primitives[bin[k + 2 * kReadAhead]]);
-        const Primitive primitive = r.primitives[bin[k]];
-        PixelBox box;
-        if (part && (!Bounds(primitive, vertices_, r.rects, r.width, r.height, box) || !box.Meets(clip))) continue;
-        DrawPrimitive(r.calls[primitive.call], primitive, vertices_, r.rects, clip, scratch_[static_cast<std::size_t>(thread)]);
-      }
-    });
-    for (std::vector<std::uint32_t>& bin : r.bins) bin.clear();
+    StartDrawing(r);
+    pool_->Finish();
   }
+  Retire(r);
+}
+
+void Rasterizer::HandOverLocked() {
+  // Primitives enough to keep the workers busy for a while, recorded while they drew.
+  constexpr std::size_t kBatch = 2048;
+  if (recording_->primitives.size() < kBatch) return;
+  if (handedOver_) {
+    if (!pool_->Done()) return;
+    FinishDrawing();
+  }
+  StartDrawing(*recording_);
+  handedOver_ = true;
+  std::swap(recording_, drawing_);
+  recording_->Start(*drawing_->target);
+}
+
+void Rasterizer::StartDrawing(Recording& r) {
+  for (Call& call : r.calls) call.pipeline.views = r.views.data();
+  if (pool_ == nullptr) {
+    pool_ = std::make_unique<RenderPool>(workers_);
+    scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
+  }
+  r.PlanJobs(*pool_);
+  r.job = [&r, this](int index, int thread) {
+    const Recording::Job job = r.jobs[static_cast<std::size_t>(index)];
+    const PixelBox clip = r.JobBox(job);
+    const bool part = job.part >= 0;
+    const std::vector<std::uint32_t>& bin = r.bins[static_cast<std::size_t>(job.tile)];
+    const std::uint32_t quarter = part ? 1u << job.part : (1u << kQuarterBits) - 1;
+    for (std::size_t k = 0; k < bin.size(); ++k) {
+      if ((bin[k] & quarter) == 0) continue;
+      if (k + kReadAhead < bin.size()) AskAhead(r.primitives[bin[k + kReadAhead] >> kQuarterBits], r.vertices);
+      if (k + 2 * kReadAhead < bin.size()) __builtin_prefetch(&r.primitives[bin[k + 2 * kReadAhead] >> kQuarterBits]);
+      const Primitive primitive = r.primitives[bin[k] >> kQuarterBits];
+      DrawPrimitive(r.calls[primitive.call], primitive, r.vertices, r.rects, clip, scratch_[static_cast<std::size_t>(thread)]);
+    }
+  };
+  pool_->Start(static_cast<int>(r.jobs.size()), r.job);
+}
+
+void Rasterizer::FinishDrawing() {
+  pool_->Finish();
+  handedOver_ = false;
+  Retire(*drawing_);
+}
+
+void Rasterizer::Retire(Recording& r) {
+  for (std::vector<std::uint32_t>& bin : r.bins) bin.clear();
   for (const Recording::Held& h : r.held) {
     h.surface->DropPending(h.written);
     h.surface->Release();
@@ -1316,8 +1366,8 @@ void Rasterizer::FlushLocked() {
   r.primitives.clear();
   r.rects.clear();
   r.target = nullptr;
-  vertices_.clear();
-  views_.clear();
+  r.vertices.clear();
+  r.views.clear();
 }
 
 void AddDrawer(DisplayState& display, Rasterizer* rasterizer) {

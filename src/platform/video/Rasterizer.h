@@ -69,15 +69,22 @@ class Rasterizer {
 
  private:
   void FlushLocked();
+  // Once the recording holds enough and the workers are free, hands it to them to draw
+  // while the next is recorded.
+  void HandOverLocked();
+  void StartDrawing(Recording& r);
+  // Waits for the recording handed over and lets go of it.
+  void FinishDrawing();
+  void Retire(Recording& r);
   void Hold(IDirectDrawSurface7* surface, bool written);
 
   std::shared_ptr<DisplayState> display_;
   const int workers_;
   std::mutex mutex_;
   std::unique_ptr<RenderPool> pool_;
-  std::unique_ptr<Recording> recording_;
-  std::vector<IDirectDrawSurface7::TexelView> views_;  // mip levels of the textures in use
-  std::vector<Vertex> vertices_;
+  std::unique_ptr<Recording> recording_;  // being recorded
+  std::unique_ptr<Recording> drawing_;    // handed to the workers, or empty
+  bool handedOver_ = false;
   std::vector<std::vector<std::uint32_t>> scratch_;  // one per thread
 };
 

@@ -33,6 +33,11 @@ RenderPool::~RenderPool() {
 }
 
 void RenderPool::Run(int count, const std::function<void(int, int)>& job) {
+  Start(count, job);
+  Finish();
+}
+
+void RenderPool::Start(int count, const std::function<void(int, int)>& job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = &job;
@@ -46,6 +51,9 @@ void RenderPool::Run(int count, const std::function<void(int, int)>& job) {
     ++batch_;
   }
   wake_.notify_all();
+}
+
+void RenderPool::Finish() {
   TakeJobs(0);
   // The workers are on their last jobs: waiting for them by yielding is quicker than
   // being woken, as long as that takes no longer than a job or so.
@@ -69,6 +77,10 @@ void RenderPool::TakeJobs(int thread) {
 void RenderPool::Work(int thread) {
   std::uint64_t seen = 0;
   for (;;) {
+    // The batches of one frame come close together: a worker looks out for the next
+    // for a while before it sleeps.
+    constexpr int kYields = 256;
+    for (int i = 0; i < kYields && batch_.load() == seen; ++i) std::this_thread::yield();
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this, seen] { return stopping_ || batch_ != seen; });

@@ -32,6 +32,13 @@ class RenderPool {
   // threads (thread numbers in [0, Threads())); returns when all calls have returned.
   // Thread k's share is the k-th of Threads() runs of indices.
   void Run(int count, const std::function<void(int index, int thread)>& job);
+  // Run in two steps: Start hands the batch to the workers and returns; Finish has the
+  // calling thread take what is left of it and returns when all calls have returned.
+  // `job` lives until Finish returns; a batch starts only once the last one finished.
+  void Start(int count, const std::function<void(int index, int thread)>& job);
+  void Finish();
+  // Whether the workers have taken and finished every job of the last batch.
+  bool Done() const { return busy_.load() == 0; }
   // The first index of thread k's share of a batch of `count` jobs; the share ends where
   // thread k + 1's starts.
   int ShareStart(int k, int count) const {
@@ -46,7 +53,7 @@ class RenderPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable finished_;
-  std::uint64_t batch_ = 0;
+  std::atomic<std::uint64_t> batch_{0};  // changed under the mutex
   bool stopping_ = false;
   std::atomic<int> busy_{0};  // changed under the mutex
   const std::function<void(int, int)>* job_ = nullptr;

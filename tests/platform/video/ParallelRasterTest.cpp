@@ -199,6 +199,26 @@ TEST_F(ParallelRasterTest, EdgeCasesAreTheSame) {
          device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
          Draw(TurnedQuad(100, 100, 90, 0.5f, shaded));
        }},
+      {"a crowded tile drawn in quarters",
+       [&] {
+         MakeTarget(300, 260, 0xFF101010);
+         device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, 16, 16, 5));
+         device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+         std::uint32_t state = 7;
+         auto next = [&state](float range) {
+           state = state * 1664525u + 1013904223u;
+           return static_cast<float>(state >> 8) / 16777216.0f * range;
+         };
+         std::vector<StdVertex> sparks;
+         for (int i = 0; i < 600; ++i) {
+           const std::uint32_t colour[4] = {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF};
+           const std::vector<StdVertex> quad = i % 3 == 0 ? Quad(130 + next(120), 130 + next(120), 3 + next(10), 3 + next(10), 0x80FF8040)
+                                                          : TurnedQuad(130 + next(120), 130 + next(120), 2 + next(6), next(6.3f), colour);
+           sparks.insert(sparks.end(), quad.begin(), quad.end());
+         }
+         Draw(sparks);
+         device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+       }},
       {"every blend mode",
        [&] {
          MakeTarget(300, 260, 0x80406080);
