@@ -522,7 +522,7 @@ class TriangleDrawer {
                                                       : ColorMode::Flat;
     BlendMode blend = p_.blend;
     if (blend == BlendMode::Normal && opaque) blend = BlendMode::Replace;
-    const SpanFunction fill = PickSpan(texMode, colorMode, blend);
+    SpanFunction fill = PickSpan(texMode, colorMode, blend);
     span.flat = flat_;
     span.srcBlend = p_.srcBlend;
     span.destBlend = p_.destBlend;
@@ -537,6 +537,9 @@ class TriangleDrawer {
       return;
     }
     if (texMode == TexMode::Bilinear && ScalesRect(fs, ft, span, colorMode, blend)) return;
+    if (texMode == TexMode::Bilinear && CoordinatesFit(tri, fs, ft)) {
+      if (const SpanFunction clamped = PickClampedSpan(colorMode, blend, span.tex)) fill = clamped;
+    }
     ForEachSpan(tri, [&](int y, int x0, int from, int to) {
       const std::int64_t skip = from - x0;
       span.count = to - from + 1;
@@ -588,6 +591,30 @@ class TriangleDrawer {
              reinterpret_cast<std::uint32_t*>(p_.target->Row(static_cast<DWORD>(top))) + from, pitch,
              tex.texels + static_cast<std::ptrdiff_t>(t >> 16) * tex.stride + (s >> 16), tex.stride, count, rows,
              tex.orMask, span.flat);
+    return true;
+  }
+
+  // Whether the texel coordinates of every pixel of the primitive inside the clip, and of
+  // eight pixels past its right, lie within 2^29.
+  bool CoordinatesFit(const Triangle& tri, const FixedPlane& fs, const FixedPlane& ft) const {
+    const double* xs = quad_.active ? quad_.x : tri.x;
+    const double* ys = quad_.active ? quad_.y : tri.y;
+    const int n = quad_.active ? 4 : 3;
+    const double minX = *std::min_element(xs, xs + n), maxX = *std::max_element(xs, xs + n);
+    const double minY = *std::min_element(ys, ys + n), maxY = *std::max_element(ys, ys + n);
+    auto pixel = [](double v, int lo, int hi) {
+      return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+    };
+    const int left = pixel(std::floor(minX), clip_.left, clip_.right);
+    const int right = pixel(std::ceil(maxX), clip_.left, clip_.right) + 8;
+    const int top = pixel(std::floor(minY), clip_.top, clip_.bottom);
+    const int bottom = pixel(std::ceil(maxY), clip_.top, clip_.bottom);
+    constexpr std::int64_t kLimit = std::int64_t{1} << 29;
+    for (const int x : {left, right}) {
+      for (const int y : {top, bottom}) {
+        if (std::abs(fs.At(x, y)) >= kLimit || std::abs(ft.At(x, y)) >= kLimit) return false;
+      }
+    }
     return true;
   }
 
@@ -831,6 +858,9 @@ struct Primitive {
 };
 static_assert(sizeof(Primitive) == 16);
 
+// Vertices of a long triangle list recorded at a time.
+constexpr DWORD kChunk = 6 * 1024;
+
 // Calls and primitives one recording may hold.
 constexpr std::size_t kMostCalls = std::size_t{1} << 29;
 constexpr int kQuarterBits = 4;
@@ -840,6 +870,33 @@ struct Call {
   Pipeline pipeline;
   DWORD colour;  // of a clear
 };
+
+// Calls add(primitive) for the primitives of a triangle list in v[first, end) in the
+// order they are drawn, those that start before `stop`; clears `ok` when one has a
+// non-finite value (it is left out). Returns where the next primitive starts: the
+// list goes on from there as if it had not stopped.
+template <class Add>
+std::uint32_t ListPrimitives(const std::vector<Rasterizer::Vertex>& v, std::uint32_t first, std::uint32_t end,
+                             std::uint32_t stop, int stages, std::uint32_t call, Add&& add, bool& ok) {
+  std::uint32_t i = first;
+  while (i + 2 < end && i < stop) {
+    if (i + 5 < end && IsRectPair(&v[i], stages)) {
+      add(Primitive{Primitive::RectPair, call, i, i, i});
+      i += 6;
+    } else if (i + 5 < end && IsQuadPair(&v[i], stages)) {
+      add(Primitive{Primitive::QuadPair, call, i, i, i});
+      i += 6;
+    } else {
+      if (Finite(v[i], stages) && Finite(v[i + 1], stages) && Finite(v[i + 2], stages)) {
+        add(Primitive{Primitive::Triangle, call, i, i + 1, i + 2});
+      } else {
+        ok = false;
+      }
+      i += 3;
+    }
+  }
+  return i;
+}
 
 // Calls add(primitive) for every primitive of `count` vertices from `first` in the
 // order they are drawn; false when one has a non-finite value (it is left out).
@@ -878,20 +935,7 @@ bool ForEachPrimitive(DWORD type, const std::vector<Rasterizer::Vertex>& v, std:
     case D3DPT_LINESTRIP:
       for (std::uint32_t i = first; i + 1 < end; ++i) line(i, i + 1);
       break;
-    case D3DPT_TRIANGLELIST:
-      for (std::uint32_t i = first; i + 2 < end;) {
-        if (i + 5 < end && IsRectPair(&v[i], stages)) {
-          add(Primitive{Primitive::RectPair, call, i, i, i});
-          i += 6;
-        } else if (i + 5 < end && IsQuadPair(&v[i], stages)) {
-          add(Primitive{Primitive::QuadPair, call, i, i, i});
-          i += 6;
-        } else {
-          triangle(i, i + 1, i + 2);
-          i += 3;
-        }
-      }
-      break;
+    case D3DPT_TRIANGLELIST: ListPrimitives(v, first, end, end, stages, call, add, ok); break;
     case D3DPT_TRIANGLESTRIP:
       // Every second triangle is turned round so that all keep the first one's winding.
       for (std::uint32_t i = first; i + 2 < end; ++i) {
@@ -1029,6 +1073,16 @@ void AskAhead(Primitive primitive, const std::vector<Rasterizer::Vertex>& v) {
   if (primitive.kind == Primitive::RectPair || primitive.kind == Primitive::QuadPair) {
     __builtin_prefetch(&v[primitive.a + 2]);
     __builtin_prefetch(&v[primitive.a + 5]);
+  }
+}
+
+// Calls hold(surface, written) for the surfaces a recorded call writes and reads.
+template <class HoldFn>
+void HoldSurfaces(IDirectDrawSurface7& target, const Pipeline& pipeline, HoldFn&& hold) {
+  hold(&target, true);
+  for (int i = 0; i < pipeline.stages; ++i) {
+    const StageInfo& s = pipeline.stage[i];
+    if (s.texture != nullptr) ForEachLevel(s.texture, s.mipFilter, [&hold](IDirectDrawSurface7* level) { hold(level, false); });
   }
 }
 
@@ -1217,6 +1271,12 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
   }
   Recording& r = *recording_;
   if (r.target == nullptr) r.Start(target);
+  if (!now && type == D3DPT_TRIANGLELIST && count > kChunk) {
+    // A long list is recorded a part at a time, each handed over once there is enough.
+    const bool ok = RecordList(target, state, layout, static_cast<const std::uint8_t*>(data), count);
+    target.Touch();
+    return ok ? D3D_OK : DDERR_INVALIDPARAMS;
+  }
   const auto first = static_cast<std::uint32_t>(r.vertices.size());
   DecodeVertices(layout, state, data, count, r.vertices);
   const auto call = static_cast<std::uint32_t>(r.calls.size());
@@ -1234,15 +1294,36 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
   } else {
     ok = ForEachPrimitive(type, r.vertices, first, count, stages, call,
                           [&](Primitive primitive) { r.Bin(primitive, r.vertices); });
-    Hold(&target, true);
-    for (int i = 0; i < pipeline.stages; ++i) {
-      const StageInfo& s = pipeline.stage[i];
-      if (s.texture != nullptr) ForEachLevel(s.texture, s.mipFilter, [this](IDirectDrawSurface7* level) { Hold(level, false); });
-    }
+    HoldSurfaces(target, pipeline, [this](IDirectDrawSurface7* surface, bool written) { Hold(surface, written); });
     HandOverLocked();
   }
   target.Touch();
   return ok ? D3D_OK : DDERR_INVALIDPARAMS;
+}
+
+bool Rasterizer::RecordList(IDirectDrawSurface7& target, const State& state, const Layout& layout,
+                            const std::uint8_t* data, DWORD count) {
+  bool ok = true;
+  DWORD position = 0;
+  while (position + 2 < count) {
+    Recording& r = *recording_;
+    const DWORD stop = std::min<DWORD>(count, position + kChunk);
+    // The pair that starts last before `stop` reads five vertices on.
+    const DWORD decoded = std::min<DWORD>(count, stop + 5);
+    const auto first = static_cast<std::uint32_t>(r.vertices.size());
+    DecodeVertices(layout, state, data + static_cast<std::size_t>(position) * layout.stride, decoded - position,
+                   r.vertices);
+    const auto call = static_cast<std::uint32_t>(r.calls.size());
+    r.calls.push_back({MakePipeline(target, state, r.views), 0});
+    const Pipeline& pipeline = r.calls.back().pipeline;
+    const std::uint32_t next = ListPrimitives(
+        r.vertices, first, first + (decoded - position), first + (stop - position), std::max(pipeline.stages, 1), call,
+        [&r](Primitive primitive) { r.Bin(primitive, r.vertices); }, ok);
+    position += next - first;
+    HoldSurfaces(target, pipeline, [this](IDirectDrawSurface7* surface, bool written) { Hold(surface, written); });
+    HandOverLocked();
+  }
+  return ok;
 }
 
 void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* rects, DWORD color) {

@@ -69,6 +69,10 @@ class Rasterizer {
 
  private:
   void FlushLocked();
+  // Records a long triangle list a part at a time; false when some primitive had a
+  // non-finite value.
+  bool RecordList(IDirectDrawSurface7& target, const State& state, const Layout& layout, const std::uint8_t* data,
+                  DWORD count);
   // Once the recording holds enough and the workers are free, hands it to them to draw
   // while the next is recorded.
   void HandOverLocked();

@@ -1128,6 +1128,30 @@ void FillSpan(Span& sp) {
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+template <ColorMode C, BlendMode B>
+void FillClampedSpan(Span& sp) {
+  if (((sp.s | sp.t | sp.ds) & 0xFFFF) == 0 && sp.dt == 0) {
+    FillSpan<TexMode::Point, C, B>(sp);
+  } else if (sp.dt == 0 && sp.ds > 0 && sp.ds <= 0x10000) {
+    BilinearAlongRowAvx2<C, B>(sp.dst, sp.count, sp.tex, sp.s, sp.t, sp.ds, sp.flat);
+  } else {
+    BilinearClampAvx2<C, B>(sp);
+  }
+}
+
+template <ColorMode C>
+SpanFunction PickClampedBlend(BlendMode b) {
+  switch (b) {
+    case BlendMode::Replace: return FillClampedSpan<C, BlendMode::Replace>;
+    case BlendMode::Normal: return FillClampedSpan<C, BlendMode::Normal>;
+    case BlendMode::Additive: return FillClampedSpan<C, BlendMode::Additive>;
+    case BlendMode::Generic: break;
+  }
+  return nullptr;
+}
+#endif
+
 template <TexMode T, ColorMode C>
 constexpr SpanFunction PickBlend(BlendMode b) {
   switch (b) {
@@ -1216,6 +1240,24 @@ void AllowAvx2(bool allowed) {
 #else
   (void)allowed;
 #endif
+}
+
+SpanFunction PickClampedSpan(ColorMode c, BlendMode b, const Sampler& tex) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (tex.addressU != D3DTADDRESS_CLAMP || tex.addressV != D3DTADDRESS_CLAMP || !HasAvx2() || !Within32Bits(tex)) {
+    return nullptr;
+  }
+  switch (c) {
+    case ColorMode::White: return PickClampedBlend<ColorMode::White>(b);
+    case ColorMode::Flat: return PickClampedBlend<ColorMode::Flat>(b);
+    case ColorMode::Gouraud: break;
+  }
+#else
+  (void)c;
+  (void)b;
+  (void)tex;
+#endif
+  return nullptr;
 }
 
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b) {

@@ -29,6 +29,13 @@ using SpanFunction = void (*)(Span&);
 // The loop for a combination.
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b);
 
+// The loop for bilinear spans of a texture with clamped addressing whose texel
+// coordinates, over every pixel and up to eight past each span's end, lie within 2^29
+// (the caller sees to that): it leaves out the checks of each span. Nullptr where the
+// processor lacks AVX2, for gouraud colour, the generic blend, other addressing or a
+// texture too large.
+SpanFunction PickClampedSpan(ColorMode c, BlendMode b, const Sampler& tex);
+
 // Copies `rows` rows of `count` texels (each row `srcStride` words after the last) onto
 // rows of a 32-bit target (`dstStride` words apart), modulated by a flat colour and
 // blended: the pixels of spans that sample texel centres 1:1, every texel inside the
