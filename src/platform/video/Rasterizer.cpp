@@ -1101,8 +1101,8 @@ bool ReadsTarget(const Rasterizer::State& state, const IDirectDrawSurface7& targ
 
 }  // namespace
 
-// The calls recorded since the last flush, all into one target, and their primitives
-// binned to the target's tiles.
+// Calls recorded one after the other, all into one target, with their vertices and the
+// primitives binned to the target's tiles.
 struct Rasterizer::Recording {
   IDirectDrawSurface7* target = nullptr;
   int width = 0, height = 0, columns = 0, rows = 0;
@@ -1394,7 +1394,7 @@ void Rasterizer::FlushLocked() {
 
 void Rasterizer::HandOverLocked() {
   // Primitives enough to keep the workers busy for a while, recorded while they drew.
-  constexpr std::size_t kBatch = 2048;
+  constexpr std::size_t kBatch = 1024;
   if (recording_->primitives.size() < kBatch) return;
   if (handedOver_) {
     if (!pool_->Done()) return;

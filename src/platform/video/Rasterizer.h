@@ -4,10 +4,12 @@
 // span filling with texture sampling, stage combining and blending.
 //
 // With workers, draw calls are recorded with the state they were issued under and
-// binned to tiles of the target; Flush draws the tiles in parallel, each applying its
+// binned to tiles of the target; the tiles are drawn in parallel, each applying its
 // primitives in the order they were submitted, so the pixels are those of drawing the
-// calls one by one. Recorded calls hold a reference to every surface they read or
-// write; an operation on such a surface that needs its pixels flushes first.
+// calls one by one. Once a recording holds enough, the workers draw it while the next
+// is recorded, one recording after the other; Flush draws the rest. Recorded calls
+// hold a reference to every surface they read or write; an operation on such a surface
+// that needs its pixels flushes first.
 #include <cstdint>
 #include <memory>
 #include <mutex>

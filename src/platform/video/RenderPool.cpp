@@ -32,11 +32,6 @@ RenderPool::~RenderPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void RenderPool::Run(int count, const std::function<void(int, int)>& job) {
-  Start(count, job);
-  Finish();
-}
-
 void RenderPool::Start(int count, const std::function<void(int, int)>& job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -1,6 +1,6 @@
 #pragma once
 // The worker threads of the software rasteriser: a fixed set of threads that run the
-// jobs of one batch together with the calling thread, which waits for the batch's end.
+// jobs of one batch, joined by the calling thread when it waits for the batch's end.
 // Each thread first takes the jobs of its own share of the batch, the same share batch
 // after batch, so that a tile's pixels stay in the cache of the processor that drew
 // them last; then it helps with what is left of the others' shares.
@@ -28,16 +28,14 @@ class RenderPool {
 
   // The workers and the calling thread.
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
-  // Calls job(index, thread) once for every index in [0, count), spread over the
-  // threads (thread numbers in [0, Threads())); returns when all calls have returned.
-  // Thread k's share is the k-th of Threads() runs of indices.
-  void Run(int count, const std::function<void(int index, int thread)>& job);
-  // Run in two steps: Start hands the batch to the workers and returns; Finish has the
-  // calling thread take what is left of it and returns when all calls have returned.
-  // `job` lives until Finish returns; a batch starts only once the last one finished.
+  // A batch calls job(index, thread) once for every index in [0, count), spread over the
+  // threads (thread numbers in [0, Threads())); thread k's share is the k-th of
+  // Threads() runs of indices. Start hands it to the workers and returns; Finish has
+  // the calling thread take what is left and returns when all calls have returned.
+  // `job` lives until then, and the next batch starts after it.
   void Start(int count, const std::function<void(int index, int thread)>& job);
   void Finish();
-  // Whether the workers have taken and finished every job of the last batch.
+  // With workers, whether they have taken and finished every job of the last batch.
   bool Done() const { return busy_.load() == 0; }
   // The first index of thread k's share of a batch of `count` jobs; the share ends where
   // thread k + 1's starts.
