@@ -92,6 +92,7 @@ class Rasterizer {
   std::unique_ptr<Recording> drawing_;    // handed to the workers, or empty
   bool handedOver_ = false;
   std::vector<std::vector<std::uint32_t>> scratch_;  // one per thread
+  std::vector<std::vector<std::uint32_t>> picked_;   // one per thread: a quarter's primitives
 };
 
 }  // namespace tarn::platform::video

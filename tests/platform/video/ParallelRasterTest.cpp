@@ -289,6 +289,21 @@ TEST_F(ParallelRasterTest, EdgeCasesAreTheSame) {
          Draw(TurnedQuad(150, 130, 100, 0.25f, shaded));
          device_->SetTexture(0, nullptr);
        }},
+      {"texture written while the workers draw a long list reading it",
+       [&] {
+         MakeTarget(300, 260);
+         IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 16, 16, 37);
+         device_->SetTexture(0, texture);
+         std::vector<StdVertex> crowd;
+         for (int i = 0; i < 1500; ++i) {
+           const std::vector<StdVertex> quad = TurnedQuad(20.0f + i % 47 * 6.1f, 15.0f + i / 47 * 7.7f, 6, i * 0.37f, shaded);
+           crowd.insert(crowd.end(), quad.begin(), quad.end());
+         }
+         Draw(crowd);
+         Fill(texture, Texels(16, 16, 41));
+         Draw(crowd);
+         device_->SetTexture(0, nullptr);
+       }},
       {"device lost in the middle of a frame",
        [&] {
          MakeTarget(300, 260);
