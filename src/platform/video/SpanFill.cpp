@@ -369,6 +369,20 @@ TARN_AVX2 inline __m256i FilterPair(__m256i top, __m256i bottom, __m256i fx, __m
   return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
 }
 
+// Bilinear samples of two pixels, one in each half: each half holds a pixel's texel pair
+// of rows y (top) and y + 1 (bottom) as 16-bit lanes woven left, right channel by
+// channel; up16 and fy16 hold each pixel's 256 - fy and fy in both 16-bit halves of its
+// 32-bit lane, across its 256 - fx and fx, and `pick` selects the two pixels. The
+// channels come out as 32-bit lanes. The same numbers as FilterPair.
+TARN_AVX2 inline __m256i FilterWoven(__m256i top, __m256i bottom, __m256i up16, __m256i fy16, __m256i across,
+                                     __m256i pick) {
+  const __m256i column =
+      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_permutevar8x32_epi32(up16, pick)),
+                                         _mm256_mullo_epi16(bottom, _mm256_permutevar8x32_epi32(fy16, pick))),
+                        8);
+  return _mm256_srli_epi32(_mm256_madd_epi16(column, _mm256_permutevar8x32_epi32(across, pick)), 8);
+}
+
 // Bilinear samples of eight pixels at a time, every texel inside the texture, modulated
 // by a flat colour (unless white) and blended; returns how many pixels it drew (a
 // multiple of eight), leaving the rest of the span to the SSE2 loops.
@@ -567,6 +581,10 @@ TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
   const __m256i bytes = _mm256_set1_epi32(0xFF);
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i allRight = _mm256_set1_epi32(256);
+  const __m256i whole = _mm256_set1_epi16(256);
+  // Each texel pair's bytes woven channel by channel: left, right.
+  const __m256i weave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8,
+                                         12, 9, 13, 10, 14, 11, 15);
   const __m256i stride = _mm256_set1_epi32(sp.tex.stride);
   const __m256i pairMax = _mm256_set1_epi32(sp.tex.width - 2), yMax = _mm256_set1_epi32(sp.tex.height - 1);
   const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -597,18 +615,26 @@ TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
     __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
     fx = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x), fx);
     fx = _mm256_blendv_epi8(fx, allRight, _mm256_cmpgt_epi32(x, pairMax));
+    // Each pixel's weights as 16-bit pairs: (256 - fy, fy) down, (256 - fx, fx) across.
     const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
+    const __m256i fy16 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+    const __m256i up16 = _mm256_sub_epi16(whole, fy16);
+    const __m256i across = _mm256_or_si256(_mm256_sub_epi32(allRight, fx), _mm256_slli_epi32(fx, 16));
     // Pixels 0 and 2 in the low bytes' halves, 1 and 3 in the high ones; then 4 to 7.
-    const __m256i p02 = FilterPair(_mm256_unpacklo_epi8(top03, zero), _mm256_unpacklo_epi8(bottom03, zero),
-                                   Spread(fx, pick02), Spread(fy, pick02));
-    const __m256i p13 = FilterPair(_mm256_unpackhi_epi8(top03, zero), _mm256_unpackhi_epi8(bottom03, zero),
-                                   Spread(fx, pick13), Spread(fy, pick13));
-    const __m256i p46 = FilterPair(_mm256_unpacklo_epi8(top47, zero), _mm256_unpacklo_epi8(bottom47, zero),
-                                   Spread(fx, pick46), Spread(fy, pick46));
-    const __m256i p57 = FilterPair(_mm256_unpackhi_epi8(top47, zero), _mm256_unpackhi_epi8(bottom47, zero),
-                                   Spread(fx, pick57), Spread(fy, pick57));
-    const __m256i first = _mm256_unpacklo_epi64(p02, p13);   // 0, 1 | 2, 3
-    const __m256i second = _mm256_unpacklo_epi64(p46, p57);  // 4, 5 | 6, 7
+    const __m256i p02 = FilterWoven(_mm256_unpacklo_epi8(_mm256_shuffle_epi8(top03, weave), zero),
+                                    _mm256_unpacklo_epi8(_mm256_shuffle_epi8(bottom03, weave), zero), up16, fy16,
+                                    across, pick02);
+    const __m256i p13 = FilterWoven(_mm256_unpackhi_epi8(_mm256_shuffle_epi8(top03, weave), zero),
+                                    _mm256_unpackhi_epi8(_mm256_shuffle_epi8(bottom03, weave), zero), up16, fy16,
+                                    across, pick13);
+    const __m256i p46 = FilterWoven(_mm256_unpacklo_epi8(_mm256_shuffle_epi8(top47, weave), zero),
+                                    _mm256_unpacklo_epi8(_mm256_shuffle_epi8(bottom47, weave), zero), up16, fy16,
+                                    across, pick46);
+    const __m256i p57 = FilterWoven(_mm256_unpackhi_epi8(_mm256_shuffle_epi8(top47, weave), zero),
+                                    _mm256_unpackhi_epi8(_mm256_shuffle_epi8(bottom47, weave), zero), up16, fy16,
+                                    across, pick57);
+    const __m256i first = _mm256_packus_epi32(p02, p13);   // 0, 1 | 2, 3
+    const __m256i second = _mm256_packus_epi32(p46, p57);  // 4, 5 | 6, 7
     // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
     __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
     __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
