@@ -1414,29 +1414,31 @@ void Rasterizer::StartDrawing(Recording& r) {
     picked_.resize(static_cast<std::size_t>(pool_->Threads()));
   }
   r.PlanJobs(*pool_);
-  r.job = [&r, this](int index, int thread) {
-    const Recording::Job job = r.jobs[static_cast<std::size_t>(index)];
-    const PixelBox clip = r.JobBox(job);
-    const bool part = job.part >= 0;
-    const std::vector<std::uint32_t>* entries = &r.bins[static_cast<std::size_t>(job.tile)];
-    if (part) {
-      // The quarter's own primitives, so that those asked for ahead are ones it draws.
-      std::vector<std::uint32_t>& picked = picked_[static_cast<std::size_t>(thread)];
-      picked.clear();
-      for (const std::uint32_t entry : *entries) {
-        if ((entry & (1u << job.part)) != 0) picked.push_back(entry);
-      }
-      entries = &picked;
-    }
-    const std::vector<std::uint32_t>& bin = *entries;
-    for (std::size_t k = 0; k < bin.size(); ++k) {
-      if (k + kReadAhead < bin.size()) AskAhead(r.primitives[bin[k + kReadAhead] >> kQuarterBits], r.vertices);
-      if (k + 2 * kReadAhead < bin.size()) __builtin_prefetch(&r.primitives[bin[k + 2 * kReadAhead] >> kQuarterBits]);
-      const Primitive primitive = r.primitives[bin[k] >> kQuarterBits];
-      DrawPrimitive(r.calls[primitive.call], primitive, r.vertices, r.rects, clip, scratch_[static_cast<std::size_t>(thread)]);
-    }
-  };
+  r.job = [&r, this](int index, int thread) { DrawJob(r, index, thread); };
   pool_->Start(static_cast<int>(r.jobs.size()), r.job);
+}
+
+void Rasterizer::DrawJob(Recording& r, int index, int thread) {
+  const Recording::Job job = r.jobs[static_cast<std::size_t>(index)];
+  const PixelBox clip = r.JobBox(job);
+  const std::vector<std::uint32_t>* entries = &r.bins[static_cast<std::size_t>(job.tile)];
+  if (job.part >= 0) {
+    // The quarter's own primitives, so that those asked for ahead are ones it draws.
+    std::vector<std::uint32_t>& picked = picked_[static_cast<std::size_t>(thread)];
+    picked.clear();
+    for (const std::uint32_t entry : *entries) {
+      if ((entry & (1u << job.part)) != 0) picked.push_back(entry);
+    }
+    entries = &picked;
+  }
+  const std::vector<std::uint32_t>& bin = *entries;
+  std::vector<std::uint32_t>& scratch = scratch_[static_cast<std::size_t>(thread)];
+  for (std::size_t k = 0; k < bin.size(); ++k) {
+    if (k + kReadAhead < bin.size()) AskAhead(r.primitives[bin[k + kReadAhead] >> kQuarterBits], r.vertices);
+    if (k + 2 * kReadAhead < bin.size()) __builtin_prefetch(&r.primitives[bin[k + 2 * kReadAhead] >> kQuarterBits]);
+    const Primitive primitive = r.primitives[bin[k] >> kQuarterBits];
+    DrawPrimitive(r.calls[primitive.call], primitive, r.vertices, r.rects, clip, scratch);
+  }
 }
 
 void Rasterizer::FinishDrawing() {

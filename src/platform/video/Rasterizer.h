@@ -79,6 +79,8 @@ class Rasterizer {
   // while the next is recorded.
   void HandOverLocked();
   void StartDrawing(Recording& r);
+  // Draws job `index` of a recording handed to the pool, on pool thread `thread`.
+  void DrawJob(Recording& r, int index, int thread);
   // Waits for the recording handed over and lets go of it.
   void FinishDrawing();
   void Retire(Recording& r);
