@@ -383,6 +383,24 @@ TARN_AVX2 inline __m256i FilterWoven(__m256i top, __m256i bottom, __m256i up16, 
   return _mm256_srli_epi32(_mm256_madd_epi16(column, _mm256_permutevar8x32_epi32(across, pick)), 8);
 }
 
+// Bilinear samples of four pixels from their texel pairs (top of row y, bottom of row
+// y + 1, one pixel a 64-bit lane), as 16-bit channels: 0, 1 | 2, 3. pickEven picks the
+// weights of pixels 0 and 2, pickOdd of 1 and 3.
+TARN_AVX2 inline __m256i FilterFour(__m256i top, __m256i bottom, __m256i up16, __m256i fy16, __m256i across,
+                                    __m256i pickEven, __m256i pickOdd) {
+  const __m256i zero = _mm256_setzero_si256();
+  // Each texel pair's bytes woven channel by channel: left, right.
+  const __m256i weave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8,
+                                         12, 9, 13, 10, 14, 11, 15);
+  top = _mm256_shuffle_epi8(top, weave);
+  bottom = _mm256_shuffle_epi8(bottom, weave);
+  const __m256i even = FilterWoven(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), up16, fy16,
+                                   across, pickEven);
+  const __m256i odd = FilterWoven(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), up16, fy16,
+                                  across, pickOdd);
+  return _mm256_packus_epi32(even, odd);
+}
+
 // Bilinear samples of eight pixels at a time, every texel inside the texture, modulated
 // by a flat colour (unless white) and blended; returns how many pixels it drew (a
 // multiple of eight), leaving the rest of the span to the SSE2 loops.
@@ -582,9 +600,6 @@ TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i allRight = _mm256_set1_epi32(256);
   const __m256i whole = _mm256_set1_epi16(256);
-  // Each texel pair's bytes woven channel by channel: left, right.
-  const __m256i weave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8,
-                                         12, 9, 13, 10, 14, 11, 15);
   const __m256i stride = _mm256_set1_epi32(sp.tex.stride);
   const __m256i pairMax = _mm256_set1_epi32(sp.tex.width - 2), yMax = _mm256_set1_epi32(sp.tex.height - 1);
   const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -620,21 +635,8 @@ TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
     const __m256i fy16 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
     const __m256i up16 = _mm256_sub_epi16(whole, fy16);
     const __m256i across = _mm256_or_si256(_mm256_sub_epi32(allRight, fx), _mm256_slli_epi32(fx, 16));
-    // Pixels 0 and 2 in the low bytes' halves, 1 and 3 in the high ones; then 4 to 7.
-    const __m256i p02 = FilterWoven(_mm256_unpacklo_epi8(_mm256_shuffle_epi8(top03, weave), zero),
-                                    _mm256_unpacklo_epi8(_mm256_shuffle_epi8(bottom03, weave), zero), up16, fy16,
-                                    across, pick02);
-    const __m256i p13 = FilterWoven(_mm256_unpackhi_epi8(_mm256_shuffle_epi8(top03, weave), zero),
-                                    _mm256_unpackhi_epi8(_mm256_shuffle_epi8(bottom03, weave), zero), up16, fy16,
-                                    across, pick13);
-    const __m256i p46 = FilterWoven(_mm256_unpacklo_epi8(_mm256_shuffle_epi8(top47, weave), zero),
-                                    _mm256_unpacklo_epi8(_mm256_shuffle_epi8(bottom47, weave), zero), up16, fy16,
-                                    across, pick46);
-    const __m256i p57 = FilterWoven(_mm256_unpackhi_epi8(_mm256_shuffle_epi8(top47, weave), zero),
-                                    _mm256_unpackhi_epi8(_mm256_shuffle_epi8(bottom47, weave), zero), up16, fy16,
-                                    across, pick57);
-    const __m256i first = _mm256_packus_epi32(p02, p13);   // 0, 1 | 2, 3
-    const __m256i second = _mm256_packus_epi32(p46, p57);  // 4, 5 | 6, 7
+    const __m256i first = FilterFour(top03, bottom03, up16, fy16, across, pick02, pick13);   // 0, 1 | 2, 3
+    const __m256i second = FilterFour(top47, bottom47, up16, fy16, across, pick46, pick57);  // 4, 5 | 6, 7
     // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
     __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
     __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
