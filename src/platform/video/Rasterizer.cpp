@@ -522,7 +522,7 @@ class TriangleDrawer {
                                                       : ColorMode::Flat;
     BlendMode blend = p_.blend;
     if (blend == BlendMode::Normal && opaque) blend = BlendMode::Replace;
-    SpanFunction fill = PickSpan(texMode, colorMode, blend);
+    const SpanFunction fill = PickSpan(texMode, colorMode, blend);
     span.flat = flat_;
     span.srcBlend = p_.srcBlend;
     span.destBlend = p_.destBlend;
@@ -537,8 +537,12 @@ class TriangleDrawer {
       return;
     }
     if (texMode == TexMode::Bilinear && ScalesRect(fs, ft, span, colorMode, blend)) return;
-    if (texMode == TexMode::Bilinear && CoordinatesFit(tri, fs, ft)) {
-      if (const SpanFunction clamped = PickClampedSpan(colorMode, blend, span.tex)) fill = clamped;
+    if (texMode == TexMode::Bilinear && colorMode != ColorMode::Gouraud && BytesPerPixel(p_.targetFormat) == 4 &&
+        CoordinatesFit(tri, fs, ft)) {
+      if (const RowsFunction rows = PickClampedRows(colorMode, blend, span.tex)) {
+        FillRows(tri, fs, ft, span, rows);
+        return;
+      }
     }
     ForEachSpan(tri, [&](int y, int x0, int from, int to) {
       const std::int64_t skip = from - x0;
@@ -592,6 +596,23 @@ class TriangleDrawer {
              tex.texels + static_cast<std::ptrdiff_t>(t >> 16) * tex.stride + (s >> 16), tex.stride, count, rows,
              tex.orMask, span.flat);
     return true;
+  }
+
+  // The rows of a primitive onto a 32-bit target, a batch of them at a time.
+  void FillRows(const Triangle& tri, const FixedPlane& fs, const FixedPlane& ft, const Span& span, RowsFunction fill) {
+    constexpr int kRows = 32;
+    SpanRow rows[kRows];
+    int count = 0;
+    ForEachSpan(tri, [&](int y, int x0, int from, int to) {
+      const std::int64_t skip = from - x0;
+      rows[count++] = {reinterpret_cast<std::uint32_t*>(p_.target->Row(static_cast<DWORD>(y))) + from, to - from + 1,
+                       fs.At(x0, y) + skip * span.ds, ft.At(x0, y) + skip * span.dt};
+      if (count == kRows) {
+        fill(span, rows, count);
+        count = 0;
+      }
+    });
+    if (count > 0) fill(span, rows, count);
   }
 
   // Whether the texel coordinates of every pixel of the primitive inside the clip, and of
@@ -1082,7 +1103,8 @@ void HoldSurfaces(IDirectDrawSurface7& target, const Pipeline& pipeline, HoldFn&
   hold(&target, true);
   for (int i = 0; i < pipeline.stages; ++i) {
     const StageInfo& s = pipeline.stage[i];
-    if (s.texture != nullptr) ForEachLevel(s.texture, s.mipFilter, [&hold](IDirectDrawSurface7* level) { hold(level, false); });
+    if (s.texture == nullptr) continue;
+    ForEachLevel(s.texture, s.mipFilter, [&hold](IDirectDrawSurface7* level) { hold(level, false); });
   }
 }
 
@@ -1147,7 +1169,8 @@ struct Rasterizer::Recording {
       const std::uint32_t upper = (box.top >> kHalf) <= 2 * row, lower = (box.bottom >> kHalf) > 2 * row;
       for (int column = box.left >> kTileShift; column <= box.right >> kTileShift; ++column) {
         const std::uint32_t left = (box.left >> kHalf) <= 2 * column, right = (box.right >> kHalf) > 2 * column;
-        const std::uint32_t quarters = (left & upper) | (right & upper) << 1 | (left & lower) << 2 | (right & lower) << 3;
+        const std::uint32_t quarters =
+            (left & upper) | (right & upper) << 1 | (left & lower) << 2 | (right & lower) << 3;
         bins[static_cast<std::size_t>(row) * columns + column].push_back(index << kQuarterBits | quarters);
       }
     }

@@ -390,8 +390,8 @@ TARN_AVX2 inline __m256i FilterFour(__m256i top, __m256i bottom, __m256i up16, _
                                     __m256i pickEven, __m256i pickOdd) {
   const __m256i zero = _mm256_setzero_si256();
   // Each texel pair's bytes woven channel by channel: left, right.
-  const __m256i weave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8,
-                                         12, 9, 13, 10, 14, 11, 15);
+  const __m256i weave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,  //
+                                         0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
   top = _mm256_shuffle_epi8(top, weave);
   bottom = _mm256_shuffle_epi8(bottom, weave);
   const __m256i even = FilterWoven(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), up16, fy16,
@@ -581,18 +581,15 @@ TARN_AVX2 void BilinearClampSinglesAvx2(const Span& sp) {
   }
 }
 
-// Bilinear samples with clamped addressing, eight pixels at a time, modulated by a flat
-// colour (unless white) and blended; the last few pixels go through a copy of their part
-// of the target. Each pixel fetches the texel pairs (x, x + 1) of its two rows at once,
-// x kept within [0, width - 2]; where clamping would have fetched one texel twice, the
-// pixel's horizontal weight falls wholly on that texel instead, which gives the same
-// numbers as BilinearQuads. Textures one texel wide take the single-texel loop.
+// Bilinear samples with clamped addressing for rows of one primitive (their spans alike
+// but for where they start), eight pixels at a time, modulated by a flat colour (unless
+// white) and blended; the last few pixels of a row are masked. Each pixel fetches the
+// texel pairs (x, x + 1) of its two rows at once, x kept within [0, width - 2]; where
+// clamping would have fetched one texel twice, the pixel's horizontal weight falls
+// wholly on that texel instead, which gives the same numbers as BilinearQuads. For
+// textures at least two texels wide.
 template <ColorMode C, BlendMode B>
-TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
-  if (sp.tex.width < 2) {
-    BilinearClampSinglesAvx2<C, B>(sp);
-    return;
-  }
+TARN_AVX2 void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int rowCount) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.flat)), zero);
   const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.tex.orMask)), zero);
@@ -604,56 +601,73 @@ TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
   const __m256i pairMax = _mm256_set1_epi32(sp.tex.width - 2), yMax = _mm256_set1_epi32(sp.tex.height - 1);
   const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const auto low = [](std::int64_t v) { return static_cast<int>(v); };
-  __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(sp.s)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.ds))));
-  __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(sp.t)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.dt))));
+  const __m256i sSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.ds)));
+  const __m256i tSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.dt)));
   const __m256i ds8 = _mm256_set1_epi32(low(8 * sp.ds)), dt8 = _mm256_set1_epi32(low(8 * sp.dt));
   const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
   const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
   const auto* texels = reinterpret_cast<const long long*>(sp.tex.texels);
   const bool skipClear = B != BlendMode::Replace && (sp.tex.orMask >> 24) == 0;
-  for (int i = 0; i < sp.count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
-    const __m256i x = _mm256_srai_epi32(sv, 16), y = _mm256_srai_epi32(tv, 16);
-    const __m256i pair = Clamp32(x, pairMax);
-    const __m256i row0 = _mm256_mullo_epi32(Clamp32(y, yMax), stride);
-    const __m256i row1 = _mm256_mullo_epi32(Clamp32(_mm256_add_epi32(y, one), yMax), stride);
-    const __m256i index = _mm256_add_epi32(row0, pair), below = _mm256_add_epi32(row1, pair);
-    const __m256i top03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(index), 4);
-    const __m256i top47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(index, 1), 4);
-    const __m256i bottom03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(below), 4);
-    const __m256i bottom47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(below, 1), 4);
-    if (skipClear) {
-      // The pairs hold every texel the pixels weigh: none with alpha leaves the target as it is.
-      const __m256i any = _mm256_or_si256(_mm256_or_si256(top03, top47), _mm256_or_si256(bottom03, bottom47));
-      const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
-    }
-    __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
-    fx = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x), fx);
-    fx = _mm256_blendv_epi8(fx, allRight, _mm256_cmpgt_epi32(x, pairMax));
-    // Each pixel's weights as 16-bit pairs: (256 - fy, fy) down, (256 - fx, fx) across.
-    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
-    const __m256i fy16 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-    const __m256i up16 = _mm256_sub_epi16(whole, fy16);
-    const __m256i across = _mm256_or_si256(_mm256_sub_epi32(allRight, fx), _mm256_slli_epi32(fx, 16));
-    const __m256i first = FilterFour(top03, bottom03, up16, fy16, across, pick02, pick13);   // 0, 1 | 2, 3
-    const __m256i second = FilterFour(top47, bottom47, up16, fy16, across, pick46, pick57);  // 4, 5 | 6, 7
-    // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
-    __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
-    __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
-    if (C == ColorMode::Flat) {
-      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
-      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
-    }
-    auto* out = reinterpret_cast<__m256i*>(sp.dst + i);
-    if (i + 8 <= sp.count) {
-      _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
-    } else {
-      // The pixels past the span's end are neither read nor written.
-      const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(sp.count - i), steps);
-      auto* at = reinterpret_cast<int*>(sp.dst + i);
-      _mm256_maskstore_epi32(at, mask, BlendEight<B>(_mm256_maskload_epi32(at, mask), lo, hi));
+  for (const SpanRow* row = rows; row != rows + rowCount; ++row) {
+    __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(row->s)), sSteps);
+    __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(row->t)), tSteps);
+    std::uint32_t* const dst = row->dst;
+    const int count = row->count;
+    for (int i = 0; i < count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
+      const __m256i x = _mm256_srai_epi32(sv, 16), y = _mm256_srai_epi32(tv, 16);
+      const __m256i pair = Clamp32(x, pairMax);
+      const __m256i row0 = _mm256_mullo_epi32(Clamp32(y, yMax), stride);
+      const __m256i row1 = _mm256_mullo_epi32(Clamp32(_mm256_add_epi32(y, one), yMax), stride);
+      const __m256i index = _mm256_add_epi32(row0, pair), below = _mm256_add_epi32(row1, pair);
+      const __m256i top03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(index), 4);
+      const __m256i top47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(index, 1), 4);
+      const __m256i bottom03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(below), 4);
+      const __m256i bottom47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(below, 1), 4);
+      if (skipClear) {
+        // The pairs hold every texel the pixels weigh: none with alpha leaves the target as it is.
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(top03, top47), _mm256_or_si256(bottom03, bottom47));
+        const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
+      }
+      __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
+      fx = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x), fx);
+      fx = _mm256_blendv_epi8(fx, allRight, _mm256_cmpgt_epi32(x, pairMax));
+      // Each pixel's weights as 16-bit pairs: (256 - fy, fy) down, (256 - fx, fx) across.
+      const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
+      const __m256i fy16 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+      const __m256i up16 = _mm256_sub_epi16(whole, fy16);
+      const __m256i across = _mm256_or_si256(_mm256_sub_epi32(allRight, fx), _mm256_slli_epi32(fx, 16));
+      const __m256i first = FilterFour(top03, bottom03, up16, fy16, across, pick02, pick13);   // 0, 1 | 2, 3
+      const __m256i second = FilterFour(top47, bottom47, up16, fy16, across, pick46, pick57);  // 4, 5 | 6, 7
+      // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
+      __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
+      __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
+      if (C == ColorMode::Flat) {
+        lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+        hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+      }
+      auto* out = reinterpret_cast<__m256i*>(dst + i);
+      if (i + 8 <= count) {
+        _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
+      } else {
+        // The pixels past the span's end are neither read nor written.
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
+        auto* at = reinterpret_cast<int*>(dst + i);
+        _mm256_maskstore_epi32(at, mask, BlendEight<B>(_mm256_maskload_epi32(at, mask), lo, hi));
+      }
     }
   }
+}
+
+// One span of BilinearClampRowsAvx2; textures one texel wide take the single-texel loop.
+template <ColorMode C, BlendMode B>
+TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
+  if (sp.tex.width < 2) {
+    BilinearClampSinglesAvx2<C, B>(sp);
+    return;
+  }
+  const SpanRow row{sp.dst, sp.count, sp.s, sp.t};
+  BilinearClampRowsAvx2<C, B>(sp, &row, 1);
 }
 
 // Two pixels, one in each half, from the weighted texel columns at a (low half) and b
@@ -684,7 +698,8 @@ TARN_AVX2 void BilinearAlongRowAvx2(std::uint32_t* d, int count, const Sampler& 
   const __m256i pick26 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), pick37 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
   // Rows above or below the texture repeat its edge rows.
   const std::int64_t row = t >> 16;
-  const std::uint32_t* top = tex.texels + static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(row, 0, tex.height - 1)) * tex.stride;
+  const std::uint32_t* top =
+      tex.texels + static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(row, 0, tex.height - 1)) * tex.stride;
   const std::uint32_t* bottom =
       tex.texels + static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(row + 1, 0, tex.height - 1)) * tex.stride;
   alignas(32) std::uint16_t columns[(kPixels + 8) * 4];
@@ -708,8 +723,8 @@ TARN_AVX2 void BilinearAlongRowAvx2(std::uint32_t* d, int count, const Sampler& 
       const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first + column)));
       const __m256i b =
           _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + first + column)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns + 4 * column),
-                          _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, upper), _mm256_mullo_epi16(b, fy)), 8));
+      const __m256i weighed = _mm256_add_epi16(_mm256_mullo_epi16(a, upper), _mm256_mullo_epi16(b, fy));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns + 4 * column), _mm256_srli_epi16(weighed, 8));
     }
     for (; column < columnCount; ++column) weighOne(column);
     // Texel coordinates relative to the first column; inside the texture they fit in 32 bits.
@@ -762,8 +777,8 @@ TARN_AVX2 inline __m256i WeighColumnsBy(const std::uint16_t* a, const std::uint1
 
 // Texels of two rows as 16-bit lanes, weighted down by fy (upper = 256 - fy) into `at`.
 TARN_AVX2 inline void WeighRows(std::uint16_t* at, __m256i top, __m256i bottom, __m256i upper, __m256i fy) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
-                      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, upper), _mm256_mullo_epi16(bottom, fy)), 8));
+  const __m256i weighed = _mm256_add_epi16(_mm256_mullo_epi16(top, upper), _mm256_mullo_epi16(bottom, fy));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_srli_epi16(weighed, 8));
 }
 
 // The most texels a ScaleRect pixel may step forward.
@@ -853,7 +868,8 @@ TARN_AVX2 void ScaleRectAvx2(const ScaledRect& r) {
         }
         auto* target = reinterpret_cast<__m256i*>(out + i);
         if (i + 8 <= n) {
-          _mm256_storeu_si256(target, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(target), lo, hi));
+          const __m256i under = B == BlendMode::Replace ? zero : _mm256_loadu_si256(target);
+          _mm256_storeu_si256(target, BlendEight<B>(under, lo, hi));
         } else {
           const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), steps);
           auto* pixels = reinterpret_cast<int*>(out + i);
@@ -1168,6 +1184,34 @@ void FillClampedSpan(Span& sp) {
   }
 }
 
+// Rows of one primitive: those that step down the texture share one set-up.
+template <ColorMode C, BlendMode B>
+void FillClampedRows(const Span& shared, const SpanRow* rows, int count) {
+  if (shared.dt != 0 && shared.tex.width >= 2) {
+    BilinearClampRowsAvx2<C, B>(shared, rows, count);
+    return;
+  }
+  Span span = shared;
+  for (const SpanRow* row = rows; row != rows + count; ++row) {
+    span.dst = row->dst;
+    span.count = row->count;
+    span.s = row->s;
+    span.t = row->t;
+    FillClampedSpan<C, B>(span);
+  }
+}
+
+template <ColorMode C>
+RowsFunction PickClampedRowsBlend(BlendMode b) {
+  switch (b) {
+    case BlendMode::Replace: return FillClampedRows<C, BlendMode::Replace>;
+    case BlendMode::Normal: return FillClampedRows<C, BlendMode::Normal>;
+    case BlendMode::Additive: return FillClampedRows<C, BlendMode::Additive>;
+    case BlendMode::Generic: break;
+  }
+  return nullptr;
+}
+
 template <ColorMode C>
 SpanFunction PickClampedBlend(BlendMode b) {
   switch (b) {
@@ -1286,6 +1330,18 @@ SpanFunction PickClampedSpan(ColorMode c, BlendMode b, const Sampler& tex) {
   (void)tex;
 #endif
   return nullptr;
+}
+
+RowsFunction PickClampedRows(ColorMode c, BlendMode b, const Sampler& tex) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (PickClampedSpan(c, b, tex) == nullptr) return nullptr;
+  return c == ColorMode::White ? PickClampedRowsBlend<ColorMode::White>(b) : PickClampedRowsBlend<ColorMode::Flat>(b);
+#else
+  (void)c;
+  (void)b;
+  (void)tex;
+  return nullptr;
+#endif
 }
 
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b) {

@@ -26,6 +26,15 @@ struct Span {
 
 using SpanFunction = void (*)(Span&);
 
+// Where one row of a primitive starts: all else of its span is the same for every row.
+struct SpanRow {
+  std::uint32_t* dst;
+  int count;
+  std::int64_t s, t;
+};
+
+using RowsFunction = void (*)(const Span& shared, const SpanRow* rows, int count);
+
 // The loop for a combination.
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b);
 
@@ -35,6 +44,8 @@ SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b);
 // processor lacks AVX2, for gouraud colour, the generic blend, other addressing or a
 // texture too large.
 SpanFunction PickClampedSpan(ColorMode c, BlendMode b, const Sampler& tex);
+// The same for rows of one primitive given together, set up once for all of them.
+RowsFunction PickClampedRows(ColorMode c, BlendMode b, const Sampler& tex);
 
 // Copies `rows` rows of `count` texels (each row `srcStride` words after the last) onto
 // rows of a 32-bit target (`dstStride` words apart), modulated by a flat colour and
