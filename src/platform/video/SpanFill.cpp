@@ -671,103 +671,6 @@ TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
 }
 
 // Two pixels, one in each half, from the weighted texel columns at a (low half) and b
-// (high half), each pair of columns weighed across by the pixel's fx spread over its
-// half. The result is in the low 64 bits of each half.
-TARN_AVX2 inline __m256i WeighColumns(const std::uint16_t* a, const std::uint16_t* b, __m256i fx) {
-  const __m256i weights = _mm256_blend_epi32(_mm256_sub_epi16(_mm256_set1_epi16(256), fx), fx, 0xCC);
-  const __m256i pair = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
-  const __m256i weighted = _mm256_mullo_epi16(pair, weights);
-  return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
-}
-
-// BilinearAlongRow eight pixels at a time, two in each register, and also for spans that
-// reach past the texture's edges under clamped addressing: the same numbers.
-template <ColorMode C, BlendMode B>
-TARN_AVX2 void BilinearAlongRowAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t,
-                                    std::int64_t ds, std::uint32_t flat) {
-  constexpr int kPixels = 256;  // per pass: at most kPixels + 1 columns
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i whole = _mm256_set1_epi16(256);
-  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
-  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(tex.orMask)), zero);
-  const __m256i fy = _mm256_set1_epi16(static_cast<short>((t >> 8) & 0xFF));
-  const __m256i upper = _mm256_sub_epi16(whole, fy);
-  const __m256i bytes = _mm256_set1_epi32(0xFF);
-  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i pick04 = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), pick15 = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
-  const __m256i pick26 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), pick37 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
-  // Rows above or below the texture repeat its edge rows.
-  const std::int64_t row = t >> 16;
-  const std::uint32_t* top =
-      tex.texels + static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(row, 0, tex.height - 1)) * tex.stride;
-  const std::uint32_t* bottom =
-      tex.texels + static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(row + 1, 0, tex.height - 1)) * tex.stride;
-  alignas(32) std::uint16_t columns[(kPixels + 8) * 4];
-  const auto low = [](std::int64_t v) { return static_cast<int>(v); };
-  for (int done = 0; done < count; done += kPixels) {
-    const int n = std::min(kPixels, count - done);
-    const std::int64_t first = s >> 16;
-    const int columnCount = static_cast<int>(((s + (n - 1) * ds) >> 16) - first) + 2;
-    // Columns left or right of the texture repeat its edge columns.
-    const auto texel = [&](std::int64_t k) { return std::clamp<std::int64_t>(first + k, 0, tex.width - 1); };
-    const __m128i upper4 = _mm256_castsi256_si128(upper), fy4 = _mm256_castsi256_si128(fy);
-    auto weighOne = [&](int k) {
-      const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[texel(k)])), _mm_setzero_si128());
-      const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[texel(k)])), _mm_setzero_si128());
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + 4 * k),
-                       _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, upper4), _mm_mullo_epi16(b, fy4)), 8));
-    };
-    int column = 0;
-    for (; column < columnCount && first + column < 0; ++column) weighOne(column);
-    for (; column + 4 <= columnCount && first + column + 4 <= tex.width; column += 4) {
-      const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first + column)));
-      const __m256i b =
-          _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + first + column)));
-      const __m256i weighed = _mm256_add_epi16(_mm256_mullo_epi16(a, upper), _mm256_mullo_epi16(b, fy));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns + 4 * column), _mm256_srli_epi16(weighed, 8));
-    }
-    for (; column < columnCount; ++column) weighOne(column);
-    // Texel coordinates relative to the first column; inside the texture they fit in 32 bits.
-    __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(s - first * 65536)),
-                                  _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(ds))));
-    const __m256i ds8 = _mm256_set1_epi32(low(8 * ds));
-    std::uint32_t* out = d + done;
-    for (int i = 0; i < n; i += 8, sv = _mm256_add_epi32(sv, ds8)) {
-      // Lanes past the span's end read the last column again and are not stored.
-      const __m256i last = _mm256_set1_epi32(columnCount - 2);
-      alignas(32) int at[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                         _mm256_slli_epi32(_mm256_min_epi32(_mm256_srai_epi32(sv, 16), last), 2));
-      const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
-      const __m256i p04 = WeighColumns(columns + at[0], columns + at[4], Spread(fx, pick04));
-      const __m256i p15 = WeighColumns(columns + at[1], columns + at[5], Spread(fx, pick15));
-      const __m256i p26 = WeighColumns(columns + at[2], columns + at[6], Spread(fx, pick26));
-      const __m256i p37 = WeighColumns(columns + at[3], columns + at[7], Spread(fx, pick37));
-      __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi64(p04, p15), fill);
-      __m256i hi = _mm256_or_si256(_mm256_unpacklo_epi64(p26, p37), fill);
-      if (B != BlendMode::Replace) {
-        const __m256i alphas =
-            _mm256_and_si256(_mm256_or_si256(lo, hi), _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull)));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(alphas, zero)) == -1) continue;
-      }
-      if (C == ColorMode::Flat) {
-        lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
-        hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
-      }
-      auto* target = reinterpret_cast<__m256i*>(out + i);
-      if (i + 8 <= n) {
-        _mm256_storeu_si256(target, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(target), lo, hi));
-      } else {
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), steps);
-        auto* pixels = reinterpret_cast<int*>(out + i);
-        _mm256_maskstore_epi32(pixels, mask, BlendEight<B>(_mm256_maskload_epi32(pixels, mask), lo, hi));
-      }
-    }
-    s += n * ds;
-  }
-}
-
-// Two pixels, one in each half, from the weighted texel columns at a (low half) and b
 // (high half), with their horizontal weights already spread over the halves.
 TARN_AVX2 inline __m256i WeighColumnsBy(const std::uint16_t* a, const std::uint16_t* b, __m256i weights) {
   const __m256i pair = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
@@ -878,6 +781,23 @@ TARN_AVX2 void ScaleRectAvx2(const ScaledRect& r) {
       }
     }
   }
+}
+
+// BilinearAlongRow eight pixels at a time, also for spans that reach past the texture's
+// edges under clamped addressing: a rectangle one row high. The same numbers.
+template <ColorMode C, BlendMode B>
+TARN_AVX2 void BilinearAlongRowAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t,
+                                    std::int64_t ds, std::uint32_t flat) {
+  ScaledRect row;
+  row.dst = d;
+  row.count = count;
+  row.rows = 1;
+  row.tex = tex;
+  row.s = s;
+  row.ds = ds;
+  row.t = t * 256;
+  row.flat = flat;
+  ScaleRectAvx2<C, B>(row);
 }
 
 template <ColorMode C>
