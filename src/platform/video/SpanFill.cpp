@@ -501,84 +501,22 @@ TARN_AVX2 inline __m256i Clamp32(__m256i v, __m256i most) {
   return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), most);
 }
 
-// Whether a span can take BilinearClampAvx2: both directions clamped and every texel
+// Whether the clamped AVX2 loops can take a texture: both directions clamped, at least
+// two texels wide (they fetch texel pairs), every texel index within 32 bits.
+bool ClampedAvx2Takes(const Sampler& tex) {
+  return tex.addressU == D3DTADDRESS_CLAMP && tex.addressV == D3DTADDRESS_CLAMP && tex.width >= 2 && HasAvx2() &&
+         Within32Bits(tex);
+}
+
+// Whether a span can take BilinearClampAvx2: a texture it takes and every texel
 // coordinate of its pixels, rounded up to eight, within 32 bits.
 bool ClampFitsAvx2(const Span& sp) {
-  if (sp.tex.addressU != D3DTADDRESS_CLAMP || sp.tex.addressV != D3DTADDRESS_CLAMP || !HasAvx2() ||
-      !Within32Bits(sp.tex)) {
-    return false;
-  }
+  if (!ClampedAvx2Takes(sp.tex)) return false;
   constexpr std::int64_t kLimit = std::int64_t{1} << 30;
   const std::int64_t last = (sp.count + 7) / 8 * 8 - 1;
   const std::int64_t s1 = sp.s + last * sp.ds, t1 = sp.t + last * sp.dt;
   return std::abs(sp.ds) < kLimit && std::abs(sp.dt) < kLimit && std::abs(sp.s) < kLimit && std::abs(s1) < kLimit &&
          std::abs(sp.t) < kLimit && std::abs(t1) < kLimit;
-}
-
-// Bilinear samples with clamped addressing, eight pixels at a time with every texel
-// fetched through clamped coordinates, modulated by a flat colour (unless white) and
-// blended; the last few pixels are masked. The same numbers as BilinearQuads.
-template <ColorMode C, BlendMode B>
-TARN_AVX2 void BilinearClampSinglesAvx2(const Span& sp) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.flat)), zero);
-  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.tex.orMask)), zero);
-  const __m256i bytes = _mm256_set1_epi32(0xFF);
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i stride = _mm256_set1_epi32(sp.tex.stride);
-  const __m256i xMax = _mm256_set1_epi32(sp.tex.width - 1), yMax = _mm256_set1_epi32(sp.tex.height - 1);
-  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const auto low = [](std::int64_t v) { return static_cast<int>(v); };
-  __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(sp.s)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.ds))));
-  __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(sp.t)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.dt))));
-  const __m256i ds8 = _mm256_set1_epi32(low(8 * sp.ds)), dt8 = _mm256_set1_epi32(low(8 * sp.dt));
-  const __m256i pick04 = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), pick15 = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
-  const __m256i pick26 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), pick37 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
-  const auto* texels = reinterpret_cast<const int*>(sp.tex.texels);
-  const bool skipClear = B != BlendMode::Replace && (sp.tex.orMask >> 24) == 0;
-  for (int i = 0; i < sp.count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
-    const __m256i x = _mm256_srai_epi32(sv, 16), y = _mm256_srai_epi32(tv, 16);
-    const __m256i x0 = Clamp32(x, xMax), x1 = Clamp32(_mm256_add_epi32(x, one), xMax);
-    const __m256i row0 = _mm256_mullo_epi32(Clamp32(y, yMax), stride);
-    const __m256i row1 = _mm256_mullo_epi32(Clamp32(_mm256_add_epi32(y, one), yMax), stride);
-    const __m256i p00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, x0), 4);
-    const __m256i p10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, x1), 4);
-    const __m256i p01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, x0), 4);
-    const __m256i p11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, x1), 4);
-    if (skipClear) {
-      const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
-      const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
-    }
-    // Texel pairs of pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
-    const __m256i top01 = _mm256_unpacklo_epi32(p00, p10), top23 = _mm256_unpackhi_epi32(p00, p10);
-    const __m256i bottom01 = _mm256_unpacklo_epi32(p01, p11), bottom23 = _mm256_unpackhi_epi32(p01, p11);
-    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
-    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
-    const __m256i p04 = FilterPair(_mm256_unpacklo_epi8(top01, zero), _mm256_unpacklo_epi8(bottom01, zero),
-                                   Spread(fx, pick04), Spread(fy, pick04));
-    const __m256i p15 = FilterPair(_mm256_unpackhi_epi8(top01, zero), _mm256_unpackhi_epi8(bottom01, zero),
-                                   Spread(fx, pick15), Spread(fy, pick15));
-    const __m256i p26 = FilterPair(_mm256_unpacklo_epi8(top23, zero), _mm256_unpacklo_epi8(bottom23, zero),
-                                   Spread(fx, pick26), Spread(fy, pick26));
-    const __m256i p37 = FilterPair(_mm256_unpackhi_epi8(top23, zero), _mm256_unpackhi_epi8(bottom23, zero),
-                                   Spread(fx, pick37), Spread(fy, pick37));
-    __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi64(p04, p15), fill);
-    __m256i hi = _mm256_or_si256(_mm256_unpacklo_epi64(p26, p37), fill);
-    if (C == ColorMode::Flat) {
-      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
-      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
-    }
-    auto* out = reinterpret_cast<__m256i*>(sp.dst + i);
-    if (i + 8 <= sp.count) {
-      _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
-    } else {
-      // The pixels past the span's end are neither read nor written.
-      const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(sp.count - i), steps);
-      auto* at = reinterpret_cast<int*>(sp.dst + i);
-      _mm256_maskstore_epi32(at, mask, BlendEight<B>(_mm256_maskload_epi32(at, mask), lo, hi));
-    }
-  }
 }
 
 // Bilinear samples with clamped addressing for rows of one primitive (their spans alike
@@ -659,13 +597,9 @@ TARN_AVX2 void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int ro
   }
 }
 
-// One span of BilinearClampRowsAvx2; textures one texel wide take the single-texel loop.
+// One span of BilinearClampRowsAvx2.
 template <ColorMode C, BlendMode B>
 TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
-  if (sp.tex.width < 2) {
-    BilinearClampSinglesAvx2<C, B>(sp);
-    return;
-  }
   const SpanRow row{sp.dst, sp.count, sp.s, sp.t};
   BilinearClampRowsAvx2<C, B>(sp, &row, 1);
 }
@@ -1107,7 +1041,7 @@ void FillClampedSpan(Span& sp) {
 // Rows of one primitive: those that step down the texture share one set-up.
 template <ColorMode C, BlendMode B>
 void FillClampedRows(const Span& shared, const SpanRow* rows, int count) {
-  if (shared.dt != 0 && shared.tex.width >= 2) {
+  if (shared.dt != 0) {
     BilinearClampRowsAvx2<C, B>(shared, rows, count);
     return;
   }
@@ -1236,9 +1170,7 @@ void AllowAvx2(bool allowed) {
 
 SpanFunction PickClampedSpan(ColorMode c, BlendMode b, const Sampler& tex) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (tex.addressU != D3DTADDRESS_CLAMP || tex.addressV != D3DTADDRESS_CLAMP || !HasAvx2() || !Within32Bits(tex)) {
-    return nullptr;
-  }
+  if (!ClampedAvx2Takes(tex)) return nullptr;
   switch (c) {
     case ColorMode::White: return PickClampedBlend<ColorMode::White>(b);
     case ColorMode::Flat: return PickClampedBlend<ColorMode::Flat>(b);

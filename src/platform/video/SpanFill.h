@@ -41,8 +41,8 @@ SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b);
 // The loop for bilinear spans of a texture with clamped addressing whose texel
 // coordinates, over every pixel and up to eight past each span's end, lie within 2^29
 // (the caller sees to that): it leaves out the checks of each span. Nullptr where the
-// processor lacks AVX2, for gouraud colour, the generic blend, other addressing or a
-// texture too large.
+// processor lacks AVX2, for gouraud colour, the generic blend, other addressing, or a
+// texture one texel wide or too large.
 SpanFunction PickClampedSpan(ColorMode c, BlendMode b, const Sampler& tex);
 // The same for rows of one primitive given together, set up once for all of them.
 RowsFunction PickClampedRows(ColorMode c, BlendMode b, const Sampler& tex);
