@@ -41,6 +41,13 @@ class QuestApiTest : public testing::Test {
     hosts.push_back(std::make_unique<tarn::lua::CLua>(id, false));
     return *hosts.back();
   }
+  // Host "main" with the engine and the quest engine published.
+  tarn::lua::CLua& MakeBoundHost() {
+    tarn::lua::CLua& host = MakeHost(L"main");
+    tarn::bindings::BindEngineApi(host);
+    qe::BindQuestEngineApi(host);
+    return host;
+  }
   void WriteQuestScript(const std::string& text) {
     std::ofstream(folder / "scripts" / "game_engine" / "quest.lua") << text;
   }
@@ -65,9 +72,7 @@ class QuestApiTest : public testing::Test {
 };
 
 TEST_F(QuestApiTest, TextFunctions) {
-  tarn::lua::CLua& host = MakeHost(L"main");
-  tarn::bindings::BindEngineApi(host);
-  qe::BindQuestEngineApi(host);
+  tarn::lua::CLua& host = MakeBoundHost();
   const struct {
     const char* expression;
     const char* expected;
@@ -96,9 +101,7 @@ TEST_F(QuestApiTest, ThreadTimeOutlivesATimerTheScriptDestroys) {
   setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   setenv("XDG_DATA_HOME", folder.c_str(), 1);
   auto app = std::make_unique<tarn::core::CApplication>();
-  tarn::lua::CLua& host = MakeHost(L"main");
-  tarn::bindings::BindEngineApi(host);
-  qe::BindQuestEngineApi(host);
+  tarn::lua::CLua& host = MakeBoundHost();
   for (const char* destroy : {"timer.Destroy()", "manager.RemoveTimer(timer)", "manager.RemoveTimer(parent)"}) {
     EXPECT_TRUE(host.Run(std::string(R"(
       manager = tarn.core.g_Application.GetTimeManager()
@@ -123,9 +126,7 @@ TEST_F(QuestApiTest, ThreadTimeOutlivesATimerTheScriptDestroys) {
 }
 
 TEST_F(QuestApiTest, ClipTimeIsTheLongestPlayOnceObject) {
-  tarn::lua::CLua& host = MakeHost(L"main");
-  tarn::bindings::BindEngineApi(host);
-  qe::BindQuestEngineApi(host);
+  tarn::lua::CLua& host = MakeBoundHost();
   ASSERT_TRUE(host.Run("clip = tarn.misc.anim.CClip()"));
   EXPECT_EQ(Eval(host, "qe.GetClipTime(clip)"), "-1");
 }
@@ -175,9 +176,7 @@ TEST_F(QuestApiTest, StartLevelGoesOnAfterFailuresAndGivesZero) {
 }
 
 TEST_F(QuestApiTest, LevelHoldsScenesThatScriptsBuild) {
-  tarn::lua::CLua& host = MakeHost(L"main");
-  tarn::bindings::BindEngineApi(host);
-  qe::BindQuestEngineApi(host);
+  tarn::lua::CLua& host = MakeBoundHost();
   ASSERT_TRUE(host.Run("level = qe.CLevel() scene = qe.CScene() scene.SetId('s1') "
                        "scene.RaiseFlag(qe.CScene.FlagMainScene) level.InsertScene(qe.CScenePtrT(scene), nil) "
                        "quest = qe.CQuest() quest.InsertLevel(qe.CLevelPtrT(level), nil) level.SetId('L')"));
@@ -190,9 +189,7 @@ TEST_F(QuestApiTest, LevelHoldsScenesThatScriptsBuild) {
 // A script may point a scene at a level that does not hold it; once that level is
 // collected the scene reads no parent instead of a freed one.
 TEST_F(QuestApiTest, ASceneSeesItsParentLevelGo) {
-  tarn::lua::CLua& host = MakeHost(L"main");
-  tarn::bindings::BindEngineApi(host);
-  qe::BindQuestEngineApi(host);
+  tarn::lua::CLua& host = MakeBoundHost();
   ASSERT_TRUE(host.Run("scene = qe.CScene() other = qe.CLevel() other.SetId('other') scene.SetParentLevel(other)"));
   EXPECT_EQ(Eval(host, "tostring(scene.GetParentLevel().GetId())"), "other");
   ASSERT_TRUE(host.Run("other = nil collectgarbage() collectgarbage()"));
@@ -202,9 +199,7 @@ TEST_F(QuestApiTest, ASceneSeesItsParentLevelGo) {
 // A script may point an object at a group that does not hold it; the group lives while a
 // scene holds it, and once it is collected the object reads no parent group.
 TEST_F(QuestApiTest, AnObjectSeesItsParentGroupGo) {
-  tarn::lua::CLua& host = MakeHost(L"main");
-  tarn::bindings::BindEngineApi(host);
-  qe::BindQuestEngineApi(host);
+  tarn::lua::CLua& host = MakeBoundHost();
   ASSERT_TRUE(host.Run("scene = qe.CScene() group = qe.CSceneGroup() group.SetId('g') "
                        "scene.InsertObject(qe.CBaseSceneObjectPtrT(group), nil) "
                        "picture = qe.CImageObject() picture.SetParentGroup(group) group = nil collectgarbage()"));
@@ -218,9 +213,7 @@ TEST_F(QuestApiTest, AnObjectSeesItsParentGroupGo) {
 }
 
 TEST_F(QuestApiTest, OnCloseAndLevelCloneOwnership) {
-  tarn::lua::CLua& host = MakeHost(L"main");
-  tarn::bindings::BindEngineApi(host);
-  qe::BindQuestEngineApi(host);
+  tarn::lua::CLua& host = MakeBoundHost();
   EXPECT_FALSE(qe::OnClose(host));
   ASSERT_TRUE(host.Run("quest = {OnClose = function() return true end}"));
   EXPECT_TRUE(qe::OnClose(host));
@@ -250,9 +243,7 @@ constexpr const char* kScriptLevel = R"lua(
 )lua";
 
 TEST_F(QuestApiTest, ScriptsBuildWalkAndChangeAWholeLevel) {
-  tarn::lua::CLua& host = MakeHost(L"main");
-  tarn::bindings::BindEngineApi(host);
-  qe::BindQuestEngineApi(host);
+  tarn::lua::CLua& host = MakeBoundHost();
   ASSERT_TRUE(host.Run(kScriptLevel)) << (errors.empty() ? "" : errors.back());
   const struct {
     const char* expression;

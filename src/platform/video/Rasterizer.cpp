@@ -334,38 +334,6 @@ std::uint32_t PackColour(const std::int64_t c[4]) {
   return channel(c[0]) << 24 | channel(c[1]) << 16 | channel(c[2]) << 8 | channel(c[3]);
 }
 
-// Whether v[0..5] are the triangles (tl, tr, bl), (bl, tr, br) of an upright rectangle
-// whose attributes lie on one plane, all finite.
-bool IsRectPair(const Rasterizer::Vertex* v, int stages) {
-  const Rasterizer::Vertex &tl = v[0], &tr = v[1], &bl = v[2], &br = v[5];
-  if (std::memcmp(&v[3], &bl, sizeof bl) != 0 || std::memcmp(&v[4], &tr, sizeof tr) != 0) return false;
-  if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
-  if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return false;
-  for (int i = 0; i < stages; ++i) {
-    if (br.u[i] != tr.u[i] + bl.u[i] - tl.u[i] || br.v[i] != tr.v[i] + bl.v[i] - tl.v[i]) return false;
-  }
-  return Finite(tl, stages) && Finite(tr, stages) && Finite(bl, stages) && Finite(br, stages);
-}
-
-// Whether v[0..5] are the triangles (tl, tr, bl), (bl, tr, br) of a quadrilateral that
-// is all but a parallelogram (br within kQuadSlack of tr + bl - tl) with one colour and
-// texture coordinates on one plane, all finite: drawn as one, its texture coordinates
-// come from the first triangle's plane.
-constexpr float kQuadSlack = 1.0f / 64;
-
-bool IsQuadPair(const Rasterizer::Vertex* v, int stages) {
-  const Rasterizer::Vertex &tl = v[0], &tr = v[1], &bl = v[2], &br = v[5];
-  if (std::memcmp(&v[3], &bl, sizeof bl) != 0 || std::memcmp(&v[4], &tr, sizeof tr) != 0) return false;
-  if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return false;
-  if (!(std::fabs(br.x - (tr.x + bl.x - tl.x)) <= kQuadSlack && std::fabs(br.y - (tr.y + bl.y - tl.y)) <= kQuadSlack)) {
-    return false;
-  }
-  for (int i = 0; i < stages; ++i) {
-    if (br.u[i] != tr.u[i] + bl.u[i] - tl.u[i] || br.v[i] != tr.v[i] + bl.v[i] - tl.v[i]) return false;
-  }
-  return Finite(tl, stages) && Finite(tr, stages) && Finite(bl, stages) && Finite(br, stages);
-}
-
 // Draws triangles of one call into the pixels of `clip`. A span cut by the clip starts
 // from the values of its first pixel inside the target, stepped along, so the pixels
 // are the same whatever the clip.
@@ -379,20 +347,9 @@ class TriangleDrawer {
     const Rasterizer::Vertex* v[3] = {&a, &b, &c};
     const int stages = std::max(p_.stages, 1);
     if (!Finite(a, stages) || !Finite(b, stages) || !Finite(c, stages)) return false;
-    Triangle tri;
-    for (int i = 0; i < 3; ++i) {
-      tri.x[i] = v[i]->x;
-      tri.y[i] = v[i]->y;
-    }
-    tri.det = (tri.x[1] - tri.x[0]) * (tri.y[2] - tri.y[0]) - (tri.x[2] - tri.x[0]) * (tri.y[1] - tri.y[0]);
-    if (tri.det == 0 || !std::isfinite(tri.det)) return true;
-    // On screen (y down) a positive determinant runs clockwise.
-    if ((p_.cull == D3DCULL_CW && tri.det > 0) || (p_.cull == D3DCULL_CCW && tri.det < 0)) return true;
-    if (p_.standard) {
-      DrawStandard(tri, v);
-    } else {
-      DrawGeneric(tri, v);
-    }
+    const Triangle tri = TriangleOf(v);
+    if (tri.det == 0 || !std::isfinite(tri.det) || Culled(tri.det)) return true;
+    Shade(tri, v);
     return true;
   }
 
@@ -400,14 +357,8 @@ class TriangleDrawer {
   // centres lie in the half-open rectangle, so one set-up and whole rows do.
   void DrawRect(const Rasterizer::Vertex* v) {
     const Rasterizer::Vertex* corners[3] = {&v[0], &v[1], &v[2]};
-    Triangle tri;
-    for (int i = 0; i < 3; ++i) {
-      tri.x[i] = corners[i]->x;
-      tri.y[i] = corners[i]->y;
-    }
-    tri.det = (tri.x[1] - tri.x[0]) * (tri.y[2] - tri.y[0]);
-    if (tri.det == 0 || !std::isfinite(tri.det)) return;
-    if ((p_.cull == D3DCULL_CW && tri.det > 0) || (p_.cull == D3DCULL_CCW && tri.det < 0)) return;
+    const Triangle tri = TriangleOf(corners);
+    if (tri.det == 0 || !std::isfinite(tri.det) || Culled(tri.det)) return;
     auto snap = [](double value, int size) {
       return NumberCast<std::int64_t>(std::floor(std::clamp(value, -2.0, size + 2.0) * kSubScale + 0.5));
     };
@@ -420,11 +371,7 @@ class TriangleDrawer {
     rect_.bottom = std::min<std::int64_t>(CeilDiv(std::max(y0, y1), S) - 1, p_.height - 1);
     if (rect_.left > rect_.right || rect_.top > rect_.bottom) return;
     rect_.active = true;
-    if (p_.standard) {
-      DrawStandard(tri, corners);
-    } else {
-      DrawGeneric(tri, corners);
-    }
+    Shade(tri, corners);
     rect_.active = false;
   }
 
@@ -433,31 +380,47 @@ class TriangleDrawer {
   // or not convex, is drawn as its two triangles.
   void DrawQuad(const Rasterizer::Vertex* v) {
     const Rasterizer::Vertex* corners[3] = {&v[0], &v[1], &v[2]};
-    Triangle tri;
-    for (int i = 0; i < 3; ++i) {
-      tri.x[i] = corners[i]->x;
-      tri.y[i] = corners[i]->y;
-    }
-    tri.det = (tri.x[1] - tri.x[0]) * (tri.y[2] - tri.y[0]) - (tri.x[2] - tri.x[0]) * (tri.y[1] - tri.y[0]);
+    const Triangle tri = TriangleOf(corners);
     const double qx[4] = {v[0].x, v[1].x, v[5].x, v[2].x}, qy[4] = {v[0].y, v[1].y, v[5].y, v[2].y};
     if (!InsideBand(qx, qy) || !Convex(qx, qy)) {
       Draw(v[0], v[1], v[2]);
       Draw(v[3], v[4], v[5]);
       return;
     }
-    if ((p_.cull == D3DCULL_CW && tri.det > 0) || (p_.cull == D3DCULL_CCW && tri.det < 0)) return;
+    if (Culled(tri.det)) return;
     std::copy(qx, qx + 4, quad_.x);
     std::copy(qy, qy + 4, quad_.y);
     quad_.active = true;
-    if (p_.standard) {
-      DrawStandard(tri, corners);
-    } else {
-      DrawGeneric(tri, corners);
-    }
+    Shade(tri, corners);
     quad_.active = false;
   }
 
  private:
+  // The triangle of three corners, with twice its signed area.
+  static Triangle TriangleOf(const Rasterizer::Vertex* const corners[3]) {
+    Triangle tri;
+    for (int i = 0; i < 3; ++i) {
+      tri.x[i] = corners[i]->x;
+      tri.y[i] = corners[i]->y;
+    }
+    tri.det = (tri.x[1] - tri.x[0]) * (tri.y[2] - tri.y[0]) - (tri.x[2] - tri.x[0]) * (tri.y[1] - tri.y[0]);
+    return tri;
+  }
+
+  // Whether the cull mode drops a triangle: on screen (y down) a positive determinant
+  // runs clockwise.
+  bool Culled(double det) const {
+    return (p_.cull == D3DCULL_CW && det > 0) || (p_.cull == D3DCULL_CCW && det < 0);
+  }
+
+  void Shade(const Triangle& tri, const Rasterizer::Vertex* v[3]) {
+    if (p_.standard) {
+      DrawStandard(tri, v);
+    } else {
+      DrawGeneric(tri, v);
+    }
+  }
+
   void SetUpColour(const Triangle& tri, const Rasterizer::Vertex* v[3], std::uint32_t orMask) {
     const std::uint32_t d0 = v[0]->diffuse | orMask, d1 = v[1]->diffuse | orMask, d2 = v[2]->diffuse | orMask;
     gouraud_ = d0 != d1 || d0 != d2;
@@ -892,6 +855,29 @@ struct Call {
   DWORD colour;  // of a clear
 };
 
+// What v[0..5] are, when they are the triangles (tl, tr, bl), (bl, tr, br) of one
+// quadrilateral with one colour and texture coordinates on one plane, all finite:
+// RectPair for an upright rectangle, QuadPair for one that is all but a parallelogram
+// (br within kQuadSlack of tr + bl - tl; drawn as one, its texture coordinates come
+// from the first triangle's plane). Triangle for anything else.
+constexpr float kQuadSlack = 1.0f / 64;
+
+Primitive::Kind PairKind(const Rasterizer::Vertex* v, int stages) {
+  const Rasterizer::Vertex &tl = v[0], &tr = v[1], &bl = v[2], &br = v[5];
+  if (std::memcmp(&v[3], &bl, sizeof bl) != 0 || std::memcmp(&v[4], &tr, sizeof tr) != 0) return Primitive::Triangle;
+  if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return Primitive::Triangle;
+  for (int i = 0; i < stages; ++i) {
+    if (br.u[i] != tr.u[i] + bl.u[i] - tl.u[i] || br.v[i] != tr.v[i] + bl.v[i] - tl.v[i]) return Primitive::Triangle;
+  }
+  if (!Finite(tl, stages) || !Finite(tr, stages) || !Finite(bl, stages) || !Finite(br, stages)) {
+    return Primitive::Triangle;
+  }
+  if (tl.y == tr.y && bl.y == br.y && tl.x == bl.x && tr.x == br.x) return Primitive::RectPair;
+  const bool parallelogram =
+      std::fabs(br.x - (tr.x + bl.x - tl.x)) <= kQuadSlack && std::fabs(br.y - (tr.y + bl.y - tl.y)) <= kQuadSlack;
+  return parallelogram ? Primitive::QuadPair : Primitive::Triangle;
+}
+
 // Calls add(primitive) for the primitives of a triangle list in v[first, end) in the
 // order they are drawn, those that start before `stop`; clears `ok` when one has a
 // non-finite value (it is left out). Returns where the next primitive starts: the
@@ -901,11 +887,9 @@ std::uint32_t ListPrimitives(const std::vector<Rasterizer::Vertex>& v, std::uint
                              std::uint32_t stop, int stages, std::uint32_t call, Add&& add, bool& ok) {
   std::uint32_t i = first;
   while (i + 2 < end && i < stop) {
-    if (i + 5 < end && IsRectPair(&v[i], stages)) {
-      add(Primitive{Primitive::RectPair, call, i, i, i});
-      i += 6;
-    } else if (i + 5 < end && IsQuadPair(&v[i], stages)) {
-      add(Primitive{Primitive::QuadPair, call, i, i, i});
+    const Primitive::Kind pair = i + 5 < end ? PairKind(&v[i], stages) : Primitive::Triangle;
+    if (pair != Primitive::Triangle) {
+      add(Primitive{pair, call, i, i, i});
       i += 6;
     } else {
       if (Finite(v[i], stages) && Finite(v[i + 1], stages) && Finite(v[i + 2], stages)) {
