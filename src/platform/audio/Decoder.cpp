@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Path.h"
 
@@ -45,6 +46,19 @@ sf_count_t MemoryWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t MemoryTell(void* user) { return Source(user).cursor; }
 
 SF_VIRTUAL_IO g_MemoryIo = {MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+
+// Far above any real sample (full scale is 1), yet sums and differences of such samples
+// stay finite in the mix.
+constexpr float kSampleLimit = 1024.0f;
+
+// A damaged float file may hold NaN, infinities or absurd values; left in, they would turn
+// every sound mixed with them into NaN. Non-finite samples become silence.
+void MakeFinite(float* samples, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const float s = samples[i];
+    samples[i] = std::isfinite(s) ? std::clamp(s, -kSampleLimit, kSampleLimit) : 0.0f;
+  }
+}
 
 }  // namespace
 
@@ -106,11 +120,15 @@ CDecoder::~CDecoder() {
 
 std::size_t CDecoder::ReadStereo(float* out, std::size_t frames) {
   if (m_Channels == 2) {
-    return static_cast<std::size_t>(sf_readf_float(m_File, out, static_cast<sf_count_t>(frames)));
+    const auto got =
+        static_cast<std::size_t>(sf_readf_float(m_File, out, static_cast<sf_count_t>(frames)));
+    MakeFinite(out, got * 2);
+    return got;
   }
   m_Scratch.resize(frames * m_Channels);
   auto got = static_cast<std::size_t>(
       sf_readf_float(m_File, m_Scratch.data(), static_cast<sf_count_t>(frames)));
+  MakeFinite(m_Scratch.data(), got * m_Channels);
   const float* in = m_Scratch.data();
   for (std::size_t i = 0; i < got; ++i, in += m_Channels) {
     out[2 * i] = in[0];

@@ -31,7 +31,8 @@ class CDecoder {
   std::uint64_t GetFrames() const { return m_Frames; }
 
   // Decodes up to frames frames as left/right pairs; mono is doubled and channels past
-  // the second are dropped. Returns the frames decoded, fewer only at the end.
+  // the second are dropped. Non-finite samples read as 0, and samples beyond +-1024 are
+  // held there. Returns the frames decoded, fewer only at the end.
   std::size_t ReadStereo(float* out, std::size_t frames);
   bool Rewind();
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,19 @@ class AudioMixerTest : public ::testing::Test {
     sf_writef_float(file, samples.data(), frames);
     sf_close(file);
     return Utf8ToWide(path);
+  }
+
+  // A mono 32-bit float WAV holding exactly these samples, written byte by byte as a
+  // damaged file would be (a 44-byte header, then the data).
+  std::wstring WriteFloatWav(const std::string& name, const std::vector<float>& samples) {
+    const auto u32 = [](std::uint32_t v) { return std::string(reinterpret_cast<char*>(&v), 4); };
+    const auto u16 = [](std::uint16_t v) { return std::string(reinterpret_cast<char*>(&v), 2); };
+    const std::uint32_t dataSize = static_cast<std::uint32_t>(samples.size() * 4);
+    std::string bytes = "RIFF" + u32(36 + dataSize) + "WAVEfmt " + u32(16) + u16(3) + u16(1) +
+                        u32(Rate) + u32(Rate * 4) + u16(4) + u16(32) + "data" + u32(dataSize);
+    bytes.append(reinterpret_cast<const char*>(samples.data()), dataSize);
+    std::ofstream(m_Dir + "/" + name, std::ios::binary) << bytes;
+    return Utf8ToWide(m_Dir + "/" + name);
   }
 
   // Renders in steps of step frames until the channel stops; answers the frames rendered.
@@ -157,6 +171,28 @@ TEST_F(AudioMixerTest, VolumeChangesRampOverOneBuffer) {
   EXPECT_LT(out[510], 0.01f);
   m_Mixer.Render(out.data(), 256);
   EXPECT_EQ(out[0], 0.0f);
+}
+
+// The first 512 frames of the files played together from their start.
+std::vector<float> MixOf(const std::vector<std::wstring>& paths) {
+  CAudioMixer mixer(OutputKind::Manual);
+  for (const std::wstring& path : paths) mixer.ChannelPlay(mixer.StreamCreateFile(path, 0), true);
+  std::vector<float> out(512 * 2);
+  mixer.Render(out.data(), 512);
+  return out;
+}
+
+TEST_F(AudioMixerTest, NonFiniteSamplesAreSilenceAndNeverReachTheMix) {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> broken, huge;
+  for (int i = 0; i < 71; ++i) {  // 328 bytes of file
+    broken.push_back(i % 3 == 0 ? std::nanf("") : i % 3 == 1 ? inf : -inf);
+    huge.push_back(i % 2 ? 3e38f : -3e38f);
+  }
+  const std::wstring tone = Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, Rate, Rate);
+  EXPECT_EQ(MixOf({tone, WriteFloatWav("broken.wav", broken)}), MixOf({tone}));
+  for (float sample : MixOf({tone, WriteFloatWav("huge.wav", huge)}))
+    ASSERT_TRUE(std::isfinite(sample));
 }
 
 TEST_F(AudioMixerTest, LoopFlagRepeatsUntilCleared) {
