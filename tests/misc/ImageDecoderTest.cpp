@@ -234,6 +234,37 @@ TEST(GifDecoder, DecodesTablesTransparencyAndInterlace) {
   }
 }
 
+// The GIF with its logical screen set to width x height.
+std::string WithScreen(std::string gif, int width, int height) {
+  gif[6] = static_cast<char>(width), gif[7] = static_cast<char>(width >> 8);
+  gif[8] = static_cast<char>(height), gif[9] = static_cast<char>(height >> 8);
+  return gif;
+}
+
+TEST(GifDecoder, FrameLargerThanItsScreenIsClippedToIt) {
+  for (const GifSpec& shape : {GifSpec{40, 33, 8}, GifSpec{40, 33, 4, false, true}}) {
+    std::vector<std::uint32_t> frame;
+    const std::string gif = test::MakeGif(shape, frame);
+    for (auto [width, height] : {std::pair{16, 8}, {40, 5}, {3, 33}, {1, 1}}) {
+      ImageData image;
+      ASSERT_TRUE(DecodeGif(WithScreen(gif, width, height), image));
+      ASSERT_EQ(image.width * 1000 + image.height, width * 1000 + height);
+      std::vector<std::uint32_t> expected;
+      for (int y = 0; y < height; ++y)
+        expected.insert(expected.end(), frame.begin() + y * 40, frame.begin() + y * 40 + width);
+      EXPECT_EQ(Pixels(image), expected) << width << "x" << height << " " << shape.interlaced;
+    }
+  }
+  // A few dozen bytes claiming an 8192x6153 frame on a one-pixel screen.
+  std::vector<std::uint32_t> ignored;
+  std::string tiny = WithScreen(test::MakeGif({1, 1, 1, false, false, -1, false}, ignored), 1, 1);
+  const std::size_t descriptor = tiny.find(',', 13 + 6);
+  tiny.replace(descriptor + 5, 4, "\x00\x20\x09\x18", 4);
+  ImageData image;
+  ASSERT_TRUE(DecodeGif(tiny, image));
+  EXPECT_EQ(image.width * 1000 + image.height, 1001);
+}
+
 TEST(GifDecoder, TruncatedFileKeepsTheRowsReached) {
   std::vector<std::uint32_t> expected;
   const std::string gif = test::MakeGif({64, 64, 8}, expected);
@@ -254,13 +285,13 @@ TEST(GifDecoder, RefusesWhatIsNoPicture) {
   ASSERT_NE(descriptor, std::string::npos);
   std::string zeroWidth = gif;
   zeroWidth[descriptor + 5] = zeroWidth[descriptor + 6] = 0;
-  std::string huge = gif;
+  std::string huge = WithScreen(gif, 0xFFFF, 0xFFFF);
   huge[descriptor + 5] = huge[descriptor + 6] = huge[descriptor + 7] = huge[descriptor + 8] =
       '\xFF';
   ImageData image;
   for (const std::string& bad :
        {std::string("GIF88a"), gif.substr(0, descriptor) + ";", gif.substr(0, descriptor),
-        std::string("PNG89a") + gif.substr(6), zeroWidth, huge})
+        std::string("PNG89a") + gif.substr(6), zeroWidth, huge, WithScreen(gif, 0, 4)})
     EXPECT_FALSE(DecodeGif(bad, image));
 }
 

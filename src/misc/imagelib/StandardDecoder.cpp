@@ -83,40 +83,53 @@ class CCodeReader {
 };
 
 // Puts decoded indices at their pixel positions, in row order or in the four interlace
-// passes, and ignores anything after the last pixel.
+// passes of the frame, keeps those that fall inside the picture (the frame clipped to the
+// logical screen), and ignores anything after the last pixel.
 class CPixelSink {
  public:
-  CPixelSink(ImageData& image, const std::uint32_t* palette, bool interlaced)
-      : m_Image(image), m_Palette(palette), m_Interlaced(interlaced) {}
+  CPixelSink(ImageData& image, int frameWidth, int frameHeight, const std::uint32_t* palette,
+             bool interlaced)
+      : m_Image(image),
+        m_FrameWidth(frameWidth),
+        m_FrameHeight(frameHeight),
+        m_Palette(palette),
+        m_Interlaced(interlaced) {}
 
   bool IsDone() const { return m_Done; }
   void Put(unsigned index) {
-    m_Image.pixels[static_cast<std::size_t>(m_Y) * m_Image.width + m_X] = m_Palette[index];
-    if (++m_X == m_Image.width) {
+    if (m_X < m_Image.width && m_Y < m_Image.height)
+      m_Image.pixels[static_cast<std::size_t>(m_Y) * m_Image.width + m_X] = m_Palette[index];
+    if (++m_X == m_FrameWidth) {
       m_X = 0;
       NextRow();
     }
   }
 
  private:
+  // The picture is never taller than the frame, so rows past it in the only pass, or in
+  // the last interlace pass, end the decoding.
   void NextRow() {
     static constexpr int kStart[] = {0, 4, 2, 1};
     static constexpr int kStep[] = {8, 8, 4, 2};
+    static constexpr int kLastPass = 3;
     if (!m_Interlaced) {
       m_Done = ++m_Y >= m_Image.height;
       return;
     }
     m_Y += kStep[m_Pass];
-    while (m_Y >= m_Image.height) {
-      if (++m_Pass == 4) {
+    while (m_Y >= m_FrameHeight) {
+      if (++m_Pass > kLastPass) {
         m_Done = true;
         return;
       }
       m_Y = kStart[m_Pass];
     }
+    m_Done = m_Pass == kLastPass && m_Y >= m_Image.height;
   }
 
   ImageData& m_Image;
+  int m_FrameWidth;
+  int m_FrameHeight;
   const std::uint32_t* m_Palette;
   bool m_Interlaced;
   bool m_Done = false;
@@ -221,8 +234,8 @@ bool CStandardDecoder::DecodeGif(const unsigned char* data, std::size_t size, Im
   if (!FindImage(in, transparent)) return false;
   const unsigned char* descriptor = in.Take(9);
   if (!descriptor) return false;
-  const unsigned width = descriptor[4] | descriptor[5] << 8;
-  const unsigned height = descriptor[6] | descriptor[7] << 8;
+  const int width = descriptor[4] | descriptor[5] << 8;
+  const int height = descriptor[6] | descriptor[7] << 8;
   const unsigned packed = descriptor[8];
   std::uint32_t* palette = global;
   if (packed & 0x80) {
@@ -231,11 +244,16 @@ bool CStandardDecoder::DecodeGif(const unsigned char* data, std::size_t size, Im
     palette = local;
   }
   if (transparent >= 0) palette[transparent] = 0;
+  // A frame reaching past the logical screen is clipped to it, so that a few bytes cannot
+  // claim a picture far larger than the one the file describes.
+  const int screenWidth = screen[0] | screen[1] << 8;
+  const int screenHeight = screen[2] | screen[3] << 8;
   ImageData decoded;
-  if (!decoded.Allocate(width, height)) return false;
+  if (!decoded.Allocate(std::min(width, screenWidth), std::min(height, screenHeight)))
+    return false;
   unsigned minimumSize = 0;
   if (in.Byte(minimumSize) && minimumSize >= 1 && minimumSize <= 8) {
-    CPixelSink sink(decoded, palette, (packed & 0x40) != 0);
+    CPixelSink sink(decoded, width, height, palette, (packed & 0x40) != 0);
     DecodeLzw(in, static_cast<int>(minimumSize), sink);
   }
   image = std::move(decoded);

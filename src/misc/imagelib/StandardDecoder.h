@@ -1,7 +1,8 @@
 #pragma once
 // The GIF reader: the first image of a loose GIF file, with its transparent index and
-// interlace; a picture whose data ends early keeps the rows reached. Sizes are not
-// queried (they are known from the surface table or by decoding).
+// interlace, clipped to the logical screen; a picture whose data ends early keeps the
+// rows reached. Sizes are not queried (they are known from the surface table or by
+// decoding).
 #include "misc/imagelib/ImageDecoder.h"
 
 namespace tarn::misc::imagelib {
