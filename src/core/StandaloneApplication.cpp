@@ -106,17 +106,19 @@ void CStandaloneApplication::MessageLoop() {
 
 LRESULT CStandaloneApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   graphics::CRenderer* renderer = g_Application ? g_Application->GetRenderer() : nullptr;
-  if (m_Resizable && renderer != nullptr && !renderer->IsFullscreen() && message == WM_SIZE && !m_FixedLayout &&
-      !g_InResize) {
+  if (renderer != nullptr && !renderer->IsFullscreen() && message == WM_SIZE && !g_InResize) {
     g_InResize = true;
-    HandleResize();
+    HandleResize(m_Resizable && !m_FixedLayout);
     g_InResize = false;
     return 0;
   }
   return DefWindowProc(window, message, wParam, lParam);
 }
 
-void CStandaloneApplication::HandleResize() {
+// A window whose layout follows its frame gets a game area of the new size. Any other window
+// can still be resized (a window manager that ignores the fixed size, or none at all): its game
+// area keeps its size and shape between bars, drawn and pointed at through one letterbox.
+void CStandaloneApplication::HandleResize(bool layoutFollows) {
   RECT client;
   if (!GetWindowSystem().GetClientRect(m_Window, client)) return;
   const int width = client.right - client.left;
@@ -124,11 +126,18 @@ void CStandaloneApplication::HandleResize() {
   graphics::CRenderer& renderer = *g_Application->GetRenderer();
   // A minimised window has no client area; the game area keeps its size.
   if (width <= 0 || height <= 0) return;
+  // Before the first screen mode there is no game area to fit; after it, an unchanged size
+  // changes nothing.
+  const bool unchanged = width == renderer.GetWidth() && height == renderer.GetHeight();
+  if (!layoutFollows && (renderer.GetWidth() <= 0 || unchanged)) return;
   renderer.InitWindow(renderer.IsFullscreen(), renderer.Is32BPP(), width, height);
-  renderer.SetSourceResolution(width, height);
+  if (layoutFollows) renderer.SetSourceResolution(width, height);
   IGuiManager& gui = g_Application->GetGuiManager();
   gui.SetViewport(renderer.GetActiveRect(), renderer.GetScale());
-  gui.ResizeMainWindow(static_cast<float>(renderer.GetWidth()), static_cast<float>(renderer.GetHeight()));
+  if (layoutFollows) {
+    gui.ResizeMainWindow(static_cast<float>(renderer.GetWidth()), static_cast<float>(renderer.GetHeight()));
+  }
+  g_Application->ClipCursorToGameArea();
 }
 
 }  // namespace tarn::core

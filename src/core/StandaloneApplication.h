@@ -9,7 +9,8 @@ class CStandaloneApplication : public CSystemIntegration {
  public:
   static constexpr const wchar_t* kWindowClass = L"TarnMainWindow";
 
-  // resizable: the window has a sizing frame; fixedLayout: size changes are left alone even then.
+  // resizable: the window has a sizing frame whose size the game area follows; fixedLayout: the
+  // game area keeps its size even then, letterboxed in the window like any window resized.
   CStandaloneApplication(bool resizable, bool fixedLayout);
   ~CStandaloneApplication() override;
 
@@ -30,7 +31,7 @@ class CStandaloneApplication : public CSystemIntegration {
   bool IsQuitting() const { return m_Quit; }
 
  private:
-  void HandleResize();
+  void HandleResize(bool layoutFollows);
 
   platform::HWND m_Window = nullptr;
   platform::HINSTANCE m_Instance = nullptr;
