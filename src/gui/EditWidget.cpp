@@ -223,6 +223,20 @@ void CEditWidget::PlaceCaretImage(int x, const IntRect& rect) {
                           static_cast<float>(rect.Y + rect.Height / 2 - caret.Y / 2));
 }
 
+// An empty layout has no line: the caret stands on the line that a first character would
+// take, at the side the text is anchored to.
+void CEditWidget::PlaceEmptyCaret() {
+  const IntRect area(GetTextRect());
+  IntRect line;
+  if (!Layout().GetCharRect(m_Font, L" ", area, GetTextFlags(), 1, 0, line)) {
+    Layout().GetCharRect(m_Font, m_Text, area, GetTextFlags(), 0, 0, line);
+  }
+  int x = line.X;
+  if (m_HorizontalAnchor == TextFlagAnchorHCenter) x += line.Width / 2;
+  if (m_HorizontalAnchor == TextFlagAnchorRight) x += line.Width;
+  PlaceCaretImage(x, line);
+}
+
 void CEditWidget::ScrollIntoView(const IntRect& rect) {
   const misc::FloatRect area = GetTextRect();
   if (m_HorzScroll) {
@@ -249,8 +263,7 @@ void CEditWidget::SetCaretPos(int index, bool scroll) {
   }
   IntRect rect;
   if (m_Text.empty()) {
-    Layout().GetCharRect(m_Font, m_Text, IntRect(GetTextRect()), GetTextFlags(), 0, 0, rect);
-    PlaceCaretImage(rect.X, rect);
+    PlaceEmptyCaret();
     return;
   }
   bool before = false;
@@ -294,7 +307,11 @@ void CEditWidget::ExtendSelection(int oldCaret) {
 
 bool CEditWidget::OnChar(wchar_t ch, int, int, bool) {
   if (!std::iswgraph(static_cast<wint_t>(ch)) && ch != L' ' && ch != kLineFeed) return false;
-  if (m_Font && !m_Font->FindGlyph(ch)) return false;
+  if (m_Font && !m_Font->FindGlyph(ch)) {
+    // Kept out because it could not be shown; the parent hears of it so that the player does.
+    if (CBaseWidget* parent = GetParentWidget()) parent->OnChildAction(L"char_refused", this);
+    return false;
+  }
   const bool erased = HasSelection();
   if (erased) EraseSelection();
   if (m_MaxChars != 0 && m_Text.size() >= m_MaxChars) {

@@ -97,6 +97,7 @@ class CEditWidget : public CWidget {
   // character before the caret. `last` (optional) receives the last character's rectangle.
   bool MeasureCaret(misc::IntRect& rect, bool& before, misc::IntRect* last = nullptr) const;
   void PlaceCaretImage(int x, const misc::IntRect& rect);
+  void PlaceEmptyCaret();
   // Scrolls the bars so that the character rectangle lies inside the text area.
   void ScrollIntoView(const misc::IntRect& rect);
   ScrollPtrT MakeScrollBar(const core::CSettingsGroup& look, const wchar_t* group,

@@ -98,13 +98,36 @@ TEST_F(EditTest, MaximumLengthLimitsTypingAndPasting) {
   EXPECT_EQ(edit->GetCaretPos(), 4);
 }
 
+// A character the font cannot show is refused out loud, so that the player learns of it; keys
+// that type no character are left alone quietly.
 TEST_F(EditTest, CharactersOutsideTheFontOrNotGraphicAreRefused) {
   EditPtrT edit = MakeAt(L"", 0);
   EXPECT_FALSE(edit->OnChar(L'z', 0, 0, false));  // no glyph
   EXPECT_FALSE(edit->OnChar(L'\t', 0, 0, false));
   EXPECT_TRUE(edit->OnChar(L' ', 0, 0, false));
   EXPECT_EQ(edit->GetText(), L" ");
-  EXPECT_EQ(parent->Joined(), L"text_changed");
+  EXPECT_EQ(parent->Joined(), L"char_refused,text_changed");
+}
+
+// The caret of an empty field stands on the text line, at the side the text starts from, as
+// it does once there is text.
+TEST_F(EditTest, TheCaretOfAnEmptyFieldStandsOnTheTextLine) {
+  const struct {
+    JustificationH justification;
+    float x;
+  } cases[] = {{JustifyLeft, 0.0f}, {JustifyCenterH, 50.0f}, {JustifyRight, 100.0f}};
+  for (const auto& c : cases) {
+    EditPtrT edit = Make(L"");
+    edit->SetSize(100, 40);
+    edit->SetTextJustification(c.justification);
+    edit->SetCaretPos(0, true);
+    const misc::FloatVector empty = edit->GetCaretWidget().GetOffset();
+    edit->SetText(L"a");
+    edit->SetCaretPos(0, true);
+    EXPECT_EQ(empty.Y, 20.0f) << "the middle of the line, not the top edge";
+    EXPECT_EQ(empty.Y, edit->GetCaretWidget().GetOffset().Y);
+    EXPECT_NEAR(empty.X, c.x, 1.0f) << c.justification;
+  }
 }
 
 TEST_F(EditTest, ArrowKeysMoveTheCaretAndExtendTheSelectionWithShift) {
