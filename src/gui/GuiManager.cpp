@@ -62,6 +62,10 @@ bool IsRepresentable(wchar_t ch) {
   return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
+// A point that no widget reaches: the widgets of a window that got covered hear from it that
+// the pointer left them.
+constexpr int kNowhere = -1000000;
+
 // A fault in one widget is logged and the game goes on: no exception leaves the GUI into
 // the main loop.
 template <class Step>
@@ -84,6 +88,8 @@ CGuiManager::~CGuiManager() { Shutdown(); }
 void CGuiManager::Shutdown() {
   m_MainWindow = nullptr;
   m_PendingMainWindow = nullptr;
+  m_PointerWindows.clear();
+  m_PressedWindow = nullptr;
 }
 
 CBaseWindow* CGuiManager::GetTopWindow() const {
@@ -95,7 +101,46 @@ CBaseWindow* CGuiManager::GetTopWindow() const {
 bool CGuiManager::IsMainWindowUsable() const { return m_MainWindow && IsRoutable(*m_MainWindow); }
 
 void CGuiManager::Update() {
-  Guarded("update", [this] { UpdateWindows(); });
+  Guarded("update", [this] {
+    UpdateWindows();
+    RefreshPointer();
+  });
+}
+
+bool CGuiManager::WindowView::operator==(const WindowView& other) const {
+  return window == other.window && flags == other.flags && offset == other.offset && size == other.size &&
+         rotation == other.rotation;
+}
+
+std::vector<CGuiManager::WindowView> CGuiManager::ViewWindows() const {
+  std::vector<WindowView> view;
+  for (CBaseWindow* window = m_MainWindow.get(); window; window = window->GetChildWindow().get()) {
+    view.push_back({WindowPtrT(window), window->GetFlags(), window->GetOffset(), window->GetSize(),
+                    window->GetRotation()});
+  }
+  return view;
+}
+
+WindowPtrT CGuiManager::CoveredWindow(const std::vector<WindowView>& before, const std::vector<WindowView>& now) {
+  if (before.empty() || now.empty() || now.back().window == before.back().window) return nullptr;
+  for (const WindowView& shown : now) {
+    if (shown.window == before.back().window) return shown.window;
+  }
+  return nullptr;
+}
+
+void CGuiManager::RefreshPointer() {
+  std::vector<WindowView> view = ViewWindows();
+  if (view == m_PointerWindows) return;
+  const WindowPtrT covered = CoveredWindow(m_PointerWindows, view);
+  m_PointerWindows = std::move(view);
+  if (!m_PointerSeen) return;
+  // What the covered window highlighted is no longer under the pointer. While a button is held
+  // it is left alone, since a drag would follow the point.
+  if (covered && m_CaptureCount == 0 && IsRoutable(*covered)) {
+    covered->CBaseWidget::OnMouseMove({kNowhere, kNowhere}, m_PointerModifiers, true);
+  }
+  MouseMove(nullptr, m_Pointer, m_PointerModifiers);
 }
 
 void CGuiManager::UpdateWindows() {
@@ -174,6 +219,10 @@ void CGuiManager::MouseMove(platform::HWND window, const misc::IntVector& client
     windows.SetCursorPos(point.x, point.y);
     return;
   }
+  m_PointerSeen = true;
+  m_Pointer = clamped;
+  m_PointerModifiers = modifiers;
+  m_PointerWindows = ViewWindows();
   CCursor& cursor = CCursor::Instance();
   cursor.SetPosition(ClientToGui(clamped));
   const misc::IntVector mapped = MapPoint(clamped);
@@ -263,6 +312,7 @@ void CGuiManager::RouteMessage(platform::HWND window, platform::UINT message, WP
       MouseMove(window, point, MouseModifiers(wParam));
       break;
     case platform::WM_LBUTTONDOWN:
+      m_PressedWindow = GetTopWindow();
       press(CBaseWidget::LeftButton);
       break;
     case platform::WM_RBUTTONDOWN:
@@ -282,6 +332,9 @@ void CGuiManager::RouteMessage(platform::HWND window, platform::UINT message, WP
       break;
     case platform::WM_LBUTTONDBLCLK:
       ChangeCapture(window, 1);
+      // The second click of a pair belongs to the window that took the first. When that click
+      // closed it or opened another, what now lies under the pointer never asked for it.
+      if (std::exchange(m_PressedWindow, nullptr).get() != GetTopWindow()) break;
       SendMouse(point, [&](CBaseWindow& w, const misc::IntVector& p, bool b) {
         w.OnDoubleClick(p, MouseModifiers(wParam), b);
       });

@@ -2,8 +2,11 @@
 // The GUI's root: the main window (and a pending one that replaces it at the next update),
 // the translation of window messages into widget events in GUI coordinates, the mouse
 // capture while buttons are held, and the feeding of the cursor manager.
+#include <vector>
+
 #include "core/EngineHooks.h"
 #include "gui/BaseWindow.h"
+#include "misc/Matrix.h"
 #include "misc/Rect.h"
 
 namespace tarn::gui {
@@ -44,6 +47,21 @@ class CGuiManager : public core::IGuiManager {
   void SendMouse(const misc::IntVector& client, Send send);
   void Character(platform::WPARAM code, int keyData);
   void UpdateWindows();
+  // The chain of windows from the main window to the top one, as the pointer meets it.
+  struct WindowView {
+    WindowPtrT window;
+    int flags = 0;
+    misc::FloatVector offset;
+    misc::FloatVector size;
+    misc::Matrix<float> rotation;
+    bool operator==(const WindowView& other) const;
+  };
+  std::vector<WindowView> ViewWindows() const;
+  // The window that was on top before and is still shown, now under another; null when none is.
+  static WindowPtrT CoveredWindow(const std::vector<WindowView>& before, const std::vector<WindowView>& now);
+  // Works out again what lies under a pointer that stayed where it was while the windows
+  // under it changed.
+  void RefreshPointer();
   void RouteMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
                     platform::LPARAM lParam);
 
@@ -52,6 +70,14 @@ class CGuiManager : public core::IGuiManager {
   misc::Rect<float> m_GameArea;
   misc::Vector<float> m_Scale{1.0f, 1.0f};
   int m_CaptureCount = 0;
+  // Where the pointer was last seen (client pixels), with the modifiers of that message.
+  bool m_PointerSeen = false;
+  misc::IntVector m_Pointer;
+  int m_PointerModifiers = 0;
+  // The windows as they were when the pointer last went through them.
+  std::vector<WindowView> m_PointerWindows;
+  // The top window when the left button was last pressed.
+  WindowPtrT m_PressedWindow;
   // The first half of a character sent as a UTF-16 surrogate pair; 0 when none.
   platform::WPARAM m_PendingHighSurrogate = 0;
 };

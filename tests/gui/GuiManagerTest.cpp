@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "GuiTestSupport.h"
@@ -173,6 +174,129 @@ TEST_F(GuiManagerTest, CharactersBeyondTheBasicPlaneArriveWhole) {
     EXPECT_EQ(static_cast<std::uint32_t>(window->ch), static_cast<std::uint32_t>(c.expected))
         << std::hex << c.messages[0];
   }
+}
+
+// A box that is highlighted while the pointer is over it (as buttons are, from the moves broadcast
+// to them) and runs a step when clicked.
+class CHoverBox : public CWidget {
+ public:
+  CHoverBox(float x, float y) : CWidget(L"", 0, BroadcastOnMouseMove) {
+    SetOffset(x, y);
+    SetSize(100, 40);
+  }
+  bool OnMouseMove(const misc::IntVector& p, int, bool broadcast) override {
+    if (broadcast) over = p.X >= 0 && p.Y >= 0 && p.X < 100 && p.Y < 40;
+    return false;
+  }
+  bool OnMouseDown(const misc::IntVector&, MouseButtons, int, bool broadcast) override {
+    if (!broadcast) ++presses;
+    return !broadcast;
+  }
+  bool OnDoubleClick(const misc::IntVector&, int, bool broadcast) override {
+    if (!broadcast) ++doubleClicks;
+    return !broadcast;
+  }
+  bool OnMouseUp(const misc::IntVector&, MouseButtons, int, bool broadcast) override {
+    if (!broadcast && onClick) onClick();
+    return !broadcast;
+  }
+  bool over = false;
+  int presses = 0;
+  int doubleClicks = 0;
+  std::function<void()> onClick;
+};
+
+WindowPtrT MakeScreen(const std::wstring& id, const boost::intrusive_ptr<CHoverBox>& box) {
+  WindowPtrT window(new CBaseWindow(id));
+  window->SetSize(1024, 768);
+  window->AddWidget(box);
+  return window;
+}
+
+class PointerTest : public GuiManagerTest {
+ protected:
+  void Click(int x, int y) {
+    Send(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, Point(x, y));
+    Send(platform::WM_LBUTTONUP, 0, Point(x, y));
+  }
+  void DoubleClick(int x, int y) {
+    Click(x, y);
+    Send(platform::WM_LBUTTONDBLCLK, platform::MK_LBUTTON, Point(x, y));
+    Send(platform::WM_LBUTTONUP, 0, Point(x, y));
+  }
+
+  // The menu's "Players" opens a dialog whose "Done", elsewhere, closes it.
+  boost::intrusive_ptr<CHoverBox> players{new CHoverBox(400, 300)};
+  boost::intrusive_ptr<CHoverBox> done{new CHoverBox(200, 100)};
+  WindowPtrT menu = MakeScreen(L"menu", players);
+  WindowPtrT dialog = MakeScreen(L"dialog", done);
+
+  void SetUp() override {
+    manager.SetViewport({0, 0, 1024, 768}, {1, 1});
+    manager.SetMainWindow(menu);
+    manager.Update();
+    players->onClick = [this] { menu->AddChildWindow(dialog); };
+    done->onClick = [this] { menu->RemoveChildWindow(); };
+  }
+};
+
+// Highlights follow the windows under a pointer that stays still: a dialog that opens, closes
+// or moves under it is enough to work them out again.
+TEST_F(PointerTest, HighlightsFollowTheWindowsUnderAStillPointer) {
+  boost::intrusive_ptr<CHoverBox> options(new CHoverBox(400, 360));
+  menu->AddWidget(options);
+  Send(platform::WM_MOUSEMOVE, 0, Point(450, 320));
+  ASSERT_TRUE(players->over);
+  done->SetOffset(420, 300);  // the dialog's button opens right under the pointer
+  Click(450, 320);
+  manager.Update();
+  EXPECT_FALSE(players->over) << "covered by the dialog";
+  EXPECT_TRUE(done->over) << "under the pointer as the dialog opened";
+
+  done->SetOffset(400, 360);  // now over Options
+  Send(platform::WM_MOUSEMOVE, 0, Point(450, 380));
+  Click(450, 380);
+  manager.Update();
+  EXPECT_TRUE(options->over) << "under the pointer as the dialog closed";
+  EXPECT_FALSE(players->over);
+
+  Send(platform::WM_MOUSEMOVE, 0, Point(450, 320));
+  Click(450, 320);
+  manager.Update();
+  EXPECT_FALSE(done->over);
+  dialog->SetOffset(0, -50);  // "Done" moves under the pointer
+  manager.Update();
+  EXPECT_TRUE(done->over);
+}
+
+// The second click of a double click on a button that closes its dialog, or that changes the
+// screen, reaches nothing: the window that took the first click is gone.
+TEST_F(PointerTest, TheSecondClickOfAPairStaysWithTheWindowThatTookTheFirst) {
+  boost::intrusive_ptr<CHoverBox> tower(new CHoverBox(200, 100));
+  WindowPtrT level = MakeScreen(L"level", tower);
+  auto beneath = boost::intrusive_ptr<CHoverBox>(new CHoverBox(200, 100));
+  menu->AddWidget(beneath);
+  Click(450, 320);  // the dialog opens
+  DoubleClick(250, 120);
+  EXPECT_EQ(manager.GetTopWindow(), menu.get());
+  EXPECT_EQ(beneath->presses + beneath->doubleClicks, 0);
+
+  done->onClick = [&] {
+    menu->RemoveChildWindow();
+    manager.SetMainWindow(level);
+  };
+  Click(450, 320);
+  Click(250, 120);
+  manager.Update();
+  Send(platform::WM_LBUTTONDBLCLK, platform::MK_LBUTTON, Point(250, 120));
+  Send(platform::WM_LBUTTONUP, 0, Point(250, 120));
+  EXPECT_EQ(tower->presses + tower->doubleClicks, 0);
+  EXPECT_EQ(manager.GetCaptureCount(), 0);
+
+  // Clicks of the new screen's own still pair up.
+  DoubleClick(250, 120);
+  EXPECT_EQ(tower->presses, 1);
+  EXPECT_EQ(tower->doubleClicks, 1);
 }
 
 // A widget whose handler throws is reported on the gui channel; later messages still arrive.
