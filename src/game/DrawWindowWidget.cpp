@@ -26,4 +26,20 @@ void CDrawWindowWidget::DoDraw(tarn::graphics::CRenderer& renderer) {
   m_Window->Draw(renderer);
 }
 
+bool CDrawWindowWidget::OnMouseMove(const tarn::misc::IntVector&, int, bool broadcast) { return !broadcast; }
+
+bool CDrawWindowWidget::OnMouseDown(const tarn::misc::IntVector&, MouseButtons, int, bool broadcast) {
+  return !broadcast;
+}
+
+bool CDrawWindowWidget::OnMouseUp(const tarn::misc::IntVector&, MouseButtons, int, bool broadcast) {
+  return !broadcast;
+}
+
+bool CDrawWindowWidget::OnDoubleClick(const tarn::misc::IntVector&, int, bool broadcast) { return !broadcast; }
+
+bool CDrawWindowWidget::OnMouseWheel(const tarn::misc::IntVector&, int, int, bool broadcast) {
+  return !broadcast;
+}
+
 }  // namespace game

@@ -209,6 +209,9 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget) {
   proxy->AddEffect(new CWindowHideEffect());
   proxy->AddEffect(new CRemoveWidgetEffect(time + shift));
   proxy->AddEffect(new CColorChangeEffect(hide->GetColor(L"end_color"), time, shift));
+  // Its own scale set-up disabled it, which would let the clicks over it through to what lies
+  // beneath: the closing window still takes them.
+  proxy->RemFlags(CBaseWidget::FlagDisabled);
 }
 
 void CWindowHideEffect::UpdateWidget(CBaseWidget& widget) {

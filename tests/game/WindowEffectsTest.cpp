@@ -7,6 +7,7 @@
 #include "game/DrawWindowWidget.h"
 #include "game/EffectClock.h"
 #include "gui/BaseWindow.h"
+#include "gui/GuiManager.h"
 #include "gui/Window.h"
 #include "gui/WidgetFactory.h"
 #include "platform/Clock.h"
@@ -232,6 +233,57 @@ TEST_F(WindowEffectsTest, AWindowGivenItsEffectsAgainPlaysThemAgain) {
     At(start + 1001, *main);
     EXPECT_TRUE(main->GetWidgets().IsEnd());
   }
+}
+
+// A dialog that closes stays over the screen while it fades, and it still takes the clicks
+// over it: a second click on its close button does not reach the scene beneath.
+TEST_F(WindowEffectsTest, AClosingWindowTakesTheClicksOverIt) {
+  LoadEffects(kEffects);
+  RegisterWindowEffects();
+  struct CScene : tarn::gui::CWidget {
+    CScene() : CWidget(L"scene", 0, 0) { SetSize(1024, 768); }
+    bool OnMouseDown(const tarn::misc::IntVector&, MouseButtons, int, bool broadcast) override {
+      clicks += broadcast ? 0 : 1;
+      return true;
+    }
+    int clicks = 0;
+  };
+  struct CCloseButton : tarn::gui::CWidget {
+    explicit CCloseButton(tarn::gui::CBaseWindow& main) : CWidget(L"close", 0, 0), m_Main(main) {
+      SetSize(200, 100);
+    }
+    bool OnMouseUp(const tarn::misc::IntVector&, MouseButtons, int, bool broadcast) override {
+      if (!broadcast) m_Main.RemoveChildWindow();
+      return true;
+    }
+    tarn::gui::CBaseWindow& m_Main;
+  };
+  const boost::intrusive_ptr<CScene> scene(new CScene());
+  tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
+  main->AddWidget(scene);
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = MakeDialog();
+  dialog->AddWidget(new CCloseButton(*main));
+  dialog->SetHideEffect(L"hide_window_effect");
+  tarn::gui::CGuiManager manager;
+  manager.SetMainWindow(main);
+  manager.Update();
+  main->AddChildWindow(dialog);
+  const auto click = [&](int x, int y) {
+    const auto at = static_cast<tarn::platform::LPARAM>((y << 16) | x);
+    manager.HandleMessage(nullptr, tarn::platform::WM_LBUTTONDOWN, tarn::platform::MK_LBUTTON, at);
+    manager.HandleMessage(nullptr, tarn::platform::WM_LBUTTONUP, 0, at);
+  };
+  click(150, 110);
+  ASSERT_EQ(main->GetChildWindow(), nullptr);
+  At(1050, *main);
+  click(150, 110);
+  EXPECT_EQ(scene->clicks, 0) << "the fading dialog is still there";
+  click(10, 10);
+  EXPECT_EQ(scene->clicks, 1) << "beside it the scene takes clicks";
+  At(1301, *main);
+  At(1302, *main);
+  click(150, 110);
+  EXPECT_EQ(scene->clicks, 2) << "the dialog has gone";
 }
 
 TEST_F(WindowEffectsTest, ZoomEndsWhereItsAnimationWasHeading) {
