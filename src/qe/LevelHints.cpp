@@ -8,6 +8,7 @@
 #include "misc/Random.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "qe/HintFiles.h"
 #include "qe/HintsSceneView.h"
 #include "qe/Level.h"
 #include "qe/ObjectsBox.h"
@@ -35,7 +36,12 @@ CLevelHints::CLevelHints(CLevel* level, CObjectsBox* box, IHintsSceneView* scene
 }
 
 void CLevelHints::Load() {
-  const std::wstring path = L"hints\\" + m_Level->GetId();
+  const std::wstring path = HintFileToRead(m_Level->GetId());
+  if (path.empty()) {
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "No hint file for the level %s",
+                                   tarn::platform::WideToUtf8(m_Level->GetId()));
+    return;
+  }
   std::ifstream in(tarn::platform::ToOsPath(path), std::ios::binary);
   if (!in) {
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Hint file %s cannot be opened",

@@ -30,7 +30,7 @@ class CLevelHints {
   using ObjectsListT = std::vector<ObjectPtrT>;
   using ObjectsActionsT = std::vector<std::pair<ObjectPtrT, ObjectPtrT>>;
 
-  // The hint file is "hints\" followed by the level id.
+  // The hint file is the newer of the player's and the game's for the level id (HintFiles.h).
   CLevelHints(CLevel* level, CObjectsBox* box, IHintsSceneView* sceneView);
   virtual ~CLevelHints() = default;
   CLevelHints(const CLevelHints&) = delete;

@@ -12,6 +12,7 @@
 #include "platform/SafeFile.h"
 #include "platform/Text.h"
 #include "qe/Cursor.h"
+#include "qe/HintFiles.h"
 #include "qe/HintsSceneView.h"
 #include "qe/Level.h"
 #include "qe/ObjectsBox.h"
@@ -321,7 +322,7 @@ bool CLevelHintsGenerator::WriteHintFile() const {
   std::vector<HintNode> nodes;
   nodes.reserve(m_Count);
   for (std::uint32_t i = 0; i < m_Count; ++i) nodes.push_back(m_Nodes[i].Record);
-  const std::wstring path = L"hints\\" + m_Level->GetId();
+  const std::wstring path = HintFileToWrite(m_Level->GetId());
   if (tarn::platform::WriteFileSafely(path, SerializeHints(m_Table.GetStateSize(), nodes))) return true;
   tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Hint file %s cannot be written",
                                  tarn::platform::WideToUtf8(path));

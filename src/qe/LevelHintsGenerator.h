@@ -2,8 +2,8 @@
 // Computes a level's hints ahead of play: plays the level by simulating every click, with
 // an empty hand and with every inventory object, records each distinct game state as a
 // node and each click as an edge, marks the clicks on shortest ways to completion and
-// writes the graph to "hints\" + the level id. The level scripts report what happened
-// during a click through the recorders.
+// writes the graph to the level's hint file in the player's folder (HintFiles.h). The level
+// scripts report what happened during a click through the recorders.
 #include <cstdint>
 #include <cstdio>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "QuestTestUtil.h"
 #include "qe/Cursor.h"
+#include "qe/HintFiles.h"
 #include "qe/HintsSceneView.h"
 #include "qe/ImageObject.h"
 #include "qe/Level.h"
@@ -53,6 +55,7 @@ class HintsTest : public testing::Test {
   ~HintsTest() override {
     g_Cursor.ClearCursor(true);
     CLevelHintsGenerator::SetLogFolder(std::wstring());
+    SetPlayerHintsFolder(std::wstring());
     std::filesystem::current_path(m_OldDir);
   }
 
@@ -140,6 +143,34 @@ TEST_F(KeyAndChest, AHintFileThatCannotBeWrittenIsAFailure) {
   std::string log = test::CaptureLog([&] { EXPECT_FALSE(generator->Generate()); });
   EXPECT_NE(log.find("cannot be written"), std::string::npos) << log;
   EXPECT_EQ(key->GetObjectFlags(), 0) << "the start state is restored all the same";
+}
+
+// A game installed where it cannot write: the generated file goes to the player's folder, and
+// a reader takes the newer of the player's file and the game's own.
+TEST_F(KeyAndChest, HintFilesGoToThePlayersFolderAndTheNewerOneIsRead) {
+  const auto player = m_Folder / "player" / "hints";
+  SetPlayerHintsFolder(player.wstring());
+  std::filesystem::remove_all(m_Folder / "hints");
+  test::WriteFile(m_Folder / "hints", "a file where the folder should be");
+  ASSERT_TRUE(generator->Generate());
+  const std::string generated = test::ReadFile(player / "level1");
+  EXPECT_FALSE(generated.empty());
+  EXPECT_EQ(CLevelHints(&level, &box, &view).GetHintObject(), L"key");
+
+  // The game's own file, here shipped after the player's was made, is the one read...
+  std::filesystem::remove(m_Folder / "hints");
+  std::filesystem::create_directory(m_Folder / "hints");
+  test::WriteFile(m_Folder / "hints" / "level1", generated);
+  test::WriteFile(player / "level1", "a damaged file");
+  const auto old = std::filesystem::last_write_time(m_Folder / "hints" / "level1") - std::chrono::hours(1);
+  std::filesystem::last_write_time(player / "level1", old);
+  EXPECT_EQ(CLevelHints(&level, &box, &view).GetHintObject(), L"key");
+  // ...until the player's is the newer, and alone it is read too.
+  std::filesystem::last_write_time(m_Folder / "hints" / "level1", old - std::chrono::hours(1));
+  test::CaptureLog([&] { EXPECT_FALSE(CLevelHints(&level, &box, &view).IsLoaded()); });
+  std::filesystem::remove(m_Folder / "hints" / "level1");
+  test::WriteFile(player / "level1", generated);
+  EXPECT_EQ(CLevelHints(&level, &box, &view).GetHintObject(), L"key");
 }
 
 TEST_F(KeyAndChest, MergesOrdersAndMarksTheShortestWay) {

@@ -1,0 +1,22 @@
+#pragma once
+// Where a level's hint file lives. A game may ship its hint files in its own folder ("hints\"
+// and the level id); the generator writes them into the player's data folder ("hints" beside
+// "saves"), which can be written when the game's folder cannot. A reader takes the newer of
+// the two.
+#include <string>
+
+namespace qe {
+
+// The player's hint folder: "hints" in the application's data folder, or the folder set for
+// tests; empty when there is neither.
+std::wstring PlayerHintsFolder();
+// Empty restores the application's data folder.
+void SetPlayerHintsFolder(const std::wstring& folder);
+
+// Where the generator writes the level's file: the player's folder (made when missing), or the
+// game's own folder when there is no player's folder.
+std::wstring HintFileToWrite(const std::wstring& levelId);
+// The newer of the player's and the game's file for the level; empty when neither exists.
+std::wstring HintFileToRead(const std::wstring& levelId);
+
+}  // namespace qe
