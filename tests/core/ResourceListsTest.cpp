@@ -354,5 +354,33 @@ TEST_F(ResourceListsTest, FontMadeByTheTool) {
   EXPECT_EQ(lastInk, font->Baseline - 1);
 }
 
+// Ranges and single codes beyond Latin-1; combining marks, which a bitmap font cannot set over a
+// letter, left out. Every texel of the sheet is white, the transparent ones too, so that a
+// filtered sample at a glyph's edge never mixes in black.
+TEST_F(ResourceListsTest, FontToolTakesRangesAndCodesAndKeepsTransparentTexelsWhite) {
+  const fs::path tool = FontMaker();
+  const char* ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(tool) || !fs::exists(ttf)) GTEST_SKIP() << "no font tool or no DejaVu font";
+  fs::create_directories("fonts");
+  const std::string make = tool.string() + " " + ttf + " 16 fonts/wide.png fonts/wide.xml ";
+  EXPECT_NE(std::system((make + "41-5A 48G 2>/dev/null").c_str()), 0) << "not a hexadecimal code";
+  ASSERT_EQ(std::system((make + "20-7E 370-3FF 400-489 2026").c_str()), 0);
+  const std::string log = Load("<image id='wide_sheet' file='fonts\\wide.png'/>"
+                               "<font id='wide' file='fonts\\wide.xml' image='wide_sheet'/>");
+  const graphics::CFont* font = Manager().GetFont(L"wide");
+  ASSERT_NE(font, nullptr) << log;
+  for (wchar_t c : {L'A', wchar_t(0x3A9), wchar_t(0x416), wchar_t(0x2026)})
+    EXPECT_EQ(font->Glyphs.count(static_cast<std::uint16_t>(c)), 1u) << int(c);
+  EXPECT_EQ(font->Glyphs.count(0x483), 0u) << "a combining mark";
+  graphics::CSurface* sheet = font->Glyphs.at(L'A').Surface;
+  sheet->CreateBuffer();
+  sheet->ReadBits();
+  const std::uint32_t* texel = sheet->GetBuffer();
+  std::size_t notWhite = 0;
+  for (int i = 0; i < sheet->GetWidth() * sheet->GetHeight(); ++i) notWhite += (texel[i] & 0xFFFFFFu) != 0xFFFFFFu;
+  sheet->DropBuffer();
+  EXPECT_EQ(notWhite, 0u);
+}
+
 }  // namespace
 }  // namespace tarn::core

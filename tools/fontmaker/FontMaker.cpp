@@ -1,9 +1,10 @@
 // Makes a bitmap font from a TrueType font: a glyph sheet (white glyphs whose alpha is the
 // coverage, PNG) and the font's properties file that the resource lists read.
 //
-//   fontmaker FONT.ttf PIXEL_SIZE SHEET.png PROPERTIES.xml [FIRST-LAST ...]
+//   fontmaker FONT.ttf PIXEL_SIZE SHEET.png PROPERTIES.xml [FIRST-LAST | CODE ...]
 //
-// Code ranges are hexadecimal (default 20-7E A0-FF). Every glyph cell carries the padding
+// Code ranges and codes are hexadecimal (default 20-7E A0-FF); codes the font lacks, and
+// combining marks, are left out. Every glyph cell carries the padding
 // of the font; a cell's rectangle is written as x1 y1 x2 y2 with x2 - x1 its width and
 // y2 - y1 + 1 its height, and a glyph's pen position lies Padding.Left pixels into its cell.
 #include <ft2build.h>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kSheetWidth = 512;
+constexpr int kSheetWidth = 512;  // the narrowest sheet
 constexpr int kPadTop = 1;
 constexpr int kPadRight = 1;
 constexpr int kPadBottom = 1;
@@ -52,14 +53,25 @@ struct Metrics {
 int Round26(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
 int Ceil26(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
 
+// A hexadecimal code up to U+FFFF; false unless the whole text is one.
+bool ParseCode(const std::string& text, unsigned long& code) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return false;
+  code = std::stoul(text, nullptr, 16);
+  return true;
+}
+
 bool ParseRanges(int argc, char** argv, std::vector<unsigned long>& codes) {
   std::vector<std::string> ranges(argv + 5, argv + argc);
   if (ranges.empty()) ranges = {"20-7E", "A0-FF"};
   for (const std::string& range : ranges) {
+    const std::size_t dash = range.find('-');
     unsigned long first = 0;
     unsigned long last = 0;
-    if (std::sscanf(range.c_str(), "%lx-%lx", &first, &last) != 2 || first > last ||
-        last > 0xFFFF) {
+    const bool read = dash == std::string::npos
+                          ? ParseCode(range, first) && ParseCode(range, last)
+                          : ParseCode(range.substr(0, dash), first) && ParseCode(range.substr(dash + 1), last);
+    if (!read || first > last) {
       std::cerr << "fontmaker: bad code range '" << range << "'\n";
       return false;
     }
@@ -76,6 +88,8 @@ bool RenderGlyphs(FT_Face face, const std::vector<unsigned long>& codes,
     if (FT_Get_Char_Index(face, code) == 0) continue;
     if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot slot = face->glyph;
+    // A combining mark takes no room of its own: a bitmap font cannot set it over a letter.
+    if (slot->advance.x <= 0) continue;
     Glyph g;
     g.code = code;
     g.advance = Round26(slot->advance.x);
@@ -100,35 +114,47 @@ bool RenderGlyphs(FT_Face face, const std::vector<unsigned long>& codes,
   return !glyphs.empty();
 }
 
-// Places the cells row by row; returns the sheet height.
-int PlaceCells(std::vector<Glyph>& glyphs, const Metrics& metrics) {
-  int x = 0;
-  int y = 0;
-  for (Glyph& g : glyphs) {
-    g.cellWidth = metrics.padLeft + std::max(g.advance, g.left + g.width) + kPadRight;
-    if (x + g.cellWidth > kSheetWidth) {
-      x = 0;
-      y += metrics.cellHeight();
+struct Sheet {
+  int width = 0;
+  int height = 0;
+};
+
+// Places the cells row by row on the narrowest sheet, from 512 pixels wide, that is no taller
+// than it is wide; both sides are powers of two.
+Sheet PlaceCells(std::vector<Glyph>& glyphs, const Metrics& metrics) {
+  Sheet sheet{kSheetWidth, 0};
+  for (;; sheet.width *= 2) {
+    int x = 0;
+    int y = 0;
+    for (Glyph& g : glyphs) {
+      g.cellWidth = metrics.padLeft + std::max(g.advance, g.left + g.width) + kPadRight;
+      if (x + g.cellWidth > sheet.width) {
+        x = 0;
+        y += metrics.cellHeight();
+      }
+      g.cellX = x;
+      g.cellY = y;
+      x += g.cellWidth;
     }
-    g.cellX = x;
-    g.cellY = y;
-    x += g.cellWidth;
+    sheet.height = 1;
+    while (sheet.height < y + metrics.cellHeight()) sheet.height *= 2;
+    if (sheet.height <= sheet.width) return sheet;
   }
-  int height = 1;
-  while (height < y + metrics.cellHeight()) height *= 2;
-  return height;
 }
 
+// White glyphs whose alpha is their coverage. Every texel is white, the transparent ones too,
+// so that a filtered sample across a glyph's edge blends white with white and no darker
+// colour creeps into scaled text.
 std::vector<unsigned char> DrawSheet(const std::vector<Glyph>& glyphs, const Metrics& metrics,
-                                     int height) {
-  std::vector<unsigned char> rgba(static_cast<size_t>(kSheetWidth) * height * 4, 0);
+                                     const Sheet& sheet) {
+  std::vector<unsigned char> rgba(static_cast<size_t>(sheet.width) * sheet.height * 4, 0);
   for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
   for (const Glyph& g : glyphs) {
     const int originX = g.cellX + metrics.padLeft + g.left;
     const int originY = g.cellY + kPadTop + metrics.ascent - g.top;
     for (int r = 0; r < g.rows; ++r) {
       for (int c = 0; c < g.width; ++c) {
-        const size_t at = (static_cast<size_t>(originY + r) * kSheetWidth + originX + c) * 4;
+        const size_t at = (static_cast<size_t>(originY + r) * sheet.width + originX + c) * 4;
         rgba[at + 3] = g.coverage[static_cast<size_t>(r) * g.width + c];
       }
     }
@@ -136,7 +162,7 @@ std::vector<unsigned char> DrawSheet(const std::vector<Glyph>& glyphs, const Met
   return rgba;
 }
 
-bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int height) {
+bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, const Sheet& sheet) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -144,11 +170,11 @@ bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, i
   bool ok = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
-    png_set_IHDR(png, info, kSheetWidth, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, sheet.width, sheet.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-      png_write_row(png, rgba.data() + static_cast<size_t>(y) * kSheetWidth * 4);
+    for (int y = 0; y < sheet.height; ++y)
+      png_write_row(png, rgba.data() + static_cast<size_t>(y) * sheet.width * 4);
     png_write_end(png, nullptr);
     ok = true;
   }
@@ -220,15 +246,16 @@ bool WriteProperties(const std::string& path, FT_Face face, const std::vector<Gl
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::cerr << "usage: fontmaker FONT.ttf PIXEL_SIZE SHEET.png PROPERTIES.xml [FIRST-LAST ...]\n";
+    std::cerr << "usage: fontmaker FONT.ttf PIXEL_SIZE SHEET.png PROPERTIES.xml [FIRST-LAST | CODE ...]\n";
     return 2;
   }
   const int pixelSize = std::atoi(argv[2]);
-  std::vector<unsigned long> codes;
-  if (pixelSize < 4 || pixelSize > 256 || !ParseRanges(argc, argv, codes)) {
+  if (pixelSize < 4 || pixelSize > 256) {
     std::cerr << "fontmaker: pixel size must be 4..256\n";
     return 2;
   }
+  std::vector<unsigned long> codes;
+  if (!ParseRanges(argc, argv, codes)) return 2;
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, argv[1], 0, &face) != 0 ||
@@ -243,8 +270,8 @@ int main(int argc, char** argv) {
     std::cerr << "fontmaker: the font has none of the characters\n";
     status = 1;
   } else {
-    const int height = PlaceCells(glyphs, metrics);
-    if (!WritePng(argv[3], DrawSheet(glyphs, metrics, height), height) ||
+    const Sheet sheet = PlaceCells(glyphs, metrics);
+    if (!WritePng(argv[3], DrawSheet(glyphs, metrics, sheet), sheet) ||
         !WriteProperties(argv[4], face, glyphs, metrics)) {
       std::cerr << "fontmaker: cannot write the output files\n";
       status = 1;

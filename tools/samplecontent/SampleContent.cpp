@@ -491,8 +491,6 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(g_Folder + "/pictures", error);
   std::filesystem::create_directories(g_Folder + "/sounds", error);
-  // The level scripts write the hint files here at the start of a level.
-  std::filesystem::create_directories(g_Folder + "/hints", error);
   Backdrop();
   Splash();
   Controls();
