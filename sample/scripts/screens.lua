@@ -63,6 +63,12 @@ function ProfilesDialog.Refresh()
 end
 
 function ProfilesDialog.OnChildAction(window, action, sender)
+  if tostring(action) == "char_refused" then
+    -- The name field keeps out what the game's letters cannot show: say so as it happens.
+    Game.PlaySound("wrong")
+    Game.SetText(window, "current", "That character cannot be shown")
+    return
+  end
   local id = Pressed(action, sender)
   local profiles = Game.Profiles()
   if id == "create" then

@@ -135,6 +135,9 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   EXPECT_NE(profiles.find("id=\"tower\" type=\"level\""), std::string::npos) << profiles;
   EXPECT_EQ(Read(Saves() / "options.xml").find("id=\"sound_volume\" value=\"80\""), std::string::npos)
       << "the sound volume was not changed";
+  // The hints worked out at the start of each level went to the player's folder, beside the
+  // saves, not into the game's own.
+  for (const char* level : {"study", "tower"}) EXPECT_TRUE(fs::exists(Saves().parent_path() / "hints" / level));
 
   ASSERT_EQ(Play("second.replay"), 0) << Log();
   EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
@@ -142,6 +145,22 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   // The new game stands at its first level; the finished game keeps its record.
   EXPECT_NE(Read(Saves() / "saves.xml").find("step=\"study\""), std::string::npos) << Read(Saves() / "saves.xml");
   EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"2100\""), std::string::npos);
+}
+
+// A name typed with letters the game's fonts have and with characters they lack: the letters
+// are kept whole in the saves; the rest are refused as they are typed, and the dialog says so.
+TEST_F(PlayThroughTest, ANameKeepsEveryLetterTheGameCanShow) {
+  if (!fs::exists(Game())) GTEST_SKIP() << "the sample game folder is not built: " << Game();
+  std::ofstream(m_Folder / "shots" / "names.replay") << "200 move 512 336\n201 down 512 336\n202 up 512 336\n"
+                                                        "205 text Zoë Жанна Ωμέγα\n206 text 日本😀\n"
+                                                        "210 shot names.png\n"
+                                                        "212 move 400 399\n213 down 400 399\n214 up 400 399\n"
+                                                        "220 quit\n";
+  ASSERT_EQ(Play("names.replay"), 0) << Log();
+  EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
+  EXPECT_TRUE(fs::exists(m_Folder / "shots" / "names.png"));
+  const std::string profiles = Read(Saves() / "saves.xml");
+  EXPECT_NE(profiles.find("name=\"Zoë Жанна Ωμέγα\""), std::string::npos) << profiles;
 }
 
 }  // namespace
