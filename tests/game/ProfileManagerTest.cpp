@@ -73,7 +73,7 @@ TEST_F(ProfileManagerTest, NewProfilesRoundTrip) {
   CProfileManager manager;
   manager.SetSavesFolder(Saves());
   CProfile* first = manager.CreateProfile(L"Ann", false);
-  CProfile* second = manager.CreateProfile(L"Bob \u00e9", true);
+  CProfile* second = manager.CreateProfile(L"Bob \u00e9 \u65e5\U0001F600", true);
   EXPECT_EQ(first->GetStepType(), -1);
   EXPECT_NE(first->GetGUID(), second->GetGUID());
   EXPECT_EQ(manager.GetCurrentProfile(), second);
@@ -93,7 +93,7 @@ TEST_F(ProfileManagerTest, NewProfilesRoundTrip) {
   EXPECT_EQ(loaded->GetProfile(0u)->GetGUID(), first->GetGUID());
   const CProfile* bob = loaded->GetCurrentProfile();
   ASSERT_NE(bob, nullptr);
-  EXPECT_EQ(bob->GetName(), L"Bob \u00e9");
+  EXPECT_EQ(bob->GetName(), L"Bob \u00e9 \u65e5\U0001F600");
   EXPECT_EQ(bob->GetGUID(), second->GetGUID());
   EXPECT_EQ(bob->GetVariableValue("x"), 2);
   EXPECT_EQ(bob->GetVariableValue("never"), 0);
