@@ -64,9 +64,15 @@ std::string XmlEscapeAnsi(std::string_view text) {
   return EscapeUtf8(platform::WideToUtf8(platform::Utf8ToWide(text)));
 }
 
+std::size_t CXmlWriter::ChunkSize(std::size_t index) {
+  constexpr std::size_t kDoublings = 6;  // kFirstChunkSize << 6 == kChunkSize
+  static_assert(kFirstChunkSize << kDoublings == kChunkSize);
+  return index < kDoublings ? kFirstChunkSize << index : kChunkSize;
+}
+
 CXmlWriter::CXmlWriter(bool header) {
   m_Chunks.reserve(16);
-  m_Chunks.emplace_back(new char[kChunkSize]);
+  m_Chunks.emplace_back(new char[ChunkSize(0)]);
   if (header) Write(kHeader);
 }
 
@@ -77,11 +83,11 @@ void CXmlWriter::Write(const char* bytes, int length) {
 
 void CXmlWriter::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (m_Fill == kChunkSize) {
-      m_Chunks.emplace_back(new char[kChunkSize]);
+    if (m_Fill == ChunkSize(m_Chunks.size() - 1)) {
+      m_Chunks.emplace_back(new char[ChunkSize(m_Chunks.size())]);
       m_Fill = 0;
     }
-    const std::size_t part = std::min(bytes.size(), kChunkSize - m_Fill);
+    const std::size_t part = std::min(bytes.size(), ChunkSize(m_Chunks.size() - 1) - m_Fill);
     std::memcpy(m_Chunks.back().get() + m_Fill, bytes.data(), part);
     m_Fill += part;
     bytes.remove_prefix(part);
@@ -90,7 +96,11 @@ void CXmlWriter::Write(std::string_view bytes) {
 
 void CXmlWriter::Write(const std::wstring& text) { Write(XmlEscape(text)); }
 
-std::size_t CXmlWriter::GetSize() const { return (m_Chunks.size() - 1) * kChunkSize + m_Fill; }
+std::size_t CXmlWriter::GetSize() const {
+  std::size_t size = m_Fill;
+  for (std::size_t i = 0; i + 1 < m_Chunks.size(); ++i) size += ChunkSize(i);
+  return size;
+}
 
 bool CXmlWriter::SaveToFile(const std::wstring& path) const {
   platform::SafeFile file(platform::ToOsPath(path));
@@ -99,11 +109,10 @@ bool CXmlWriter::SaveToFile(const std::wstring& path) const {
     return false;
   }
   std::string converted;
-  converted.reserve(kChunkSize + kChunkSize / 8);
   bool written = true;
   for (std::size_t i = 0; i < m_Chunks.size() && written; ++i) {
     converted.clear();
-    AppendTextMode(converted, m_Chunks[i].get(), i + 1 < m_Chunks.size() ? kChunkSize : m_Fill);
+    AppendTextMode(converted, m_Chunks[i].get(), i + 1 < m_Chunks.size() ? ChunkSize(i) : m_Fill);
     written = file.Write(converted);
   }
   if (!written || !file.Commit()) {

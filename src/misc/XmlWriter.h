@@ -1,6 +1,7 @@
 #pragma once
 // The streaming XML writer every saver uses. The document is built in memory in
-// large chunks and written to disk in one go; elements are scope objects that open
+// chunks that grow with it (a small save costs a small buffer) and written to disk in
+// one go; elements are scope objects that open
 // their tag when constructed and close it when flushed or destroyed.
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@ std::string XmlEscapeAnsi(std::string_view text);
 
 class CXmlWriter {
  public:
+  // The first chunk's size; each next one is twice the last, up to kChunkSize.
+  static constexpr std::size_t kFirstChunkSize = 0x1000;
   static constexpr std::size_t kChunkSize = 0x40000;
 
   // With header, the document starts with the XML declaration naming UTF-8.
@@ -41,8 +44,11 @@ class CXmlWriter {
   std::size_t GetSize() const;
 
  private:
+  // The size of the chunk with that index.
+  static std::size_t ChunkSize(std::size_t index);
+
   std::vector<std::unique_ptr<char[]>> m_Chunks;
-  std::size_t m_Fill = 0;
+  std::size_t m_Fill = 0;  // bytes used in the last chunk
 };
 
 class CXmlElement {

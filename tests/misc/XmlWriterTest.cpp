@@ -101,18 +101,20 @@ TEST_F(XmlWriterFileTest, GoldenBytes) {
   EXPECT_EQ(Read(Path("header.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
 }
 
-TEST_F(XmlWriterFileTest, ChunksAreWrittenInOrder) {
+TEST_F(XmlWriterFileTest, ChunksGrowWithTheDocumentAndAreWrittenInOrder) {
   CXmlWriter writer(false);
   const std::string line = "0123456\n";  // 8 bytes: a chunk holds a whole number of them
-  for (std::size_t i = 0; i < CXmlWriter::kChunkSize / line.size(); ++i) writer.Write(line.c_str());
+  for (std::size_t i = 0; i < CXmlWriter::kFirstChunkSize / line.size(); ++i) writer.Write(line.c_str());
   EXPECT_EQ(writer.GetChunkCount(), 1u) << "exactly one full chunk, no empty one behind it";
   writer.Write("tail", 2);
-  writer.Write(std::string(CXmlWriter::kChunkSize, 'z'));
-  EXPECT_EQ(writer.GetChunkCount(), 3u);
+  writer.Write(std::string(2 * CXmlWriter::kChunkSize, 'z'));
+  // 4 + 8 + ... + 256 KiB, then one more of 256 KiB for the rest of the 512 KiB.
+  EXPECT_EQ(writer.GetChunkCount(), 8u);
+  EXPECT_EQ(writer.GetSize(), CXmlWriter::kFirstChunkSize + 2 + 2 * CXmlWriter::kChunkSize);
   ASSERT_TRUE(writer.SaveToFile(Path("big.xml")));
   std::string expected;
-  for (std::size_t i = 0; i < CXmlWriter::kChunkSize / line.size(); ++i) expected += "0123456\r\n";
-  expected += "ta" + std::string(CXmlWriter::kChunkSize, 'z');
+  for (std::size_t i = 0; i < CXmlWriter::kFirstChunkSize / line.size(); ++i) expected += "0123456\r\n";
+  expected += "ta" + std::string(2 * CXmlWriter::kChunkSize, 'z');
   EXPECT_EQ(Read(Path("big.xml")), expected);
 }
 
