@@ -1,5 +1,6 @@
 # Fuzz targets: one per input format in fuzz/targets, each with its seed corpus in
-# fuzz/corpus/<name>. With TARN_FUZZ (a clang build of its own) they are libFuzzer programs
+# fuzz/corpus/<name> and, for most, a dictionary of the names its reader looks up in
+# fuzz/dictionaries/<name>.dict. With TARN_FUZZ (a clang build of its own) they are libFuzzer programs
 # and every area is instrumented for them; otherwise a plain driver replays the corpus.
 option(TARN_FUZZ "Build the fuzz targets with libFuzzer (needs clang)" OFF)
 set(TARN_FUZZ_SECONDS 3 CACHE STRING "How long each fuzz target runs as a test")
@@ -20,8 +21,9 @@ function(tarn_fuzz_targets)
   endif()
   set(dir ${PROJECT_SOURCE_DIR}/fuzz)
   file(GLOB targets CONFIGURE_DEPENDS ${dir}/targets/*.cpp)
-  add_library(tarn_fuzz_support STATIC ${dir}/FuzzSupport.cpp)
+  add_library(tarn_fuzz_support STATIC ${dir}/FuzzSupport.cpp ${dir}/HeadlessGame.cpp)
   target_link_libraries(tarn_fuzz_support PUBLIC tarn_deps)
+  tarn_link_areas(tarn_fuzz_support)
   target_include_directories(tarn_fuzz_support PUBLIC ${dir})
   add_custom_target(fuzz_targets)
   foreach(target ${targets})
@@ -36,7 +38,8 @@ function(tarn_fuzz_targets)
     tarn_link_areas(fuzz_${name})
     add_dependencies(fuzz_targets fuzz_${name})
     set(corpus ${dir}/corpus/${name})
-    set(environment "TARN_TEST_ROOT=${CMAKE_BINARY_DIR}/testroot")
+    set(environment "TARN_TEST_ROOT=${CMAKE_BINARY_DIR}/testroot"
+                    "LSAN_OPTIONS=suppressions=${dir}/lsan.supp:print_suppressions=0")
     if(TARN_FUZZ)
       # Every input of the corpus once, then a short run from a fixed seed.
       add_test(NAME fuzz_${name}_corpus COMMAND fuzz_${name} -runs=0 ${corpus})

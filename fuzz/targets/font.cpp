@@ -2,6 +2,7 @@
 // on a headless renderer's texture, or is refused, and a built font measures any text.
 #include "../../tests/core/HeadlessResources.h"
 #include "FuzzSupport.h"
+#include "HeadlessGame.h"
 #include "core/ResourceLists.h"
 #include "core/Settings.h"
 #include "graphics/Font.h"
@@ -16,10 +17,7 @@ tarn::core::test::HeadlessResources& Resources() {
     tarn::fuzz::WriteFile("properties/glyphs.xml",
                           "<?xml version=\"1.0\"?><Resources><image id=\"glyphs\" file=\"pics\\glyphs.gif\"/>"
                           "</Resources>");
-    // A GIF: 64 x 64, two colours, an image made of one clear code and the end code.
-    const std::string gif = std::string("GIF89a\x40\x00\x40\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff", 19) +
-                            std::string("\x2c\x00\x00\x00\x00\x40\x00\x40\x00\x00\x02\x02\x44\x01\x00\x3b", 16);
-    tarn::fuzz::WriteFile("pics/glyphs.gif", gif);
+    tarn::fuzz::WriteFile("pics/glyphs.gif", tarn::fuzz::TwoColourGif());
     tarn::core::CSettings list;
     list.LoadXml(L"properties\\glyphs.xml");
     resources.manager->LoadResources(list.GetFirstChild());
