@@ -188,10 +188,12 @@ void CClipManager::LoadClips() {
   }
   ReadGroups();
   auto clips = std::make_shared<core::CSettingsGroup>(L"Clips");
-  const core::CSettingsGroup& groups = m_Groups->GetFirstChild();
-  LoadGroup(groups, definitions, *clips);
+  // A definition that no group holds follows the groups, also when the file names it in a
+  // place the groups do not reach: it is never lost to the game.
+  std::set<std::wstring> placed;
+  LoadGroup(m_Groups->GetFirstChild(), definitions, *clips, placed);
   for (const auto& [guid, definition] : definitions) {
-    if (groups.GetChildByAttributeRef(L"Clip", L"guid", guid, true)) continue;
+    if (placed.count(guid)) continue;
     auto clip = std::make_shared<core::CSettingsGroup>(L"Clip");
     clip->AddValue(L"guid", guid);
     definition->CopyTo(*clip);
@@ -204,19 +206,20 @@ void CClipManager::LoadClips() {
 }
 
 void CClipManager::LoadGroup(const core::CSettingsGroup& element, const DefinitionsT& definitions,
-                             core::CSettingsGroup& target) {
+                             core::CSettingsGroup& target, std::set<std::wstring>& placed) {
   for (const core::CSettingsGroup* child = element.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
     if (child->GetId() == L"group") {
       auto group = WithAttributes(L"group", *child);
       core::CSettingsGroup& added = *group;
       target.AddChild(std::move(group));
-      LoadGroup(*child, definitions, added);
+      LoadGroup(*child, definitions, added, placed);
     } else if (child->GetId() == L"Clip") {
       const auto definition = definitions.find(child->GetValue(L"guid"));
       if (definition == definitions.end()) continue;
       auto clip = WithAttributes(L"Clip", *child);
       definition->second->CopyTo(*clip);
       target.AddChild(std::move(clip));
+      placed.insert(definition->first);
     }
   }
 }

@@ -5,6 +5,7 @@
 // reloads every live instance.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/Settings.h"
@@ -50,8 +51,10 @@ class CClipManager {
   bool ReadDefinitionFile(DefinitionsT& definitions) const;
   void ReadDefinitionFolder(DefinitionsT& definitions);
   void ReadGroups();
+  // Copies the groups of element and the definitions they reference into target; placed
+  // receives the guid of every definition copied.
   static void LoadGroup(const core::CSettingsGroup& element, const DefinitionsT& definitions,
-                        core::CSettingsGroup& target);
+                        core::CSettingsGroup& target, std::set<std::wstring>& placed);
   void EnsureLoaded();
 
   std::map<CClip*, std::wstring> m_Instances;

@@ -49,6 +49,16 @@ TEST_F(ClipManagerTest, GroupsArrangeTheDefinitionsAndTheRestFollowInGuidOrder) 
   EXPECT_EQ(*Manager().GetInstanceId(&clip), L"");
 }
 
+TEST_F(ClipManagerTest, AReferenceTheGroupsDoNotReachLeavesItsDefinitionAfterThem) {
+  WriteClip("a", R"(<Clip id="alpha"/>)");
+  WriteClip("b", R"(<Clip id="beta"/>)");
+  Write("clips/groups.xml", Declared(R"(<groups><folder><Clip guid="a"/></folder><group name="g">
+    <Group><Clip guid="b"/></Group></group></groups>)"));
+  Manager().LoadClips();
+  EXPECT_EQ(Layout(Manager().GetClipsRoot().GetChild(L"Clips")), "group:g Clip:alpha Clip:beta ");
+  EXPECT_NE(&Manager().FindClip("alpha"), &core::CSettingsGroup::GetEmptyGroup());
+}
+
 TEST_F(ClipManagerTest, ASingleDefinitionFileReplacesTheFolder) {
   WriteClip("a", R"(<Clip id="folder"/>)");
   std::filesystem::create_directory("properties");
