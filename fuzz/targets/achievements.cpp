@@ -22,13 +22,22 @@ std::string LoadAndSave(const game::CAchievements& owner) {
   return tarn::fuzz::ReadFile("saves/guid.ach");
 }
 
+// The definitions the progress files are read against, loaded once.
+const game::CAchievements& Owner() {
+  static const game::CAchievements* const owner = [] {
+    tarn::fuzz::WriteFile("properties/achievements.xml", kDefinitions);
+    auto* loaded = new game::CAchievements();  // lives until the process ends
+    loaded->LoadSettings();
+    return loaded;
+  }();
+  return *owner;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const game::CAchievements& owner = Owner();
   tarn::fuzz::ClearWorkFolder();
-  tarn::fuzz::WriteFile("properties/achievements.xml", kDefinitions);
-  game::CAchievements owner;
-  owner.LoadSettings();
   tarn::fuzz::WriteFile("saves/guid.ach", data, size);
   const std::string once = LoadAndSave(owner);
   TARN_FUZZ_CHECK(tarn::fuzz::SameLinesAnyOrder(LoadAndSave(owner), once));

@@ -3,6 +3,7 @@
 // same bytes, and so does the play state of each level (the "lite" form a saved game keeps).
 #include "FuzzSupport.h"
 #include "core/Settings.h"
+#include "misc/FileWatcher.h"
 #include "misc/XmlWriter.h"
 #include "qe/Level.h"
 #include "qe/Quest.h"
@@ -22,6 +23,9 @@ std::string SaveLite(const qe::CLevel& level) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // As in the game: clips the quest names are read without a thread watching their files.
+  static const bool unwatched = (tarn::misc::CFileWatcher::SetWatchingDisabled(true), true);
+  (void)unwatched;
   tarn::fuzz::ClearWorkFolder();
   tarn::fuzz::WriteFile("quest.xml", data, size);
   qe::CQuest first;
