@@ -1,6 +1,8 @@
 // Sound files (WAV, OGG Vorbis, FLAC and whatever else the decoder knows), read as the game
 // reads them: a stream over the file, as a sound played one at a time has, and a stream over
-// the bytes in memory, as every other sound has. What opens plays through the mixer.
+// the bytes in memory, as every other sound has. What opens plays through the mixer, which
+// gives samples in -1..1 whatever the file holds.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,7 @@ void Play(audio::Handle stream, std::uint8_t speed) {
   float mix[2 * 1024];
   for (int buffer = 0; buffer < 4 && mixer.ChannelIsActive(stream) == audio::ActivePlaying; ++buffer) {
     mixer.Render(mix, 1024);
+    for (const float sample : mix) TARN_FUZZ_CHECK(std::isfinite(sample) && std::fabs(sample) <= 1.0f);
   }
   mixer.ChannelGetPosition(stream);
   mixer.StreamFree(stream);
