@@ -19,7 +19,6 @@
 #include "graphics/Texture.h"
 #include "gui/BaseWindow.h"
 #include "platform/Path.h"
-#include "platform/Text.h"
 #include "sound/AudioManager.h"
 
 // Timers belong to their time manager, never to a script value.
@@ -156,7 +155,7 @@ corvane::impl::GenericClass* SubSystemLogClientClass() {
 
 // In the system's own form, which Lua's io functions open as it is.
 std::wstring GetAppDataFolder(const CApplication& application) {
-  return platform::Utf8ToWide(platform::ToOsPath(application.GetAppDataFolder()));
+  return platform::ToScriptPath(application.GetAppDataFolder());
 }
 
 corvane::impl::GenericClass* ApplicationClass() {

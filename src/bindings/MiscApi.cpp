@@ -110,8 +110,9 @@ bool Compress(const std::wstring& source, const std::wstring& target) { return m
 void SetNamedFullAccess(const std::wstring& path, bool inherit) { core::SetNamedFullAccess(path, inherit); }
 long CalcFileCRC(const std::wstring& path) { return misc::CalcFileCRC(path); }
 bool CheckExistPath(const std::wstring& path) { return misc::CheckExistPath(path); }
+// In the system's own form, which Lua's io functions open as it is.
 std::wstring AppendPath(const std::wstring& folder, const std::wstring& relative) {
-  return misc::AppendPath(folder, relative);
+  return platform::ToScriptPath(misc::AppendPath(folder, relative));
 }
 bool ShDeleteFile(const std::wstring& path) { return misc::ShDeleteFile(path); }
 // The size never reaches beyond the text the script passed.

@@ -13,7 +13,6 @@
 #include "game/ProfileManager.h"
 #include "misc/animation/Clip.h"
 #include "platform/Path.h"
-#include "platform/Text.h"
 
 namespace game {
 namespace {
@@ -44,9 +43,10 @@ GenericClass* StatsClass() {
 }
 
 // Paths reach scripts in the system's own form, so that Lua's io functions open them as they are.
-std::wstring ScriptPath(const std::wstring& path) { return tarn::platform::Utf8ToWide(tarn::platform::ToOsPath(path)); }
-std::wstring SaveFileName(const CProfile& profile) { return ScriptPath(profile.GetSaveFileName()); }
-std::wstring SavesFolder(const CProfileManager& manager) { return ScriptPath(manager.GetSavesFolder()); }
+std::wstring SaveFileName(const CProfile& profile) { return tarn::platform::ToScriptPath(profile.GetSaveFileName()); }
+std::wstring SavesFolder(const CProfileManager& manager) {
+  return tarn::platform::ToScriptPath(manager.GetSavesFolder());
+}
 
 GenericClass* ProfileClass() {
   using P = CProfile;

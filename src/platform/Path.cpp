@@ -102,6 +102,8 @@ std::string ToOsPath(std::wstring_view path) { return Resolve(WideToUtf8(path));
 
 std::string ToOsPath(std::string_view path) { return Resolve(std::string(path)); }
 
+std::wstring ToScriptPath(std::wstring_view path) { return Utf8ToWide(ToOsPath(path)); }
+
 void AddContentFolder(std::wstring_view path) {
   std::string folder = Resolve(WideToUtf8(path));
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

@@ -12,6 +12,9 @@ namespace tarn::platform {
 // sorted order; missing components stay as written. Other absolute paths stay as written.
 std::string ToOsPath(std::wstring_view path);
 std::string ToOsPath(std::string_view path);
+// A program path as scripts receive it: the operating-system path as wide text, which
+// Lua's own io functions open as it is.
+std::wstring ToScriptPath(std::wstring_view path);
 
 // A folder (absolute; the saves folder, for one) whose paths are resolved as the working
 // folder's are.

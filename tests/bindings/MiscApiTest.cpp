@@ -153,6 +153,28 @@ TEST_F(MiscFilesTest, CurrentDirectoryAndFiles) {
   EXPECT_EQ(Read("bytes.txt"), "abcxyz");
 }
 
+// A joined path opens with Lua's own io functions, and the engine's functions still take
+// backslashes.
+TEST_F(MiscFilesTest, AppendPathGivesThePathInTheSystemsForm) {
+  EXPECT_TRUE(Run("tarn.misc.SetCurrentDirectory('" + folder.string() + "')"));
+  EXPECT_TRUE(Run(R"(
+    local m = tarn.misc
+    local function join(a, b) return tostring(m.AppendPath(a, b)) end
+    assert(m.WriteFile('scripts\\x.lua', 'return 1', 8, false))
+    local script = join('scripts', 'x.lua')
+    assert(script == 'scripts/x.lua', script)
+    assert(io.open(script)):close()
+    assert(join('scripts\\old', '..\\X.LUA') == 'scripts/x.lua')
+    local saves = join(tostring(m.GetCurrentDirectory()), 'saves')
+    assert(m.WriteFile(saves .. '\\keep', '', 0, false))
+    local file = assert(io.open(join(saves, 'slot1.sav'), 'w'))
+    file:write('saved')
+    file:close()
+    assert(m.CheckExistPath('saves\\slot1.sav'))
+  )")) << LastError();
+  EXPECT_EQ(Read("saves/slot1.sav"), "saved");
+}
+
 TEST_F(MiscFilesTest, AnXmlElementKeepsItsWriterAlive) {
   const std::string path = (folder / "out.xml").string();
   EXPECT_TRUE(Run(R"(
