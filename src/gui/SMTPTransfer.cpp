@@ -10,9 +10,10 @@ namespace tarn::gui {
 
 namespace {
 
-// True when reply holds a complete reply: its last line is "NNN" or "NNN text" (not the
-// "NNN-" of a continued reply) ended by a line feed.
-bool IsCompleteReply(std::string_view reply, std::size_t& length) {
+// True when reply holds a complete reply, ended by the line feed of its last line: a line
+// that is not continued ("NNN-" continues one). length receives the reply's length and
+// lastLine the start of its last line.
+bool IsCompleteReply(std::string_view reply, std::size_t& length, std::size_t& lastLine) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = reply.find('\n', start);
@@ -20,10 +21,23 @@ bool IsCompleteReply(std::string_view reply, std::size_t& length) {
     const std::string_view line = reply.substr(start, end - start);
     if (line.size() < 4 || line[3] != '-') {
       length = end + 1;
+      lastLine = start;
       return true;
     }
     start = end + 1;
   }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The code of a reply is that of its last line: exactly three digits, then a blank or the
+// end of the line. Empty when the line has no such code.
+std::string_view ReplyCode(std::string_view lastLine) {
+  if (lastLine.size() < 3 || !IsDigit(lastLine[0]) || !IsDigit(lastLine[1]) ||
+      !IsDigit(lastLine[2]))
+    return {};
+  const char next = lastLine.size() > 3 ? lastLine[3] : '\n';
+  return next == ' ' || next == '\r' || next == '\n' ? lastLine.substr(0, 3) : std::string_view();
 }
 
 }  // namespace
@@ -82,10 +96,11 @@ bool CSMTPTransfer::SendText(std::string_view text) {
   return false;
 }
 
-bool CSMTPTransfer::ReadReply(std::string& reply) {
+bool CSMTPTransfer::ReadReply(std::string& reply, std::string& code) {
   char block[256];
   std::size_t length = 0;
-  while (!IsCompleteReply(m_Pending, length)) {
+  std::size_t lastLine = 0;
+  while (!IsCompleteReply(m_Pending, length, lastLine)) {
     if (m_Pending.size() > MaxReply) {
       GetLog().LogString(core::Error, L"SMTP client: server reply too long");
       return false;
@@ -98,14 +113,15 @@ bool CSMTPTransfer::ReadReply(std::string& reply) {
     m_Pending.append(block, static_cast<std::size_t>(count));
   }
   reply = m_Pending.substr(0, length);
+  code = ReplyCode(std::string_view(reply).substr(lastLine));
   m_Pending.erase(0, length);
   return true;
 }
 
 bool CSMTPTransfer::CheckReply(const char* expected) {
-  std::string reply;
-  if (!ReadReply(reply)) return false;
-  if (*expected != '\0' && reply.compare(0, 3, expected) != 0) {
+  std::string reply, code;
+  if (!ReadReply(reply, code)) return false;
+  if (*expected != '\0' && code != expected) {
     GetLog().LogString(core::Error, reply);
     return false;
   }

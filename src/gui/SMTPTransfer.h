@@ -41,7 +41,8 @@ class CSMTPTransfer {
   void RunSession();
   bool Exchange(const std::string& command, const char* expected);
   bool SendText(std::string_view text);
-  bool ReadReply(std::string& reply);
+  // A whole reply, and its code ("" when its last line has none).
+  bool ReadReply(std::string& reply, std::string& code);
   bool CheckReply(const char* expected);
   bool SendMessage(const std::string& message);
   void End(int state);

@@ -177,6 +177,33 @@ TEST_F(SMTPTransferTest, RefusalsEndInTheStateOfTheirStep) {
   }
 }
 
+// The code of a reply is that of its last line, and exactly three digits.
+TEST_F(SMTPTransferTest, TheLastLineOfAReplyGivesItsCode) {
+  struct Case {
+    const char* reply;  // to RCPT TO
+    int state;
+  };
+  const Case cases[] = {
+      {"250-first\r\n550 no such user\r\n", StateTransferringFailed},
+      {"2500 ok\r\n", StateTransferringFailed},
+      {"25 ok\r\n", StateTransferringFailed},
+      {"250x\r\n", StateTransferringFailed},
+      {"550-first\r\n|250 accepted after all\r\n", StateTransferringSuccessful},
+      {"250\r\n", StateTransferringSuccessful},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = c.reply;
+    MailServer server("220 ok\r\n", [reply](const std::string& line) {
+      return line.rfind("RCPT", 0) == 0 ? reply : MailServer::Standard(line);
+    });
+    SendAndWait(server, Mail());
+    EXPECT_EQ(m_Client.Status().GetState(), c.state) << c.reply;
+    EXPECT_EQ(server.Commands.find("DATA") != std::string::npos,
+              c.state == StateTransferringSuccessful)
+        << c.reply;
+  }
+}
+
 TEST_F(SMTPTransferTest, SilentServerTimesOutAndAbortCancels) {
   MailServer silent("", MailServer::Standard);
   m_Client.SetTimeout(100);
