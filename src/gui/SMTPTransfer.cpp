@@ -1,7 +1,6 @@
 #include "gui/SMTPTransfer.h"
 
 #include <chrono>
-#include <thread>
 
 #include "core/SubSystemLogClient.h"
 #include "platform/Text.h"
@@ -69,7 +68,6 @@ bool CSMTPTransfer::Send(const MailFields& mail) {
 void CSMTPTransfer::Abort() {
   m_Status.Abort = true;
   m_Worker.Join();
-  while (m_Status.Busy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void CSMTPTransfer::End(int state) {
@@ -85,8 +83,12 @@ bool CSMTPTransfer::Fail(int state) {
 }
 
 void CSMTPTransfer::LogSocketError() {
-  GetLog().LogFormat(core::Error, "SMTP client: %s",
-                     misc::CSocket::DescribeError(m_Socket.GetError()));
+  if (m_Socket.GetError() == misc::CSocket::ErrorDeadline)
+    GetLog().LogFormat(core::Error, "SMTP client: stopped: the mail took longer than %d ms",
+                       m_TimeLimit);
+  else
+    GetLog().LogFormat(core::Error, "SMTP client: %s",
+                       misc::CSocket::DescribeError(m_Socket.GetError()));
 }
 
 bool CSMTPTransfer::SendText(std::string_view text) {
@@ -149,6 +151,7 @@ bool CSMTPTransfer::SendMessage(const std::string& message) {
 
 void CSMTPTransfer::RunSession() {
   m_Socket.Startup();
+  m_Socket.SetDeadline(misc::CSocket::Clock::now() + std::chrono::milliseconds(m_TimeLimit));
   m_Status.SetProgress(0.0f);
   m_Status.SetState(StateConnecting);
   if (!m_Socket.Connect(m_Mail.Server, m_Port) || !CheckReply("220"))

@@ -1,6 +1,7 @@
 #pragma once
 // The protocol engine of the mail client widget: sends one message over SMTP (no
-// authentication, no encryption) on a worker thread, reporting state and progress. The
+// authentication, no encryption) on a worker thread, reporting state and progress. Every
+// mail ends within its time limit, and an abort is seen within a few milliseconds. The
 // worker is joined before the object goes away.
 #include <ctime>
 #include <functional>
@@ -17,6 +18,7 @@ class CSMTPTransfer {
   static constexpr int DefaultPort = 25;
   static constexpr int MessageSlice = 1024;
   static constexpr std::size_t MaxReply = 64 * 1024;
+  static constexpr int DefaultTimeLimit = 120000;
 
   CSMTPTransfer();
   ~CSMTPTransfer();
@@ -27,13 +29,17 @@ class CSMTPTransfer {
   // another mail is being sent or when a header value holds a control character (the
   // state is then StateConnectingFailed).
   bool Send(const MailFields& mail);
-  // Raises abort and waits until the running dialogue has ended.
+  // Raises abort and waits until the running dialogue has ended, which it does within a
+  // few milliseconds.
   void Abort();
 
   CTransferStatus& Status() { return m_Status; }
   const CTransferStatus& Status() const { return m_Status; }
   void SetPort(int port) { m_Port = port; }
   void SetTimeout(int milliseconds) { m_Socket.SetTimeout(milliseconds); }
+  // How long later mails may take in all, from the connection to the end of the dialogue
+  // (120 s by default); a dialogue still running then fails, with a log line.
+  void SetTimeLimit(int milliseconds) { m_TimeLimit = milliseconds; }
   // The clock that dates the message (the system time by default).
   void SetClock(std::function<std::time_t()> clock) { m_Clock = std::move(clock); }
 
@@ -53,6 +59,7 @@ class CSMTPTransfer {
   MailFields m_Mail;
   std::string m_Pending;
   int m_Port = DefaultPort;
+  int m_TimeLimit = DefaultTimeLimit;
   std::function<std::time_t()> m_Clock;
   CTransferStatus m_Status;
   CTransferWorker m_Worker;

@@ -20,9 +20,11 @@ namespace tarn::misc {
 
 namespace {
 
-constexpr int kStepMs = 100;
+// How often a wait looks at the cancel flag: often enough that an abort ends a transfer
+// within a frame.
+constexpr int kStepMs = 10;
 
-using Clock = std::chrono::steady_clock;
+using Clock = CSocket::Clock;
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -55,7 +57,9 @@ CSocket::~CSocket() { Close(); }
 bool CSocket::Startup() { return true; }
 
 std::string CSocket::DescribeError(int error) {
-  return error == ErrorPeerClosed ? "connection closed by the peer" : std::strerror(error);
+  if (error == ErrorPeerClosed) return "connection closed by the peer";
+  if (error == ErrorDeadline) return "the transfer ran out of its time limit";
+  return std::strerror(error);
 }
 
 void CSocket::Close() {
@@ -75,16 +79,38 @@ bool CSocket::Fail(const char* what) {
   return false;
 }
 
+CSocket::Clock::time_point CSocket::WaitEnd() const {
+  const Clock::time_point now = Clock::now();
+  const std::chrono::milliseconds timeout(m_Timeout);
+  return m_Deadline - now > timeout ? now + timeout : m_Deadline;
+}
+
+bool CSocket::IsPastDeadline() const { return Clock::now() >= m_Deadline; }
+
 CSocket::WaitResult CSocket::Wait(short events) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_Timeout);
+  const Clock::time_point end = WaitEnd();
   while (true) {
     if (m_Cancel != nullptr && m_Cancel->load()) return WaitResult::Cancelled;
-    const int left = MillisecondsLeft(deadline);
+    const int left = MillisecondsLeft(end);
     pollfd entry{m_Socket, events, 0};
     const int result = poll(&entry, 1, left < kStepMs ? left : kStepMs);
     if (result > 0) return WaitResult::Ready;
     if (result < 0 && errno != EINTR) return WaitResult::Failed;
-    if (result == 0 && left <= kStepMs) return WaitResult::TimedOut;
+    if (result == 0 && left <= kStepMs)
+      return end == m_Deadline ? WaitResult::PastDeadline : WaitResult::TimedOut;
+  }
+}
+
+int CSocket::ErrorOf(WaitResult result) {
+  switch (result) {
+    case WaitResult::TimedOut:
+      return ETIMEDOUT;
+    case WaitResult::PastDeadline:
+      return ErrorDeadline;
+    case WaitResult::Cancelled:
+      return ECANCELED;
+    default:
+      return errno;
   }
 }
 
@@ -111,9 +137,9 @@ bool CSocket::Resolve(const std::string& name, unsigned& address) {
     Lookup::Release(lookup);
     return false;
   }
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_Timeout);
+  const Clock::time_point end = WaitEnd();
   while (gai_error(&lookup->Request) == EAI_INPROGRESS) {
-    const int left = MillisecondsLeft(deadline);
+    const int left = MillisecondsLeft(end);
     if (left == 0 || (m_Cancel != nullptr && m_Cancel->load())) break;
     const int step = left < kStepMs ? left : kStepMs;
     timespec wait{step / 1000, (step % 1000) * 1000000L};
@@ -146,7 +172,7 @@ bool CSocket::Connect(const std::wstring& host, int port) {
   unsigned address = 0;
   if (targetPort <= 0 || targetPort > 65535 ||
       !Resolve(platform::WideToUtf8(targetHost), address)) {
-    m_Error = EHOSTUNREACH;
+    m_Error = IsPastDeadline() ? ErrorDeadline : EHOSTUNREACH;
     return Fail("Resolving host name");
   }
   sockaddr_in target{};
@@ -161,12 +187,8 @@ bool CSocket::Connect(const std::wstring& host, int port) {
     const WaitResult waited = Wait(POLLOUT);
     int error = 0;
     socklen_t size = sizeof error;
-    if (waited == WaitResult::TimedOut)
-      error = ETIMEDOUT;
-    else if (waited == WaitResult::Cancelled)
-      error = ECANCELED;
-    else if (waited == WaitResult::Failed)
-      error = errno;
+    if (waited != WaitResult::Ready)
+      error = ErrorOf(waited);
     else if (getsockopt(m_Socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
       error = errno;
     if (error != 0) {
@@ -178,9 +200,9 @@ bool CSocket::Connect(const std::wstring& host, int port) {
 }
 
 int CSocket::Send(const char* bytes, int length) {
-  m_Error = 0;
+  m_Error = IsPastDeadline() ? ErrorDeadline : 0;
   int sent = 0;
-  while (sent < length) {
+  while (m_Error == 0 && sent < length) {
     const ssize_t count =
         send(m_Socket, bytes + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
     if (count >= 0) {
@@ -194,9 +216,7 @@ int CSocket::Send(const char* bytes, int length) {
     }
     const WaitResult waited = Wait(POLLOUT);
     if (waited != WaitResult::Ready) {
-      m_Error = waited == WaitResult::TimedOut    ? ETIMEDOUT
-                : waited == WaitResult::Cancelled ? ECANCELED
-                                                  : errno;
+      m_Error = ErrorOf(waited);
       break;
     }
   }
@@ -205,8 +225,8 @@ int CSocket::Send(const char* bytes, int length) {
 
 int CSocket::Recv(char* buffer, int length) {
   m_Error = 0;
-  if (m_Socket < 0) {
-    m_Error = ENOTCONN;
+  if (m_Socket < 0 || IsPastDeadline()) {
+    m_Error = m_Socket < 0 ? ENOTCONN : ErrorDeadline;
     return 0;
   }
   while (true) {
@@ -222,12 +242,7 @@ int CSocket::Recv(char* buffer, int length) {
       return 0;
     }
     const WaitResult waited = Wait(POLLIN);
-    if (waited == WaitResult::TimedOut)
-      m_Error = ETIMEDOUT;
-    else if (waited == WaitResult::Cancelled)
-      m_Error = ECANCELED;
-    else if (waited == WaitResult::Failed)
-      m_Error = errno;
+    if (waited != WaitResult::Ready) m_Error = ErrorOf(waited);
     return 0;
   }
 }

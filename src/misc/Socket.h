@@ -1,12 +1,15 @@
 #pragma once
 // A TCP client over a non-blocking, close-on-exec socket whose every wait (name lookup,
-// connect, send, receive) is bounded by one time-out. Used by one thread at a time.
+// connect, send, receive) is bounded by one time-out, and all of whose use may be bounded
+// by a deadline. Used by one thread at a time.
 //
 // Send and Recv report failures through GetError, which the caller tests after each
 // call: 0 when the call went well, ErrorPeerClosed when the peer has closed its side
-// (all its data read), otherwise an errno value: ETIMEDOUT when a wait ran out,
-// ECANCELED when the cancel flag was raised during a wait.
+// (all its data read), ErrorDeadline once the deadline has passed, otherwise an errno
+// value: ETIMEDOUT when a wait ran out, ECANCELED when the cancel flag was raised during
+// a wait.
 #include <atomic>
+#include <chrono>
 #include <string>
 
 namespace tarn::misc {
@@ -15,6 +18,8 @@ class CSocket {
  public:
   static constexpr int DefaultTimeout = 10000;
   static constexpr int ErrorPeerClosed = -1;
+  static constexpr int ErrorDeadline = -2;
+  using Clock = std::chrono::steady_clock;
 
   // A readable text for a GetError value.
   static std::string DescribeError(int error);
@@ -31,8 +36,12 @@ class CSocket {
   void SetProxy(const std::wstring& host, int port);
   void SetTimeout(int milliseconds) { m_Timeout = milliseconds; }
   int GetTimeout() const { return m_Timeout; }
-  // A flag polled during every wait; when it becomes true the wait ends with ECANCELED.
+  // A flag polled during every wait, often enough that a raised flag ends the wait with
+  // ECANCELED within a few milliseconds.
   void SetCancelFlag(const std::atomic<bool>* flag) { m_Cancel = flag; }
+  // No wait reaches past the deadline, and every call after it fails with ErrorDeadline
+  // (Connect logs it as its other failures). Clock::time_point::max() sets none.
+  void SetDeadline(Clock::time_point deadline) { m_Deadline = deadline; }
 
   // Connects to host:port, or to the proxy when one is set. Logs and returns false on
   // failure.
@@ -47,8 +56,13 @@ class CSocket {
   int GetHandle() const { return m_Socket; }
 
  private:
-  enum class WaitResult { Ready, TimedOut, Cancelled, Failed };
+  enum class WaitResult { Ready, TimedOut, PastDeadline, Cancelled, Failed };
   WaitResult Wait(short events);
+  // The GetError value of a wait that did not end Ready.
+  static int ErrorOf(WaitResult result);
+  // The end of a wait that starts now: the time-out or the deadline, whichever is first.
+  Clock::time_point WaitEnd() const;
+  bool IsPastDeadline() const;
   bool Resolve(const std::string& name, unsigned& address);
   bool Fail(const char* what);
 
@@ -60,6 +74,7 @@ class CSocket {
   int m_ProxyPort = 0;
   int m_Timeout = DefaultTimeout;
   const std::atomic<bool>* m_Cancel = nullptr;
+  Clock::time_point m_Deadline = Clock::time_point::max();
   int m_Error = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../graphics/LogCapture.h"
 #include "../misc/LoopbackServer.h"
 #include "gui/SMTPTransfer.h"
 #include "misc/Base64.h"
@@ -13,7 +14,9 @@ namespace tarn::gui {
 namespace {
 
 namespace fs = std::filesystem;
+using ::tarn::graphics::test::CaptureLog;
 using ::tarn::test::LoopbackServer;
+using namespace std::chrono_literals;
 
 // A scripted mail server: a greeting, then one reply per command line, the message after
 // DATA read up to its end mark. It keeps the command lines and the last message.
@@ -202,6 +205,23 @@ TEST_F(SMTPTransferTest, TheLastLineOfAReplyGivesItsCode) {
               c.state == StateTransferringSuccessful)
         << c.reply;
   }
+}
+
+// A server that sends one byte a second never lets a single wait run out; the time limit
+// of the whole dialogue ends it.
+TEST_F(SMTPTransferTest, TricklingServerEndsAtTheTimeLimit) {
+  LoopbackServer server(
+      [](int fd, LoopbackServer& self) { self.Trickle(fd, "220 ready, at long last\r\n", 1s); });
+  m_Client.SetTimeLimit(300);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string log = CaptureLog([&] {
+    m_Client.SetPort(server.Port());
+    ASSERT_TRUE(m_Client.Send(Mail()));
+    while (m_Client.Status().Busy) std::this_thread::sleep_for(5ms);
+  });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_EQ(m_Client.Status().GetState(), StateConnectingFailed);
+  EXPECT_NE(log.find("the mail took longer than 300 ms"), std::string::npos) << log;
 }
 
 TEST_F(SMTPTransferTest, SilentServerTimesOutAndAbortCancels) {

@@ -57,9 +57,18 @@ class LoopbackServer {
     m_Stopped = true;
     m_Wake.notify_all();
   }
-  void WaitForStop() {
+  void WaitForStop() { StoppedWithin(std::chrono::seconds(20)); }
+  // Waits up to limit for a stop; true when stopped.
+  bool StoppedWithin(std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Wake.wait_for(lock, std::chrono::seconds(20), [this] { return m_Stopped; });
+    return m_Wake.wait_for(lock, limit, [this] { return m_Stopped; });
+  }
+  // Sends the bytes one at a time, one every interval, until they are all sent or the
+  // server is stopped: a peer that never quite stalls.
+  void Trickle(int fd, const std::string& bytes, std::chrono::milliseconds interval) {
+    for (char c : bytes) {
+      if (send(fd, &c, 1, MSG_NOSIGNAL) != 1 || StoppedWithin(interval)) return;
+    }
   }
 
   static void SendAll(int fd, const std::string& bytes) {
