@@ -96,27 +96,24 @@ HTTPTarget ParseHTTPUrl(std::wstring_view url) {
   return target;
 }
 
-std::wstring BuildHTTPRequest(const HTTPTarget& target, std::wstring_view postData) {
-  const bool post = !postData.empty();
-  std::wstring request = post ? L"POST " : L"GET ";
-  request += L"HTTP://" + target.Host + L":" + std::to_wstring(target.Port) + target.Path;
-  request += L" HTTP/1.1\r\n";
-  request +=
+std::string BuildHTTPRequestHead(const HTTPTarget& target, std::size_t postLength) {
+  const bool post = postLength > 0;
+  std::wstring head = post ? L"POST " : L"GET ";
+  head += L"HTTP://" + target.Host + L":" + std::to_wstring(target.Port) + target.Path;
+  head += L" HTTP/1.1\r\n";
+  head +=
       L"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
       L"application/vnd.ms-excel, application/msword, "
       L"application/vnd.ms-powerpoint, */*\r\n";
-  request += L"Accept-Language: en-us\r\n";
+  head += L"Accept-Language: en-us\r\n";
   // Only encodings that the client can decode are announced.
-  request += L"Accept-Encoding: identity\r\n";
-  request += L"User-Agent: Mozilla/4.0\r\n";
-  if (post)
-    request +=
-        L"Content-Length: " + std::to_wstring(platform::WideToUtf8(postData).size()) + L"\r\n";
-  request += L"Host: " + target.Host + L"\r\n";
-  if (post) request += L"Content-Type: application/x-www-form-urlencoded\r\n";
-  request += L"\r\n";
-  request += postData;
-  return request;
+  head += L"Accept-Encoding: identity\r\n";
+  head += L"User-Agent: Mozilla/4.0\r\n";
+  if (post) head += L"Content-Length: " + std::to_wstring(postLength) + L"\r\n";
+  head += L"Host: " + target.Host + L"\r\n";
+  if (post) head += L"Content-Type: application/x-www-form-urlencoded\r\n";
+  head += L"\r\n";
+  return platform::WideToUtf8(head);
 }
 
 bool ParseHTTPResponseHead(std::string_view head, HTTPResponseHead& out) {

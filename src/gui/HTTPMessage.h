@@ -26,8 +26,9 @@ struct HTTPTarget {
 // backslashes as "/", "/" when empty.
 HTTPTarget ParseHTTPUrl(std::wstring_view url);
 
-// The whole request: GET when postData is empty, else POST with postData (UTF-8) as body.
-std::wstring BuildHTTPRequest(const HTTPTarget& target, std::wstring_view postData);
+// The request up to and including its empty line, in UTF-8: GET when postLength is 0,
+// else POST announcing a body of postLength bytes.
+std::string BuildHTTPRequestHead(const HTTPTarget& target, std::size_t postLength);
 
 struct HTTPResponseHead {
   int Status = 0;

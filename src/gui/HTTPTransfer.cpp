@@ -1,12 +1,10 @@
 #include "gui/HTTPTransfer.h"
 
 #include <chrono>
-#include <thread>
 
 #include "core/SubSystemLogClient.h"
 #include "misc/FileUtils.h"
 #include "misc/ProxySettings.h"
-#include "platform/Text.h"
 
 namespace tarn::gui {
 
@@ -27,21 +25,20 @@ CHTTPTransfer::~CHTTPTransfer() { Abort(); }
 
 bool CHTTPTransfer::Get(const std::wstring& url, const std::wstring& destination,
                         bool asynchronous) {
-  return Start(url, L"", destination, asynchronous);
+  return Start(url, std::string(), destination, asynchronous);
 }
 
-bool CHTTPTransfer::Post(const std::wstring& url, const std::wstring& postData,
+bool CHTTPTransfer::Post(const std::wstring& url, std::string postData,
                          const std::wstring& destination, bool asynchronous) {
-  return Start(url, postData, destination, asynchronous);
+  return Start(url, std::move(postData), destination, asynchronous);
 }
 
 void CHTTPTransfer::Abort() {
   m_Status.Abort = true;
   m_Worker.Join();
-  while (m_Status.Busy) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-bool CHTTPTransfer::Start(const std::wstring& url, const std::wstring& postData,
+bool CHTTPTransfer::Start(const std::wstring& url, std::string postData,
                           const std::wstring& destination, bool asynchronous) {
   if (m_Status.Busy.exchange(true)) {
     GetLog().LogString(core::Warning, L"HTTP client: a request is still running; new one refused");
@@ -49,7 +46,8 @@ bool CHTTPTransfer::Start(const std::wstring& url, const std::wstring& postData,
   }
   m_Worker.Join();
   m_Destination = destination;
-  m_PostData = postData;
+  m_PostData = std::move(postData);
+  m_StatusCode = 0;
   m_Status.Abort = false;
   m_Status.Pause(false);
   m_Status.SetProgress(0.0f);
@@ -62,8 +60,19 @@ bool CHTTPTransfer::Start(const std::wstring& url, const std::wstring& postData,
 }
 
 void CHTTPTransfer::Finish(int state) {
+  std::string().swap(m_PostData);
   m_Status.SetState(state);
   m_Status.Busy = false;
+}
+
+CHTTPTransfer::Step CHTTPTransfer::SocketFailure(const char* what, int error) const {
+  if (error == misc::CSocket::ErrorDeadline)
+    GetLog().LogFormat(core::Error, "HTTP client: %s stopped: the request took longer than %d ms",
+                       what, m_TimeLimit);
+  else
+    GetLog().LogFormat(core::Error, "HTTP client: %s failed: %s", what,
+                       misc::CSocket::DescribeError(error));
+  return Step::Failed;
 }
 
 bool CHTTPTransfer::Connect(misc::CSocket& socket) {
@@ -77,33 +86,31 @@ bool CHTTPTransfer::Connect(misc::CSocket& socket) {
 
 void CHTTPTransfer::HTTPSend() {
   misc::CSocket socket;
+  socket.SetDeadline(misc::CSocket::Clock::now() + std::chrono::milliseconds(m_TimeLimit));
   m_Status.SetState(StateConnecting);
   if (!m_Target.Valid) {
     GetLog().LogString(core::Error, L"HTTP client: URL with a control character refused");
     return Finish(StateConnectingFailed);
   }
-  if (!Connect(socket)) return Finish(m_Status.Abort ? StateCancelled : StateConnectingFailed);
+  if (!Connect(socket)) {
+    if (socket.GetError() == misc::CSocket::ErrorDeadline)
+      SocketFailure("connection", socket.GetError());
+    return Finish(m_Status.Abort ? StateCancelled : StateConnectingFailed);
+  }
   if (m_Status.Abort) return Finish(StateCancelled);
   m_Status.SetState(StateConnectingSuccessful);
   m_Status.SetState(StateTransferring);
 
+  std::string body;
   Step step = SendRequest(socket);
-  std::string pending, headText, body;
-  HTTPResponseHead head;
-  for (int interim = 0; step == Step::Ok; ++interim) {
-    step = ReadHead(socket, pending, headText);
-    if (step != Step::Ok) break;
-    if (!ParseHTTPResponseHead(headText, head) || interim > kMaxInterimResponses) {
-      GetLog().LogString(core::Error, L"HTTP client: malformed response head");
-      step = Step::Failed;
-    } else if (head.Status >= 200 || head.Status == 101) {
-      break;
-    }
-  }
-  if (step == Step::Ok) step = ReadBody(socket, head, pending, body);
-  if (step == Step::Cancelled) return Finish(StateCancelled);
-  if (step != Step::Ok || head.Status < 200 || head.Status >= 300)
+  if (step == Step::Ok) step = ReadResponse(socket, body);
+  if (step == Step::Cancelled || m_Status.Abort) return Finish(StateCancelled);
+  if (step != Step::Ok) return Finish(StateTransferringFailed);
+  if (m_StatusCode < 200 || m_StatusCode >= 300) {
+    GetLog().LogFormat(core::Warning, L"HTTP client: %s answered with status %d; nothing saved",
+                       m_Target.Host, m_StatusCode.load());
     return Finish(StateTransferringFailed);
+  }
   m_Status.SetProgress(1.0f);
   if (!misc::WriteFile(m_Destination, body.data(), body.size(), false))
     return Finish(StateTransferringFailed);
@@ -111,19 +118,35 @@ void CHTTPTransfer::HTTPSend() {
 }
 
 CHTTPTransfer::Step CHTTPTransfer::SendRequest(misc::CSocket& socket) {
-  const std::wstring request = BuildHTTPRequest(m_Target, m_PostData);
-  for (std::size_t at = 0; at <= request.size(); at += RequestSlice) {
-    const std::string slice =
-        platform::WideToUtf8(std::wstring_view(request).substr(at, RequestSlice));
+  const Step step = SendBytes(socket, BuildHTTPRequestHead(m_Target, m_PostData.size()));
+  return step == Step::Ok ? SendBytes(socket, m_PostData) : step;
+}
+
+CHTTPTransfer::Step CHTTPTransfer::SendBytes(misc::CSocket& socket, std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size(); at += RequestSlice) {
+    const std::string_view slice = bytes.substr(at, RequestSlice);
     socket.Send(slice.data(), static_cast<int>(slice.size()));
     if (m_Status.Abort) return Step::Cancelled;
-    if (socket.GetError() != 0) {
-      GetLog().LogFormat(core::Error, "HTTP client: send failed: %s",
-                         misc::CSocket::DescribeError(socket.GetError()));
-      return Step::Failed;
-    }
+    if (socket.GetError() != 0) return SocketFailure("send", socket.GetError());
   }
   return Step::Ok;
+}
+
+// The final response (after any interim 1xx ones, 101 being final) and its body.
+CHTTPTransfer::Step CHTTPTransfer::ReadResponse(misc::CSocket& socket, std::string& body) {
+  std::string pending, headText;
+  HTTPResponseHead head;
+  for (int interim = 0;; ++interim) {
+    const Step step = ReadHead(socket, pending, headText);
+    if (step != Step::Ok) return step;
+    if (!ParseHTTPResponseHead(headText, head) || interim > kMaxInterimResponses) {
+      GetLog().LogString(core::Error, L"HTTP client: malformed response head");
+      return Step::Failed;
+    }
+    if (head.Status >= 200 || head.Status == 101) break;
+  }
+  m_StatusCode = head.Status;
+  return ReadBody(socket, head, pending, body);
 }
 
 CHTTPTransfer::Step CHTTPTransfer::Receive(misc::CSocket& socket, std::string& pending) {
@@ -133,11 +156,7 @@ CHTTPTransfer::Step CHTTPTransfer::Receive(misc::CSocket& socket, std::string& p
     if (m_Status.Abort) return Step::Cancelled;
     const int error = socket.GetError();
     if (error == misc::CSocket::ErrorPeerClosed) return Step::Closed;
-    if (error != 0) {
-      GetLog().LogFormat(core::Error, "HTTP client: receive failed: %s",
-                         misc::CSocket::DescribeError(error));
-      return Step::Failed;
-    }
+    if (error != 0) return SocketFailure("receive", error);
     if (count > 0) {
       pending.append(block, static_cast<std::size_t>(count));
       return Step::Ok;

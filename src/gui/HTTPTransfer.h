@@ -3,7 +3,9 @@
 // thread of its own or on the caller's, speaking HTTP/1.1 itself over misc::CSocket and
 // saving a successful (2xx) response body to a file. Bodies are delimited by
 // Content-Length, by chunked coding, or by the end of the connection; redirects are not
-// followed. The worker is joined before the object goes away.
+// followed. Every request ends within its time limit, and an abort is seen within a few
+// milliseconds. The worker is joined before the object goes away.
+#include <atomic>
 #include <string>
 
 #include "gui/HTTPMessage.h"
@@ -16,34 +18,48 @@ class CHTTPTransfer {
  public:
   static constexpr int BodyPiece = 255;
   static constexpr int RequestSlice = 1024;
+  static constexpr int DefaultTimeLimit = 120000;
 
   explicit CHTTPTransfer(bool useSystemProxy);
   ~CHTTPTransfer();
   CHTTPTransfer(const CHTTPTransfer&) = delete;
   CHTTPTransfer& operator=(const CHTTPTransfer&) = delete;
 
-  // Start a request; false (logged, nothing started) while another one is running.
+  // Start a request; false (logged, nothing started) while another one is running. The
+  // post data are the bytes of the body (UTF-8 text); they are taken over, not copied, and
+  // the request is built on the worker, so that an asynchronous request of any size
+  // returns at once.
   bool Get(const std::wstring& url, const std::wstring& destination, bool asynchronous);
-  bool Post(const std::wstring& url, const std::wstring& postData, const std::wstring& destination,
+  bool Post(const std::wstring& url, std::string postData, const std::wstring& destination,
             bool asynchronous);
-  // Raises abort and waits until the running request has ended.
+  // Raises abort and waits until the running request has ended, which it does within a
+  // few milliseconds.
   void Abort();
 
   CTransferStatus& Status() { return m_Status; }
   const CTransferStatus& Status() const { return m_Status; }
   const HTTPTarget& GetTarget() const { return m_Target; }
+  // The status code of the last response (0 before one has arrived).
+  int GetStatusCode() const { return m_StatusCode.load(); }
   // The time-out of every socket wait of later requests (10000 ms by default).
   void SetTimeout(int milliseconds) { m_Timeout = milliseconds; }
+  // How long later requests may take in all, from their start to their end (120 s by
+  // default); a request still running then fails, with a log line.
+  void SetTimeLimit(int milliseconds) { m_TimeLimit = milliseconds; }
 
  private:
   enum class Step { Ok, Closed, Cancelled, Failed };
 
-  bool Start(const std::wstring& url, const std::wstring& postData, const std::wstring& destination,
+  bool Start(const std::wstring& url, std::string postData, const std::wstring& destination,
              bool asynchronous);
   void HTTPSend();
   void Finish(int state);
+  // Logs a socket error of the step named; ErrorDeadline as the time limit passed.
+  Step SocketFailure(const char* what, int error) const;
   bool Connect(misc::CSocket& socket);
   Step SendRequest(misc::CSocket& socket);
+  Step SendBytes(misc::CSocket& socket, std::string_view bytes);
+  Step ReadResponse(misc::CSocket& socket, std::string& body);
   Step Receive(misc::CSocket& socket, std::string& pending);
   Step ReadHead(misc::CSocket& socket, std::string& pending, std::string& head);
   Step ReadBody(misc::CSocket& socket, const HTTPResponseHead& head, std::string& pending,
@@ -55,9 +71,11 @@ class CHTTPTransfer {
 
   const bool m_UseSystemProxy;
   HTTPTarget m_Target;
-  std::wstring m_PostData;
+  std::string m_PostData;
   std::wstring m_Destination;
+  std::atomic<int> m_StatusCode{0};
   int m_Timeout = misc::CSocket::DefaultTimeout;
+  int m_TimeLimit = DefaultTimeLimit;
   CTransferStatus m_Status;
   CTransferWorker m_Worker;
 };

@@ -238,6 +238,27 @@ TEST_F(GuiApiTest, BothHTTPClientClassesFetchAFileTheSameWay) {
   }
 }
 
+// A script posts its string's bytes as they are and learns the status of a refusal.
+TEST_F(GuiApiTest, AScriptLearnsTheStatusOfARefusedPost) {
+  std::string request;
+  tarn::test::LoopbackServer server([&request](int fd, tarn::test::LoopbackServer&) {
+    request = tarn::test::LoopbackServer::ReadHttpRequest(fd);
+    tarn::test::LoopbackServer::SendAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone");
+  });
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/scores";
+  EXPECT_TRUE(Run("local gui = tarn.gui\n"
+                  "local client = gui.CreateHTTPClient('net', false)\n"
+                  "held = gui.CWidgetPtrT(client)\n"
+                  "assert(client.GetStatusCode() == 0)\n"
+                  "assert(client.Post('" + url + "', 'name=Zo\\195\\171', 'unused.bin', false))\n"
+                  "assert(client.GetState() == gui.CBaseHTTPClient.StateTransferringFailed)\n"
+                  "assert(client.GetStatusCode() == 404)\n"
+                  "held = nil collectgarbage()"))
+      << LastError();
+  EXPECT_EQ(request.substr(request.size() - 9), "name=Zo\xC3\xAB");
+  EXPECT_FALSE(std::filesystem::exists("unused.bin"));
+}
+
 TEST_F(GuiApiTest, TheCursorIsASingleton) {
   EXPECT_TRUE(Run(R"(
     local cursor = tarn.gui.g_Cursor.Instance()

@@ -32,18 +32,17 @@ TEST(HTTPMessage, UrlGivesUpperCaseHostPortAndEscapedPath) {
 
 TEST(HTTPMessage, GetAndPostRequests) {
   const HTTPTarget target = ParseHTTPUrl(L"http://h:81/p");
-  const std::wstring get = BuildHTTPRequest(target, L"");
-  EXPECT_EQ(get.substr(0, get.find(L"\r\n")), L"GET HTTP://H:81/p HTTP/1.1");
-  EXPECT_NE(get.find(L"\r\nHost: H\r\n"), std::wstring::npos);
-  EXPECT_EQ(get.find(L"Content-Length"), std::wstring::npos);
-  EXPECT_EQ(get.substr(get.size() - 4), L"\r\n\r\n");
+  const std::string get = BuildHTTPRequestHead(target, 0);
+  EXPECT_EQ(get.substr(0, get.find("\r\n")), "GET HTTP://H:81/p HTTP/1.1");
+  EXPECT_NE(get.find("\r\nHost: H\r\n"), std::string::npos);
+  EXPECT_EQ(get.find("Content-Length"), std::string::npos);
+  EXPECT_EQ(get.substr(get.size() - 4), "\r\n\r\n");
 
-  const std::wstring post = BuildHTTPRequest(target, L"a=\u00e9");
-  EXPECT_EQ(post.substr(0, 5), L"POST ");
-  // The length counts the bytes that go out (UTF-8), not characters.
-  EXPECT_NE(post.find(L"\r\nContent-Length: 4\r\n"), std::wstring::npos);
-  EXPECT_NE(post.find(L"Content-Type: application/x-www-form-urlencoded\r\n\r\na=\u00e9"),
-            std::wstring::npos);
+  const std::string post = BuildHTTPRequestHead(target, 4);
+  EXPECT_EQ(post.substr(0, 5), "POST ");
+  EXPECT_NE(post.find("\r\nContent-Length: 4\r\n"), std::string::npos);
+  EXPECT_EQ(post.substr(post.size() - 53),
+            "\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n");
 }
 
 TEST(HTTPMessage, ResponseHeads) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../graphics/LogCapture.h"
 #include "../misc/LoopbackServer.h"
 #include "gui/HTTPTransfer.h"
 
@@ -15,7 +16,9 @@ namespace tarn::gui {
 namespace {
 
 namespace fs = std::filesystem;
+using ::tarn::graphics::test::CaptureLog;
 using ::tarn::test::LoopbackServer;
+using namespace std::chrono_literals;
 
 class HTTPTransferTest : public ::testing::Test {
  protected:
@@ -78,8 +81,8 @@ TEST_F(HTTPTransferTest, PostSendsTheBodyAndDecodesAChunkedAnswer) {
       "HTTP/1.1 201 Created\r\nTransfer-Encoding: chunked\r\n\r\n"
       "5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n");
   CHTTPTransfer client(false);
-  const std::wstring data(3000, L'x');  // more than two request slices
-  ASSERT_TRUE(client.Post(Url(answer.Server), L"k=" + data, Destination(), false));
+  const std::string data(3000, 'x');  // more than two request slices
+  ASSERT_TRUE(client.Post(Url(answer.Server), "k=" + data, Destination(), false));
   EXPECT_EQ(client.Status().GetState(), StateTransferringSuccessful);
   EXPECT_EQ(ReadFile(Destination()), "hello, world");
   EXPECT_EQ(answer.Request.substr(0, 5), "POST ");
@@ -95,34 +98,47 @@ TEST_F(HTTPTransferTest, BodyWithoutLengthRunsToTheEndOfTheConnection) {
   EXPECT_EQ(ReadFile(Destination()), "all of it");
 }
 
+// Every final status is kept for the caller, and one that is no success is logged.
 TEST_F(HTTPTransferTest, StatusDecidesSuccessAndOnlySuccessWritesTheFile) {
   struct Case {
     const char* response;
     int state;
     bool written;
+    int status;
   };
   const Case cases[] = {
-      {"HTTP/1.1 204 No Content\r\n\r\n", StateTransferringSuccessful, true},
+      {"HTTP/1.1 204 No Content\r\n\r\n", StateTransferringSuccessful, true, 204},
       {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
-       StateTransferringSuccessful, true},
+       StateTransferringSuccessful, true, 200},
       {"HTTP/1.1 301 Moved\r\nLocation: /x\r\nContent-Length: 3\r\n\r\nabc",
-       StateTransferringFailed, false},
-      {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", StateTransferringFailed, false},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", StateTransferringFailed, false},
+       StateTransferringFailed, false, 301},
+      {"HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n",
+       StateTransferringFailed, false, 302},
+      {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", StateTransferringFailed, false,
+       404},
+      {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n", StateTransferringFailed, false,
+       101},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", StateTransferringFailed, false, 200},
       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", StateTransferringFailed,
-       false},
+       false, 200},
       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nq\r\n", StateTransferringFailed,
-       false},
-      {"HTTP/1.1 200 OK\r\nContent-Len", StateTransferringFailed, false},
-      {"garbage\r\n\r\n", StateTransferringFailed, false},
+       false, 200},
+      {"HTTP/1.1 200 OK\r\nContent-Len", StateTransferringFailed, false, 0},
+      {"garbage\r\n\r\n", StateTransferringFailed, false, 0},
   };
   for (const Case& c : cases) {
     fs::remove(Destination());
     Answer answer(c.response);
     CHTTPTransfer client(false);
-    ASSERT_TRUE(client.Get(Url(answer.Server), Destination(), false));
+    const std::string log = CaptureLog(
+        [&] { ASSERT_TRUE(client.Get(Url(answer.Server), Destination(), false)); });
     EXPECT_EQ(client.Status().GetState(), c.state) << c.response;
     EXPECT_EQ(fs::exists(Destination()), c.written) << c.response;
+    EXPECT_EQ(client.GetStatusCode(), c.status) << c.response;
+    const bool refused = c.status != 0 && (c.status < 200 || c.status >= 300);
+    EXPECT_EQ(log.find("answered with status " + std::to_string(c.status)) != std::string::npos,
+              refused)
+        << c.response << log;
   }
 }
 
@@ -146,6 +162,24 @@ TEST_F(HTTPTransferTest, StallingServerEndsInTimeOut) {
   ASSERT_TRUE(client.Get(Url(answer.Server), Destination(), false));
   EXPECT_EQ(client.Status().GetState(), StateTransferringFailed);
   EXPECT_NEAR(client.Status().GetProgress(), 0.04f, 1e-6);
+  EXPECT_FALSE(fs::exists(Destination()));
+}
+
+// A peer that sends one byte a second never lets a single wait run out; the time limit
+// of the whole request ends it, also for a request on the caller's thread.
+TEST_F(HTTPTransferTest, TricklingServerEndsAtTheTimeLimit) {
+  LoopbackServer server([](int fd, LoopbackServer& self) {
+    LoopbackServer::ReadHttpRequest(fd);
+    self.Trickle(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(100, 'x'), 1s);
+  });
+  CHTTPTransfer client(false);
+  client.SetTimeLimit(300);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string log =
+      CaptureLog([&] { ASSERT_TRUE(client.Get(Url(server), Destination(), false)); });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_EQ(client.Status().GetState(), StateTransferringFailed);
+  EXPECT_NE(log.find("the request took longer than 300 ms"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(Destination()));
 }
 
@@ -176,6 +210,20 @@ TEST_F(HTTPTransferTest, AbortEndsARunningRequestAndRefusesNone) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(client.Status().GetState(), StateCancelled);
   EXPECT_FALSE(client.Status().Busy);
+}
+
+// A large body goes out from the worker, slice by slice, so an abort ends it at once.
+TEST_F(HTTPTransferTest, AbortEndsALargePostThatThePeerDoesNotRead) {
+  LoopbackServer server([](int, LoopbackServer& self) { self.WaitForStop(); });
+  CHTTPTransfer client(false);
+  ASSERT_TRUE(client.Post(Url(server), std::string(16 << 20, 'p'), Destination(), true));
+  while (client.Status().GetState() != StateTransferring) std::this_thread::yield();
+  std::this_thread::sleep_for(50ms);
+  const auto start = std::chrono::steady_clock::now();
+  client.Abort();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_EQ(client.Status().GetState(), StateCancelled);
+  server.Stop();
 }
 
 TEST_F(HTTPTransferTest, ProxyFromTheEnvironmentCarriesTheRequest) {
