@@ -217,8 +217,16 @@ struct TextParam {
 
 template <class P>
 struct Param<P, std::enable_if_t<(std::is_same_v<Bare<P>, std::string> || std::is_same_v<Bare<P>, std::wstring>) &&
-                                 (!std::is_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>)>>
+                                 std::is_reference_v<P> && std::is_const_v<std::remove_reference_t<P>>>>
     : TextParam<Bare<P>> {};
+
+// By value, the temporary built from a Lua string is handed over rather than copied again.
+template <class P>
+struct Param<P, std::enable_if_t<(std::is_same_v<Bare<P>, std::string> || std::is_same_v<Bare<P>, std::wstring>) &&
+                                 !std::is_reference_v<P>>> : TextParam<Bare<P>> {
+  using S = Bare<P>;
+  static S Get(TextStorage<S>& v) { return v.object ? *v.object : std::move(v.text); }
+};
 
 template <class T>
 constexpr bool kIsBasic = std::is_arithmetic_v<T> || std::is_enum_v<T>;
