@@ -232,6 +232,7 @@ TEST_F(ScriptTest, AHugeTextureBoxFromAScriptDrawsWhatShows) {
     };
     const Case cases[] = {{"10, 20, 2^30, 2^30", 10, 20},
                           {"-2^30, -2^30, 2^31, 2^31", -(1 << 30), -(1 << 30)}};
+    platform::video::KeepPresentedFrames(true);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.destination);
       ASSERT_TRUE(renderer.BeginScene());

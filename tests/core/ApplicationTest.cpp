@@ -499,6 +499,7 @@ TEST_F(ApplicationTest, WiderWindowGetsBlackBarsBesideTheGameArea) {
   ASSERT_TRUE(app->Init());
   app->GetRenderer()->SetSourceResolution(1024, 768);
   ASSERT_TRUE(app->ChangeScreenMode(false, true, 1280, 768));
+  platform::video::KeepPresentedFrames(true);
   app->RenderFrame();
   testing::internal::GetCapturedStderr();
   const platform::video::Frame frame = platform::video::LastPresentedFrame();

@@ -30,6 +30,7 @@ class RendererDeviceTest : public testing::Test {
   void Start(int width, int height) {
     host.width = width;
     host.height = height;
+    platform::video::KeepPresentedFrames(true);
     SetGraphicsHost(&host);
     renderer = std::make_unique<CRenderer>(host);
     ASSERT_TRUE(renderer->InitWindow(false, true, width, height));

@@ -9,12 +9,11 @@
 // colour or coordinate are refused (the call answers DDERR_INVALIDPARAMS after drawing
 // the rest). The same input always gives the same pixels.
 //
-// A device on a display draws with workers (TARN_RENDER_THREADS, by default one less
-// than the processors, at most 8; 0 draws every call at once on the calling thread):
-// calls are recorded and drawn tile by tile at EndScene, or sooner when an operation
-// needs the pixels of a surface they read or write (Lock, Blt, Flip, read-back, or a
-// call reading a texture that recorded calls draw into). The pixels are those of
-// drawing the calls one by one.
+// A device on a display records its calls and draws them tile by tile at EndScene, or
+// sooner when an operation needs the pixels of a surface they read or write (Lock, Blt,
+// Flip, read-back, or a call reading a texture that recorded calls draw into), on the
+// calling thread and its workers (RenderThreads). The pixels are those of drawing the
+// calls one by one; tiles that would come out as they are stay untouched.
 //
 // The operations are virtual so that tests can record the calls of a client.
 #include <atomic>

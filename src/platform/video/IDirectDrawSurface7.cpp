@@ -10,6 +10,8 @@
 namespace tarn::platform::video {
 namespace {
 
+std::atomic<std::uint64_t> g_surfaces{0};
+
 bool ValidRect(const RECT& r, DWORD width, DWORD height) {
   return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
          static_cast<DWORD>(r.right) <= width && static_cast<DWORD>(r.bottom) <= height;
@@ -30,6 +32,7 @@ IDirectDrawSurface7::IDirectDrawSurface7(std::shared_ptr<DisplayState> display, 
       format_(shape.format),
       pitch_(static_cast<std::int32_t>(shape.width * BytesPerPixel(shape.format) + ((shape.pitchPadding + 3) & ~3u))),
       mipLevels_(shape.mipLevels),
+      serial_(++g_surfaces),
       pixels_((static_cast<std::size_t>(pitch_) * shape.height + sizeof(CacheLine) - 1) / sizeof(CacheLine)) {}
 
 IDirectDrawSurface7::~IDirectDrawSurface7() {
@@ -158,6 +161,13 @@ HRESULT IDirectDrawSurface7::Present(const IDirectDrawSurface7& source, const RE
   if (FAILED(display_->LostState())) return DDERR_SURFACELOST;
   const RECT from = sourceRect != nullptr ? *sourceRect : WholeRect(source);
   if (!ValidRect(from, source.width_, source.height_)) return DDERR_INVALIDRECT;
+  std::lock_guard<std::mutex> lock(display_->mutex);
+  if (display_->presenter == nullptr) display_->presenter = std::make_unique<Presenter>();
+  const HWND window = clipper_ != nullptr && clipper_->Window() != nullptr ? clipper_->Window() : display_->window;
+  const FrameKey key{source.serial_, source.Changes(), from};
+  const bool unchanged = display_->presenter->Unchanged(window, display_->exclusive, key);
+  CountFrame(!unchanged);
+  if (unchanged) return DD_OK;
   const int width = from.right - from.left, height = from.bottom - from.top;
   std::vector<std::uint32_t> converted;
   const std::uint32_t* pixels;
@@ -174,10 +184,7 @@ HRESULT IDirectDrawSurface7::Present(const IDirectDrawSurface7& source, const RE
     pixels = converted.data();
     stride = width;
   }
-  std::lock_guard<std::mutex> lock(display_->mutex);
-  if (display_->presenter == nullptr) display_->presenter = std::make_unique<Presenter>();
-  const HWND window = clipper_ != nullptr && clipper_->Window() != nullptr ? clipper_->Window() : display_->window;
-  display_->presenter->Present(window, display_->exclusive, pixels, width, height, stride);
+  display_->presenter->Present(window, display_->exclusive, key, pixels, width, height, stride);
   return DD_OK;
 }
 

@@ -94,6 +94,15 @@ class IDirectDrawSurface7 {
   // Counts the changes to the pixels (writes through Lock, drawing, copies into the
   // surface), so that a copy made from them can tell that it is out of date.
   std::uint64_t Changes() const { return changes_.load(); }
+  // A number no other surface of the process has had.
+  std::uint64_t Serial() const { return serial_; }
+  // What a rasteriser last drew into each tile of this surface, to tell a tile that would
+  // be drawn the same again: valid while Changes() is still `changes`.
+  struct DrawnTiles {
+    std::uint64_t changes = 0;
+    std::vector<std::uint64_t> hashes;  // per tile; 0: not known
+  };
+  DrawnTiles& Drawn() { return drawn_; }
   // Recorded draw calls that read (written false) or write this surface and are not
   // drawn yet: while there are any, operations that need the pixels flush them first.
   void AddPending(bool written) { ++(written ? pendingWrites_ : pendingReads_); }
@@ -117,6 +126,7 @@ class IDirectDrawSurface7 {
   PixelFormat format_;
   std::int32_t pitch_;
   DWORD mipLevels_;
+  const std::uint64_t serial_;
   // Whole cache lines: threads drawing side by side into one surface share none.
   struct alignas(64) CacheLine {
     std::uint8_t bytes[64];
@@ -136,6 +146,7 @@ class IDirectDrawSurface7 {
   std::atomic<int> pendingReads_{0};
   std::atomic<int> pendingWrites_{0};
   std::atomic<std::uint64_t> changes_{0};
+  DrawnTiles drawn_;
 
   std::vector<std::uint32_t> argb_;  // converted copy of 16-bit pixels
   bool viewStale_ = true;

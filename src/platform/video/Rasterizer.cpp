@@ -10,6 +10,8 @@
 #include "platform/video/DisplayState.h"
 #include "platform/video/IDirectDrawSurface7.h"
 #include "platform/video/PixelCodec.h"
+#include "platform/video/Presenter.h"
+#include "platform/video/RecordingHash.h"
 #include "platform/video/RenderPool.h"
 #include "platform/video/SpanFill.h"
 
@@ -842,9 +844,6 @@ struct Primitive {
 };
 static_assert(sizeof(Primitive) == 16);
 
-// Vertices of a long triangle list recorded at a time.
-constexpr DWORD kChunk = 6 * 1024;
-
 // Calls and primitives one recording may hold.
 constexpr std::size_t kMostCalls = std::size_t{1} << 29;
 constexpr int kQuarterBits = 4;
@@ -852,7 +851,8 @@ constexpr std::size_t kMostPrimitives = std::size_t{1} << (32 - kQuarterBits);
 
 struct Call {
   Pipeline pipeline;
-  DWORD colour;  // of a clear
+  DWORD colour;        // of a clear
+  std::uint64_t hash;  // of everything but the vertices that makes its pixels
 };
 
 // What v[0..5] are, when they are the triangles (tl, tr, bl), (bl, tr, br) of one
@@ -879,14 +879,12 @@ Primitive::Kind PairKind(const Rasterizer::Vertex* v, int stages) {
 }
 
 // Calls add(primitive) for the primitives of a triangle list in v[first, end) in the
-// order they are drawn, those that start before `stop`; clears `ok` when one has a
-// non-finite value (it is left out). Returns where the next primitive starts: the
-// list goes on from there as if it had not stopped.
+// order they are drawn; clears `ok` when one has a non-finite value (it is left out).
 template <class Add>
-std::uint32_t ListPrimitives(const std::vector<Rasterizer::Vertex>& v, std::uint32_t first, std::uint32_t end,
-                             std::uint32_t stop, int stages, std::uint32_t call, Add&& add, bool& ok) {
+void ListPrimitives(const std::vector<Rasterizer::Vertex>& v, std::uint32_t first, std::uint32_t end, int stages,
+                    std::uint32_t call, Add&& add, bool& ok) {
   std::uint32_t i = first;
-  while (i + 2 < end && i < stop) {
+  while (i + 2 < end) {
     const Primitive::Kind pair = i + 5 < end ? PairKind(&v[i], stages) : Primitive::Triangle;
     if (pair != Primitive::Triangle) {
       add(Primitive{pair, call, i, i, i});
@@ -900,7 +898,6 @@ std::uint32_t ListPrimitives(const std::vector<Rasterizer::Vertex>& v, std::uint
       i += 3;
     }
   }
-  return i;
 }
 
 // Calls add(primitive) for every primitive of `count` vertices from `first` in the
@@ -940,7 +937,7 @@ bool ForEachPrimitive(DWORD type, const std::vector<Rasterizer::Vertex>& v, std:
     case D3DPT_LINESTRIP:
       for (std::uint32_t i = first; i + 1 < end; ++i) line(i, i + 1);
       break;
-    case D3DPT_TRIANGLELIST: ListPrimitives(v, first, end, end, stages, call, add, ok); break;
+    case D3DPT_TRIANGLELIST: ListPrimitives(v, first, end, stages, call, add, ok); break;
     case D3DPT_TRIANGLESTRIP:
       // Every second triangle is turned round so that all keep the first one's winding.
       for (std::uint32_t i = first; i + 2 < end; ++i) {
@@ -1105,6 +1102,45 @@ bool ReadsTarget(const Rasterizer::State& state, const IDirectDrawSurface7& targ
   return false;
 }
 
+// Everything of a call's pipeline that makes its pixels, but for the vertices: the states
+// and, for every texture level it reads, which surface that is and how often its pixels
+// have changed.
+std::uint64_t HashPipeline(const Pipeline& p) {
+  std::uint64_t h = Mix(0, static_cast<std::uint64_t>(p.targetFormat) << 32 | static_cast<std::uint32_t>(p.stages));
+  h = Mix(h, static_cast<std::uint64_t>(p.blend) << 32 | p.tfactor);
+  h = Mix(h, static_cast<std::uint64_t>(p.srcBlend) << 32 | p.destBlend);
+  h = Mix(h, p.cull);
+  for (const StageInfo& s : p.stage) {
+    for (const DWORD value : {s.colorOp, s.colorArg1, s.colorArg2, s.alphaOp, s.alphaArg1, s.alphaArg2, s.addressU,
+                              s.addressV, s.magFilter, s.minFilter, s.mipFilter}) {
+      h = Mix(h, value);
+    }
+    if (s.texture == nullptr) continue;
+    ForEachLevel(s.texture, s.mipFilter, [&h](IDirectDrawSurface7* level) {
+      h = Mix(Mix(h, level->Serial()), level->Changes());
+    });
+  }
+  return h;
+}
+
+// A primitive's kind and vertices (those it draws from) or cleared rectangle, after its
+// call's hash.
+std::uint64_t HashPrimitive(std::uint64_t call, Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
+                            const std::vector<D3DRECT>& rects) {
+  std::uint64_t h = Mix(call, primitive.kind);
+  switch (primitive.kind) {
+    case Primitive::RectPair:
+    case Primitive::QuadPair:
+      for (const std::uint32_t corner : {0u, 1u, 2u, 5u}) h = MixBytes(h, v[primitive.a + corner]);
+      break;
+    case Primitive::ClearRect: h = MixBytes(h, rects[primitive.a]); break;
+    default:
+      for (const std::uint32_t index : {primitive.a, primitive.b, primitive.c}) h = MixBytes(h, v[index]);
+      break;
+  }
+  return h;
+}
+
 }  // namespace
 
 // Calls recorded one after the other, all into one target, with their vertices and the
@@ -1114,10 +1150,14 @@ struct Rasterizer::Recording {
   int width = 0, height = 0, columns = 0, rows = 0;
   std::vector<Call> calls;
   std::vector<Primitive> primitives;
+  std::vector<std::uint64_t> hashes;  // per primitive
   std::vector<D3DRECT> rects;
   // Per tile, in order, its primitives' indices, each shifted up past four bits that tell
   // which quarters of the tile the primitive may reach (bit k: part k of a Job).
   std::vector<std::vector<std::uint32_t>> bins;
+  // The tiles to draw, and what every tile holds once they are drawn (see DrawnTiles).
+  std::vector<int> chosen;
+  std::vector<std::uint64_t> after;
   // A tile, or a quarter of one (part 0 to 3), drawn by one thread.
   struct Job {
     int tile;
@@ -1132,7 +1172,6 @@ struct Rasterizer::Recording {
   std::vector<Held> held;
   std::vector<Vertex> vertices;
   std::vector<IDirectDrawSurface7::TexelView> views;  // mip levels of the textures in use
-  std::function<void(int, int)> job;                  // draws one of `jobs` while the workers have it
 
   void Start(IDirectDrawSurface7& on) {
     target = &on;
@@ -1143,11 +1182,12 @@ struct Rasterizer::Recording {
     bins.resize(static_cast<std::size_t>(columns) * rows);
   }
 
-  void Bin(Primitive primitive, const std::vector<Vertex>& vertices) {
+  void Bin(Primitive primitive, std::uint64_t hash) {
     PixelBox box;
     if (!Bounds(primitive, vertices, rects, width, height, box)) return;
     const auto index = static_cast<std::uint32_t>(primitives.size());
     primitives.push_back(primitive);
+    hashes.push_back(hash);
     constexpr int kHalf = kTileShift - 1;
     for (int row = box.top >> kTileShift; row <= box.bottom >> kTileShift; ++row) {
       const std::uint32_t upper = (box.top >> kHalf) <= 2 * row, lower = (box.bottom >> kHalf) > 2 * row;
@@ -1160,18 +1200,50 @@ struct Rasterizer::Recording {
     }
   }
 
-  // The jobs of a flush. Every tile, busy or not, so that each thread's share covers the
-  // same part of the target from one flush to the next; a tile holding more than half a
-  // thread's part of the work is drawn as four quarters side by side, each going over
-  // the tile's primitives. Within a share the busiest jobs go first, so that the
+  // The tiles whose primitives change them. A tile's pixels after a recording are known
+  // by a hash of its primitives, chained to the hash of what it held before unless the
+  // first of them clears it whole. While nothing else has written the target since the
+  // last recording drawn into it, a tile whose hash would stay the same keeps its pixels.
+  void ChooseTiles(const IDirectDrawSurface7::DrawnTiles& drawn, bool redraw) {
+    const bool known = drawn.changes == target->Changes() && drawn.hashes.size() == bins.size();
+    chosen.clear();
+    after.assign(bins.size(), 0);
+    for (int tile = 0; tile < static_cast<int>(bins.size()); ++tile) {
+      const std::vector<std::uint32_t>& bin = bins[static_cast<std::size_t>(tile)];
+      const std::uint64_t before = known ? drawn.hashes[static_cast<std::size_t>(tile)] : 0;
+      std::uint64_t& hash = after[static_cast<std::size_t>(tile)];
+      if (bin.empty()) {
+        hash = before;
+        continue;
+      }
+      hash = Mix(0, bin.size());
+      for (const std::uint32_t entry : bin) hash = Mix(hash, hashes[entry >> kQuarterBits]);
+      if (!ClearsWhole(bin.front(), tile)) hash = before != 0 ? Mix(before, hash) : 0;
+      if (redraw || hash == 0 || hash != before) chosen.push_back(tile);
+    }
+  }
+
+  // Whether a bin entry is a clear of the whole tile.
+  bool ClearsWhole(std::uint32_t entry, int tile) const {
+    const Primitive& primitive = primitives[entry >> kQuarterBits];
+    if (primitive.kind != Primitive::ClearRect) return false;
+    const D3DRECT& r = rects[primitive.a];
+    const PixelBox box = Tile(tile);
+    return r.x1 <= box.left && r.y1 <= box.top && r.x2 > box.right && r.y2 > box.bottom;
+  }
+
+  // The jobs of the chosen tiles. A tile holding more than half a thread's part of the
+  // work is drawn as four quarters side by side, each going over the tile's primitives.
+  // Each thread's share covers the same part of the target from one flush to the next
+  // when the same tiles are drawn. Within a share the busiest jobs go first, so that the
   // threads that help with it at its end take the lighter ones.
   void PlanJobs(const RenderPool& pool) {
     constexpr std::size_t kFewest = 64;  // primitives of a tile worth quartering
     std::size_t total = 0;
-    for (const std::vector<std::uint32_t>& bin : bins) total += bin.size();
+    for (const int tile : chosen) total += bins[static_cast<std::size_t>(tile)].size();
     jobs.clear();
     const auto threads = static_cast<std::size_t>(pool.Threads());
-    for (int tile = 0; tile < static_cast<int>(bins.size()); ++tile) {
+    for (const int tile : chosen) {
       const std::size_t size = bins[static_cast<std::size_t>(tile)].size();
       if (size >= kFewest && 2 * threads * size > total) {
         for (int part = 0; part < 4; ++part) {
@@ -1206,15 +1278,15 @@ struct Rasterizer::Recording {
 
 Rasterizer::Rasterizer(std::shared_ptr<DisplayState> display, int workers)
     : display_(std::move(display)),
-      workers_(display_ != nullptr ? workers : 0),
+      recorded_(display_ != nullptr),
+      workers_(recorded_ ? workers : 0),
       recording_(std::make_unique<Recording>()),
-      drawing_(std::make_unique<Recording>()),
       scratch_(1) {
-  if (workers_ > 0) AddDrawer(*display_, this);
+  if (recorded_) AddDrawer(*display_, this);
 }
 
 Rasterizer::~Rasterizer() {
-  if (workers_ > 0) RemoveDrawer(*display_, this);
+  if (recorded_) RemoveDrawer(*display_, this);
   Stop();
 }
 
@@ -1260,7 +1332,7 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
     return DDERR_INVALIDPARAMS;
   }
   // Textures that recorded calls draw into get their pixels before they are read.
-  if (workers_ > 0) {
+  if (recorded_) {
     for (DWORD i = 0; i < kTextureStageCount; ++i) {
       if (state.textures[i] == nullptr) continue;
       ForEachLevel(state.textures[i], state.stageStates[i][D3DTSS_MIPFILTER], [this](IDirectDrawSurface7* level) {
@@ -1271,66 +1343,37 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
   std::lock_guard<std::mutex> lock(mutex_);
   // A call that reads its own target is drawn at once, in order: tiles drawn side by
   // side would read each other's pixels.
-  const bool now = workers_ == 0 || count >= kMostPrimitives || ReadsTarget(state, target);
+  const bool now = !recorded_ || count >= kMostPrimitives || ReadsTarget(state, target);
   if (now || recording_->target != &target || recording_->calls.size() == kMostCalls ||
       recording_->primitives.size() + count >= kMostPrimitives) {
     FlushLocked();
   }
   Recording& r = *recording_;
   if (r.target == nullptr) r.Start(target);
-  if (!now && type == D3DPT_TRIANGLELIST && count > kChunk) {
-    // A long list is recorded a part at a time, each handed over once there is enough.
-    const bool ok = RecordList(target, state, layout, static_cast<const std::uint8_t*>(data), count);
-    target.Touch();
-    return ok ? D3D_OK : DDERR_INVALIDPARAMS;
-  }
   const auto first = static_cast<std::uint32_t>(r.vertices.size());
   DecodeVertices(layout, state, data, count, r.vertices);
   const auto call = static_cast<std::uint32_t>(r.calls.size());
-  r.calls.push_back({MakePipeline(target, state, r.views), 0});
-  const Pipeline& pipeline = r.calls.back().pipeline;
-  const int stages = std::max(pipeline.stages, 1);
+  r.calls.push_back({MakePipeline(target, state, r.views), 0, 0});
+  Call& recorded = r.calls.back();
+  const int stages = std::max(recorded.pipeline.stages, 1);
   bool ok;
   if (now) {
-    r.calls.back().pipeline.views = r.views.data();
-    const PixelBox whole{0, 0, pipeline.width - 1, pipeline.height - 1};
+    recorded.pipeline.views = r.views.data();
+    const PixelBox whole{0, 0, recorded.pipeline.width - 1, recorded.pipeline.height - 1};
     ok = ForEachPrimitive(type, r.vertices, first, count, stages, call, [&](Primitive primitive) {
-      DrawPrimitive(r.calls.back(), primitive, r.vertices, r.rects, whole, scratch_[0]);
+      DrawPrimitive(recorded, primitive, r.vertices, r.rects, whole, scratch_[0]);
     });
     FlushLocked();
+    target.Touch();
   } else {
-    ok = ForEachPrimitive(type, r.vertices, first, count, stages, call,
-                          [&](Primitive primitive) { r.Bin(primitive, r.vertices); });
-    HoldSurfaces(target, pipeline, [this](IDirectDrawSurface7* surface, bool written) { Hold(surface, written); });
-    HandOverLocked();
+    recorded.hash = HashPipeline(recorded.pipeline);
+    ok = ForEachPrimitive(type, r.vertices, first, count, stages, call, [&](Primitive primitive) {
+      r.Bin(primitive, HashPrimitive(recorded.hash, primitive, r.vertices, r.rects));
+    });
+    HoldSurfaces(target, recorded.pipeline,
+                 [this](IDirectDrawSurface7* surface, bool written) { Hold(surface, written); });
   }
-  target.Touch();
   return ok ? D3D_OK : DDERR_INVALIDPARAMS;
-}
-
-bool Rasterizer::RecordList(IDirectDrawSurface7& target, const State& state, const Layout& layout,
-                            const std::uint8_t* data, DWORD count) {
-  bool ok = true;
-  DWORD position = 0;
-  while (position + 2 < count) {
-    Recording& r = *recording_;
-    const DWORD stop = std::min<DWORD>(count, position + kChunk);
-    // The pair that starts last before `stop` reads five vertices on.
-    const DWORD decoded = std::min<DWORD>(count, stop + 5);
-    const auto first = static_cast<std::uint32_t>(r.vertices.size());
-    DecodeVertices(layout, state, data + static_cast<std::size_t>(position) * layout.stride, decoded - position,
-                   r.vertices);
-    const auto call = static_cast<std::uint32_t>(r.calls.size());
-    r.calls.push_back({MakePipeline(target, state, r.views), 0});
-    const Pipeline& pipeline = r.calls.back().pipeline;
-    const std::uint32_t next = ListPrimitives(
-        r.vertices, first, first + (decoded - position), first + (stop - position), std::max(pipeline.stages, 1), call,
-        [&r](Primitive primitive) { r.Bin(primitive, r.vertices); }, ok);
-    position += next - first;
-    HoldSurfaces(target, pipeline, [this](IDirectDrawSurface7* surface, bool written) { Hold(surface, written); });
-    HandOverLocked();
-  }
-  return ok;
 }
 
 void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* rects, DWORD color) {
@@ -1340,7 +1383,7 @@ void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* 
     count = 1;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  if (workers_ == 0 || recording_->target != &target || recording_->calls.size() == kMostCalls ||
+  if (!recorded_ || recording_->target != &target || recording_->calls.size() == kMostCalls ||
       recording_->primitives.size() + count >= kMostPrimitives) {
     FlushLocked();
   }
@@ -1350,23 +1393,24 @@ void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* 
   Call clear{};
   clear.pipeline.target = &target;
   clear.colour = color;
+  clear.hash = Mix(Mix(0, static_cast<std::uint64_t>(target.Format())), color);
   r.calls.push_back(clear);
   const PixelBox box{0, 0, whole.x2 - 1, whole.y2 - 1};
   for (DWORD i = 0; i < count; ++i) {
     const Primitive primitive{Primitive::ClearRect, call, static_cast<std::uint32_t>(r.rects.size()), 0, 0};
     r.rects.push_back(rects[i]);
-    if (workers_ == 0) {
-      DrawPrimitive(r.calls.back(), primitive, r.vertices, r.rects, box, scratch_[0]);
+    if (recorded_) {
+      r.Bin(primitive, HashPrimitive(clear.hash, primitive, r.vertices, r.rects));
     } else {
-      r.Bin(primitive, r.vertices);
+      DrawPrimitive(r.calls.back(), primitive, r.vertices, r.rects, box, scratch_[0]);
     }
   }
-  if (workers_ == 0) {
-    FlushLocked();
-  } else {
+  if (recorded_) {
     Hold(&target, true);
+  } else {
+    FlushLocked();
+    target.Touch();
   }
-  target.Touch();
 }
 
 void Rasterizer::Hold(IDirectDrawSurface7* surface, bool written) {
@@ -1390,30 +1434,19 @@ void Rasterizer::Stop() {
 }
 
 void Rasterizer::FlushLocked() {
-  if (handedOver_) FinishDrawing();
   Recording& r = *recording_;
-  if (!r.primitives.empty()) {
-    StartDrawing(r);
-    pool_->Finish();
-  }
+  if (!r.primitives.empty()) DrawRecording(r);
   Retire(r);
 }
 
-void Rasterizer::HandOverLocked() {
-  // Primitives enough to keep the workers busy for a while, recorded while they drew.
-  constexpr std::size_t kBatch = 1024;
-  if (recording_->primitives.size() < kBatch) return;
-  if (handedOver_) {
-    if (!pool_->Done()) return;
-    FinishDrawing();
-  }
-  StartDrawing(*recording_);
-  handedOver_ = true;
-  std::swap(recording_, drawing_);
-  recording_->Start(*drawing_->target);
-}
-
-void Rasterizer::StartDrawing(Recording& r) {
+void Rasterizer::DrawRecording(Recording& r) {
+  IDirectDrawSurface7::DrawnTiles& drawn = r.target->Drawn();
+  r.ChooseTiles(drawn, RedrawsUnchangedFrames());
+  std::size_t busy = 0;
+  for (const std::vector<std::uint32_t>& bin : r.bins) busy += !bin.empty();
+  CountTiles(r.chosen.size(), busy - r.chosen.size());
+  drawn.hashes.swap(r.after);
+  if (r.chosen.empty()) return;
   for (Call& call : r.calls) call.pipeline.views = r.views.data();
   if (pool_ == nullptr) {
     pool_ = std::make_unique<RenderPool>(workers_);
@@ -1421,8 +1454,12 @@ void Rasterizer::StartDrawing(Recording& r) {
     picked_.resize(static_cast<std::size_t>(pool_->Threads()));
   }
   r.PlanJobs(*pool_);
-  r.job = [&r, this](int index, int thread) { DrawJob(r, index, thread); };
-  pool_->Start(static_cast<int>(r.jobs.size()), r.job);
+  // A worker is worth waking for every second job.
+  constexpr int kJobsPerHelper = 2;
+  const int count = static_cast<int>(r.jobs.size());
+  pool_->Run(count, count / kJobsPerHelper, [&r, this](int index, int thread) { DrawJob(r, index, thread); });
+  r.target->Touch();
+  drawn.changes = r.target->Changes();
 }
 
 void Rasterizer::DrawJob(Recording& r, int index, int thread) {
@@ -1448,12 +1485,6 @@ void Rasterizer::DrawJob(Recording& r, int index, int thread) {
   }
 }
 
-void Rasterizer::FinishDrawing() {
-  pool_->Finish();
-  handedOver_ = false;
-  Retire(*drawing_);
-}
-
 void Rasterizer::Retire(Recording& r) {
   for (std::vector<std::uint32_t>& bin : r.bins) bin.clear();
   for (const Recording::Held& h : r.held) {
@@ -1463,6 +1494,7 @@ void Rasterizer::Retire(Recording& r) {
   r.held.clear();
   r.calls.clear();
   r.primitives.clear();
+  r.hashes.clear();
   r.rects.clear();
   r.target = nullptr;
   r.vertices.clear();

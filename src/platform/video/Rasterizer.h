@@ -3,13 +3,15 @@
 // to the target in floating point, fixed-point set-up with the top-left fill rule,
 // span filling with texture sampling, stage combining and blending.
 //
-// With workers, draw calls are recorded with the state they were issued under and
-// binned to tiles of the target; the tiles are drawn in parallel, each applying its
+// On a display, draw calls are recorded with the state they were issued under and binned
+// to tiles of the target; at the end of a scene, or sooner when an operation needs the
+// pixels of a surface they read or write, the tiles are drawn, each applying its
 // primitives in the order they were submitted, so the pixels are those of drawing the
-// calls one by one. Once a recording holds enough, the workers draw it while the next
-// is recorded, one recording after the other; Flush draws the rest. Recorded calls
-// hold a reference to every surface they read or write; an operation on such a surface
-// that needs its pixels flushes first.
+// calls one by one. The calling thread draws tiles, with workers when the tiles are
+// enough to share. A tile whose primitives would give it the pixels it already holds is
+// not drawn again (see IDirectDrawSurface7::DrawnTiles). Recorded calls hold a reference
+// to every surface they read or write; an operation on such a surface that needs its
+// pixels flushes first.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -43,8 +45,9 @@ class Rasterizer {
   };
   static bool ParseLayout(DWORD fvf, Layout& layout);
 
-  // workers 0: every call draws at once on the calling thread. With a display, the
-  // display's surfaces can ask this rasteriser to flush.
+  // With a display, calls are recorded and the display's surfaces can ask this rasteriser
+  // to flush; without one (test doubles) every call draws at once. workers 0: the calling
+  // thread draws alone.
   Rasterizer(std::shared_ptr<DisplayState> display, int workers);
   // Flushes and joins the workers.
   ~Rasterizer();
@@ -71,28 +74,19 @@ class Rasterizer {
 
  private:
   void FlushLocked();
-  // Records a long triangle list a part at a time; false when some primitive had a
-  // non-finite value.
-  bool RecordList(IDirectDrawSurface7& target, const State& state, const Layout& layout, const std::uint8_t* data,
-                  DWORD count);
-  // Once the recording holds enough and the workers are free, hands it to them to draw
-  // while the next is recorded.
-  void HandOverLocked();
-  void StartDrawing(Recording& r);
-  // Draws job `index` of a recording handed to the pool, on pool thread `thread`.
+  // Draws the tiles of a recording that its calls change.
+  void DrawRecording(Recording& r);
+  // Draws job `index` of a recording, on pool thread `thread`.
   void DrawJob(Recording& r, int index, int thread);
-  // Waits for the recording handed over and lets go of it.
-  void FinishDrawing();
   void Retire(Recording& r);
   void Hold(IDirectDrawSurface7* surface, bool written);
 
   std::shared_ptr<DisplayState> display_;
+  const bool recorded_;
   const int workers_;
   std::mutex mutex_;
   std::unique_ptr<RenderPool> pool_;
-  std::unique_ptr<Recording> recording_;  // being recorded
-  std::unique_ptr<Recording> drawing_;    // handed to the workers, or empty
-  bool handedOver_ = false;
+  std::unique_ptr<Recording> recording_;
   std::vector<std::vector<std::uint32_t>> scratch_;  // one per thread
   std::vector<std::vector<std::uint32_t>> picked_;   // one per thread: a quarter's primitives
 };

@@ -1,21 +1,83 @@
 #include "platform/video/RenderPool.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 
+#include "core/SubSystemLogClient.h"
+#include "platform/Processors.h"
+
 namespace tarn::platform::video {
+namespace {
+
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                  std::atomic<std::uint32_t>::is_always_lock_free,
+              "a futex word is a plain 32-bit integer");
+
+void Futex(const std::atomic<std::uint32_t>& word, int operation, std::uint32_t value) {
+  syscall(SYS_futex, reinterpret_cast<const std::uint32_t*>(&word), operation | FUTEX_PRIVATE_FLAG, value, nullptr,
+          nullptr, 0);
+}
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Workers look out for the next batch this long before they sleep; the calling thread
+// waits as long for the workers' last jobs, which take about that.
+constexpr auto kWorkerSpin = std::chrono::microseconds(5);
+constexpr auto kFinishSpin = std::chrono::microseconds(20);
+
+// Whether `word` changed from `seen` within `spin`, pausing between looks.
+bool SpinWhile(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std::chrono::microseconds spin) {
+  const auto until = std::chrono::steady_clock::now() + spin;
+  for (;;) {
+    for (int i = 0; i < 32; ++i) {
+      if (word.load(std::memory_order_acquire) != seen) return true;
+      Pause();
+    }
+    if (std::chrono::steady_clock::now() > until) return false;
+  }
+}
+
+// Sleeps until `word` no longer holds `seen`; `sleepers` counts the threads asleep on it.
+void SleepWhile(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std::atomic<int>* sleepers) {
+  if (sleepers != nullptr) sleepers->fetch_add(1);
+  while (word.load() == seen) Futex(word, FUTEX_WAIT, seen);
+  if (sleepers != nullptr) sleepers->fetch_sub(1);
+}
+
+}  // namespace
 
 int RenderThreads() {
-  constexpr long kMostWorkers = 64;
   if (const char* text = std::getenv("TARN_RENDER_THREADS"); text != nullptr && *text != '\0') {
     char* end = nullptr;
     errno = 0;
     const long wanted = std::strtol(text, &end, 10);
-    if (*end == '\0' && errno == 0) return static_cast<int>(std::clamp(wanted, 0L, kMostWorkers));
+    const bool number = *end == '\0' && errno == 0 && wanted >= 0;
+    if (number && wanted <= kMostRenderWorkers) return static_cast<int>(wanted);
+    if (number) {
+      graphics::GetLog().LogFormat(20, "TARN_RENDER_THREADS asks for %ld render workers; %d draw, the most there are",
+                                   wanted, kMostRenderWorkers);
+      return kMostRenderWorkers;
+    }
+    graphics::GetLog().LogFormat(20, "TARN_RENDER_THREADS is \"%s\", not a number of render workers from 0 to %d; "
+                                 "the default is used", text, kMostRenderWorkers);
   }
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(processors - 1, 0, 8);
+  // Two processors gain nothing from a worker: the drawing thread keeps one of them busy,
+  // and the sound mixer and the pacer share the other.
+  const int usable = UsableProcessors();
+  return usable <= 2 ? 0 : std::min(usable - 1, kMostRenderWorkers);
 }
 
 RenderPool::RenderPool(int workers) : shares_(static_cast<std::size_t>(workers) + 1) {
@@ -24,38 +86,36 @@ RenderPool::RenderPool(int workers) : shares_(static_cast<std::size_t>(workers) 
 }
 
 RenderPool::~RenderPool() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
+  stopping_ = true;
+  batch_.fetch_add(1);
+  Futex(batch_, FUTEX_WAKE, INT_MAX);
   for (std::thread& worker : workers_) worker.join();
 }
 
-void RenderPool::Start(int count, const std::function<void(int, int)>& job) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    job_ = &job;
-    const int threads = Threads();
-    for (int k = 0; k < threads; ++k) {
-      Share& share = shares_[static_cast<std::size_t>(k)];
-      share.next.store(ShareStart(k, count));
-      share.end = ShareStart(k + 1, count);
-    }
-    busy_ = static_cast<int>(workers_.size());
-    ++batch_;
+void RenderPool::Run(int count, int helpers, const std::function<void(int, int)>& job) {
+  helpers = std::clamp(helpers, 0, static_cast<int>(workers_.size()));
+  job_ = &job;
+  const int threads = Threads();
+  for (int k = 0; k < threads; ++k) {
+    Share& share = shares_[static_cast<std::size_t>(k)];
+    share.next.store(ShareStart(k, count), std::memory_order_relaxed);
+    share.end = ShareStart(k + 1, count);
   }
-  wake_.notify_all();
-}
-
-void RenderPool::Finish() {
+  if (helpers > 0) {
+    busy_.store(static_cast<std::uint32_t>(helpers));
+    tickets_.store(helpers);
+    batch_.fetch_add(1);
+    if (sleepers_.load() > 0) Futex(batch_, FUTEX_WAKE, static_cast<std::uint32_t>(helpers));
+  }
   TakeJobs(0);
-  // The workers are on their last jobs: waiting for them by yielding is quicker than
-  // being woken, as long as that takes no longer than a job or so.
-  constexpr int kYields = 64;
-  for (int i = 0; i < kYields && busy_.load() != 0; ++i) std::this_thread::yield();
-  std::unique_lock<std::mutex> lock(mutex_);
-  finished_.wait(lock, [this] { return busy_ == 0; });
+  if (helpers > 0) {
+    // Workers that have not joined yet are not needed any more.
+    const int late = tickets_.exchange(0);
+    if (late > 0) busy_.fetch_sub(static_cast<std::uint32_t>(late));
+    for (std::uint32_t busy = busy_.load(); busy != 0; busy = busy_.load()) {
+      if (!SpinWhile(busy_, busy, kFinishSpin)) SleepWhile(busy_, busy, nullptr);
+    }
+  }
   job_ = nullptr;
 }
 
@@ -70,21 +130,16 @@ void RenderPool::TakeJobs(int thread) {
 }
 
 void RenderPool::Work(int thread) {
-  std::uint64_t seen = 0;
+  std::uint32_t seen = 0;
   for (;;) {
-    // The batches of one frame come close together: a worker looks out for the next
-    // for a while before it sleeps.
-    constexpr int kYields = 256;
-    for (int i = 0; i < kYields && batch_.load() == seen; ++i) std::this_thread::yield();
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this, seen] { return stopping_ || batch_ != seen; });
-      if (stopping_) return;
-      seen = batch_;
-    }
+    if (!SpinWhile(batch_, seen, kWorkerSpin)) SleepWhile(batch_, seen, &sleepers_);
+    if (stopping_) return;
+    seen = batch_.load();
+    // A batch wakes a worker for each of its tickets; one that finds none left goes back
+    // to sleep. A ticket taken is the batch's whose job and shares were set before it.
+    if (tickets_.fetch_sub(1) <= 0) continue;
     TakeJobs(thread);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (--busy_ == 0) finished_.notify_one();
+    if (busy_.fetch_sub(1) == 1) Futex(busy_, FUTEX_WAKE, 1);
   }
 }
 

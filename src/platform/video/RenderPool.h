@@ -1,21 +1,25 @@
 #pragma once
-// The worker threads of the software rasteriser: a fixed set of threads that run the
-// jobs of one batch, joined by the calling thread when it waits for the batch's end.
-// Each thread first takes the jobs of its own share of the batch, the same share batch
-// after batch, so that a tile's pixels stay in the cache of the processor that drew
-// them last; then it helps with what is left of the others' shares.
+// The worker threads of the software rasteriser: a fixed set of threads that help the
+// calling thread with the jobs of one batch. Each thread first takes the jobs of its own
+// share of the batch, the same share batch after batch, so that a tile's pixels stay in
+// the cache of the processor that drew them last; then it helps with what is left of
+// the others' shares. A batch wakes only as many workers as its jobs are worth; idle
+// workers sleep.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace tarn::platform::video {
 
+// The most workers the rasteriser starts.
+constexpr int kMostRenderWorkers = 8;
+
 // Workers the rasteriser starts: TARN_RENDER_THREADS when it holds a number (0: the
-// calling thread draws alone), else one less than the processors, at most 8.
+// calling thread draws alone; more than kMostRenderWorkers is lowered to that, with a log
+// line), else none on one or two usable processors (UsableProcessors) and one less than
+// them otherwise, at most kMostRenderWorkers.
 int RenderThreads();
 
 class RenderPool {
@@ -29,14 +33,10 @@ class RenderPool {
   // The workers and the calling thread.
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
   // A batch calls job(index, thread) once for every index in [0, count), spread over the
-  // threads (thread numbers in [0, Threads())); thread k's share is the k-th of
-  // Threads() runs of indices. Start hands it to the workers and returns; Finish has
-  // the calling thread take what is left and returns when all calls have returned.
-  // `job` lives until then, and the next batch starts after it.
-  void Start(int count, const std::function<void(int index, int thread)>& job);
-  void Finish();
-  // With workers, whether they have taken and finished every job of the last batch.
-  bool Done() const { return busy_.load() == 0; }
+  // calling thread and at most `helpers` workers (thread numbers in [0, Threads())); thread
+  // k's share is the k-th of Threads() runs of indices. Run returns once all calls have
+  // returned; the calling thread takes jobs too.
+  void Run(int count, int helpers, const std::function<void(int index, int thread)>& job);
   // The first index of thread k's share of a batch of `count` jobs; the share ends where
   // thread k + 1's starts.
   int ShareStart(int k, int count) const {
@@ -46,14 +46,18 @@ class RenderPool {
  private:
   void Work(int thread);
   void TakeJobs(int thread);
+  // Waits, pausing a few microseconds and then sleeping, until `word` no longer holds `seen`.
+  static void WaitWhile(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std::atomic<int>* sleepers);
 
   std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable finished_;
-  std::atomic<std::uint64_t> batch_{0};  // changed under the mutex
-  bool stopping_ = false;
-  std::atomic<int> busy_{0};  // changed under the mutex
+  // Bumped by every batch and at the end; workers sleep on it.
+  std::atomic<std::uint32_t> batch_{0};
+  std::atomic<int> sleepers_{0};
+  // Workers still wanted by the batch: a worker that takes one of them joins it.
+  std::atomic<int> tickets_{0};
+  // Workers of the batch not yet done; the calling thread sleeps on it.
+  std::atomic<std::uint32_t> busy_{0};
+  std::atomic<bool> stopping_{false};
   const std::function<void(int, int)>* job_ = nullptr;
   // The share of a thread: the next index to take and the end.
   struct alignas(64) Share {

@@ -21,7 +21,10 @@ std::mutex g_mutex;
 std::vector<DisplayMode> g_headlessModes;
 std::vector<std::weak_ptr<DisplayState>> g_displays;
 Frame g_lastFrame;
-bool g_keepFrames = true;
+FrameKey g_lastFrameKey;
+bool g_keepFrames = false;
+std::atomic<bool> g_redrawUnchanged{false};
+std::atomic<std::uint64_t> g_tilesDrawn{0}, g_tilesKept{0}, g_framesPresented{0}, g_framesKept{0};
 std::atomic<DWORD> g_pitchPadding{0};
 
 // "1024x768,800x600x16": sizes with an optional depth; anything unreadable is skipped.
@@ -100,12 +103,16 @@ void EndDeviceLoss() {
 void KeepPresentedFrames(bool keep) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_keepFrames = keep;
-  if (!keep) g_lastFrame = Frame();
+  if (!keep) {
+    g_lastFrame = Frame();
+    g_lastFrameKey = FrameKey();
+  }
 }
 
-void StoreLastFrame(const std::uint32_t* pixels, int width, int height, int stride) {
+void StoreLastFrame(const FrameKey& key, const std::uint32_t* pixels, int width, int height, int stride) {
+  if (!FrameWanted(key)) return;
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_keepFrames) return;
+  g_lastFrameKey = key;
   g_lastFrame.width = static_cast<DWORD>(width);
   g_lastFrame.height = static_cast<DWORD>(height);
   g_lastFrame.pixels.resize(static_cast<std::size_t>(width) * height);
@@ -115,6 +122,24 @@ void StoreLastFrame(const std::uint32_t* pixels, int width, int height, int stri
     for (int x = 0; x < width; ++x) out[x] = row[x] | 0xFF000000u;
   }
 }
+
+bool FrameWanted(const FrameKey& key) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_keepFrames && !(key == g_lastFrameKey && !g_lastFrame.pixels.empty());
+}
+
+void RedrawUnchangedFrames(bool redraw) { g_redrawUnchanged = redraw; }
+
+bool RedrawsUnchangedFrames() { return g_redrawUnchanged.load(std::memory_order_relaxed); }
+
+void CountTiles(std::uint64_t drawn, std::uint64_t kept) {
+  g_tilesDrawn += drawn;
+  g_tilesKept += kept;
+}
+
+void CountFrame(bool presented) { ++(presented ? g_framesPresented : g_framesKept); }
+
+VideoCounters Counters() { return {g_tilesDrawn.load(), g_tilesKept.load(), g_framesPresented.load(), g_framesKept.load()}; }
 
 Frame LastPresentedFrame() {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -43,10 +43,25 @@ struct Frame {
 // The last picture presented by Flip or by Blt onto a primary surface (empty before the
 // first, and while presented pictures are not kept). Alpha is 255 everywhere.
 Frame LastPresentedFrame();
-// Whether every presented picture is copied for LastPresentedFrame (on by default). The copy
-// costs a frame's worth of memory traffic on the drawing thread, so a program that takes no
-// screenshots turns it off.
+// Whether every presented picture is copied for LastPresentedFrame (off by default). The
+// copy costs a frame's worth of memory traffic on the drawing thread, so only what takes
+// screenshots or looks at the pictures (tests, headless runs) turns it on.
 void KeepPresentedFrames(bool keep);
+
+// A frame that would give a tile of its target the pixels the tile already holds does not
+// draw that tile, and a picture presented again unchanged is not shown again. With this on
+// (off by default) every tile is drawn and every picture shown all the same: benchmarks
+// that time one frame drawn again and again turn it on.
+void RedrawUnchangedFrames(bool redraw);
+
+// What the video device has done since the program started.
+struct VideoCounters {
+  std::uint64_t tilesDrawn = 0;       // tiles of 128 x 128 pixels (or less at the edges) drawn
+  std::uint64_t tilesKept = 0;        // tiles that already held what a frame would draw
+  std::uint64_t framesPresented = 0;  // pictures shown (or kept, headless)
+  std::uint64_t framesKept = 0;       // pictures not shown again, since they were on screen
+};
+VideoCounters Counters();
 
 // Writes a frame as an 8-bit RGB PNG file (the path goes through ToOsPath); false (and nothing half-written left
 // behind) when it cannot.

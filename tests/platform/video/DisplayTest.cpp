@@ -25,16 +25,6 @@ std::vector<DisplayMode> Enumerate(IDirectDraw7* dd) {
   return modes;
 }
 
-// The primary surface of a windowed display; null when it cannot be made.
-IDirectDrawSurface7* WindowedPrimary(IDirectDraw7* dd) {
-  DDSURFACEDESC2 desc;
-  desc.dwFlags = DDSD_CAPS;
-  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-  IDirectDrawSurface7* primary = nullptr;
-  if (dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL) != DD_OK) return nullptr;
-  return dd->CreateSurface(&desc, &primary, nullptr) == DD_OK ? primary : nullptr;
-}
-
 TEST_F(DisplayTest, HeadlessModesDropRefreshDuplicatesAndAreNeverEmpty) {
   SetHeadlessDisplayModes({{1024, 768, 32, 60}, {1024, 768, 32, 75}, {1024, 768, 16, 60}, {640, 480, 32, 60}});
   const std::vector<DisplayMode> modes = Enumerate(dd_);

@@ -33,9 +33,22 @@ inline std::vector<StdVertex> Quad(float x, float y, float w, float h, std::uint
           V(l, b, colour, u0, v1), V(r, t, colour, u1, v0), V(r, b, colour, u1, v1)};
 }
 
+// The primary surface of a windowed display; null when it cannot be made.
+inline IDirectDrawSurface7* WindowedPrimary(IDirectDraw7* dd) {
+  DDSURFACEDESC2 desc;
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  IDirectDrawSurface7* primary = nullptr;
+  if (dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL) != DD_OK) return nullptr;
+  return dd->CreateSurface(&desc, &primary, nullptr) == DD_OK ? primary : nullptr;
+}
+
 class VideoFixture : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(DirectDrawCreateEx(&dd_), DD_OK); }
+  void SetUp() override {
+    KeepPresentedFrames(true);
+    ASSERT_EQ(DirectDrawCreateEx(&dd_), DD_OK);
+  }
 
   void TearDown() override {
     if (device_ != nullptr) device_->Release();
@@ -70,7 +83,11 @@ class VideoFixture : public ::testing::Test {
     }
     ASSERT_EQ(dd_->CreateSurface(&desc, &target_, nullptr), DD_OK);
     ASSERT_EQ(dd_->QueryInterface(&d3d_), DD_OK);
-    ASSERT_EQ(d3d_->CreateDevice(target_, &device_), D3D_OK);
+    if (immediate_) {
+      device_ = new IDirect3DDevice7(nullptr, target_);
+    } else {
+      ASSERT_EQ(d3d_->CreateDevice(target_, &device_), D3D_OK);
+    }
     device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
     device_->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
     device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
@@ -140,6 +157,8 @@ class VideoFixture : public ::testing::Test {
 
   std::uint32_t At(int x, int y) const { return Pixels()[y * target_->Width() + x]; }
 
+  // MakeTarget makes a device of no display, which draws every call at once.
+  bool immediate_ = false;
   IDirectDraw7* dd_ = nullptr;
   IDirect3D7* d3d_ = nullptr;
   IDirectDrawSurface7* target_ = nullptr;

@@ -1,0 +1,95 @@
+// How many workers the rasteriser starts, and the pool running batches with some of them.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Processors.h"
+#include "platform/video/RenderPool.h"
+
+namespace tarn::platform::video::test {
+namespace {
+
+const bool kLogMirrored = (setenv("TARN_LOG_STDERR", "1", 1), true);
+
+// RenderThreads while this thread may run on the first `processors` processors only.
+int WorkersOn(int processors) {
+  cpu_set_t all, some;
+  sched_getaffinity(0, sizeof all, &all);
+  CPU_ZERO(&some);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu) {
+    if (!CPU_ISSET(cpu, &all)) continue;
+    CPU_SET(cpu, &some);
+    ++taken;
+  }
+  sched_setaffinity(0, sizeof some, &some);
+  const int workers = RenderThreads();
+  sched_setaffinity(0, sizeof all, &all);
+  return workers;
+}
+
+TEST(RenderThreads, FollowTheProcessorsThisProcessMayUse) {
+  unsetenv("TARN_RENDER_THREADS");
+  const int usable = UsableProcessors();
+  EXPECT_EQ(WorkersOn(1), 0);
+  if (usable >= 2) {
+    EXPECT_EQ(WorkersOn(2), 0) << "a worker gains nothing on two processors";
+  }
+  if (usable >= 3) {
+    EXPECT_EQ(WorkersOn(3), 2);
+  }
+  EXPECT_EQ(RenderThreads(), usable <= 2 ? 0 : std::min(usable - 1, kMostRenderWorkers));
+}
+
+TEST(RenderThreads, AskedForMoreThanTheMostDrawWithTheMostAndSaySo) {
+  struct Case {
+    const char* text;
+    int workers;  // -1: the default
+    bool logged;
+  };
+  const Case cases[] = {{"0", 0, false}, {"3", 3, false}, {"8", 8, false}, {"9", 8, true},
+                        {"100", 8, true}, {"-2", -1, true}, {"four", -1, true}, {"99999999999999999999", -1, true}};
+  unsetenv("TARN_RENDER_THREADS");
+  const int byDefault = RenderThreads();
+  for (const Case& c : cases) {
+    setenv("TARN_RENDER_THREADS", c.text, 1);
+    testing::internal::CaptureStderr();
+    const int workers = RenderThreads();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(workers, c.workers < 0 ? byDefault : c.workers) << c.text;
+    EXPECT_EQ(log.find("TARN_RENDER_THREADS") != std::string::npos, c.logged) << c.text << ": " << log;
+  }
+  unsetenv("TARN_RENDER_THREADS");
+}
+
+TEST(UsableProcessors, CpuQuotasAreReadFromTheirFiles) {
+  EXPECT_EQ(QuotaProcessors("max 100000\n"), 0.0);
+  EXPECT_EQ(QuotaProcessors("150000 100000\n"), 1.5);
+  EXPECT_EQ(QuotaProcessors("-1\n 100000\n"), 0.0);
+  EXPECT_EQ(QuotaProcessors("200000\n 100000\n"), 2.0);
+  EXPECT_EQ(QuotaProcessors(""), 0.0);
+  EXPECT_GE(UsableProcessors(), 1);
+}
+
+TEST(RenderPool, EveryJobRunsOnceWhateverTheWorkersWoken) {
+  RenderPool pool(3);
+  std::vector<std::atomic<int>> runs(257);
+  for (int round = 0; round < 200; ++round) {
+    const int count = round % 2 == 0 ? 257 : round % 7;
+    for (std::atomic<int>& r : runs) r = 0;
+    std::atomic<bool> threadsInRange{true};
+    pool.Run(count, round % 5, [&](int index, int thread) {
+      ++runs[static_cast<std::size_t>(index)];
+      if (thread < 0 || thread >= pool.Threads()) threadsInRange = false;
+    });
+    for (int i = 0; i < 257; ++i) ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), i < count ? 1 : 0) << round;
+    EXPECT_TRUE(threadsInRange);
+  }
+}
+
+}  // namespace
+}  // namespace tarn::platform::video::test
