@@ -1,6 +1,7 @@
 #include "platform/video/SpanFill.h"
 
 #include "platform/video/Coverage.h"
+#include "platform/video/FlatSpans.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -927,8 +928,11 @@ void FillPart(const Span& sp, bool inside) {
     return;
   }
 #endif
-  if constexpr (T == TexMode::None && C != ColorMode::Gouraud && B == BlendMode::Replace) {
-    std::fill(d, d + count, C == ColorMode::Flat ? flat : 0xFFFFFFFFu);
+  if constexpr (T == TexMode::None && C != ColorMode::Gouraud && B != BlendMode::Generic) {
+    const std::uint32_t colour = C == ColorMode::Flat ? flat : 0xFFFFFFFFu;
+    if constexpr (B == BlendMode::Replace) std::fill(d, d + count, colour);
+    if constexpr (B == BlendMode::Normal) BlendSpanNormal(d, count, colour);
+    if constexpr (B == BlendMode::Additive) BlendSpanAdditive(d, count, colour);
     return;
   }
   const DWORD srcBlend = sp.srcBlend, destBlend = sp.destBlend;
@@ -1156,6 +1160,14 @@ bool ScaleRect(ColorMode c, BlendMode b, const ScaledRect& rect) {
   (void)c;
   (void)b;
   (void)rect;
+  return false;
+#endif
+}
+
+bool UsesAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  return HasAvx2();
+#else
   return false;
 #endif
 }

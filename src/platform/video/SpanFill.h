@@ -77,5 +77,7 @@ bool ScaleRect(ColorMode c, BlendMode b, const ScaledRect& rect);
 // Whether the AVX2 loops are used where the processor has them (the default); off, the
 // SSE2 loops draw everything, with the same pixels.
 void AllowAvx2(bool allowed);
+// Whether the AVX2 loops run: the processor has them and they are allowed.
+bool UsesAvx2();
 
 }  // namespace tarn::platform::video::raster

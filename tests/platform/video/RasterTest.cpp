@@ -5,6 +5,9 @@
 #include <limits>
 
 #include "VideoFixture.h"
+#include "platform/video/FlatSpans.h"
+#include "platform/video/PixelMath.h"
+#include "platform/video/SpanFill.h"
 
 namespace tarn::platform::video::test {
 namespace {
@@ -442,6 +445,37 @@ TEST_F(RasterTest, SixteenBitTargetBlendsThroughItsFormat) {
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0), D3D_OK);
   ASSERT_EQ(Draw(Quad(0, 0, 2, 2, 0x80FF0000)), D3D_OK);
   EXPECT_EQ(At(0, 0), 0xFF840000u);  // 128 stored in five bits, read back by replication
+}
+
+}  // namespace
+}  // namespace tarn::platform::video::test
+
+namespace tarn::platform::video::test {
+namespace {
+
+// Spans of one colour blended several pixels at a time, with AVX2 and without, against the
+// per-pixel blends: every alpha at its edges, and lengths that leave pixels over.
+TEST(FlatSpans, BlendAsPixelByPixel) {
+  std::uint32_t state = 5;
+  auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  for (const bool avx2 : {true, false}) {
+    raster::AllowAvx2(avx2);
+    for (const std::uint32_t alpha : {0u, 1u, 127u, 128u, 254u, 255u}) {
+      for (const int count : {1, 3, 4, 7, 8, 9, 17, 40}) {
+        const std::uint32_t colour = alpha << 24 | (next() & 0xFFFFFF);
+        std::vector<std::uint32_t> target(static_cast<std::size_t>(count));
+        for (std::uint32_t& pixel : target) pixel = next();
+        std::vector<std::uint32_t> normal = target, additive = target;
+        raster::BlendSpanNormal(normal.data(), count, colour);
+        raster::BlendSpanAdditive(additive.data(), count, colour);
+        for (int i = 0; i < count; ++i) {
+          ASSERT_EQ(normal[i], raster::BlendNormal(colour, target[i])) << avx2 << " alpha " << alpha << " at " << i;
+          ASSERT_EQ(additive[i], raster::BlendAdditive(colour, target[i])) << avx2 << " alpha " << alpha << " at " << i;
+        }
+      }
+    }
+  }
+  raster::AllowAvx2(true);
 }
 
 }  // namespace
