@@ -7,6 +7,7 @@
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
+#include "platform/video/VideoSystem.h"
 
 namespace tarn::bench {
 
@@ -36,8 +37,10 @@ class HeadlessRenderer {
     manager.SetRenderer(nullptr);
     graphics::SetGraphicsHost(nullptr);
   }
-  // Makes the device; false, with a line on standard error, when there is none.
+  // Makes the device; false, with a line on standard error, when there is none. The
+  // benchmarks time drawing, so a frame equal to the last is drawn again all the same.
   bool Start() {
+    platform::video::RedrawUnchangedFrames(true);
     if (!renderer.InitWindow(false, true, 1024, 768)) {
       std::fprintf(stderr, "no headless device\n");
       return false;

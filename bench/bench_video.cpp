@@ -25,6 +25,7 @@
 #include "platform/video/IDirect3DDevice7.h"
 #include "platform/video/IDirectDraw7.h"
 #include "platform/video/IDirectDrawSurface7.h"
+#include "platform/video/VideoSystem.h"
 #include "RecordedFrame.h"
 
 namespace {
@@ -231,6 +232,8 @@ class SdlRunner : public Runner {
 }  // namespace
 
 int main() {
+  // The same frame is timed again and again: every time it is drawn whole.
+  RedrawUnchangedFrames(true);
   const std::vector<Picture> pictures = MakePictures();
   const std::vector<DrawCall> calls = RecordFrame();
   std::size_t triangles = 0;
