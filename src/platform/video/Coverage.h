@@ -45,11 +45,20 @@ void CoverPolygon(const double* px, const double* py, int width, int height, int
   // less need (stepping by dx * S per row) and B = |dy| * S, an edge with dy > 0 bounds
   // i <= floor(m_j / B) and one with dy < 0 bounds i >= -floor(m_j / B); a horizontal
   // edge keeps or drops whole rows (m_j >= 0). The floor is kept as quotient and
-  // remainder, so rows need no division.
+  // remainder, so rows need no division; the edges are kept apart by kind, so rows need
+  // no branch either.
   struct Edge {
-    int kind;  // 0: horizontal, 1: lower bound, 2: upper bound
     std::int64_t q, r, dq, dr, divisor;
-  } edges[N];
+    void Step() {
+      q += dq;
+      r += dr;
+      const bool carry = r >= divisor;
+      q += carry;
+      r -= carry ? divisor : 0;
+    }
+  };
+  Edge lower[N], upper[N], flat[N];
+  int lowers = 0, uppers = 0, flats = 0;
   const std::int64_t S = 1 << kSubBits;
   const std::int64_t yMinFixed = *std::min_element(Y, Y + N), yMaxFixed = *std::max_element(Y, Y + N);
   const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(yMinFixed, S), std::max(top, 0));
@@ -60,12 +69,11 @@ void CoverPolygon(const double* px, const double* py, int width, int height, int
     const std::int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
     const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
     const std::int64_t m = dx * (rowFirst * S - Y[a]) + dy * X[a] - (topLeft ? 0 : 1);
-    Edge& e = edges[i];
     if (dy == 0) {
-      e = {0, m, 0, dx * S, 0, 1};
+      flat[flats++] = {m, 0, dx * S, 0, 1};
       continue;
     }
-    e.kind = dy < 0 ? 1 : 2;
+    Edge& e = dy < 0 ? lower[lowers++] : upper[uppers++];
     e.divisor = (dy < 0 ? -dy : dy) * S;
     e.q = FloorDiv(m, e.divisor);
     e.r = m - e.q * e.divisor;
@@ -75,23 +83,17 @@ void CoverPolygon(const double* px, const double* py, int width, int height, int
   for (std::int64_t j = rowFirst; j <= rowLast; ++j) {
     std::int64_t lo = 0, hi = width - 1;
     bool empty = false;
-    for (Edge& e : edges) {
-      if (e.kind == 0) {
-        empty = empty || e.q < 0;
-        e.q += e.dq;
-        continue;
-      }
-      if (e.kind == 1) {
-        lo = std::max(lo, -e.q);
-      } else {
-        hi = std::min(hi, e.q);
-      }
-      e.q += e.dq;
-      e.r += e.dr;
-      if (e.r >= e.divisor) {
-        e.r -= e.divisor;
-        ++e.q;
-      }
+    for (int k = 0; k < lowers; ++k) {
+      lo = std::max(lo, -lower[k].q);
+      lower[k].Step();
+    }
+    for (int k = 0; k < uppers; ++k) {
+      hi = std::min(hi, upper[k].q);
+      upper[k].Step();
+    }
+    for (int k = 0; k < flats; ++k) {
+      empty = empty || flat[k].q < 0;
+      flat[k].q += flat[k].dq;
     }
     if (!empty && lo <= hi) span(static_cast<int>(j), static_cast<int>(lo), static_cast<int>(hi));
   }
