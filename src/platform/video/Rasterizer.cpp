@@ -1448,6 +1448,21 @@ void Rasterizer::DrawRecording(Recording& r) {
   drawn.hashes.swap(r.after);
   if (r.chosen.empty()) return;
   for (Call& call : r.calls) call.pipeline.views = r.views.data();
+  if (workers_ == 0 && 2 * r.chosen.size() >= busy) {
+    // Most tiles change: drawn call by call over the whole target, each primitive set up
+    // once rather than once per tile. A tile that needs no drawing gets its pixels again.
+    const PixelBox whole{0, 0, r.width - 1, r.height - 1};
+    for (const Primitive primitive : r.primitives) {
+      DrawPrimitive(r.calls[primitive.call], primitive, r.vertices, r.rects, whole, scratch_[0]);
+    }
+  } else {
+    DrawTiles(r);
+  }
+  r.target->Touch();
+  drawn.changes = r.target->Changes();
+}
+
+void Rasterizer::DrawTiles(Recording& r) {
   if (pool_ == nullptr) {
     pool_ = std::make_unique<RenderPool>(workers_);
     scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
@@ -1458,8 +1473,6 @@ void Rasterizer::DrawRecording(Recording& r) {
   constexpr int kJobsPerHelper = 2;
   const int count = static_cast<int>(r.jobs.size());
   pool_->Run(count, count / kJobsPerHelper, [&r, this](int index, int thread) { DrawJob(r, index, thread); });
-  r.target->Touch();
-  drawn.changes = r.target->Changes();
 }
 
 void Rasterizer::DrawJob(Recording& r, int index, int thread) {

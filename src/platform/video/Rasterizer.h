@@ -76,6 +76,8 @@ class Rasterizer {
   void FlushLocked();
   // Draws the tiles of a recording that its calls change.
   void DrawRecording(Recording& r);
+  // Draws the chosen tiles, on the calling thread and workers.
+  void DrawTiles(Recording& r);
   // Draws job `index` of a recording, on pool thread `thread`.
   void DrawJob(Recording& r, int index, int thread);
   void Retire(Recording& r);
