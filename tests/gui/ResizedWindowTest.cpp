@@ -54,6 +54,7 @@ class ResizedWindowTest : public testing::Test {
     setenv("XDG_DATA_HOME", (m_Folder / "data").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     fs::current_path(m_Folder);
+    video::KeepPresentedFrames(true);
     SetWindowSystem(std::make_unique<CWindowSystem>());
     app = std::make_unique<core::CApplication>();
     app->SetSystemIntegration(&integration);
