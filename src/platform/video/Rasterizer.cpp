@@ -1469,8 +1469,9 @@ void Rasterizer::DrawTiles(Recording& r) {
     picked_.resize(static_cast<std::size_t>(pool_->Threads()));
   }
   r.PlanJobs(*pool_);
-  // A worker is worth waking for every second job.
-  constexpr int kJobsPerHelper = 2;
+  // A job takes some ten microseconds, about what waking a worker costs: one is woken for
+  // every four jobs, so that a few changed tiles are drawn by the calling thread alone.
+  constexpr int kJobsPerHelper = 4;
   const int count = static_cast<int>(r.jobs.size());
   pool_->Run(count, count / kJobsPerHelper, [&r, this](int index, int thread) { DrawJob(r, index, thread); });
 }
