@@ -72,12 +72,13 @@ double CpuMs() {
 std::string Script() {
   std::ostringstream text;
   text << kToMenu;
-  text << kStudyClick << " move 512 252\n" << kStudyClick + 1 << " down 512 252\n" << kStudyClick + 2 << " up 512 252\n";
+  text << kStudyClick << " move 512 252\n" << kStudyClick + 1 << " down 512 252\n";
+  text << kStudyClick + 2 << " up 512 252\n";
   text << kStillStart - 5 << " move 520 300\n";
   for (long frame = kMovingStart; frame < kEnd; ++frame) {
     const double angle = 0.15 * static_cast<double>(frame - kMovingStart);
-    text << frame << " move " << std::lround(520 + 40 * std::cos(angle)) << ' ' << std::lround(300 + 40 * std::sin(angle))
-         << '\n';
+    text << frame << " move " << std::lround(520 + 40 * std::cos(angle)) << ' '
+         << std::lround(300 + 40 * std::sin(angle)) << '\n';
   }
   return text.str();
 }
@@ -96,7 +97,7 @@ class Runner {
 
   bool Load(std::string& error) { return replay_.Parse(Script(), fs::current_path().string(), error); }
 
-  // Run every frame: input, the worker settings and the timing of the scenes, then a wait
+  // Runs every frame: input, the worker settings and the timing of the scenes, then a wait
   // for the next 1/60 s.
   void Step() {
     ++frame_;
@@ -157,7 +158,8 @@ class Runner {
 
   void Pace() {
     using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(kFramePeriodMs));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(kFramePeriodMs));
     next_ += period;
     const auto now = Clock::now();
     if (next_ < now) next_ = now;
@@ -171,8 +173,6 @@ class Runner {
   double started_ = 0;
   std::uint64_t tilesBefore_ = 0;
   std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
-
- public:
   Scene scenes_[3] = {{"menu", kMenuStart, {}}, {"still_scene", kStillStart, {}}, {"moving_sprite", kMovingStart, {}}};
 };
 
@@ -209,12 +209,11 @@ int main() {
     application.SetSystemIntegration(&integration);
     Runner runner(application, integration);
     std::string error;
+    game::CApp::AddFrameStep([&runner] { runner.Step(); });
     if (!runner.Load(error)) {
       std::printf("%s\n", error.c_str());
-      return 1;
-    }
-    game::CApp::AddFrameStep([&runner] { runner.Step(); });
-    if (!application.Init()) {
+      result = 1;
+    } else if (!application.Init()) {
       std::printf("the sample game did not start\n");
       result = 1;
     } else {

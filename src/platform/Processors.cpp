@@ -51,7 +51,9 @@ double CgroupQuota() {
     if (first == std::string::npos || second == std::string::npos) continue;
     const std::string controllers = line.substr(first + 1, second - first - 1);
     const std::string path = line.substr(second + 1);
-    if (line.compare(0, first, "0") == 0 && controllers.empty()) KeepLowest(lowest, LowestQuota("/sys/fs/cgroup", path, true));
+    if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+      KeepLowest(lowest, LowestQuota("/sys/fs/cgroup", path, true));
+    }
     std::istringstream names(controllers);
     for (std::string name; std::getline(names, name, ',');) {
       if (name == "cpu") KeepLowest(lowest, LowestQuota("/sys/fs/cgroup/" + controllers, path, false));

@@ -31,7 +31,8 @@ using platform::video::VideoCounters;
 class CStillScene : public core::CApplication {
  public:
   void Draw(graphics::CRenderer& renderer) override {
-    renderer.RenderFilledPoly4(misc::Poly4FromRect(misc::Rect<float>(0, 0, 1024, 768)), graphics::Color(255, 30, 40, 60));
+    renderer.RenderFilledPoly4(misc::Poly4FromRect(misc::Rect<float>(0, 0, 1024, 768)),
+                               graphics::Color(255, 30, 40, 60));
     renderer.RenderFilledPoly4(misc::Poly4FromRect(misc::Rect<float>(400, 300, 224, 168)),
                                graphics::Color(200, 120, 90, 40));
   }

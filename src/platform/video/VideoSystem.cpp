@@ -139,7 +139,9 @@ void CountTiles(std::uint64_t drawn, std::uint64_t kept) {
 
 void CountFrame(bool presented) { ++(presented ? g_framesPresented : g_framesKept); }
 
-VideoCounters Counters() { return {g_tilesDrawn.load(), g_tilesKept.load(), g_framesPresented.load(), g_framesKept.load()}; }
+VideoCounters Counters() {
+  return {g_tilesDrawn.load(), g_tilesKept.load(), g_framesPresented.load(), g_framesKept.load()};
+}
 
 Frame LastPresentedFrame() {
   std::lock_guard<std::mutex> lock(g_mutex);
