@@ -61,6 +61,8 @@ class CLogClient {
   bool IsEnabled() const { return m_Enabled.load(); }
   // Whether a line goes anywhere (to the service or to standard error).
   bool IsListening() const { return m_MirrorToStderr || IsEnabled(); }
+  // Whether every line is also written to standard error (TARN_LOG_STDERR=1).
+  bool IsMirroredToStderr() const { return m_MirrorToStderr; }
 
   const std::vector<std::string>& GetRecipients() const { return m_Recipients; }
   const std::wstring& GetProjectName() const { return m_Project; }

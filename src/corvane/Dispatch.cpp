@@ -23,14 +23,18 @@ int RunCaught(lua_State* L, Body body) {
     lua_pushliteral(L, "corvane: the Lua state has no binding host");
     return -1;
   }
+  lua_State* const calling = GetCallingThread();
+  SetCallingThread(L);
+  int results = -1;
   try {
-    return body(*host, L);
+    results = body(*host, L);
   } catch (const std::exception& e) {
     lua_pushstring(L, e.what());
   } catch (...) {
     lua_pushliteral(L, "corvane: unknown native exception");
   }
-  return -1;
+  SetCallingThread(calling);
+  return results;
 }
 
 void AppendLimited(std::string& out, const std::string& text, std::size_t limit) {

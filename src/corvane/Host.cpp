@@ -112,6 +112,13 @@ void CHost::SetGlobals() {
   lua_rawset(m_State, LUA_GLOBALSINDEX);
 }
 
+namespace {
+thread_local lua_State* t_CallingThread = nullptr;
+}
+
+lua_State* GetCallingThread() { return t_CallingThread; }
+void SetCallingThread(lua_State* L) { t_CallingThread = L; }
+
 CHost* GetHost(lua_State* L) {
   if (L == g_CachedState) return g_CachedHost;
   lua_pushlightuserdata(L, &g_HostKey);

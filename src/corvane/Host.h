@@ -28,6 +28,9 @@ class CHost : public CLifeMarked {
   // Reports an error. This host raises it as a Lua error (valid only inside a call from
   // Lua); a host may override it to show the text and let the operation go on.
   virtual void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Reports an error that a script raised; its text already says where it was raised and is
+  // taken as it stands (never as a format).
+  virtual void ReportRaised(const std::string& text) { Error("%s", text.c_str()); }
 
   void RegisterNamespace(LuaNamespace* ns);
   void RegisterClass(impl::GenericClass* cls);
@@ -94,6 +97,24 @@ class CHost : public CLifeMarked {
 
 // The host of a Lua state (null when the state has none).
 CHost* GetHost(lua_State* L);
+
+// The Lua thread (a state or a coroutine of it) whose call into a bound function runs now on
+// this thread of the program; null when none does. The dispatchers set it and put the earlier
+// one back; a Lua error that leaves a dispatcher skips that, so whatever calls into Lua puts
+// back the one it found once its protected call returns (CallingThreadScope).
+lua_State* GetCallingThread();
+void SetCallingThread(lua_State* L);
+
+class CallingThreadScope {
+ public:
+  CallingThreadScope() : m_Outer(GetCallingThread()) {}
+  ~CallingThreadScope() { SetCallingThread(m_Outer); }
+  CallingThreadScope(const CallingThreadScope&) = delete;
+  CallingThreadScope& operator=(const CallingThreadScope&) = delete;
+
+ private:
+  lua_State* m_Outer;
+};
 
 namespace impl {
 // Closes the scope of implicit temporaries opened at construction.

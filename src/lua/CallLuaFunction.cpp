@@ -3,6 +3,8 @@
 #include <cstring>
 #include <exception>
 
+#include "lua/ErrorSink.h"
+
 extern "C" {
 #include <lauxlib.h>
 }
@@ -77,31 +79,58 @@ bool PushGlobalByPath(lua_State* L, const char* name) {
   return true;
 }
 
+namespace {
+
+int HasGlobalBody(lua_State* L) {
+  const char* name = static_cast<const char*>(lua_touserdata(L, 1));
+  lua_pushboolean(L, PushGlobalByPath(L, name));
+  return 1;
+}
+
+}  // namespace
+
+bool HasGlobal(corvane::CHost& host, const char* name) {
+  lua_State* L = host.GetLuaState();
+  const int top = lua_gettop(L);
+  lua_pushcfunction(L, &HasGlobalBody);
+  lua_pushlightuserdata(L, const_cast<char*>(name));
+  const corvane::CallingThreadScope calling;
+  const bool found = lua_pcall(L, 1, 1, 0) == 0 && lua_toboolean(L, -1);
+  lua_settop(L, top);
+  return found;
+}
+
 namespace detail {
 
-bool ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push, const void* args, int count,
-                   int results) {
+CallStatus ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push, const void* args, int count,
+                         int results, bool reportMissing) {
   lua_State* L = host.GetLuaState();
   int top = lua_gettop(L);
   CallContext context{&host, name, push, args, count, results, false};
+  lua_pushcfunction(L, &AddTraceback);
   lua_pushcfunction(L, &ProtectedBody);
   lua_pushlightuserdata(L, &context);
-  int status = lua_pcall(L, 1, LUA_MULTRET, 0);
+  int status = 0;
+  {
+    const corvane::CallingThreadScope calling;
+    status = lua_pcall(L, 1, LUA_MULTRET, top + 1);
+  }
   if (status != 0) {
     std::string text = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER
                            ? std::string(lua_tostring(L, -1))
                            : std::string("(error object is not a string)");
     lua_settop(L, top);
-    host.Error("%s", text.c_str());
-    return false;
+    host.ReportRaised(text);
+    return CallStatus::Failed;
   }
+  lua_remove(L, top + 1);  // the handler
   if (!context.found) {
     lua_settop(L, top);
-    host.Error("CallLuaFunction: error - can't find function %s.", name);
-    return false;
+    if (reportMissing) host.Error("CallLuaFunction: error - can't find function %s.", name);
+    return CallStatus::Missing;
   }
   lua_settop(L, top + results);
-  return true;
+  return CallStatus::Done;
 }
 
 void ReportUnconvertible(corvane::CHost& host) {

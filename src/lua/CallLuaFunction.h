@@ -14,27 +14,34 @@ namespace tarn::lua {
 template <class R>
 struct CallResult {
   bool succeeded = false;
+  bool missing = false;  // no function has the name
   R value{};
 };
 template <>
 struct CallResult<void> {
   bool succeeded = false;
+  bool missing = false;
 };
 
 // Pushes the value found by walking the dotted name from the globals table (metamethods
 // apply, so it must run inside a protected call); false with nothing pushed when a part
 // is missing or is not a table or userdata.
 bool PushGlobalByPath(lua_State* L, const char* name);
+// Whether the dotted name finds a value that is not nil, looked up under a protected call.
+bool HasGlobal(corvane::CHost& host, const char* name);
 
 namespace detail {
 
 using PushArgsFn = void (*)(corvane::CHost& host, lua_State* L, const void* args);
 
-// Looks the name up, pushes the arguments and calls, all under one protected call.
-// On success true with `results` values on the stack above the old top; on failure the
-// error is reported, the stack is restored and false returned.
-bool ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push, const void* args, int count,
-                   int results);
+enum class CallStatus { Done, Missing, Failed };
+
+// Looks the name up, pushes the arguments and calls, all under one protected call whose
+// errors carry a traceback. Done leaves `results` values on the stack above the old top;
+// otherwise the stack is restored and the failure reported (a missing function only when
+// reportMissing is set).
+CallStatus ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push, const void* args, int count,
+                         int results, bool reportMissing);
 void ReportUnconvertible(corvane::CHost& host);
 
 template <class A>
@@ -97,10 +104,8 @@ bool ConvertResult(corvane::CHost& host, lua_State* L, R& out) {
   }
 }
 
-}  // namespace detail
-
-template <class R = void, class... A>
-CallResult<R> TryCallLuaFunction(corvane::CHost& host, const char* name, const A&... args) {
+template <class R, class... A>
+CallResult<R> Call(bool reportMissing, corvane::CHost& host, const char* name, const A&... args) {
   static_assert(sizeof...(A) <= 10, "at most ten arguments");
   corvane::CHost::BusyScope busy(host);  // a script may release the host meanwhile
   CallResult<R> result;
@@ -108,7 +113,10 @@ CallResult<R> TryCallLuaFunction(corvane::CHost& host, const char* name, const A
   int top = lua_gettop(L);
   std::tuple<const A&...> packed(args...);
   constexpr int kResults = std::is_void_v<R> ? 0 : 1;
-  if (!detail::ProtectedCall(host, name, &detail::PushArguments<A...>, &packed, sizeof...(A), kResults)) {
+  const CallStatus status =
+      ProtectedCall(host, name, &PushArguments<A...>, &packed, sizeof...(A), kResults, reportMissing);
+  if (status != CallStatus::Done) {
+    result.missing = status == CallStatus::Missing;
     return result;
   }
   if constexpr (std::is_void_v<R>) {
@@ -123,13 +131,27 @@ CallResult<R> TryCallLuaFunction(corvane::CHost& host, const char* name, const A
     lua_settop(L, top);
     if (!converted) {
       result.value = R{};
-      detail::ReportUnconvertible(host);
+      ReportUnconvertible(host);
       return result;
     }
     result.succeeded = true;
   }
   lua_settop(L, top);
   return result;
+}
+
+}  // namespace detail
+
+template <class R = void, class... A>
+CallResult<R> TryCallLuaFunction(corvane::CHost& host, const char* name, const A&... args) {
+  return detail::Call<R>(true, host, name, args...);
+}
+
+// As TryCallLuaFunction, except that a function that does not exist is not reported: the
+// result says so, and the caller words the report (a script hook the script left out).
+template <class R = void, class... A>
+CallResult<R> TryCallLuaHook(corvane::CHost& host, const char* name, const A&... args) {
+  return detail::Call<R>(false, host, name, args...);
 }
 
 template <class R = void, class... A>

@@ -6,10 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/LogLevel.h"
-#include "core/SubSystemLogClient.h"
+#include "lua/ErrorSink.h"
 #include "misc/FileWatcher.h"
-#include "platform/MessageBox.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
@@ -29,11 +27,6 @@ constexpr unsigned kWatchInterval = 1000;
 std::unordered_map<std::wstring, std::vector<CLua*>>& Registry() {
   static std::unordered_map<std::wstring, std::vector<CLua*>> registry;
   return registry;
-}
-
-CLua::ErrorObserver& Observer() {
-  static CLua::ErrorObserver observer;
-  return observer;
 }
 
 }  // namespace
@@ -79,13 +72,20 @@ CLua* CLua::GetLua(const std::wstring& id) {
   return it == Registry().end() || it->second.empty() ? nullptr : it->second.front();
 }
 
+// Runs the chunk on the stack top with the traceback handler below it; the handler stays
+// on the stack.
+bool CLua::CallChunk() {
+  const corvane::CallingThreadScope calling;
+  lua_pushcfunction(m_State, &AddTraceback);
+  lua_insert(m_State, -2);
+  return lua_pcall(m_State, 0, LUA_MULTRET, lua_gettop(m_State) - 1) == 0;
+}
+
 void CLua::LoadScript(const std::wstring& path) {
   BusyScope busy(*this);
   int top = lua_gettop(m_State);
   std::string osPath = platform::ToOsPath(path);
-  if (luaL_loadfile(m_State, osPath.c_str()) != 0 || lua_pcall(m_State, 0, LUA_MULTRET, 0) != 0) {
-    ReportError();
-  }
+  if (luaL_loadfile(m_State, osPath.c_str()) != 0 || !CallChunk()) ReportError();
   lua_settop(m_State, top);
   if (m_Watcher) m_Watcher->WatchFile(path, 0);
 }
@@ -95,8 +95,7 @@ bool CLua::Run(const std::string& text) { return Run(text, text); }
 bool CLua::Run(const std::string& text, const std::string& chunkName) {
   BusyScope busy(*this);
   int top = lua_gettop(m_State);
-  bool ok = luaL_loadbuffer(m_State, text.data(), text.size(), chunkName.c_str()) == 0 &&
-            lua_pcall(m_State, 0, LUA_MULTRET, 0) == 0;
+  bool ok = luaL_loadbuffer(m_State, text.data(), text.size(), chunkName.c_str()) == 0 && CallChunk();
   if (!ok) ReportError();
   lua_settop(m_State, top);
   return ok;
@@ -118,25 +117,26 @@ void CLua::Error(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(buffer, sizeof(buffer), format, args);
   va_end(args);
-  std::string text(buffer);
-  std::fprintf(stderr, "%s\n", text.c_str());
-  GetLog().LogString(core::LogLevel::Error, text);
-  platform::ShowMessageBox(text, "Lua Error!", platform::MB_OK);
-  if (Observer()) Observer()(text);
+  // Only a call from one of this host's scripts has a position to name.
+  lua_State* calling = corvane::GetCallingThread();
+  if (calling && corvane::GetHost(calling) != this) calling = nullptr;
+  ReportScriptError(WithScriptPosition(calling, buffer));
 }
+
+void CLua::ReportRaised(const std::string& text) { ReportScriptError(text); }
 
 void CLua::ReportError() {
   int type = lua_type(m_State, -1);
   if (type == LUA_TSTRING || type == LUA_TNUMBER) {
     std::string text = lua_tostring(m_State, -1);
     lua_pop(m_State, 1);
-    Error("%s", text.c_str());
+    ReportScriptError(text);
   } else {
     if (type != LUA_TNONE) lua_pop(m_State, 1);
-    Error("%s", "(error object is not a string)");
+    ReportScriptError("(error object is not a string)");
   }
 }
 
-void CLua::SetErrorObserver(ErrorObserver observer) { Observer() = std::move(observer); }
+void CLua::SetErrorObserver(ErrorObserver observer) { SetScriptErrorObserver(std::move(observer)); }
 
 }  // namespace tarn::lua

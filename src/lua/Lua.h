@@ -56,8 +56,11 @@ class CLua : public corvane::CHost {
   // again would give every function a second, equal overload that no call could choose.
   bool FirstPublication(const std::string& api) { return m_Published.insert(api).second; }
 
-  // Shows and logs an error text ("Lua Error!") and returns; never raises.
+  // Reports an error text through the program's one error sink (standard error, the "lua"
+  // log channel, a "Lua Error!" box while a window is shown) and returns; never raises. Found
+  // while a script runs, the text names the script's position and carries its traceback.
   void Error(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+  void ReportRaised(const std::string& text) override;
   // Reports the error value on the stack top and pops it.
   virtual void ReportError();
 
@@ -71,12 +74,13 @@ class CLua : public corvane::CHost {
     return lua::TryCallLuaFunction<R>(*this, name, args...);
   }
 
-  // Called with every reported error text after it was shown (for tools and tests).
+  // Called with every reported error text after it was reported (for tools and tests).
   using ErrorObserver = std::function<void(const std::string& text)>;
   static void SetErrorObserver(ErrorObserver observer);
 
  private:
   void Open();
+  bool CallChunk();
 
   lua_State* m_State = nullptr;
   std::wstring m_Id;

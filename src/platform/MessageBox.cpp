@@ -43,12 +43,14 @@ void SetMessageBoxWindowShown(bool shown) { g_WindowShown.store(shown); }
 
 bool IsMessageBoxWindowShown() { return g_WindowShown.load(); }
 
-int ShowMessageBox(std::string_view text, std::string_view caption, unsigned long style) {
+bool ShowMessageDialog(std::string_view text, std::string_view caption, unsigned long style) {
   const std::string textZ(text), captionZ(caption);
-  if (!IsMessageBoxWindowShown() || ForcedToStderr() ||
-      SDL_ShowSimpleMessageBox(DialogFlags(style), captionZ.c_str(), textZ.c_str(), nullptr) != 0) {
-    WriteToStderr(textZ, captionZ);
-  }
+  return IsMessageBoxWindowShown() && !ForcedToStderr() &&
+         SDL_ShowSimpleMessageBox(DialogFlags(style), captionZ.c_str(), textZ.c_str(), nullptr) == 0;
+}
+
+int ShowMessageBox(std::string_view text, std::string_view caption, unsigned long style) {
+  if (!ShowMessageDialog(text, caption, style)) WriteToStderr(std::string(text), std::string(caption));
   return IDOK;
 }
 

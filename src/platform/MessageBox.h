@@ -24,5 +24,8 @@ bool IsMessageBoxWindowShown();
 // Shows the box and returns IDOK once it is closed (at once when it went to standard error).
 int ShowMessageBox(std::wstring_view text, std::wstring_view caption, unsigned long style);
 int ShowMessageBox(std::string_view text, std::string_view caption, unsigned long style);
+// Shows the box only as a dialog, while a window is shown; false (and nothing written) when it
+// would have gone to standard error, for callers that write there themselves.
+bool ShowMessageDialog(std::string_view text, std::string_view caption, unsigned long style);
 
 }  // namespace tarn::platform

@@ -1,9 +1,7 @@
 #include "qe/LuaThreadManager.h"
 
-#include <cstdio>
-
 #include "core/TimeManager.h"
-#include "platform/MessageBox.h"
+#include "lua/ErrorSink.h"
 
 namespace qe {
 
@@ -26,10 +24,6 @@ void CLuaThreadManager::Update() {
   if (tarn::lua::CLua* lua = m_Lua.Get()) lua->TryCallLuaFunction("ManageThreads");
 }
 
-void CLuaThreadManager::Error(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  tarn::platform::ShowMessageBox(message, "Lua Error!", tarn::platform::MB_OK);
-}
+void CLuaThreadManager::Error(const std::string& message) { tarn::lua::ReportScriptError(message); }
 
 }  // namespace qe

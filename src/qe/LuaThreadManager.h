@@ -28,7 +28,8 @@ class CLuaThreadManager {
   float GetElapsedTime() const;
   // Calls "ManageThreads" in the host; nothing without one.
   void Update();
-  // Writes the message to standard error and shows it in a box captioned "Lua Error!".
+  // Reports the message as every script error is: standard error, the "lua" log channel and
+  // a box captioned "Lua Error!" while a window is shown.
   void Error(const std::string& message);
 
  private:

@@ -257,7 +257,7 @@ TEST_F(AnimApiTest, PathPointsDeletedDuringAWalk) {
     path.DeletePoint(path.GetPoint(0))
     assert(kept.IsEnd() and path.EnumPoints() == 0)
   )")) << LastError();
-  EXPECT_EQ(Eval("first.Pos"), "error: tarn.misc.anim.CPath.Point.Pos: the object was destroyed.\n");
+  EXPECT_EQ(Eval("first.Pos"), "error: tarn.misc.anim.CPath.Point.Pos: the object was destroyed.");
   EXPECT_EQ(Eval("kept.Get()"), "error: iterator: Get at the end");
 }
 
@@ -268,7 +268,7 @@ TEST_F(AnimApiTest, AClipObjectGoesWhenItsClipLoadsAgain) {
     EXPECT_TRUE(Run(std::string("tarn.misc.anim.CClip.ReloadClips() clip = tarn.misc.anim.CClip() clip.Load('demo') "
                                 "ball = clip.FindObject('ball') assert(ball) ") + reload))
         << LastError();
-    EXPECT_EQ(Eval("ball.GetId()"), "error: tarn.misc.anim.CClipObject.GetId: the object was destroyed.\n") << reload;
+    EXPECT_EQ(Eval("ball.GetId()"), "error: tarn.misc.anim.CClipObject.GetId: the object was destroyed.") << reload;
     EXPECT_EQ(Eval("tostring(clip.FindObject('ball').GetId())"), "ball");
   }
 }

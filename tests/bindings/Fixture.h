@@ -18,7 +18,7 @@ namespace tarn::bindings::test {
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lua::CLua::SetErrorObserver([this](const std::string& text) { errors.push_back(text); });
+    lua::CLua::SetErrorObserver([this](const std::string& text) { errors.push_back(Message(text)); });
     host = std::make_unique<lua::CLua>(L"bindings_test", false);
     BindEngineApi(*host);
   }
@@ -54,6 +54,17 @@ class ScriptTest : public ::testing::Test {
     return object;
   }
   std::string LastError() const { return errors.empty() ? std::string() : errors.back(); }
+  // An error report without the position of the test's chunk ([string "..."]:LINE: ) and
+  // without the traceback, which the script host adds to every report from a running script.
+  static std::string Message(const std::string& text) {
+    std::string message = text.substr(0, text.find("\nstack traceback:"));
+    const std::size_t end = message.rfind("\"]:");
+    if (message.compare(0, 9, "[string \"") == 0 && end != std::string::npos) {
+      const std::size_t colon = message.find(": ", end + 3);
+      if (colon != std::string::npos) message.erase(0, colon + 2);
+    }
+    return message;
+  }
 
   std::unique_ptr<lua::CLua> host;
   std::vector<std::string> errors;

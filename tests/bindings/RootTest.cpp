@@ -49,7 +49,7 @@ TEST_F(ScriptTest, AWrongCallNamesTheCandidatesAndGoesOn) {
 
 TEST_F(ScriptTest, UnknownNamesOfAnObjectAreReportedAsNilAndClassConstantsShowThroughIt) {
   EXPECT_FALSE(Run("missing = tarn.graphics.CImage('none').NoSuchMember"));
-  EXPECT_EQ(LastError(), "MetaOperatorIndex: error - unknown symbol NoSuchMember.\n");
+  EXPECT_EQ(LastError(), "MetaOperatorIndex: error - unknown symbol NoSuchMember.");
   EXPECT_EQ(Eval("missing"), "nil");
   EXPECT_EQ(Eval("tarn.graphics.CImage('none').FlagBoxImage"), "1");
 }

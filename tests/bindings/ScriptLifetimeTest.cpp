@@ -55,11 +55,11 @@ TEST_F(ScriptLifetimeTest, ADestroyedTimerIsReportedNotRead) {
     const char* error;
   };
   const Row rows[] = {
-      {"t.Destroy()", "t.GetTime()", "tarn.core.CTimer.GetTime: the object was destroyed.\n"},
-      {"time.RemoveTimer(t)", "t.SetK(2)", "tarn.core.CTimer.SetK: the object was destroyed.\n"},
-      {"t.Destroy()", "t.Destroy()", "tarn.core.CTimer.Destroy: the object was destroyed.\n"},
-      {"parent.Destroy()", "t.AttachTimer('x')", "tarn.core.CTimer.AttachTimer: the object was destroyed.\n"},
-      {"t.Destroy()", "time.RemoveTimer(t)", "tarn.core.CTimeManager.RemoveTimer: argument 1 (tarn.core.CTimer) was destroyed.\n"},
+      {"t.Destroy()", "t.GetTime()", "tarn.core.CTimer.GetTime: the object was destroyed."},
+      {"time.RemoveTimer(t)", "t.SetK(2)", "tarn.core.CTimer.SetK: the object was destroyed."},
+      {"t.Destroy()", "t.Destroy()", "tarn.core.CTimer.Destroy: the object was destroyed."},
+      {"parent.Destroy()", "t.AttachTimer('x')", "tarn.core.CTimer.AttachTimer: the object was destroyed."},
+      {"t.Destroy()", "time.RemoveTimer(t)", "tarn.core.CTimeManager.RemoveTimer: argument 1 (tarn.core.CTimer) was destroyed."},
   };
   for (const Row& row : rows) {
     std::vector<std::string> reported =
@@ -103,7 +103,7 @@ TEST_F(ScriptLifetimeTest, SettingsGroupsTheScriptDoesNotOwnAreNeverAdopted) {
   )")) << LastError();
   std::vector<std::string> after = Report("local _ = child.GetId()");
   ASSERT_EQ(after.size(), 1u);
-  EXPECT_EQ(after[0], "tarn.core.CSettingsGroup.GetId: the object was destroyed.\n");
+  EXPECT_EQ(after[0], "tarn.core.CSettingsGroup.GetId: the object was destroyed.");
 
   // A group passed where a holder is expected is not taken over by a temporary holder for
   // the call either: not the application's, nor one the script owns.
@@ -152,9 +152,9 @@ TEST_F(ScriptLifetimeTest, ResourcesRemovedByAScript) {
   )")) << LastError();
   const std::vector<std::string> reported = Report("local _ = texture.GetWidth() _ = font.PixHeight _ = surface.GetWidth()");
   ASSERT_EQ(reported.size(), 3u);
-  EXPECT_EQ(reported[0], "tarn.graphics.CAnimatedTexture.GetWidth: the object was destroyed.\n");
-  EXPECT_EQ(reported[1], "tarn.graphics.CFont.PixHeight: the object was destroyed.\n");
-  EXPECT_EQ(reported[2], "tarn.graphics.CSurface.GetWidth: the object was destroyed.\n");
+  EXPECT_EQ(reported[0], "tarn.graphics.CAnimatedTexture.GetWidth: the object was destroyed.");
+  EXPECT_EQ(reported[1], "tarn.graphics.CFont.PixHeight: the object was destroyed.");
+  EXPECT_EQ(reported[2], "tarn.graphics.CSurface.GetWidth: the object was destroyed.");
   std::filesystem::remove(png);
 }
 
@@ -170,9 +170,9 @@ TEST_F(ScriptLifetimeTest, AKeyStateHandleAfterTheKeysMoved) {
   )")) << LastError();
   std::vector<std::string> reported = Report("local _ = key.Time object.DeleteKeyState(key, false)");
   ASSERT_EQ(reported.size(), 2u);
-  EXPECT_EQ(reported[0], "tarn.misc.anim.CClipObject.KeyState.Time: the object was destroyed.\n");
+  EXPECT_EQ(reported[0], "tarn.misc.anim.CClipObject.KeyState.Time: the object was destroyed.");
   EXPECT_EQ(reported[1],
-            "tarn.misc.anim.CClipObject.DeleteKeyState: argument 1 (tarn.misc.anim.CClipObject.KeyState) was destroyed.\n");
+            "tarn.misc.anim.CClipObject.DeleteKeyState: argument 1 (tarn.misc.anim.CClipObject.KeyState) was destroyed.");
   EXPECT_TRUE(Run("assert(object.DeleteKeyState(object.FindKeyState(500), false)) assert(object.EnumKeyStates() == 10)"))
       << LastError();
 }
@@ -192,7 +192,7 @@ TEST_F(ScriptLifetimeTest, AHostReleasedWhileItRunsIsDeletedWhenItReturns) {
   EXPECT_EQ(lua::CLua::GetLua(L"released_level"), nullptr) << "deleted once its Run returned";
   std::vector<std::string> reported = Report("local _ = kept.GetId()");
   ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0], "tarn.lua.CLua.GetId: the object was destroyed.\n");
+  EXPECT_EQ(reported[0], "tarn.lua.CLua.GetId: the object was destroyed.");
 }
 
 TEST_F(ScriptLifetimeTest, NilWhereARendererIsRequiredIsReported) {

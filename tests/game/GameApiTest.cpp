@@ -264,15 +264,15 @@ TEST_F(GameApiTest, KeptRowsAndProfilesAreReportedOnceGone) {
     const char* error;
   };
   const Row rows[] = {
-      {"row.Score", "game.RecordInfo.Score: the object was destroyed.\n"},
-      {"afterAdd.Name", "game.RecordInfo.Name: the object was destroyed.\n"},
-      {"current.GetName()", "game.CProfile.GetName: the object was destroyed.\n"},
-      {"stats.GameTime", "game.CProfileAchievementsStats.GameTime: the object was destroyed.\n"},
+      {"row.Score", "game.RecordInfo.Score: the object was destroyed."},
+      {"afterAdd.Name", "game.RecordInfo.Name: the object was destroyed."},
+      {"current.GetName()", "game.CProfile.GetName: the object was destroyed."},
+      {"stats.GameTime", "game.CProfileAchievementsStats.GameTime: the object was destroyed."},
   };
   for (const Row& row : rows) {
     EXPECT_FALSE(Run(*m_Main, std::string("local _ = ") + row.use)) << row.use;
     ASSERT_EQ(m_Errors.size(), 1u) << row.use;
-    EXPECT_EQ(m_Errors[0], row.error) << row.use;
+    EXPECT_NE(m_Errors[0].find(row.error), std::string::npos) << row.use << ": " << m_Errors[0];
   }
   EXPECT_EQ(Eval(*m_Main, "game.g_RecordTable.Instance().GetRecords().Get().Score"), "0");
 }

@@ -124,7 +124,7 @@ class PlayThroughTest : public ::testing::Test {
 TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   if (!fs::exists(Game())) GTEST_SKIP() << "the sample game folder is not built: " << Game();
   ASSERT_EQ(Play("first.replay"), 0) << Log();
-  EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();
   CompareShots({"loading.png", "players.png", "menu.png", "options.png", "fly.png", "carry.png", "puzzle.png",
                 "done.png", "tower.png", "drawer.png", "balcony.png", "found.png", "end.png", "records.png", "quit.png"});
   // What the first start saved.
@@ -140,7 +140,7 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   for (const char* level : {"study", "tower"}) EXPECT_TRUE(fs::exists(Saves().parent_path() / "hints" / level));
 
   ASSERT_EQ(Play("second.replay"), 0) << Log();
-  EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();
   CompareShots({"welcome.png", "options-again.png", "records-again.png", "again.png"});
   // The new game stands at its first level; the finished game keeps its record.
   EXPECT_NE(Read(Saves() / "saves.xml").find("step=\"study\""), std::string::npos) << Read(Saves() / "saves.xml");

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "corvane/Corvane.h"
 #include "misc/FileWatcher.h"
@@ -85,12 +86,53 @@ TEST_F(LuaTest, ErrorsAreReportedLiterallyAndTheStateStaysUsable) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("unexpected symbol near '='"), std::string::npos) << errors[0];
   EXPECT_FALSE(lua.Run("error('100%s %n %d', 0)"));
-  EXPECT_EQ(errors.back(), "100%s %n %d");
+  EXPECT_EQ(errors.back().substr(0, errors.back().find('\n')), "100%s %n %d");
   EXPECT_FALSE(lua.Run("error({})"));
   EXPECT_EQ(errors.back(), "(error object is not a string)");
   EXPECT_TRUE(lua.Run("y = 2"));
   EXPECT_EQ(Number(lua, "y"), 2);
   EXPECT_EQ(lua_gettop(lua.GetLuaState()), 0);
+}
+
+// A script error says where it was raised and how the script got there, and reaches each
+// destination once: standard error once (the log's own line when the log is mirrored there).
+TEST_F(LuaTest, ErrorsCarryATracebackAndAreReportedOnce) {
+  CLua lua(L"", false);
+  auto* ns = corvane::MakeNamespace("");
+  ns->AddFunction(corvane::MakeFunction("native", +[] { corvane::RaiseError("the native side refused"); }));
+  lua.RegisterNamespace(ns);
+  lua.LoadScript(Write("boom.lua",
+                       "function Inner()\n  local t = nil\n  return t.x\nend\n"
+                       "function Outer()\n  Inner()\nend\n"
+                       "function Cast()\n  return __cast(nil, 'CLua')\nend\n"
+                       "function Native()\n  native()\nend\n"));
+  const struct {
+    const char* function;
+    std::vector<std::string> lines;  // what each line of the report holds, in order
+  } cases[] = {
+      {"Outer",
+       {"boom.lua:3: attempt to index local 't' (a nil value)", "stack traceback:", "boom.lua:3: in function 'Inner'",
+        "boom.lua:6: in function <"}},
+      // Found by native code that the script called: the script's line is named all the same.
+      {"Cast", {"boom.lua:9: LuaCast: missings parameters", "stack traceback:", "boom.lua:9: in function <"}},
+      {"Native", {"boom.lua:12: the native side refused", "stack traceback:", "boom.lua:12: in function <"}},
+  };
+  for (const auto& c : cases) {
+    errors.clear();
+    testing::internal::CaptureStderr();
+    lua.TryCallLuaFunction(c.function);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(errors.size(), 1u) << c.function;
+    std::istringstream report(errors[0]);
+    std::string line;
+    for (const std::string& expected : c.lines) {
+      ASSERT_TRUE(std::getline(report, line)) << errors[0];
+      EXPECT_NE(line.find(expected), std::string::npos) << expected << "\n" << errors[0];
+    }
+    const std::string first = c.lines[0];
+    EXPECT_NE(err.find(first), std::string::npos) << err;
+    EXPECT_EQ(err.find(first, err.find(first) + 1), std::string::npos) << "once on standard error\n" << err;
+  }
 }
 
 TEST_F(LuaTest, LoadScriptKeepsTheStackOfTheRunningScript) {

@@ -356,6 +356,20 @@ TEST_F(LevelLuaTest, ThreadPumpCallsManageThreadsOnlyWhileItsHostLives) {
   g_LuaThreadManager.Clear();
 }
 
+// The threads' errors go where every script error goes: one report, once on standard error.
+TEST(LuaThreadManager, ErrorsAreReportedAsScriptErrorsAre) {
+  std::vector<std::string> reported;
+  tarn::lua::CLua::SetErrorObserver([&](const std::string& text) { reported.push_back(text); });
+  testing::internal::CaptureStderr();
+  g_LuaThreadManager.Error("thread 'walk' failed: level.lua:7: no door");
+  const std::string err = testing::internal::GetCapturedStderr();
+  tarn::lua::CLua::SetErrorObserver(nullptr);
+  EXPECT_EQ(reported, std::vector<std::string>{"thread 'walk' failed: level.lua:7: no door"});
+  const std::size_t first = err.find("no door");
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find("no door", first + 1), std::string::npos) << err;
+}
+
 TEST(Level, CloneIsDeepAndQuestInsertsAfterOrAppends) {
   boost::intrusive_ptr<CLevel> level(new CLevel());
   level->SetId(L"l");
