@@ -407,12 +407,13 @@ class CSettingsTreeBuilder {
   std::vector<CSettingsGroup::Value> m_Values;
 };
 
-bool CSettings::ParseXml(const char* data, std::size_t length, SettingsXmlError* error) {
+bool CSettings::ParseXml(const char* data, std::size_t length, SettingsXmlError* error,
+                         std::vector<SettingsXmlNote>* notes) {
   // Parsed into a scratch group first, so a rejected document changes nothing.
   CSettings scratch;
   CSettingsTreeBuilder builder(scratch);
   if (!SettingsXmlParse(data, length, &builder, CSettingsTreeBuilder::OnElement, CSettingsTreeBuilder::OnAttribute,
-                        error)) {
+                        error, notes)) {
     return false;
   }
   builder.Finish();
@@ -421,26 +422,31 @@ bool CSettings::ParseXml(const char* data, std::size_t length, SettingsXmlError*
 }
 
 bool CSettings::LoadXml(const std::wstring& path) {
-  GetLog().LogFormat(Trace, L"CSettings::LoadXml loading %s", path);
+  const std::wstring shown = platform::ToLogPath(path);
+  GetLog().LogFormat(Trace, L"CSettings::LoadXml loading %s", shown);
   bool loaded = false;
   bool missing = false;
   bool opened = false;
   SettingsXmlError error;
+  std::vector<SettingsXmlNote> notes;
   {
     CMappedFile file(path);
     missing = file.Missing();
     opened = file.Data() != nullptr;
-    loaded = opened && ParseXml(file.Data(), file.Size(), &error);
+    loaded = opened && ParseXml(file.Data(), file.Size(), &error, &notes);
   }
   // Many of the files a game reads are optional: one that is not there is no error, while
   // one that is there and cannot be read or parsed is.
   if (missing) {
-    GetLog().LogFormat(Info, L"CSettings::LoadXml: there is no file %s", path);
+    GetLog().LogFormat(Info, L"CSettings::LoadXml: there is no file %s", shown);
   } else if (!opened) {
-    GetLog().LogFormat(Error, L"CSettings::LoadXml failed on file %s: it is empty or cannot be read", path);
+    GetLog().LogFormat(Error, L"CSettings::LoadXml failed on file %s: it is empty or cannot be read", shown);
   } else if (!loaded) {
-    GetLog().LogFormat(Error, L"CSettings::LoadXml failed on file %s: line %u: %S", path,
+    GetLog().LogFormat(Error, L"CSettings::LoadXml failed on file %s: line %u: %S", shown,
                        static_cast<unsigned>(error.line), error.reason);
+  } else {
+    for (const SettingsXmlNote& note : notes)
+      GetLog().LogFormat(Warning, L"%s: line %u: %S", shown, static_cast<unsigned>(note.line), note.text);
   }
   return loaded;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -24,12 +25,12 @@ constexpr std::array<bool, 256> kNameChar = MakeNameTable();
 
 bool IsNameChar(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
 
-// The bytes a value scan stops at: the quotes, "&" (the value needs decoding), and
-// in UTF-8 mode also the lead bytes of multi-byte sequences, which are stepped over
-// whole.
+// The bytes a value scan stops at: the quotes, "&" (the value needs decoding), "<" (which
+// has no place in a value: a quote before it is probably missing), and in UTF-8 mode also
+// the lead bytes of multi-byte sequences, which are stepped over whole.
 constexpr std::array<bool, 256> MakeValueStopTable(bool utf8) {
   std::array<bool, 256> table{};
-  table['"'] = table['\''] = table['&'] = true;
+  table['"'] = table['\''] = table['&'] = table['<'] = true;
   if (utf8) {
     for (int c = 0xC2; c <= 0xF4; ++c) table[c] = true;
   }
@@ -46,7 +47,7 @@ const char* ScanTo(const char* p, const char* end, Stop stop) {
   return p;
 }
 
-// Skips whole blocks of 16 value bytes that hold no quote, no "&" and, in UTF-8
+// Skips whole blocks of 16 value bytes that hold no quote, no "&", no "<" and, in UTF-8
 // mode, no byte of 0x80 or above; stops at the block that does, for the exact
 // byte-wise scan to go on from. Never reads at or past end.
 const char* SkipPlainValueBlocks(const char* p, const char* end, bool utf8) {
@@ -54,11 +55,12 @@ const char* SkipPlainValueBlocks(const char* p, const char* end, bool utf8) {
   const __m128i doubleQuote = _mm_set1_epi8('"');
   const __m128i singleQuote = _mm_set1_epi8('\'');
   const __m128i ampersand = _mm_set1_epi8('&');
+  const __m128i less = _mm_set1_epi8('<');
   while (end - p >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, doubleQuote),
-                                                    _mm_cmpeq_epi8(block, singleQuote)),
-                                       _mm_cmpeq_epi8(block, ampersand));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, doubleQuote), _mm_cmpeq_epi8(block, singleQuote)),
+        _mm_or_si128(_mm_cmpeq_epi8(block, ampersand), _mm_cmpeq_epi8(block, less)));
     const int mask = _mm_movemask_epi8(stops) | (utf8 ? _mm_movemask_epi8(block) : 0);
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
@@ -135,20 +137,24 @@ void DecodeValue(std::string_view value, std::string& out) {
 class Reader {
  public:
   Reader(const char* data, std::size_t length, void* context, SettingsXmlElementCallback onElement,
-         SettingsXmlAttributeCallback onAttribute)
+         SettingsXmlAttributeCallback onAttribute, std::vector<SettingsXmlNote>* notes)
       : m_Begin(data),
         m_Pos(data),
         m_End(data + length),
         m_Markup(data),
         m_Context(context),
         m_OnElement(onElement),
-        m_OnAttribute(onAttribute) {}
+        m_OnAttribute(onAttribute),
+        m_Notes(notes) {}
 
   int Run() {
     if (!ReadDeclaration()) return 0;
     for (;;) {
       m_Pos = Find(m_Pos, m_End, '<');
-      if (!m_Pos) return 1;
+      if (!m_Pos) {
+        NoteOpenElements();
+        return 1;
+      }
       m_Markup = m_Pos;
       if (++m_Pos == m_End) {
         m_Reason = kUnfinished;
@@ -160,12 +166,114 @@ class Reader {
   }
 
   // Where the markup being read when the document was rejected began, and why.
-  SettingsXmlError Error() const {
-    return {static_cast<std::size_t>(std::count(m_Begin, m_Markup, '\n')) + 1, m_Reason};
+  SettingsXmlError Error() { return {LineAt(m_Markup), m_Reason}; }
+
+  // Counts the notes that did not fit.
+  void FinishNotes() {
+    if (!m_Notes || m_DroppedNotes == 0) return;
+    m_Notes->push_back({m_FirstDroppedLine, "and " + std::to_string(m_DroppedNotes) +
+                                                " more places from here on where the markup was read around"});
   }
 
  private:
   enum class Step { Continue, Done, Reject };
+
+  // The line (from 1) of position p; positions asked for in order are counted on from the last.
+  std::size_t LineAt(const char* p) {
+    if (p < m_LineFrom) {
+      m_LineFrom = m_Begin;
+      m_Line = 1;
+    }
+    m_Line += static_cast<std::size_t>(std::count(m_LineFrom, p, '\n'));
+    m_LineFrom = p;
+    return m_Line;
+  }
+
+  // Whether a note at `at` is to be written; one that does not fit is only counted, so that
+  // broken markup repeated all over a file costs no text and no line count.
+  bool Keep(const char* at) {
+    if (!m_Notes) return false;
+    if (m_Notes->size() < kSettingsXmlMaxNotes) return true;
+    if (m_DroppedNotes++ == 0) m_FirstDroppedLine = LineAt(at);
+    return false;
+  }
+
+  void Note(const char* at, std::string text) { m_Notes->push_back({LineAt(at), std::move(text)}); }
+
+  std::string ElementName(int depth) const {
+    const SettingsXmlElement& entry = m_Stack[static_cast<std::size_t>(depth)];
+    return "<" + std::string(entry.name, entry.nameLength) + ">";
+  }
+
+  void NoteOpenElements() {
+    if (m_Depth == 0 || !Keep(m_Starts[static_cast<std::size_t>(m_Depth - 1)])) return;
+    Note(m_Starts[static_cast<std::size_t>(m_Depth - 1)],
+         ElementName(m_Depth - 1) + " is still open where the file ends: its end tag, or one inside it, "
+         "is missing (" + std::to_string(m_Depth) + (m_Depth == 1 ? " element is" : " elements are") +
+         " left open)");
+  }
+
+  // The end tag's name against the element it closes.
+  void NoteEndTag(const char* close) {
+    if (!m_Notes) return;
+    const char* name = ScanTo(m_Pos + 1, close, [](char c) { return c != ' '; });
+    const std::string_view tag(name, static_cast<std::size_t>(ScanTo(name, close, [](char c) {
+                                                                return !IsNameChar(c);
+                                                              }) - name));
+    if (m_Depth == 0) {
+      if (Keep(m_Markup)) Note(m_Markup, "the end tag </" + std::string(tag) + "> closes no element and is skipped");
+      return;
+    }
+    const SettingsXmlElement& open = m_Stack[static_cast<std::size_t>(m_Depth - 1)];
+    if (tag == std::string_view(open.name, open.nameLength) || !Keep(m_Markup)) return;
+    Note(m_Markup, "the end tag </" + std::string(tag) + "> closes " + ElementName(m_Depth - 1) + " of line " +
+                       std::to_string(LineAt(m_Starts[static_cast<std::size_t>(m_Depth - 1)])));
+  }
+
+  // Text between attributes that is no attribute.
+  void NoteSkippedText(const char* from, const char* to) {
+    if (!m_Notes) return;
+    const char* text = ScanTo(from, to, [](char c) { return !IsBlank(c); });
+    if (text == to || !Keep(text)) return;
+    Note(text, "the text " + Quoted(text, to) + " in " + ElementName(m_Depth) + " is no attribute and is skipped");
+  }
+
+  // What lies between an attribute's name and the quote of its value, normally "=".
+  void NoteBeforeValue(std::string_view attribute, const char* from, const char* to) {
+    if (!m_Notes) return;
+    bool equals = false;
+    for (const char* p = from; p < to; ++p) {
+      if (*p == '=' && !equals) {
+        equals = true;
+      } else if (!IsBlank(*p)) {
+        if (!Keep(from)) return;
+        Note(from, "the attribute " + std::string(attribute) + " of " + ElementName(m_Depth) +
+                       " is followed by " + Quoted(from, to) + " instead of =\"...\": that is skipped and the "
+                       "next quoted text is taken for its value");
+        return;
+      }
+    }
+  }
+
+  void NoteValueOverMarkup(std::string_view attribute, const char* value) {
+    if (!m_LessInValue || !Keep(value)) return;
+    Note(value, "the value of the attribute " + std::string(attribute) + " of " + ElementName(m_Depth) +
+                    " runs on over a \"<\" to line " + std::to_string(LineAt(m_Pos)) +
+                    ": a closing quote is probably missing, and the markup up to there is read as part of "
+                    "that value");
+  }
+
+  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+  // The text between from and to in quotes (single ones when it holds a double one), cut
+  // short when long.
+  static std::string Quoted(const char* from, const char* to) {
+    constexpr std::size_t kShown = 24;
+    const auto length = static_cast<std::size_t>(to - from);
+    const std::string text(from, std::min(length, kShown));
+    const char quote = text.find('"') == std::string::npos ? '"' : '\'';
+    return quote + text + (length > kShown ? "..." : "") + quote;
+  }
 
   static constexpr const char* kUnfinished = "the file ends inside this markup";
 
@@ -192,6 +300,7 @@ class Reader {
   Step ReadEndTag() {
     const char* close = Find(m_Pos, m_End, '>');
     if (!close) return Reject(kUnfinished);
+    NoteEndTag(close);
     if (m_Depth > 0) --m_Depth;
     m_Pos = close + 1;
     return Step::Continue;
@@ -216,10 +325,13 @@ class Reader {
     entry.nameLength = static_cast<std::size_t>(m_Pos - name);
     entry.group = nullptr;
     entry.objectName.clear();
+    m_Starts[static_cast<std::size_t>(m_Depth)] = m_Markup;
     if (!m_OnElement(m_Context, m_Stack.data(), m_Depth)) return Reject("this element is refused");
     for (;;) {
+      const char* gap = m_Pos;
       m_Pos = ScanTo(m_Pos, m_End, [](char c) { return IsNameChar(c) || c == '/' || c == '>'; });
       if (m_Pos == m_End) return Reject(kUnfinished);
+      NoteSkippedText(gap, m_Pos);
       if (*m_Pos == '/' || *m_Pos == '>') break;
       if (!ReadAttribute()) return Step::Reject;
     }
@@ -229,7 +341,13 @@ class Reader {
       return Step::Continue;
     }
     if (m_Pos + 1 == m_End) return Reject(kUnfinished);
-    if (m_Pos[1] != '>') return Step::Done;
+    if (m_Pos[1] != '>') {
+      if (Keep(m_Pos)) {
+        Note(m_Pos, "a \"/\" in " + ElementName(m_Depth) +
+                        " is not followed by \">\": the reading stops here, and the rest of the file is not read");
+      }
+      return Step::Done;
+    }
     m_Pos += 2;
     return Step::Continue;
   }
@@ -238,13 +356,16 @@ class Reader {
     const char* name = m_Pos;
     m_Pos = ScanTo(m_Pos, m_End, [](char c) { return !IsNameChar(c); });
     const auto nameLength = static_cast<std::size_t>(m_Pos - name);
+    const char* afterName = m_Pos;
     m_Pos = ScanTo(m_Pos, m_End, [](char c) { return c == '"' || c == '\''; });
     m_Reason = "an attribute of this element has a value that is not closed";
     if (m_Pos == m_End) return false;
+    NoteBeforeValue(std::string_view(name, nameLength), afterName, m_Pos);
     const char quote = *m_Pos;
     const char* value = ++m_Pos;
     bool entities = false;
     if (!SkipValue(quote, entities)) return false;
+    NoteValueOverMarkup(std::string_view(name, nameLength), value);
     std::string_view text(value, static_cast<std::size_t>(m_Pos - value));
     ++m_Pos;  // the closing quote
     if (entities) {
@@ -262,6 +383,7 @@ class Reader {
   bool SkipValue(char quote, bool& entities) {
     const std::array<bool, 256>& stops = m_Utf8 ? kValueStopUtf8 : kValueStopAnsi;
     const char* p = m_Pos;
+    m_LessInValue = false;
     for (;;) {
       p = SkipPlainValueBlocks(p, m_End, m_Utf8);
       p = ScanTo(p, m_End, [&stops](char c) { return stops[static_cast<unsigned char>(c)]; });
@@ -272,6 +394,7 @@ class Reader {
         return true;
       }
       entities = entities || c == '&';
+      m_LessInValue = m_LessInValue || c == '<';
       const std::size_t step = SequenceLength(c);
       if (static_cast<std::size_t>(m_End - p) < step) break;
       p += step;
@@ -289,22 +412,31 @@ class Reader {
   const SettingsXmlElementCallback m_OnElement;
   const SettingsXmlAttributeCallback m_OnAttribute;
   bool m_Utf8 = false;
+  bool m_LessInValue = false;  // the value scanned last holds a "<"
   int m_Depth = 0;
   std::array<SettingsXmlElement, kSettingsXmlMaxDepth> m_Stack;
+  std::array<const char*, kSettingsXmlMaxDepth> m_Starts{};  // the "<" of each open element
   std::string m_Decoded;
+  std::vector<SettingsXmlNote>* const m_Notes;  // null: no notes are wanted
+  std::size_t m_DroppedNotes = 0;
+  std::size_t m_FirstDroppedLine = 0;
+  const char* m_LineFrom = m_Begin;  // LineAt counts on from here
+  std::size_t m_Line = 1;
 };
 
 }  // namespace
 
 int SettingsXmlParse(const char* data, std::size_t length, void* context, SettingsXmlElementCallback onElement,
-                     SettingsXmlAttributeCallback onAttribute, SettingsXmlError* error) {
+                     SettingsXmlAttributeCallback onAttribute, SettingsXmlError* error,
+                     std::vector<SettingsXmlNote>* notes) {
   if (!data || length == 0) {
     if (error) *error = {1, "the file is empty"};
     return 0;
   }
-  Reader reader(data, length, context, onElement, onAttribute);
+  Reader reader(data, length, context, onElement, onAttribute, notes);
   const int result = reader.Run();
   if (!result && error) *error = reader.Error();
+  reader.FinishNotes();
   return result;
 }
 

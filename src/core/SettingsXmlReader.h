@@ -3,6 +3,7 @@
 // the bytes, reporting each element start and each attribute, ignoring the rest.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tarn::core {
 
@@ -33,10 +34,21 @@ struct SettingsXmlError {
   const char* reason = "";
 };
 
+// Markup that the reader read around, as it does by design: the line (from 1) where it
+// went wrong, and what the reader made of it.
+struct SettingsXmlNote {
+  std::size_t line = 0;
+  std::string text;
+};
+// At most this many notes are made for one document; a last one counts the rest.
+constexpr std::size_t kSettingsXmlMaxNotes = 6;
+
 // 0 when the document is rejected: no declaration, input ending inside markup,
 // nesting deeper than kSettingsXmlMaxDepth, or a callback refusing; 1 otherwise.
-// A rejection fills error when one is given. Never reads outside [data, data + length).
+// A rejection fills error when one is given, and notes, when given, receive the markup that
+// was read around. Never reads outside [data, data + length).
 int SettingsXmlParse(const char* data, std::size_t length, void* context, SettingsXmlElementCallback onElement,
-                     SettingsXmlAttributeCallback onAttribute, SettingsXmlError* error = nullptr);
+                     SettingsXmlAttributeCallback onAttribute, SettingsXmlError* error = nullptr,
+                     std::vector<SettingsXmlNote>* notes = nullptr);
 
 }  // namespace tarn::core

@@ -104,6 +104,12 @@ std::string ToOsPath(std::string_view path) { return Resolve(std::string(path));
 
 std::wstring ToScriptPath(std::wstring_view path) { return Utf8ToWide(ToOsPath(path)); }
 
+std::wstring ToLogPath(std::wstring_view path) {
+  std::wstring shown(path);
+  std::replace(shown.begin(), shown.end(), L'\\', L'/');
+  return shown;
+}
+
 void AddContentFolder(std::wstring_view path) {
   std::string folder = Resolve(WideToUtf8(path));
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

@@ -16,6 +16,10 @@ std::string ToOsPath(std::string_view path);
 // Lua's own io functions open as it is.
 std::wstring ToScriptPath(std::wstring_view path);
 
+// The path as log lines show it: with slashes, as on this system, whichever separators the
+// game's files or code wrote it with.
+std::wstring ToLogPath(std::wstring_view path);
+
 // A folder (absolute; the saves folder, for one) whose paths are resolved as the working
 // folder's are.
 void AddContentFolder(std::wstring_view path);

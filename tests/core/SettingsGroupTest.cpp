@@ -207,14 +207,15 @@ TEST_F(SettingsFileTest, FailedLoadsLogAndChangeNothing) {
   WriteFile("Props/empty.xml", "");
   WriteFile("Props/broken.xml", "<?xml version=\"1.0\"?><a><b x=\"1");
   CSettings tree;
-  // A file that is not there is no error (many are optional); one that cannot be read is.
+  // A file that is not there is no error (many are optional); one that cannot be read is. The
+  // log shows paths with slashes, however the code wrote them.
   const std::pair<const wchar_t*, const char*> cases[] = {
-      {L"Props\\missing.xml", "[core 10] CSettings::LoadXml: there is no file Props\\missing.xml"},
-      {L"Nowhere\\missing.xml", "[core 10] CSettings::LoadXml: there is no file Nowhere\\missing.xml"},
+      {L"Props\\missing.xml", "[core 10] CSettings::LoadXml: there is no file Props/missing.xml"},
+      {L"Nowhere\\missing.xml", "[core 10] CSettings::LoadXml: there is no file Nowhere/missing.xml"},
       {L"Props\\empty.xml",
-       "[core 30] CSettings::LoadXml failed on file Props\\empty.xml: it is empty or cannot be read"},
+       "[core 30] CSettings::LoadXml failed on file Props/empty.xml: it is empty or cannot be read"},
       {L"Props\\broken.xml",
-       "[core 30] CSettings::LoadXml failed on file Props\\broken.xml: line 1: an attribute of this element has a "
+       "[core 30] CSettings::LoadXml failed on file Props/broken.xml: line 1: an attribute of this element has a "
        "value that is not closed"},
       {L"Props", "[core 30] CSettings::LoadXml failed on file Props"}};
   for (const auto& [path, line] : cases) {

@@ -145,6 +145,54 @@ TEST(SettingsXmlReader, RejectsWhatItCannotReadAndSaysWhereAndWhy) {
   EXPECT_TRUE(Parse(tree, deep)) << "64 open elements are allowed";
 }
 
+// The reader reads on where markup is broken, building the tree it always built, and says
+// where and what it made of it.
+TEST(SettingsXmlReader, SaysWhereItReadAroundBrokenMarkup) {
+  const std::string u = kUtf8;  // the document's own markup starts on line 2
+  const struct {
+    const char* what;
+    std::string document;
+    std::vector<std::string> notes;  // "LINE: text" of each, in order
+  } cases[] = {
+      {"well formed", u + "<a x=\"1\">\n<b y='2'/>\n<!-- </c> -->\n</a>\n", {}},
+      {"a missing closing quote merges two windows",
+       u + "<GUI>\n<window id=\"menu\">\n<button id=\"play x=\"0\"/>\n</window>\n"
+           "<window id=\"quit\" window_template=\"\">\n<button id=\"quit\"/>\n</window>\n</GUI>\n",
+       {"4: the value of the attribute 0 of <button> runs on over a \"<\" to line 6: a closing quote is probably "
+        "missing, and the markup up to there is read as part of that value",
+        "6: the text '\"' in <button> is no attribute and is skipped",
+        "8: the end tag </window> closes <button> of line 4",
+        "9: the end tag </GUI> closes <window> of line 3",
+        "2: <GUI> is still open where the file ends: its end tag, or one inside it, is missing (1 element is left "
+        "open)"}},
+      {"end tags", u + "</x>\n<a>\n</b>\n", {"2: the end tag </x> closes no element and is skipped",
+                                                 "4: the end tag </b> closes <a> of line 3"}},
+      {"a value without =", u + "<a id=5 b=\"c\"/>",
+       {"2: the attribute id of <a> is followed by \"=5 b=\" instead of =\"...\": that is skipped and the next "
+        "quoted text is taken for its value"}},
+      {"a slash that closes nothing", u + "<a/>\n<b / >\n<c/>",
+       {"3: a \"/\" in <b> is not followed by \">\": the reading stops here, and the rest of the file is not read"}},
+  };
+  for (const auto& c : cases) {
+    CSettings withNotes, without;
+    std::vector<SettingsXmlNote> notes;
+    ASSERT_TRUE(withNotes.ParseXml(c.document.data(), c.document.size(), nullptr, &notes)) << c.what;
+    ASSERT_TRUE(Parse(without, c.document)) << c.what;
+    EXPECT_EQ(DumpChildren(withNotes), DumpChildren(without)) << c.what << ": notes change nothing";
+    std::vector<std::string> texts;
+    for (const SettingsXmlNote& note : notes) texts.push_back(std::to_string(note.line) + ": " + note.text);
+    EXPECT_EQ(texts, c.notes) << c.what;
+  }
+  std::string many = u;
+  for (int i = 0; i < 20; ++i) many += "</x>\n";
+  std::vector<SettingsXmlNote> notes;
+  CSettings tree;
+  ASSERT_TRUE(tree.ParseXml(many.data(), many.size(), nullptr, &notes));
+  ASSERT_EQ(notes.size(), kSettingsXmlMaxNotes + 1);
+  EXPECT_EQ(notes.back().line, kSettingsXmlMaxNotes + 2);
+  EXPECT_EQ(notes.back().text, "and 14 more places from here on where the markup was read around");
+}
+
 // Large files pool their value texts in batches: unique, repeated, long and
 // immediately repeated texts all reach the right values, equal texts share one
 // pooled copy, and neither a complete nor a rejected load leaves counts behind.
