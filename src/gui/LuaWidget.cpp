@@ -4,8 +4,22 @@
 #include "graphics/Renderer.h"
 #include "gui/ControlServices.h"
 #include "gui/KeepAlive.h"
+#include "gui/Window.h"
 
 namespace tarn::gui {
+namespace {
+
+// The id of the window the widget is in, or of the window whose definition makes it now.
+std::wstring WindowIdOf(const CWidget& widget) {
+  for (const CBaseWidget* at = widget.GetParentWidget(); at;) {
+    if (const auto* window = dynamic_cast<const CBaseWindow*>(at)) return window->GetId();
+    const auto* child = dynamic_cast<const CWidget*>(at);
+    at = child ? child->GetParentWidget() : nullptr;
+  }
+  return CWindow::GetLoadingId();
+}
+
+}  // namespace
 
 CLuaWidget::CLuaWidget(std::wstring id, std::uint32_t layer, int broadcastMask)
     : CWidget(std::move(id), layer, broadcastMask) {}
@@ -21,8 +35,21 @@ void CLuaWidget::SetOverloadTable(const std::string& name) {
   m_Table = name;
   lua::CLua* host = m_Lua.Get();
   if (!host) return;
-  std::string instance = host->CallLuaFunction<std::string>((name + ".__CreateInstance").c_str());
-  if (!instance.empty()) m_Table = std::move(instance);
+  const lua::CallResult<std::string> instance =
+      lua::TryCallLuaHook<std::string>(*host, (name + ".__CreateInstance").c_str());
+  if (instance.missing) ReportMissing(*host, name, ".__CreateInstance");
+  if (!instance.value.empty()) m_Table = instance.value;
+}
+
+void CLuaWidget::ReportMissing(lua::CLua& host, const std::string& table, const char* suffix) {
+  std::wstring owner = L"lua_widget \"" + GetId() + L"\"";
+  const std::wstring window = WindowIdOf(*this);
+  if (!window.empty()) owner += L" of window \"" + window + L"\"";
+  m_HookReport.Missing(host, table, suffix, owner,
+                       {".__CreateInstance", ".Load", ".OnChar", ".OnKeyDown", ".OnKeyUp", ".OnMouseMove",
+                        ".OnMouseDown", ".OnMouseUp", ".OnDoubleClick", ".OnMouseWheel", ".OnChildAction",
+                        ".DoDraw", ".DoUpdate"},
+                       "the widget's own behaviour takes the events that would call them");
 }
 
 template <class R, class Self, class... A>
@@ -32,7 +59,9 @@ R CLuaWidget::CallHook(const char* suffix, Self self, const A&... args) {
   // The script may drop the widget's last owner; the widget outlives the call.
   CKeepAlive keep(*this);
   const std::string name = m_Table + suffix;
-  return host->CallLuaFunction<R>(name.c_str(), self, args...);
+  const lua::CallResult<R> result = lua::TryCallLuaHook<R>(*host, name.c_str(), self, args...);
+  if (result.missing) ReportMissing(*host, m_Table, suffix);
+  if constexpr (!std::is_void_v<R>) return result.value;
 }
 
 void CLuaWidget::OnChildAction(const std::wstring& action, CWidget* sender) {
@@ -92,10 +121,7 @@ void CLuaWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGro
   lua::CLua* named = FindScriptHost(node.GetValue(L"lua"), node.GetValue(L"id"));
   m_Lua = named ? named->GetRef() : lua::CLuaRef();
   SetOverloadTable(node.GetNarrowString(L"lua_overload_table"));
-  lua::CLua* host = m_Lua.Get();
-  if (!host || m_Table.empty()) return;
-  CKeepAlive keep(*this);
-  host->CallLuaFunction((m_Table + ".Load").c_str(), this, &node, &templates);
+  CallHook<void>(".Load", this, &node, &templates);
 }
 
 void CLuaWidget::DoDraw(graphics::CRenderer& renderer) {

@@ -5,10 +5,12 @@
 //
 // The widget is scripted while its host is alive and its table name is not empty. The host
 // is held through its liveness handle, so a host destroyed behind the widget's back simply
-// turns the widget back into a plain one. A hook that is missing, raises or returns
-// something that is not a boolean or number is reported by the host and counts as false.
+// turns the widget back into a plain one. A hook that raises or returns something that is not
+// a boolean or number is reported by the host and counts as false; a missing one counts as
+// false too, and is reported once per table.
 #include <string>
 
+#include "gui/ScriptHookReport.h"
 #include "gui/Widget.h"
 #include "lua/Lua.h"
 
@@ -48,9 +50,13 @@ class CLuaWidget : public CWidget {
   // result that is true (a boolean true or a number whose integer part is not zero).
   template <class R = bool, class Self, class... A>
   R CallHook(const char* suffix, Self self, const A&... args);
+  // A function of the table that does not exist, reported once per table, naming the widget
+  // and its window.
+  void ReportMissing(lua::CLua& host, const std::string& table, const char* suffix);
 
   lua::CLuaRef m_Lua;
   std::string m_Table;
+  CScriptHookReport m_HookReport;
 };
 
 }  // namespace tarn::gui

@@ -44,6 +44,9 @@ std::pair<int, int> JustificationsIn(const std::wstring& text) {
   return {h, v};
 }
 
+// The id of the window definition being loaded (main thread only).
+const std::wstring* g_LoadingId = nullptr;
+
 misc::IntRect BoundingIntRect(const misc::Poly4& poly) {
   const misc::FloatRect box = poly.GetBoundingRect();
   return misc::IntRect(box.X, box.Y, box.Width, box.Height);
@@ -109,7 +112,15 @@ R CWindow::CallHook(const char* suffix, const A&... args) {
   const CKeepAlive self(*this);
   const std::string name = m_ScriptTable + suffix;
   CWindow* window = this;
-  return lua::CallLuaFunction<R>(*host, name.c_str(), window, args...);
+  const lua::CallResult<R> result = lua::TryCallLuaHook<R>(*host, name.c_str(), window, args...);
+  if (result.missing) {
+    const std::wstring owner = GetId().empty() ? L"a window without id" : L"window \"" + GetId() + L"\"";
+    m_HookReport.Missing(*host, m_ScriptTable, suffix, owner,
+                         {".OnChar", ".OnKeyDown", ".OnKeyUp", ".OnMouseMove", ".OnMouseDown", ".OnMouseUp",
+                          ".OnDoubleClick", ".OnMouseWheel", ".OnChildAction", ".DoDraw", ".DoUpdate"},
+                         "the window's events that would call them count as not handled");
+  }
+  if constexpr (!std::is_void_v<R>) return result.value;
 }
 
 void CWindow::OnChildAction(const std::wstring& action, CWidget* sender) {
@@ -118,8 +129,7 @@ void CWindow::OnChildAction(const std::wstring& action, CWidget* sender) {
   const CKeepAlive self(*this);
   CWindow* window = this;
   if (!m_ScriptTable.empty()) {
-    const std::string name = m_ScriptTable + ".OnChildAction";
-    lua::CallLuaFunction(*host, name.c_str(), window, action, sender);
+    CallHook<void>(".OnChildAction", action, sender);
   } else if (!m_ActionScript.empty()) {
     lua::CallLuaFunction(*host, m_ActionScript.c_str(), window, action, sender);
   }
@@ -232,7 +242,21 @@ bool CWindow::SuperOnMouseWheel(const misc::IntVector& point, int steps, int mod
   return CBaseWindow::OnMouseWheel(point, steps, modifiers, broadcast);
 }
 
+const std::wstring& CWindow::GetLoadingId() {
+  static const std::wstring none;
+  return g_LoadingId ? *g_LoadingId : none;
+}
+
 void CWindow::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
+  struct Scope {
+    const std::wstring* outer = g_LoadingId;
+    ~Scope() { g_LoadingId = outer; }
+  } scope;
+  g_LoadingId = &node.GetValue(L"id");
+  LoadDefinition(node, templates);
+}
+
+void CWindow::LoadDefinition(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   // What a lookup such as GetChildByAttribute ("window", "id", id) gives for an id it lacks.
   if (&node == &core::CSettingsGroup::GetEmptyGroup())
     GetLog().LogString(core::Error,

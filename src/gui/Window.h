@@ -8,6 +8,7 @@
 #include "gui/BaseWindow.h"
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
+#include "gui/ScriptHookReport.h"
 #include "lua/Lua.h"
 
 namespace tarn::gui {
@@ -35,6 +36,9 @@ class CWindow : public CBaseWindow {
                     bool broadcast) override;
 
   void Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) override;
+  // The id of the window whose definition is being loaded now (its widgets are made before
+  // they join it), or an empty text.
+  static const std::wstring& GetLoadingId();
   void DoDraw(graphics::CRenderer& renderer) override;
   void DoUpdate() override;
   void AddChildWindow(const WindowPtrT& window) override;
@@ -76,9 +80,11 @@ class CWindow : public CBaseWindow {
   lua::CLua* ScriptHost() const { return m_Lua.Get(); }
   bool IsScripted() const { return ScriptHost() && !m_ScriptTable.empty(); }
   // Calls the table's hook named suffix with this window and args and takes a result of
-  // type R (void: none is asked for); R() when unscripted.
+  // type R (void: none is asked for); R() when unscripted or when the hook is missing (which
+  // is reported once per table).
   template <class R, class... A>
   R CallHook(const char* suffix, const A&... args);
+  void LoadDefinition(const core::CSettingsGroup& node, const core::CSettingsGroup& templates);
   void AttachBackground(boost::intrusive_ptr<CImageWidget> background);
   void LoadToolTip(const core::CSettingsGroup& look, const core::CSettingsGroup& templates);
   void PlaceToolTipBackground();
@@ -88,6 +94,7 @@ class CWindow : public CBaseWindow {
   lua::CLuaRef m_Lua;
   std::string m_ActionScript;
   std::string m_ScriptTable;
+  CScriptHookReport m_HookReport;
   boost::intrusive_ptr<CImageWidget> m_Background;
   boost::intrusive_ptr<CImageWidget> m_ToolTipBackground;
   IntInsets m_ToolTipInsets;

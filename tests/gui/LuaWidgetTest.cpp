@@ -7,6 +7,7 @@
 #include "GuiTestSupport.h"
 #include "corvane/Corvane.h"
 #include "gui/WidgetFactory.h"
+#include "gui/Window.h"
 
 namespace tarn::gui::test {
 namespace {
@@ -172,8 +173,12 @@ TEST_F(LuaWidgetTest, FailingHooksAreReportedAndTheBaseRuns) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[1].find("can't be converted"), std::string::npos);
   EXPECT_TRUE(widget->OnMouseMove({1, 1}, 0, false)) << "missing hook: the child handles it";
-  ASSERT_EQ(errors.size(), 3u);
-  EXPECT_NE(errors[2].find("can't find function b1.OnMouseMove"), std::string::npos);
+  EXPECT_TRUE(widget->OnMouseMove({1, 1}, 0, false));
+  ASSERT_EQ(errors.size(), 3u) << "a missing hook is reported once per table";
+  EXPECT_NE(errors[2].find("can't find function b1.OnMouseMove. lua_widget \"lw\": its Lua table b1 "
+                           "(lua_overload_table) lacks OnKeyUp, OnMouseMove and OnDoubleClick;"),
+            std::string::npos)
+      << errors[2];
 
   // The host goes away: nothing is called any more.
   host.reset();
@@ -221,6 +226,29 @@ TEST_F(LuaWidgetTest, InstancesComeOnlyFromAHostAndANamedClass) {
   EXPECT_FALSE(loaded->IsScripted());
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("can't find function .__CreateInstance"), std::string::npos);
+}
+
+// The table that a window's widget names is defined only after the window is made: one line
+// names the window, the widget and the table, and the widget works once the table is there.
+TEST_F(LuaWidgetTest, ATableThatDoesNotExistYetIsNamedOnceWithItsWindow) {
+  RegisterWidgetTypes();
+  const auto node = Node(L"window", {{L"id", L"board"}});
+  Add(node, Node(L"lua_widget", {{L"id", L"hand"}, {L"lua", L"ui"}, {L"lua_overload_table", L"Hand"}}));
+  const boost::intrusive_ptr<CWindow> window(new CWindow);
+  window->Load(*node, *Node(L"GUITemplates"));
+  auto* hand = dynamic_cast<CLuaWidget*>(window->GetWidget(L"hand", false).get());
+  ASSERT_NE(hand, nullptr);
+  hand->OnKeyDown(13, 0, 0, false);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("CallLuaFunction: error - can't find function Hand.__CreateInstance. lua_widget \"hand\" "
+                           "of window \"board\": there is no Lua table Hand (lua_overload_table) in the script host "
+                           "\"ui\" now"),
+            std::string::npos)
+      << errors[0];
+  ASSERT_TRUE(host->Run(std::string("Hand = { OnKeyDown = function(w, key) calls = calls .. key return true end }")));
+  EXPECT_TRUE(hand->OnKeyDown(27, 0, 0, false));
+  EXPECT_EQ(Global("calls"), "27");
+  EXPECT_EQ(errors.size(), 1u) << errors.back();
 }
 
 TEST_F(LuaWidgetTest, AHookMayDropTheWidget) {

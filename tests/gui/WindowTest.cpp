@@ -242,6 +242,26 @@ TEST_F(ScriptedWindow, EventsGoToTheTableAndItsResultCounts) {
   EXPECT_FALSE(window->OnMouseWheel({5, 5}, 1, 0, false)) << "no such hook";
   EXPECT_EQ(errors.size(), 1u);
   ASSERT_TRUE(host->Run(std::string("assert(calls == 'key1key2downaction')")));
+  // Called on every frame, a hook the table leaves out would be reported on every frame: it is
+  // reported once per table, with every hook the table lacks.
+  for (int frame = 0; frame < 3; ++frame) {
+    window->Update();
+    EXPECT_FALSE(window->OnKeyUp(1, 0, 0, false));
+  }
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("CallLuaFunction: error - can't find function Screen.OnMouseWheel. a window without id: "
+                           "its Lua table Screen (lua_overload_table) lacks OnChar, OnKeyUp, OnMouseMove, OnMouseUp, "
+                           "OnDoubleClick, OnMouseWheel, DoDraw and DoUpdate; the window's events that would call "
+                           "them count as not handled (said once for this table)"),
+            std::string::npos)
+      << errors[0];
+  window->SetScript(host.get(), "Gone", "");
+  window->Update();
+  window->Update();
+  ASSERT_EQ(errors.size(), 2u) << "another table is reported anew";
+  EXPECT_NE(errors[1].find("there is no Lua table Gone (lua_overload_table) in the script host \"ui\" now"),
+            std::string::npos)
+      << errors[1];
 
   // The host goes away; the window falls back to its own routing.
   host.reset();
