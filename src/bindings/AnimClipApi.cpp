@@ -6,11 +6,13 @@
 #include "core/Settings.h"
 #include "corvane/Containers.h"
 #include "graphics/Renderer.h"
+#include "lua/ErrorSink.h"
 #include "misc/XmlWriter.h"
 #include "misc/animation/Clip.h"
 #include "misc/animation/ClipManager.h"
 #include "misc/animation/ClipObject.h"
 #include "misc/animation/PathObject.h"
+#include "platform/Text.h"
 
 namespace tarn::bindings {
 namespace {
@@ -39,10 +41,14 @@ void DrawClip(const CClip& clip, graphics::CRenderer* renderer) { clip.Draw(Rend
 // A modifiable clip gives its objects to change (play, move, hide); a const clip only to read.
 CClipObject* FindObject(CClip& clip, const char* id) { return clip.FindObject(id); }
 const CClipObject* FindConstObject(const CClip& clip, const char* id) { return clip.FindObject(id); }
-void LoadById(CClip& clip, const std::string& id, bool play) { clip.Load(id, play); }
+void LoadById(CClip& clip, const std::string& id, bool play) {
+  const std::string position = lua::ScriptPosition(corvane::GetCallingThread());
+  misc::anim::CheckClipId(id, platform::Utf8ToWide(position.empty() ? "CClip.Load" : position + ": CClip.Load"));
+  clip.Load(id, play);
+}
 void LoadDefinition(CClip& clip, const core::CSettingsGroup& definition, bool play) { clip.Load(definition, play); }
 void LoadDefinitionPlaying(CClip& clip, const core::CSettingsGroup& definition) { clip.Load(definition, true); }
-void LoadByIdPlaying(CClip& clip, const std::string& id) { clip.Load(id, true); }
+void LoadByIdPlaying(CClip& clip, const std::string& id) { LoadById(clip, id, true); }
 
 GenericClass* ClipClass() {
   auto* cls = new CustomClass<CClip>("CClip");

@@ -5,7 +5,10 @@
 #include "bindings/GuiClasses.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
+#include "core/SubSystemLogClient.h"
+#include "gui/BaseWindow.h"
 #include "gui/Widget.h"
+#include "lua/ErrorSink.h"
 
 namespace tarn::bindings::gui_api {
 namespace {
@@ -50,15 +53,24 @@ void Draw(const CBaseWidget& widget, graphics::CRenderer& renderer) {
   const_cast<CBaseWidget&>(widget).Draw(renderer);
 }
 
-WidgetPtrT FindChild(CBaseWidget& widget, const std::wstring& id, bool recursive) {
-  return widget.GetWidget(id, recursive);
+// A script that looks up an id that names no widget goes on with an empty widget and fails
+// further on, where the id is no longer known: the lookup names the id and the script line.
+WidgetPtrT FindChild(const CBaseWidget& widget, const std::wstring& id, bool recursive) {
+  WidgetPtrT found = widget.GetWidget(id, recursive);
+  if (found) return found;
+  const std::string position = lua::ScriptPosition(corvane::GetCallingThread());
+  gui::GetLog().LogFormat(core::Warning, L"%S%SGetWidget: the %s \"%s\" has no widget \"%s\"%s", position,
+                          position.empty() ? "" : ": ",
+                          dynamic_cast<const gui::CBaseWindow*>(&widget) ? L"window" : L"widget", widget.GetId(),
+                          id, recursive ? L" at any depth" : L" among its children");
+  return found;
 }
-WidgetPtrT FindChildConst(const CBaseWidget& widget, const std::wstring& id, bool recursive) {
-  return widget.GetWidget(id, recursive);
+WidgetPtrT FindChildMutable(CBaseWidget& widget, const std::wstring& id, bool recursive) {
+  return FindChild(widget, id, recursive);
 }
-WidgetPtrT FindDirectChild(CBaseWidget& widget, const std::wstring& id) { return widget.GetWidget(id, false); }
+WidgetPtrT FindDirectChild(CBaseWidget& widget, const std::wstring& id) { return FindChild(widget, id, false); }
 WidgetPtrT FindDirectChildConst(const CBaseWidget& widget, const std::wstring& id) {
-  return widget.GetWidget(id, false);
+  return FindChild(widget, id, false);
 }
 
 bool RemoveChild(CBaseWidget& widget, const CWidget* child) { return widget.RemoveWidget(child); }
@@ -86,7 +98,7 @@ void AddTreeMethods(CustomClass<CBaseWidget>& cls) {
   cls.Method("AddWidget", &CBaseWidget::AddWidget);
   cls.Method("RemoveWidget", &RemoveChild).Method("RemoveWidget", &RemoveHeldChild);
   cls.Method("RemoveAllWidgets", &CBaseWidget::RemoveAllWidgets);
-  cls.Method("GetWidget", &FindChild).Method("GetWidget", &FindChildConst);
+  cls.Method("GetWidget", &FindChildMutable).Method("GetWidget", &FindChild);
   cls.Method("GetWidget", &FindDirectChild).Method("GetWidget", &FindDirectChildConst);
   cls.Method("GetWidgets", &GetWidgets, corvane::impl::KeepAlive());
   cls.Method("GetWidgets", &GetWidgetsConst, corvane::impl::KeepAlive());

@@ -89,6 +89,35 @@ const std::wstring& TypeName(const char* (*classType)()) {
   return found->second;
 }
 
+// An element as the log names it: <image id="x">, or <image> without an id.
+std::wstring ElementText(const core::CSettingsGroup& element) {
+  const std::wstring& id = element.GetValue(L"id");
+  return L"<" + element.GetId() + (id.empty() ? std::wstring() : L" id=\"" + id + L"\"") + L">";
+}
+
+// A definition as the log names it: its file, when the manager read it from one, and its id.
+std::wstring DefinitionText(const core::CSettingsGroup& definition) {
+  const CClipManager* manager = CClipManager::Get();
+  const std::wstring file = manager ? manager->GetDefinitionFile(definition) : std::wstring();
+  return (file.empty() ? std::wstring() : file + L": ") + L"clip \"" + definition.GetValue(L"id") + L"\"";
+}
+
+void Report(const std::wstring& text) {
+  if (CClipManager* manager = CClipManager::Get()) manager->ReportOnce(text);
+}
+
+// What the loaders of objects read inside an object element: key states, sounds and, in a
+// path, the path itself.
+void CheckObjectChildren(const core::CSettingsGroup& definition, const core::CSettingsGroup& element, bool path) {
+  for (const core::CSettingsGroup* child = element.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
+    const std::wstring& name = child->GetId();
+    if (name == L"kp" || name == L"sd" || (path && name == L"path")) continue;
+    Report(DefinitionText(definition) + L": " + ElementText(element) + L" holds " + ElementText(*child) +
+           L", which nothing reads: an object holds kp (key states) and sd (sounds)" +
+           (path ? L", and a path object its path" : L""));
+  }
+}
+
 // The path of copy at the place that source's path had in source's list.
 void Rebind(CClipObject& object, const CClip::PathsT& source, CClip::PathsT& copy) {
   const CPathObject* path = object.GetPath();
@@ -147,6 +176,28 @@ void CClip::Load(const std::string& clipId, bool reset) {
   Load(manager ? manager->FindClip(clipId) : core::CSettingsGroup::GetEmptyGroup(), reset);
 }
 
+bool CClip::CheckObjectElement(const core::CSettingsGroup& definition, const core::CSettingsGroup& element) {
+  const std::wstring& name = element.GetId();
+  if (name == TypeName(&CClipViewObject::GetClassType)) {
+    CheckClipId(element.GetNarrowString(L"clip_id"), DefinitionText(definition) + L", " + ElementText(element));
+  } else if (name != TypeName(&CImageObject::GetClassType) && name != TypeName(&CParticleObject::GetClassType) &&
+             name != TypeName(&CTextObject::GetClassType)) {
+    Report(DefinitionText(definition) + L": " + ElementText(element) +
+           L" is no clip object (image, particle, clip, text or path) and is left out");
+    return false;
+  }
+  CheckObjectChildren(definition, element, false);
+  return true;
+}
+
+bool CheckClipId(const std::string& clipId, const std::wstring& user) {
+  CClipManager* manager = CClipManager::Get();
+  if (clipId.empty() || !manager || manager->FindClipRef(clipId)) return true;
+  manager->ReportOnce(user + L" names the clip \"" + platform::Utf8ToWide(clipId) +
+                      L"\", which no clip definition has (clips/*.xml, or properties/clips.xml): it shows nothing");
+  return false;
+}
+
 CClipObject* CClip::CreateObject(const core::CSettingsGroup& element) const {
   const std::wstring& name = element.GetId();
   if (name == TypeName(&CImageObject::GetClassType)) return new CImageObject();
@@ -173,9 +224,11 @@ void CClip::Load(const core::CSettingsGroup& definition, bool reset) {
   const bool forceVisible = IsClipsForceVisible();
   for (const core::CSettingsGroup* child = definition.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
     if (child->GetId() == pathType) {
+      CheckObjectChildren(definition, *child, true);
       m_Paths[pathIndex++].Load(*child, resolver);
       continue;
     }
+    if (!CheckObjectElement(definition, *child)) continue;
     if (!forceVisible && child->GetValue(L"vis") != L"true") continue;
     if (!TakeObjectFromBudget(definition)) break;
     if (CClipObject* object = CreateObject(*child)) {

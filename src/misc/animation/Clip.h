@@ -34,7 +34,9 @@ class CClip {
   ~CClip();
 
   // The definition with this clip id from the clip manager; an unknown id leaves the clip
-  // empty. With reset the placement (position, size, angle, colour, flags) starts afresh.
+  // empty (users name it with CheckClipId). With reset the placement (position, size, angle,
+  // colour, flags) starts afresh. Elements of the definition that are no objects, and what
+  // objects hold that nothing reads, are logged once.
   void Load(const std::string& clipId, bool reset = true);
   void Load(const core::CSettingsGroup& definition, bool reset = true);
   void Update();
@@ -79,6 +81,9 @@ class CClip {
 
  private:
   CClipObject* CreateObject(const core::CSettingsGroup& element) const;
+  // Whether the element is a clip object (anything else is logged); logs what it holds that
+  // nothing reads, and a nested clip's unknown clip id.
+  static bool CheckObjectElement(const core::CSettingsGroup& definition, const core::CSettingsGroup& element);
 
   ObjectsT m_Objects;
   PathsT m_Paths;
@@ -91,5 +96,10 @@ class CClip {
   int m_FlipFlags = 0;
   bool m_SoundsDisabled = false;
 };
+
+// Logs, once until the definitions are read again, that user (as the log names it, such as
+// `clip_widget "intro"`) names a clip id that no definition has; true when the id is known
+// or empty.
+bool CheckClipId(const std::string& clipId, const std::wstring& user);
 
 }  // namespace tarn::misc::anim

@@ -85,6 +85,20 @@ const core::CSettingsGroup& CClipManager::FindClip(const std::string& clipId) {
   return m_Root.GetChildByAttribute(L"Clip", L"id", platform::Utf8ToWide(clipId), true);
 }
 
+const core::CSettingsGroup* CClipManager::FindClipRef(const std::string& clipId) {
+  EnsureLoaded();
+  return m_Root.GetChildByAttributeRef(L"Clip", L"id", platform::Utf8ToWide(clipId), true);
+}
+
+std::wstring CClipManager::GetDefinitionFile(const core::CSettingsGroup& definition) const {
+  const auto found = m_Files.find(&definition);
+  return found == m_Files.end() ? std::wstring() : platform::ToLogPath(found->second);
+}
+
+void CClipManager::ReportOnce(const std::wstring& text) {
+  if (m_Reported.insert(text).second) GetLog().LogString(core::Warning, text);
+}
+
 void CClipManager::AddInstance(CClip* clip) { m_Instances.emplace(clip, std::wstring()); }
 
 void CClipManager::SetInstanceId(CClip* clip, const std::wstring& id) {
@@ -141,7 +155,7 @@ bool CClipManager::ReadDefinitionFile(DefinitionsT& definitions) const {
       ReportCheck("clip->IsValue(L\"guid\")", 448);
       return false;
     }
-    definitions[clip->GetValue(L"guid")] = CopyOf(*clip);
+    definitions[clip->GetValue(L"guid")] = {CopyOf(*clip), kDefinitionFile};
   }
   return true;
 }
@@ -158,7 +172,7 @@ void CClipManager::ReadDefinitionFolder(DefinitionsT& definitions) {
     if (!tree.LoadXml(file)) {
       const auto previous = m_Definitions.find(guid);
       if (previous != m_Definitions.end()) {
-        GetLog().LogFormat(30, L"Clip definition '%s' keeps its previous version", file);
+        GetLog().LogFormat(30, L"Clip definition '%s' keeps its previous version", platform::ToLogPath(file));
         definitions[guid] = previous->second;
       }
       m_Watcher->WatchFile(file, 0);
@@ -166,7 +180,7 @@ void CClipManager::ReadDefinitionFolder(DefinitionsT& definitions) {
     }
     const core::CSettingsGroup* first = tree.GetFirstChildRef();
     if (!first || first->GetId() != L"Clip") continue;
-    definitions[guid] = CopyOf(*first);
+    definitions[guid] = {CopyOf(*first), file};
     m_Watcher->WatchFile(file, 0);
   }
 }
@@ -191,33 +205,38 @@ void CClipManager::LoadClips() {
   // A definition that no group holds follows the groups, also when the file names it in a
   // place the groups do not reach: it is never lost to the game.
   std::set<std::wstring> placed;
-  LoadGroup(m_Groups->GetFirstChild(), definitions, *clips, placed);
+  FilesT files;
+  LoadGroup(m_Groups->GetFirstChild(), definitions, *clips, placed, files);
   for (const auto& [guid, definition] : definitions) {
     if (placed.count(guid)) continue;
     auto clip = std::make_shared<core::CSettingsGroup>(L"Clip");
     clip->AddValue(L"guid", guid);
-    definition->CopyTo(*clip);
+    definition.group->CopyTo(*clip);
+    files[clip.get()] = definition.file;
     clips->AddChild(std::move(clip));
   }
   m_Watcher->WatchFile(kGroupsFile, 0);
   if (const core::CSettingsGroup* old = m_Root.GetChildRef(L"Clips")) m_Root.RemoveChild(*old);
   m_Root.AddChild(std::move(clips));
+  m_Files = std::move(files);
   m_Definitions = std::move(definitions);
+  m_Reported.clear();
 }
 
 void CClipManager::LoadGroup(const core::CSettingsGroup& element, const DefinitionsT& definitions,
-                             core::CSettingsGroup& target, std::set<std::wstring>& placed) {
+                             core::CSettingsGroup& target, std::set<std::wstring>& placed, FilesT& files) {
   for (const core::CSettingsGroup* child = element.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
     if (child->GetId() == L"group") {
       auto group = WithAttributes(L"group", *child);
       core::CSettingsGroup& added = *group;
       target.AddChild(std::move(group));
-      LoadGroup(*child, definitions, added, placed);
+      LoadGroup(*child, definitions, added, placed, files);
     } else if (child->GetId() == L"Clip") {
       const auto definition = definitions.find(child->GetValue(L"guid"));
       if (definition == definitions.end()) continue;
       auto clip = WithAttributes(L"Clip", *child);
-      definition->second->CopyTo(*clip);
+      definition->second.group->CopyTo(*clip);
+      files[clip.get()] = definition->second.file;
       target.AddChild(std::move(clip));
       placed.insert(definition->first);
     }

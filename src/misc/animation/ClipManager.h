@@ -31,6 +31,15 @@ class CClipManager {
   // The first "Clip" below the root, depth first, whose "id" is clipId; the shared empty
   // group when none.
   const core::CSettingsGroup& FindClip(const std::string& clipId);
+  // The same, null when none.
+  const core::CSettingsGroup* FindClipRef(const std::string& clipId);
+  // The file that a definition of the root was read from, with slashes; empty for any other
+  // group.
+  std::wstring GetDefinitionFile(const core::CSettingsGroup& definition) const;
+  // Logs a mistake in the definitions or in a clip id on the "misc" channel, once per text
+  // until the definitions are read again: every instance of a clip, and every reload, would
+  // otherwise repeat it.
+  void ReportOnce(const std::wstring& text);
 
   void AddInstance(CClip* clip);
   void SetInstanceId(CClip* clip, const std::wstring& id);
@@ -46,19 +55,27 @@ class CClipManager {
   void SetWatcher(std::unique_ptr<CFileWatcher> watcher);
 
  private:
-  using DefinitionsT = std::map<std::wstring, std::shared_ptr<core::CSettingsGroup>>;
+  // By guid: the definition and the file it was read from.
+  struct Definition {
+    std::shared_ptr<core::CSettingsGroup> group;
+    std::wstring file;
+  };
+  using DefinitionsT = std::map<std::wstring, Definition>;
+  using FilesT = std::map<const core::CSettingsGroup*, std::wstring>;
 
   bool ReadDefinitionFile(DefinitionsT& definitions) const;
   void ReadDefinitionFolder(DefinitionsT& definitions);
   void ReadGroups();
   // Copies the groups of element and the definitions they reference into target; placed
-  // receives the guid of every definition copied.
+  // receives the guid of every definition copied, files the file of every copy.
   static void LoadGroup(const core::CSettingsGroup& element, const DefinitionsT& definitions,
-                        core::CSettingsGroup& target, std::set<std::wstring>& placed);
+                        core::CSettingsGroup& target, std::set<std::wstring>& placed, FilesT& files);
   void EnsureLoaded();
 
   std::map<CClip*, std::wstring> m_Instances;
   core::CSettings m_Root;
+  FilesT m_Files;  // the file of every definition under m_Root
+  std::set<std::wstring> m_Reported;
   bool m_Loaded = false;
   // What the last reading found, kept so that a file that fails to read on a reload leaves
   // its previous definitions in place.
