@@ -3,6 +3,7 @@
 #include "core/Assertion.h"
 #include "core/Settings.h"
 #include "misc/FileUtils.h"
+#include "qe/QuestXml.h"
 
 namespace game {
 
@@ -10,6 +11,7 @@ CGameQuest::CGameQuest() = default;
 CGameQuest::~CGameQuest() = default;
 
 void CGameQuest::Load(const std::wstring& path) {
+  m_Path = path;
   m_Levels.clear();
   m_LevelCount = 0;
   m_Settings = std::make_unique<tarn::core::CSettings>();
@@ -38,6 +40,7 @@ qe::CLevel* CGameQuest::GetLevelById(const std::wstring& id) {
     tarn::core::ReportAssertion("false", "GameQuest", __LINE__);
     return nullptr;
   }
+  const qe::CQuestFileScope file(m_Path);
   freeSlot->Load(group, false);
   return freeSlot;
 }

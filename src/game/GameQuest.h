@@ -33,6 +33,7 @@ class CGameQuest {
 
  private:
   std::unique_ptr<tarn::core::CSettings> m_Settings;
+  std::wstring m_Path;  // the file m_Settings was read from, for the loaders' log lines
   std::vector<boost::intrusive_ptr<qe::CLevel>> m_Levels;
   int m_LevelCount = 0;
 };

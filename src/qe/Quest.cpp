@@ -15,6 +15,7 @@ void CQuest::InsertLevel(boost::intrusive_ptr<CLevel> level, CLevel* after) {
 bool CQuest::Load(const std::wstring& path) {
   tarn::core::CSettings tree;
   if (!tree.LoadXml(path)) return false;
+  const CQuestFileScope file(path);
   m_Levels.clear();
   for (const tarn::core::CSettingsGroup* element = tree.GetChildRef(L"level", true); element;
        element = element->GetNextSiblingRef()) {

@@ -8,17 +8,34 @@
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "lua/Lua.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace qe {
+namespace {
+
+std::string& CurrentQuestFile() {
+  static std::string file = "Quest file";
+  return file;
+}
+
+}  // namespace
+
+CQuestFileScope::CQuestFileScope(const std::wstring& path) : m_Outer(CurrentQuestFile()) {
+  CurrentQuestFile() = tarn::platform::WideToUtf8(tarn::platform::ToLogPath(path));
+}
+
+CQuestFileScope::~CQuestFileScope() { CurrentQuestFile() = m_Outer; }
+
+const std::string& QuestFileName() { return CurrentQuestFile(); }
 
 int ReadIntAttribute(const tarn::core::CSettingsGroup& element, std::wstring_view name) {
   try {
     return element.GetInt(name);
   } catch (const boost::bad_lexical_cast&) {
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
-                                   "Quest file: attribute %s=\"%s\" is no integer, read as 0",
-                                   tarn::platform::WideToUtf8(name),
+                                   "%s: attribute %s=\"%s\" is no integer, read as 0",
+                                   QuestFileName(), tarn::platform::WideToUtf8(name),
                                    tarn::platform::WideToUtf8(element.GetValue(name)));
     return 0;
   }
@@ -28,8 +45,8 @@ namespace {
 
 void LogBadNumber(const tarn::core::CSettingsGroup& element, std::wstring_view name) {
   tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
-                                 "Quest file: attribute %s=\"%s\" is no finite number, ignored",
-                                 tarn::platform::WideToUtf8(name),
+                                 "%s: attribute %s=\"%s\" is no finite number, ignored",
+                                 QuestFileName(), tarn::platform::WideToUtf8(name),
                                  tarn::platform::WideToUtf8(element.GetValue(name)));
 }
 

@@ -19,6 +19,21 @@ class CLua;
 
 namespace qe {
 
+// Names, while it lives, the quest file whose levels are being loaded (main thread), for
+// the log lines of the loaders.
+class CQuestFileScope {
+ public:
+  explicit CQuestFileScope(const std::wstring& path);
+  ~CQuestFileScope();
+  CQuestFileScope(const CQuestFileScope&) = delete;
+  CQuestFileScope& operator=(const CQuestFileScope&) = delete;
+
+ private:
+  std::string m_Outer;
+};
+// The quest file being loaded, with slashes; "Quest file" when the levels come from no file.
+const std::string& QuestFileName();
+
 // The integer attribute, 0 when missing or empty; text that is no decimal number is
 // logged and read as 0 instead of failing the whole load.
 int ReadIntAttribute(const tarn::core::CSettingsGroup& element, std::wstring_view name);

@@ -9,6 +9,7 @@
 #include "lua/Lua.h"
 #include "misc/Matrix.h"
 #include "misc/XmlWriter.h"
+#include "misc/animation/Clip.h"
 #include "platform/Text.h"
 #include "qe/Area.h"
 #include "qe/ClipObject.h"
@@ -40,9 +41,28 @@ void WarnOfSharedIds(const std::wstring& scene, const CScene::ObjectsT& objects,
       if (!object->GetIdRef().empty() && !seen.insert(object->GetIdRef()).second) repeated.insert(object->GetIdRef());
   for (const std::wstring& id : repeated)
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
-                                   "Quest file: scene \"%s\" has more than one object or area with the id \"%s\"; "
+                                   "%s: scene \"%s\" has more than one object or area with the id \"%s\"; "
                                    "a lookup by that id finds only one of them",
-                                   tarn::platform::WideToUtf8(scene), tarn::platform::WideToUtf8(id));
+                                   QuestFileName(), tarn::platform::WideToUtf8(scene), tarn::platform::WideToUtf8(id));
+}
+
+// The pictures and clips that objects name but that no resource list has loaded or no clip
+// definition has: such an object shows nothing, and a picture cannot be clicked either.
+void WarnOfMissingSources(const std::wstring& scene, const CScene::ObjectsT& objects) {
+  const std::wstring where = tarn::platform::Utf8ToWide(QuestFileName()) + L": scene \"" + scene + L"\", object \"";
+  for (const auto& object : objects) {
+    const std::wstring source = object->GetSourceId();
+    if (source.empty()) continue;
+    if (const auto* image = dynamic_cast<const CImageObject*>(object.get())) {
+      if (image->GetImage().GetTexture()) continue;
+      tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                     L"%s%s\" names the image \"%s\", which no resource list has loaded: it is not "
+                                     L"drawn and cannot be clicked",
+                                     where, object->GetIdRef(), source);
+    } else if (dynamic_cast<const CClipObject*>(object.get())) {
+      tarn::misc::anim::CheckClipId(tarn::platform::WideToUtf8(source), where + object->GetIdRef() + L"\"");
+    }
+  }
 }
 
 }  // namespace
@@ -57,8 +77,8 @@ CBaseSceneObject* CreateSceneObject(const CSettingsGroup* element, bool lite) {
     object = new CClipObject();
   if (!object) {
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Error,
-                                   "Quest file: <%s id=\"%s\"> has the type \"%s\", not image or clip; it is left out",
-                                   tarn::platform::WideToUtf8(element->GetId()),
+                                   "%s: <%s id=\"%s\"> has the type \"%s\", not image or clip; it is left out",
+                                   QuestFileName(), tarn::platform::WideToUtf8(element->GetId()),
                                    tarn::platform::WideToUtf8(element->GetValue(L"id")),
                                    tarn::platform::WideToUtf8(type));
     return nullptr;
@@ -72,9 +92,9 @@ CBaseSceneObject* LoadSceneChild(const CSettingsGroup* element, bool lite) {
   if (element->GetId() == L"object") return CreateSceneObject(element, lite);
   if (element->GetId() != L"group") {
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Error,
-                                   "Quest file: <%s id=\"%s\"> among a scene's objects is no object or group; "
+                                   "%s: <%s id=\"%s\"> among a scene's objects is no object or group; "
                                    "it is left out",
-                                   tarn::platform::WideToUtf8(element->GetId()),
+                                   QuestFileName(), tarn::platform::WideToUtf8(element->GetId()),
                                    tarn::platform::WideToUtf8(element->GetValue(L"id")));
     return nullptr;
   }
@@ -230,8 +250,8 @@ void CScene::Load(const CSettingsGroup* element, bool lite) {
     for (const CSettingsGroup* child = objects->GetFirstChildRef(); child; child = child->GetNextSiblingRef())
       if (CBaseSceneObject* object = LoadSceneChild(child, lite)) m_Objects.push_back(object);
   } else {
-    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Quest file: scene \"%s\" has no objects",
-                                   tarn::platform::WideToUtf8(m_Id));
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "%s: scene \"%s\" has no objects",
+                                   QuestFileName(), tarn::platform::WideToUtf8(m_Id));
   }
   if (const CSettingsGroup* areas = element->GetChildRef(L"areas", true)) {
     for (const CSettingsGroup* child = areas->GetChildRef(L"area", true); child; child = child->GetNextSiblingRef()) {
@@ -243,6 +263,7 @@ void CScene::Load(const CSettingsGroup* element, bool lite) {
   if (!lite) {
     UpdateTotalChildList();
     WarnOfSharedIds(m_Id, m_Objects, m_Areas);
+    WarnOfMissingSources(m_Id, m_Childs);
   }
 }
 

@@ -53,13 +53,18 @@ TEST(QuestFile, LoadReadsTheModel) {
   WriteFile(folder / "quest.xml", kQuest);
   CQuest quest;
   const std::string log = test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
-  // What the game leaves out is named, so that the author finds the mistake.
-  EXPECT_NE(log.find("Quest file: <object id=\"odd\"> has the type \"text\", not image or clip; it is left out"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find("Quest file: <objet id=\"typo\"> among a scene's objects is no object or group"),
-            std::string::npos)
-      << log;
+  // What the game leaves out, and what an object names that is not there, is named with the
+  // file, so that the author finds the mistake.
+  const std::string file = (folder / "quest.xml").string();
+  for (const std::string& line :
+       {file + ": <object id=\"odd\"> has the type \"text\", not image or clip; it is left out",
+        file + ": <objet id=\"typo\"> among a scene's objects is no object or group",
+        file + ": scene \"main\", object \"cup\" names the image \"cup_tex\", which no resource list has loaded: "
+               "it is not drawn and cannot be clicked",
+        file + ": scene \"main\", object \"open\" names the clip \"door_open\", which no clip definition has"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_EQ(log.find("object \"closed\" names"), std::string::npos) << "it names no picture\n" << log;
   ASSERT_EQ(quest.EnumLevels(), 2u);
   CLevel* level = quest.GetLevelById(L"l1");
   ASSERT_NE(level, nullptr);
@@ -196,7 +201,7 @@ TEST(QuestFile, IdsSharedWithinASceneAreNamedAndEveryObjectStays) {
     return found;
   };
   for (const char* id : {"cup", "door"}) {
-    EXPECT_EQ(count(std::string("Quest file: scene \"hall\" has more than one object or area with the id \"") + id +
+    EXPECT_EQ(count((folder / "quest.xml").string() + ": scene \"hall\" has more than one object or area with the id \"" + id +
                     "\"; a lookup by that id finds only one of them"),
               1u)
         << id << "\n" << log;
