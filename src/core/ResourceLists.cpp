@@ -18,6 +18,7 @@
 #include "graphics/Texture.h"
 #include "misc/FilePak.h"
 #include "misc/NumberCast.h"
+#include "platform/Path.h"
 #include "sound/AudioManager.h"
 
 namespace tarn::core {
@@ -285,18 +286,21 @@ void LoadEntry(CResourceManager& resources, sound::CAudioManager* audio,
   const std::wstring& kind = element.GetId();
   if (kind == L"image") {
     if (resources.GetTexture(id)) {
-      GetLog().LogFormat(20, L"Texture \"%s\" already loaded.", id);
+      if (!resources.IsRememberedEntry(element))
+        GetLog().LogFormat(Warning, L"Texture \"%s\" already loaded. (Another <image id=\"%s\"> is left out.)", id, id);
       return;
     }
     CAnimatedTexture texture;
-    if (BuildTexture(resources, element, texture)) resources.AddTexture(id, std::move(texture));
+    if (BuildTexture(resources, element, texture) && resources.AddTexture(id, std::move(texture)))
+      resources.RememberEntry(element);
   } else if (kind == L"font") {
     if (resources.GetFont(id)) {
-      GetLog().LogFormat(20, L"Font \"%s\" already loaded.", id);
+      if (!resources.IsRememberedEntry(element))
+        GetLog().LogFormat(Warning, L"Font \"%s\" already loaded. (Another <font id=\"%s\"> is left out.)", id, id);
       return;
     }
     CFont font;
-    if (LoadFont(resources, element, font)) resources.AddFont(id, std::move(font));
+    if (LoadFont(resources, element, font) && resources.AddFont(id, std::move(font))) resources.RememberEntry(element);
   } else {
     LoadSound(audio, element);
   }
@@ -312,7 +316,7 @@ bool BuildFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& 
   CSettings properties;
   const std::wstring& file = entry.GetValue(L"file");
   if (!properties.LoadXml(FullPath(file))) {
-    GetLog().LogFormat(30, L"Cannot find '%s' font's properties file '%s'", font.Name, file);
+    GetLog().LogFormat(30, L"Cannot find '%s' font's properties file '%s'", font.Name, platform::ToLogPath(file));
     return false;
   }
   const std::wstring& image = entry.GetValue(L"image");

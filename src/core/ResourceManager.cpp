@@ -14,6 +14,7 @@
 #include "misc/FilePak.h"
 #include "misc/SurfaceTable.h"
 #include "misc/imagelib/ImageLoader.h"
+#include "platform/Path.h"
 
 namespace tarn::core {
 namespace {
@@ -127,6 +128,23 @@ CAnimatedTexture* CResourceManager::GetTexture(const std::wstring& id) {
   return found == m_Textures.end() ? nullptr : &found->second;
 }
 
+namespace {
+
+std::wstring EntryKey(const CSettingsGroup& entry) { return entry.GetId() + L":" + entry.GetValue(L"id"); }
+
+}  // namespace
+
+void CResourceManager::RememberEntry(const CSettingsGroup& entry) {
+  std::lock_guard<std::recursive_mutex> lock(m_TableLock);
+  m_Entries[EntryKey(entry)].Reset(&entry);
+}
+
+bool CResourceManager::IsRememberedEntry(const CSettingsGroup& entry) {
+  std::lock_guard<std::recursive_mutex> lock(m_TableLock);
+  const auto found = m_Entries.find(EntryKey(entry));
+  return found != m_Entries.end() && found->second.Get() == &entry;
+}
+
 CAnimatedTexture* CResourceManager::AddTexture(const std::wstring& id, CAnimatedTexture texture) {
   TableLockT lock(m_TableLock);
   const auto [entry, inserted] = m_Textures.emplace(id, std::move(texture));
@@ -217,11 +235,11 @@ CSurface* CResourceManager::LoadSurface(const std::wstring& path, bool mipmaps,
     if (!misc::imagelib::GetImageSize(path, width, height) || width == 0 || height == 0)
       return nullptr;
     surface = NewPoolSurface(width, height, kFormatArgb, flags);
-    GetLog().LogFormat(Trace, L"Load surface '%s' on demand, size %ix%i.", path, width, height);
+    GetLog().LogFormat(Trace, L"Load surface '%s' on demand, size %ix%i.", platform::ToLogPath(path), width, height);
     loaded = true;
   }
   if (!loaded) {
-    GetLog().LogFormat(Error, L"Cannot load surface '%s'", path);
+    GetLog().LogFormat(Error, L"Cannot load surface '%s'", platform::ToLogPath(path));
     return nullptr;
   }
   TableLockT lock(m_TableLock);
@@ -350,7 +368,7 @@ bool CResourceManager::CopyPixels(CSurface& surface, const misc::imagelib::Image
                                   const std::wstring& path) {
   if (!surface.PeekDDSurface()) return false;
   if (image.width != surface.GetWidth() || image.height != surface.GetHeight()) {
-    GetLog().LogFormat(Error, L"Picture '%s' is %ix%i but its surface is %ix%i", path,
+    GetLog().LogFormat(Error, L"Picture '%s' is %ix%i but its surface is %ix%i", platform::ToLogPath(path),
                        image.width, image.height, surface.GetWidth(), surface.GetHeight());
     return false;
   }
@@ -377,7 +395,7 @@ void CResourceManager::RestoreSurface(CSurface& surface) {
   if (surface.GetBuffer()) return;
   const std::wstring path = GetSurfacePath(&surface);
   if (path.empty()) return;
-  if (ReloadPixels(surface, path)) GetLog().LogFormat(Trace, L"Restoring surface \"%s\"", path);
+  if (ReloadPixels(surface, path)) GetLog().LogFormat(Trace, L"Restoring surface \"%s\"", platform::ToLogPath(path));
 }
 
 void CResourceManager::RestoreLostSurfaces() {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/EngineHooks.h"
+#include "core/SettingsGroup.h"
+#include "corvane/LifeMark.h"
 #include "graphics/Font.h"
 #include "graphics/Texture.h"
 
@@ -63,6 +65,10 @@ class CResourceManager : public IResourceManager {
   void RemoveTexture(const graphics::CAnimatedTexture* texture);
   graphics::CFont* GetFont(const std::wstring& id);
   graphics::CFont* AddFont(const std::wstring& id, graphics::CFont font);
+  // The resource-list entry that registered a texture or a font is remembered while it lives:
+  // loading the same list again is no mistake, while another entry of the same id is.
+  void RememberEntry(const CSettingsGroup& entry);
+  bool IsRememberedEntry(const CSettingsGroup& entry);
   void RemoveFont(const std::wstring& id);
   void RemoveFont(const graphics::CFont* font);
 
@@ -116,6 +122,7 @@ class CResourceManager : public IResourceManager {
   std::map<std::wstring, graphics::CSurface*> m_Surfaces;
   std::map<std::wstring, graphics::CAnimatedTexture> m_Textures;
   std::map<std::wstring, graphics::CFont> m_Fonts;
+  std::map<std::wstring, corvane::LifeWatch<const CSettingsGroup>> m_Entries;  // by kind and id
   std::atomic<int> m_LoadedCount{0};
   std::list<graphics::CSurface> m_Pool;
   graphics::CRenderer* m_Renderer = nullptr;

@@ -210,6 +210,27 @@ TEST_F(ResourceListsTest, PiecesAreCutIntoFrames) {
   EXPECT_EQ(second.GetRect(), misc::Rect<int>(0, 0, 7, 4));
 }
 
+// The game loads the pictures of its loading window before the loader loads every list,
+// those pictures' group included: the same entries loaded again are no mistake.
+TEST_F(ResourceListsTest, TheSameListLoadedTwiceSaysNothing) {
+  const std::string xml = "<?xml version=\"1.0\"?><Resources><group id='loading'><image id='a' file='pics/left.png'/></group>"
+                          "<group id='later'><image id='a' file='pics/right.png'/></group></Resources>";
+  CSettings tree;
+  ASSERT_TRUE(tree.ParseXml(xml.data(), xml.size()));
+  const CSettingsGroup& loading = tree.GetChild(L"Resources").GetChild(L"group");
+  testing::internal::CaptureStderr();
+  LoadResources(Manager(), audio.get(), loading);
+  LoadResources(Manager(), audio.get(), loading);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("already loaded"), std::string::npos);
+  testing::internal::CaptureStderr();
+  LoadResources(Manager(), audio.get(), tree.GetChild(L"Resources"));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[core 20] Texture \"a\" already loaded. (Another <image id=\"a\"> is left out.)"),
+            std::string::npos) << log;
+  EXPECT_EQ(log.find("already loaded", log.find("already loaded") + 1), std::string::npos) << log;
+  EXPECT_EQ(Texture(L"a").GetWidth(), 8) << "the first entry stays";
+}
+
 TEST_F(ResourceListsTest, ChildrenFirstDuplicatesAndCounting) {
   const std::string log = Load(
       "<group flags='load_on_demand'><image id='lazy' file='pics\\strip.png'/></group>"
@@ -221,7 +242,7 @@ TEST_F(ResourceListsTest, ChildrenFirstDuplicatesAndCounting) {
       "<other id='x'/>");
   EXPECT_EQ(Manager().GetLoadedCount(), 6);
   EXPECT_NE(log.find("[core 20] Texture \"dup\" already loaded."), std::string::npos) << log;
-  EXPECT_NE(log.find("Cannot find 'nofile' font's properties file 'fonts\\none.xml'"),
+  EXPECT_NE(log.find("Cannot find 'nofile' font's properties file 'fonts/none.xml'"),
             std::string::npos) << log;
   EXPECT_NE(log.find("[core 30] Resource sound \"nosuch\" skipped"), std::string::npos) << log;
   EXPECT_EQ(Texture(L"dup").GetFrames()[0].texture.GetRect().Width, 8);
