@@ -174,7 +174,7 @@ void CApplication::MakeAppDataFolder() {
   std::error_code error;
   std::filesystem::create_directories(platform::ToOsPath(m_AppDataFolder), error);
   if (error) {
-    GetLog().LogFormat(Error, L"Cannot create the folder \"%s\": %S", m_AppDataFolder, error.message());
+    GetLog().LogFormat(Error, L"Cannot create the folder \"%s\": %S", platform::ToLogPath(m_AppDataFolder), error.message());
   }
   // Saves and options written by a Windows build may differ in letter case.
   platform::AddContentFolder(m_AppDataFolder);

@@ -3,6 +3,7 @@
 #include "core/SubSystemLogClient.h"
 #include "gui/ColorDialog.h"
 #include "platform/Clipboard.h"
+#include "platform/Path.h"
 
 namespace tarn::core {
 
@@ -10,7 +11,7 @@ OSVersion GetOSVersion() { return {10, 0}; }
 
 void SetNamedFullAccess(std::wstring_view path, bool inherit) {
   GetLog().LogFormat(Info, L"SetNamedFullAccess: \"%s\" is not opened to every user",
-                     std::wstring(path));
+                     platform::ToLogPath(path));
 }
 
 bool GetClipboardText(std::wstring& out) { return platform::GetClipboardText(out); }

@@ -8,6 +8,7 @@
 #include "misc/FileUtils.h"
 #include "misc/StringTable.h"
 #include "misc/XmlWriter.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace game {
@@ -124,7 +125,7 @@ bool CProfileAchievements::Save(const std::wstring& path) const {
 void CAchievements::LoadSettings(const std::wstring& path) {
   // A game without achievements has no such file.
   if (!tarn::misc::CheckExistPath(path)) {
-    tarn::core::GetLog().LogFormat(10, L"There is no achievements file \"%s\"", path);
+    tarn::core::GetLog().LogFormat(10, L"There is no achievements file \"%s\"", tarn::platform::ToLogPath(path));
     return;
   }
   tarn::core::CSettings tree;

@@ -159,7 +159,7 @@ void CApp::MakeSavesFolder() {
   const std::string folder = tarn::platform::ToOsPath(m_SavesFolder);
   if (std::filesystem::is_directory(folder, error)) return;
   if (!std::filesystem::create_directories(folder, error)) {
-    GetLog().LogString(30, L"The saves folder \"" + m_SavesFolder + L"\" could not be created");
+    GetLog().LogString(30, L"The saves folder \"" + tarn::platform::ToLogPath(m_SavesFolder) + L"\" could not be created");
     return;
   }
   tarn::core::SetNamedFullAccess(m_SavesFolder, false);

@@ -148,7 +148,7 @@ CBranch::CBranch(const std::wstring& startFolder, const std::wstring& file, cons
   if (!settings.LoadXml(file)) {
     std::error_code error;
     if (std::filesystem::exists(tarn::platform::ToOsPath(L"out_img_files"), error)) {
-      tarn::core::GetLog().LogString(40, L"Branding: \"" + file + L"\" is missing; shutting down");
+      tarn::core::GetLog().LogString(40, L"Branding: \"" + tarn::platform::ToLogPath(file) + L"\" is missing; shutting down");
       if (tarn::core::g_Application) tarn::core::g_Application->Shutdown();
       return;
     }
@@ -250,7 +250,7 @@ void CBranch::ShowNextSlide() {
     m_SplashImage->SetImage(m_Slides.front().image);
     m_SplashImage->SetColor(Color(0, 255, 255, 255));
     if (!m_SplashImage->GetImage().GetTexture()) {
-      tarn::core::GetLog().LogString(30, L"Branding: a slide of \"" + m_File + L"\" names the image \"" +
+      tarn::core::GetLog().LogString(30, L"Branding: a slide of \"" + tarn::platform::ToLogPath(m_File) + L"\" names the image \"" +
                                              m_Slides.front().image + L"\", which is not loaded; the slide is skipped");
       m_Slides.pop_front();
       continue;

@@ -110,7 +110,7 @@ void EnsureFolder(const std::wstring& folder) {
   if (fs::exists(path, error)) return;
   fs::create_directories(path, error);
   if (error) {
-    tarn::core::GetLog().LogFormat(30, L"Cannot create the folder \"%s\": %S", folder, error.message());
+    tarn::core::GetLog().LogFormat(30, L"Cannot create the folder \"%s\": %S", tarn::platform::ToLogPath(folder), error.message());
   }
 }
 
@@ -119,7 +119,7 @@ LoadResult LoadSettingsFile(tarn::core::CSettings& tree, const std::wstring& pat
   if (!fs::exists(tarn::platform::ToOsPath(path), error)) return LoadResult::Missing;
   if (tree.LoadXml(path) && tree.GetFirstChild().GetId() == rootId) return LoadResult::Loaded;
   tarn::core::GetLog().LogFormat(30, L"\"%s\" cannot be read; it is kept and set aside before it is replaced",
-                                 path);
+                                 tarn::platform::ToLogPath(path));
   return LoadResult::Unreadable;
 }
 
@@ -135,10 +135,11 @@ bool SaveDocument(const tarn::misc::CXmlWriter& writer, const std::wstring& path
     fs::rename(target, aside, error);
     std::error_code ignored;
     if (!error) {
-      tarn::core::GetLog().LogFormat(20, L"The unreadable \"%s\" was kept as \"%s\"", path,
-                                     tarn::platform::Utf8ToWide(aside));
+      tarn::core::GetLog().LogFormat(20, L"The unreadable \"%s\" was kept as \"%s\"",
+                                     tarn::platform::ToLogPath(path), tarn::platform::Utf8ToWide(aside));
     } else if (fs::exists(target, ignored)) {
-      tarn::core::GetLog().LogFormat(30, L"Cannot move the unreadable \"%s\" aside (%S); not replaced", path,
+      tarn::core::GetLog().LogFormat(30, L"Cannot move the unreadable \"%s\" aside (%S); not replaced",
+                                     tarn::platform::ToLogPath(path),
                                      error.message());
       return false;
     }

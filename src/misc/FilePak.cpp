@@ -111,7 +111,7 @@ void CFilePak::Open(std::wstring_view fileName) {
     m_Directory.clear();
     close(file);
     misc::GetLog().LogFormat(core::Error, L"Image pack '%s' is damaged and stays closed",
-                             std::wstring(fileName));
+                             platform::ToLogPath(fileName));
     return;
   }
   m_File = file;

@@ -64,7 +64,7 @@ bool WriteBytes(std::wstring_view path, std::string_view bytes, bool append) {
   const bool written =
       append ? AppendToFile(osPath, bytes) : platform::WriteOsFileSafely(osPath, bytes);
   if (!written)
-    GetLog().LogFormat(core::Warning, L"WriteFile: cannot write \"%s\"", std::wstring(path));
+    GetLog().LogFormat(core::Warning, L"WriteFile: cannot write \"%s\"", platform::ToLogPath(path));
   return written;
 }
 
@@ -124,7 +124,7 @@ void CreateFolderForPath(std::wstring_view path) {
 bool ShDeleteFile(std::wstring_view path) {
   const auto refuse = [&] {
     GetLog().LogFormat(core::Warning, L"ShDeleteFile: refusing to delete \"%s\"",
-                       std::wstring(path));
+                       platform::ToLogPath(path));
     return false;
   };
   if (path.empty()) return refuse();
@@ -138,7 +138,7 @@ bool ShDeleteFile(std::wstring_view path) {
   fs::remove_all(target, error);
   if (error)
     GetLog().LogFormat(core::Warning, L"ShDeleteFile: cannot delete \"%s\": %S",
-                       std::wstring(path), error.message());
+                       platform::ToLogPath(path), error.message());
   return !error;
 }
 

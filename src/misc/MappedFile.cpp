@@ -41,7 +41,7 @@ bool CMappedFileSystem::Open(const std::wstring& path, CMappedFile& file) {
     }
   }
   if (error == 0) return true;
-  misc::GetLog().LogFormat(core::Error, L"Cannot open file '%s', error: %S", path,
+  misc::GetLog().LogFormat(core::Error, L"Cannot open file '%s', error: %S", platform::ToLogPath(path),
                            std::strerror(error));
   file.Close();
   return false;

@@ -79,9 +79,9 @@ bool CStringTable::Load(const std::wstring& path) {
   if (!ReadFile(path, bytes)) {
     // A game may have no string table of its own; one that is there and cannot be read is an error.
     if (CheckExistPath(path)) {
-      GetLog().LogFormat(core::Error, L"Cannot read strings file \"%s\"", path);
+      GetLog().LogFormat(core::Error, L"Cannot read strings file \"%s\"", platform::ToLogPath(path));
     } else {
-      GetLog().LogFormat(core::Info, L"There is no strings file \"%s\"", path);
+      GetLog().LogFormat(core::Info, L"There is no strings file \"%s\"", platform::ToLogPath(path));
     }
     return false;
   }
@@ -93,7 +93,7 @@ bool CStringTable::Load(const std::wstring& path) {
   document.Parse(text.c_str());
   const TiXmlElement* root = document.RootElement();
   if (document.Error() || !root) {
-    GetLog().LogFormat(core::Error, L"Cannot parse strings file \"%s\": %S", path,
+    GetLog().LogFormat(core::Error, L"Cannot parse strings file \"%s\": %S", platform::ToLogPath(path),
                        document.ErrorDesc());
     return false;
   }

@@ -70,13 +70,13 @@ void ParseSurfaceTable(const unsigned char* bytes, std::size_t size, const std::
   while (!reader.AtEnd()) {
     if (!reader.NextLine(path) || !reader.NextLine(width) || !reader.NextLine(height)) {
       misc::GetLog().LogFormat(core::Warning, L"Surface table ends inside the record of '%s'",
-                               path);
+                               platform::ToLogPath(path));
       return;
     }
     const int w = ToInt(width);
     const int h = ToInt(height);
     if (!imagelib::IsSaneImageSize(w, h)) {
-      misc::GetLog().LogFormat(core::Error, L"Surface table gives '%s' the size %ix%i", path, w,
+      misc::GetLog().LogFormat(core::Error, L"Surface table gives '%s' the size %ix%i", platform::ToLogPath(path), w,
                                h);
       continue;
     }

@@ -105,7 +105,7 @@ std::size_t CXmlWriter::GetSize() const {
 bool CXmlWriter::SaveToFile(const std::wstring& path) const {
   platform::SafeFile file(platform::ToOsPath(path));
   if (!file.IsOk()) {
-    GetLog().LogFormat(core::Warning, L"Cannot open file to save (\"%s\")", path);
+    GetLog().LogFormat(core::Warning, L"Cannot open file to save (\"%s\")", platform::ToLogPath(path));
     return false;
   }
   std::string converted;
@@ -116,7 +116,7 @@ bool CXmlWriter::SaveToFile(const std::wstring& path) const {
     written = file.Write(converted);
   }
   if (!written || !file.Commit()) {
-    GetLog().LogFormat(core::Warning, L"Cannot write file to save (\"%s\")", path);
+    GetLog().LogFormat(core::Warning, L"Cannot write file to save (\"%s\")", platform::ToLogPath(path));
     return false;
   }
   return true;

@@ -45,7 +45,7 @@ void CLevelHints::Load() {
   std::ifstream in(tarn::platform::ToOsPath(path), std::ios::binary);
   if (!in) {
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Hint file %s cannot be opened",
-                                   tarn::platform::WideToUtf8(path));
+                                   tarn::platform::WideToUtf8(tarn::platform::ToLogPath(path)));
     return;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -53,7 +53,7 @@ void CLevelHints::Load() {
   m_Loaded = ParseHints(bytes, m_Table.GetStateSize(), m_Nodes, reason);
   if (!m_Loaded)
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Hint file %s is not used: %s",
-                                   tarn::platform::WideToUtf8(path), reason);
+                                   tarn::platform::WideToUtf8(tarn::platform::ToLogPath(path)), reason);
 }
 
 std::uint8_t CLevelHints::LiveSceneMask(bool skipDead) const {

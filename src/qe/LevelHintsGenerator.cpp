@@ -325,7 +325,7 @@ bool CLevelHintsGenerator::WriteHintFile() const {
   const std::wstring path = HintFileToWrite(m_Level->GetId());
   if (tarn::platform::WriteFileSafely(path, SerializeHints(m_Table.GetStateSize(), nodes))) return true;
   tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Hint file %s cannot be written",
-                                 tarn::platform::WideToUtf8(path));
+                                 tarn::platform::WideToUtf8(tarn::platform::ToLogPath(path)));
   return false;
 }
 

@@ -76,9 +76,9 @@ void CAudioManager::CSoundType::AfterLoad() {
 
 void CAudioManager::CSoundType::ReportFailure(const std::wstring& path) {
   Manager().GetLibrary().ErrorGetCode();
-  std::fprintf(stderr, "Cannot create sound from file \"%s\"\n",
-               platform::WideToUtf8(path).c_str());
-  core::GetLog().LogFormat(core::Error, L"Cannot create sound from file \"%s\"", path);
+  const std::wstring shown = platform::ToLogPath(path);
+  std::fprintf(stderr, "Cannot create sound from file \"%s\"\n", platform::WideToUtf8(shown).c_str());
+  core::GetLog().LogFormat(core::Error, L"Cannot create sound from file \"%s\"", shown);
 }
 
 CAudioManager::CSoundType::Handle CAudioManager::CSoundType::CreateChannel(const CSound* user) {

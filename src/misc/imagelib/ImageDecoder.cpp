@@ -6,6 +6,7 @@
 #include "core/SubSystemLogClient.h"
 #include "misc/FilePak.h"
 #include "misc/MappedFile.h"
+#include "platform/Path.h"
 
 namespace tarn::misc::imagelib {
 
@@ -48,7 +49,7 @@ bool CImageDecoder::WithFileBytes(const std::wstring& path, Operation operation)
   }
   if (!decoded) {
     misc::GetLog().LogFormat(core::Error, L"Picture '%s' is damaged or not in the format its name says",
-                             path);
+                             platform::ToLogPath(path));
   }
   return decoded;
 }

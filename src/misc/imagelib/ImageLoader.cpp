@@ -52,7 +52,7 @@ std::unique_ptr<CImageDecoder> ChooseDecoder(std::wstring& path) {
   if (SameText(extension, L".gif") || SameText(extension, L".tga"))
     return std::make_unique<CStandardDecoder>();
   misc::GetLog().LogFormat(core::Error, L"Picture '%s' is not there or not a .png, .jpg, .gif or .tga file",
-                           path);
+                           platform::ToLogPath(path));
   return nullptr;
 }
 
