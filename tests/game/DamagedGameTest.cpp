@@ -184,7 +184,7 @@ TEST_F(DamagedGameTest, NamesASplashSlideWhoseImageIsNotLoaded) {
 <Branch id="loading"><Splash image="red" time="20" show_time="5"/><Splash image="splsh" time="20"/></Branch>
 </Branding>)");
   const std::string log = RunAndLog();
-  EXPECT_NE(log.find("[core 30] Branding: a slide of \"branch\\branch.xml\" names the image \"splsh\", which is "
+  EXPECT_NE(log.find("[core 30] Branding: a slide of \"branch/branch.xml\" names the image \"splsh\", which is "
                      "not loaded; the slide is skipped"),
             std::string::npos)
       << log;
@@ -242,6 +242,79 @@ end
                            "file, so the window stays empty";
   ASSERT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+}
+
+// A game with one of each mistake that used to pass in silence or with a line that named no
+// source: each is one line that names its file, element or object, once, and the game runs on.
+TEST_F(DamagedGameTest, NamesTheSourceOfEachMistakeOnce) {
+  tarn::platform::video::Frame red;
+  red.width = red.height = 4;
+  red.pixels.assign(16, 0xFFFF0000u);
+  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "pictures" / "backdrop.png").string(), red));
+  fs::create_directories(m_Folder / "game" / "clips");
+  Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="loading"><image id="backdrop" file="pictures/backdrop.png"/></group></Resources>)");
+  Write("properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI>
+  <window id="loading" window_template=""/>
+  <window id="menu" window_template="" lua="main" lua_overload_table="Menu">
+    <lua_widget id="hand" lua="main" lua_overload_table="Hand"/>
+    <clip_widget id="intro" clip="intrro"/>
+    <button_widget id="play x="0"/>
+  </window>
+  <window id="quit" window_template="">
+    <button_widget id="quit"/>
+  </window>
+</GUI>)");
+  Write("clips/intro.xml", R"(<?xml version="1.0"?>
+<Clip id="intro" w="10" h="10"><imgae id="star"/><image id="moon"><kpp t="0"/></image></Clip>)");
+  Write("properties/quest.xml", R"(<?xml version="1.0"?>
+<Quest><level id="one"><scene id="study"><objects>
+  <object id="ball" type="image" image_id="bal"/><object id="lamp" type="image" image_id="backdrop"/>
+</objects></scene></level></Quest>)");
+  Write("scripts/main.lua", R"(Menu = { OnChildAction = function() end }
+function Init() end
+function Run(quest)
+  local settings = tarn.core.g_Application.GetSettings()
+  local window = tarn.gui.CWindow()
+  window.Load(settings.GetChildByAttribute("window", "id", "menu", true), settings.GetChild("GUITemplates", false))
+  Hand = {}
+  tarn.core.g_Application.SetMainWindow(window)
+  quest.GetLevelById("one")
+  tarn.misc.anim.CClip().Load("intro")
+  local quit = __cast(window.GetWidget("quitt", true).get(), tarn.gui.CButtonWidget)
+  Fail()
+end
+function Fail()
+  local missing = nil
+  return missing.x
+end
+)");
+  const std::string log = RunAndLog();
+  const char* const lines[] = {
+      "properties/gui.xml: line 7: the value of the attribute 0 of <button_widget> runs on over a \"<\" to line 9: a "
+      "closing quote is probably missing",
+      "scripts/main.lua:6: CallLuaFunction: error - can't find function Hand.__CreateInstance. lua_widget \"hand\" of "
+      "window \"menu\": there is no Lua table Hand (lua_overload_table) in the script host \"main\" now",
+      "clip_widget \"intro\" of window \"menu\" names the clip \"intrro\", which no clip definition has",
+      "properties/quest.xml: scene \"study\", object \"ball\" names the image \"bal\", which no resource list has "
+      "loaded: it is not drawn and cannot be clicked",
+      "clips/intro.xml: clip \"intro\": <imgae id=\"star\"> is no clip object (image, particle, clip, text or path) "
+      "and is left out",
+      "clips/intro.xml: clip \"intro\": <image id=\"moon\"> holds <kpp>, which nothing reads",
+      "scripts/main.lua:11: GetWidget: the window \"menu\" has no widget \"quitt\" at any depth",
+      "scripts/main.lua:11: LuaCast: missings parameters\nstack traceback:\n\tscripts/main.lua:11: in function <",
+      "scripts/main.lua:16: attempt to index local 'missing' (a nil value)\nstack traceback:\n"
+      "\tscripts/main.lua:16: in function 'Fail'\n\tscripts/main.lua:12: in function <",
+      "CallLuaFunction: error - can't find function Menu.",
+  };
+  for (const std::string line : lines) {
+    const std::size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+    if (at != std::string::npos) EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "twice: " << line;
+  }
+  EXPECT_EQ(log.find("already loaded"), std::string::npos) << "the loading group is loaded twice, by design\n" << log;
+  EXPECT_EQ(log.find("Error using texture"), std::string::npos) << log;
 }
 
 TEST_F(DamagedGameTest, SaysWhereTheSavesGoWhenGameXmlNamesNoProduct) {
