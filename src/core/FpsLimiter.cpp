@@ -14,7 +14,7 @@ void CFpsLimiter::SetFps(unsigned fps) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Period.store(fps == 0 ? 0 : 1000 / fps);
   }
-  if (m_Period.load() != 0 && m_SteppedClock == nullptr) {
+  if (m_Period.load() != 0 && (m_SteppedClock == nullptr || m_Paced)) {
     if (!m_Tick) m_Tick = std::make_unique<platform::CAutoResetEvent>();
     if (!m_Thread.joinable()) m_Thread = std::thread(&CFpsLimiter::Run, this);
     return;
@@ -24,19 +24,17 @@ void CFpsLimiter::SetFps(unsigned fps) {
   m_Tick.reset();
 }
 
-void CFpsLimiter::SetSteppedClock(platform::CManualClock* clock) {
+void CFpsLimiter::SetSteppedClock(platform::CManualClock* clock, bool paced) {
   const unsigned period = m_Period.load();
   SetFps(0);
   m_SteppedClock = clock;
+  m_Paced = paced;
   if (period != 0) SetFps(1000 / period);
 }
 
 void CFpsLimiter::WaitFrame() {
-  if (m_SteppedClock) {
-    m_SteppedClock->Advance(m_Period.load());
-  } else if (m_Tick) {
-    m_Tick->Wait();
-  }
+  if (m_Tick) m_Tick->Wait();
+  if (m_SteppedClock) m_SteppedClock->Advance(m_Period.load());
 }
 
 void CFpsLimiter::Run() {

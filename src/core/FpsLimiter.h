@@ -30,9 +30,11 @@ class CFpsLimiter {
   // Waits for the next tick; returns at once while pacing is off.
   void WaitFrame();
   unsigned GetPeriod() const { return m_Period.load(); }
-  // Steps the clock by one period per WaitFrame instead of waiting (null: real pacing
-  // again). Headless runs so advance by exactly one frame per frame, as fast as they can.
-  void SetSteppedClock(platform::CManualClock* clock);
+  // Steps the clock by one period per WaitFrame (null: real pacing again). Headless runs so
+  // advance by exactly one frame per frame, as fast as they can; paced, WaitFrame also waits
+  // for the tick, so that a window played by a person keeps its real speed while its time
+  // moves as a headless run's does.
+  void SetSteppedClock(platform::CManualClock* clock, bool paced = false);
   bool IsRunning() const { return m_Thread.joinable(); }
 
  private:
@@ -40,6 +42,7 @@ class CFpsLimiter {
 
   std::atomic<unsigned> m_Period{0};
   platform::CManualClock* m_SteppedClock = nullptr;
+  bool m_Paced = false;
   std::unique_ptr<platform::CAutoResetEvent> m_Tick;
   std::thread m_Thread;
   // Lets a stop wake the thread at once instead of after its sleep.

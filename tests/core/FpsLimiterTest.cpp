@@ -63,4 +63,19 @@ TEST(FpsLimiterTest, ASteppedClockAdvancesOnePeriodPerFrame) {
   EXPECT_EQ(clock.Milliseconds(), 82.0);
 }
 
+// A recording in a window: the clock still moves one period per frame, and the frames keep
+// to real time (a frame waits for its tick).
+TEST(FpsLimiterTest, APacedSteppedClockWaitsForEachTick) {
+  CFpsLimiter limiter;
+  platform::CManualClock clock;
+  limiter.SetFps(50);
+  limiter.SetSteppedClock(&clock, true);
+  EXPECT_TRUE(limiter.IsRunning());
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) limiter.WaitFrame();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 40ms);
+  EXPECT_EQ(clock.Milliseconds(), 60.0);
+  limiter.SetSteppedClock(nullptr);
+}
+
 }  // namespace tarn::core
