@@ -133,7 +133,7 @@ bool CLogClient::SendHello() {
 bool CLogClient::Write(const wchar_t* channel, std::int32_t level, const wchar_t* text) {
   channel = channel ? channel : L"";
   text = text ? text : L"";
-  if (m_MirrorToStderr) Mirror(channel, level, text);
+  if (IsMirrored(level)) Mirror(channel, level, text);
   if (!IsEnabled()) return false;
   const std::string record = logwire::BuildRecord(logwire::LocalTimeNow(), channel, level, text);
   return Send(record.data(), record.size());

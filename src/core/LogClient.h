@@ -14,7 +14,8 @@
 // when the client goes away or the process exits, so nothing is left in /dev/shm.
 //
 // Without a service every call returns at once. TARN_LOG_STDERR=1 in the environment
-// mirrors every line to standard error, whether or not a service listens.
+// mirrors every line to standard error, whether or not a service listens; critical and fatal
+// lines, which say why the program stops, always go to standard error too.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -63,6 +64,8 @@ class CLogClient {
   bool IsListening() const { return m_MirrorToStderr || IsEnabled(); }
   // Whether every line is also written to standard error (TARN_LOG_STDERR=1).
   bool IsMirroredToStderr() const { return m_MirrorToStderr; }
+  // Whether a line of this level goes anywhere.
+  bool IsListening(std::int32_t level) const { return IsListening() || IsMirrored(level); }
 
   const std::vector<std::string>& GetRecipients() const { return m_Recipients; }
   const std::wstring& GetProjectName() const { return m_Project; }
@@ -73,6 +76,9 @@ class CLogClient {
   void UnlinkNames();
 
  private:
+  bool IsMirrored(std::int32_t level) const {
+    return m_MirrorToStderr || level >= static_cast<std::int32_t>(LogLevel::Critical);
+  }
   void ReadIni();
   bool Connect();
   bool CreateSharedObjects();

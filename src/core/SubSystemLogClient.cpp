@@ -13,7 +13,7 @@ void CSubSystemLogClient::LogString(int level, const std::wstring& text) { LogSt
 void CSubSystemLogClient::LogString(int level, const std::string& text) { LogString(level, text.c_str()); }
 
 void CSubSystemLogClient::LogString(int level, const char* text) {
-  if (IsListening()) LogString(level, platform::Utf8ToWide(text ? text : "").c_str());
+  if (IsListening(level)) LogString(level, platform::Utf8ToWide(text ? text : "").c_str());
 }
 
 void CSubSystemLogClient::LogString(int level, const wchar_t* text) {
@@ -21,6 +21,7 @@ void CSubSystemLogClient::LogString(int level, const wchar_t* text) {
 }
 
 bool CSubSystemLogClient::IsListening() const { return m_Client && m_Client->IsListening(); }
+bool CSubSystemLogClient::IsListening(int level) const { return m_Client && m_Client->IsListening(level); }
 
 }  // namespace tarn::core
 

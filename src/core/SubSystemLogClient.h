@@ -25,15 +25,16 @@ class CSubSystemLogClient {
   // the line would go nowhere.
   template <class... Args>
   void LogFormat(int level, const wchar_t* format, const Args&... args) {
-    if (IsListening()) LogString(level, misc::FormatW(format ? format : L"", args...));
+    if (IsListening(level)) LogString(level, misc::FormatW(format ? format : L"", args...));
   }
   template <class... Args>
   void LogFormat(int level, const char* format, const Args&... args) {
-    if (IsListening()) LogString(level, misc::Format(format ? format : "", args...));
+    if (IsListening(level)) LogString(level, misc::Format(format ? format : "", args...));
   }
 
   // Whether a line goes anywhere (a logging service listens or lines are mirrored).
   bool IsListening() const;
+  bool IsListening(int level) const;
 
  private:
   std::wstring m_Name;

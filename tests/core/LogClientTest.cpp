@@ -200,5 +200,19 @@ TEST_F(LogClientTest, MirrorsEveryLineToStandardErrorBeforeTheEnabledTest) {
   EXPECT_EQ(output, "[core 10] caf\xC3\xA9\n[core 30] x=5\n");
 }
 
+// A critical line says why the program stops: it reaches standard error even with no service
+// and no mirror, and the lines below it still go nowhere.
+TEST_F(LogClientTest, CriticalLinesAlwaysReachStandardError) {
+  CLogClient client(L"untitled_project", true);
+  CSubSystemLogClient channel(L"core", &client);
+  ASSERT_FALSE(channel.IsListening());
+  ::testing::internal::CaptureStderr();
+  channel.LogString(Error, "lost");
+  channel.LogFormat(Critical, L"%s is missing; shutting down", L"branch/branch.xml");
+  channel.LogString(Fatal, "stop");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[core 40] branch/branch.xml is missing; shutting down\n[core 50] stop\n");
+}
+
 }  // namespace
 }  // namespace tarn::core
