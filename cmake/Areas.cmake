@@ -39,6 +39,19 @@ function(tarn_programs)
       add_subdirectory(${tool_dir})
     endif()
   endforeach()
+  # What an author runs, linked in one folder: bin/game, bin/fontmaker and bin/imagepack.
+  set(links "")
+  foreach(program game fontmaker imagepack)
+    if(TARGET ${program})
+      set(link ${CMAKE_BINARY_DIR}/bin/${program})
+      add_custom_command(OUTPUT ${link}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin
+        COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${program}> ${link}
+        DEPENDS ${program} VERBATIM)
+      list(APPEND links ${link})
+    endif()
+  endforeach()
+  add_custom_target(programs ALL DEPENDS ${links})
   if(TARN_TESTS)
     find_package(GTest REQUIRED)
     include(GoogleTest)

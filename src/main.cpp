@@ -1,11 +1,16 @@
-// The game program: sets up the engine and runs the game of the folder it lies in.
-//   game                                      in a window
-//   game --headless [--frames N] [--screenshot F.png] [--replay FILE]
+// The game program: sets up the engine and runs the game of a game folder.
+//   game [DIR | --folder DIR]                 in a window
+//   game [DIR] --headless [--frames N] [--screenshot F.png] [--replay FILE]
+//   game [DIR] --record FILE                  in a window, writing what is played as a replay
+// The game folder is DIR; without one, the folder the program was started from (where a link
+// to the program lies), else the folder of the program itself.
 // Headless runs are repeatable: time moves one frame period per frame and resources load
-// between two frames, so a replay (see game/Replay.h) gives the same pixels every time.
+// between two frames, so a replay (see game/Replay.h) gives the same pixels every time. A
+// recording runs the same way, at the pace of a real window.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,7 +24,9 @@
 #include "game/App.h"
 #include "game/GameApi.h"
 #include "game/LoadWindow.h"
+#include "game/Recorder.h"
 #include "game/Replay.h"
+#include "game/Screenshots.h"
 #include "game/WindowEffects.h"
 #include "gui/EngineConnection.h"
 #include "gui/GuiManager.h"
@@ -40,16 +47,22 @@ namespace {
 
 using namespace tarn;
 
+constexpr char kUsage[] =
+    "usage: %s [DIR | --folder DIR] [--headless] [--frames N] [--screenshot F.png] [--replay FILE] "
+    "[--record FILE]\n";
+
 std::string CurrentFolder() {
   std::error_code error;
   return std::filesystem::current_path(error).string();
 }
 
 struct Options {
+  std::string folder;  // the game folder named on the command line (absolute path)
   bool headless = false;
   long frames = 0;  // 0: until the window is closed
   std::string screenshot;  // absolute path
   std::string replay;      // absolute path
+  std::string record;      // absolute path
 };
 
 // A path given on the command line, relative to the folder the program was started in, not
@@ -59,8 +72,14 @@ std::string AbsolutePath(const std::string& path) {
   return CurrentFolder() + "/" + path;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
+// False with a message (empty for a plain usage error) when the arguments cannot be used.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  int first = 1;
+  if (argc > 1 && argv[1][0] != '-') {
+    options.folder = AbsolutePath(argv[1]);
+    first = 2;
+  }
+  for (int i = first; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--headless") {
       options.headless = true;
@@ -68,10 +87,18 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       char* end = nullptr;
       options.frames = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || options.frames < 0) return false;
+    } else if (argument == "--folder" && i + 1 < argc) {
+      if (!options.folder.empty()) {
+        error = "Name one game folder, not two.";
+        return false;
+      }
+      options.folder = AbsolutePath(argv[++i]);
     } else if (argument == "--screenshot" && i + 1 < argc) {
       options.screenshot = AbsolutePath(argv[++i]);
     } else if (argument == "--replay" && i + 1 < argc) {
       options.replay = AbsolutePath(argv[++i]);
+    } else if (argument == "--record" && i + 1 < argc) {
+      options.record = AbsolutePath(argv[++i]);
     } else {
       return false;
     }
@@ -79,29 +106,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-// The working folder becomes the folder of the executable (links followed), where the game's files lie.
-bool EnterProgramFolder() {
+// The folder of the program's file, links followed; empty when it cannot be read.
+std::string ProgramFolder() {
   std::string path(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return false;
+  if (length <= 0) return {};
   path.resize(static_cast<std::size_t>(length));
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return false;
-  return chdir(path.substr(0, slash + 1).c_str()) == 0;
-}
-
-// Saves the last presented picture; false when there is none or it cannot be written.
-bool SaveScreenshot(const std::string& path) {
-  const platform::video::Frame frame = platform::video::LastPresentedFrame();
-  if (frame.width == 0 || frame.height == 0) {
-    std::fprintf(stderr, "No screenshot: the video device has presented no picture.\n");
-    return false;
-  }
-  if (!platform::video::SavePng(path, frame)) {
-    std::fprintf(stderr, "The screenshot could not be written to %s\n", path.c_str());
-    return false;
-  }
-  return true;
+  return std::filesystem::path(path).parent_path().string();
 }
 
 // A folder without the game's scripts has nothing to run.
@@ -110,49 +121,135 @@ bool HasGameScripts() {
   return std::filesystem::exists(platform::ToOsPath(L"scripts/main.lua"), error);
 }
 
-// Headless runs take their time from a clock that moves one frame period per frame and
-// load their resources before the next frame, so that every run of a replay is the same.
-// The clock is installed before the application exists, since its time manager keeps the
-// clock it was built with.
-platform::CManualClock& InstallHeadlessClock() {
+// Makes the game folder the working folder: the one named, else the folder the program was
+// started from when it holds a game (a link to the program in a game folder), else the
+// program's own folder when that does. False with a message when there is no game to start.
+bool EnterGameFolder(const Options& options, const char* program) {
+  const auto enter = [](const std::string& folder) {
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) && chdir(folder.c_str()) == 0;
+  };
+  std::string folder = options.folder;
+  if (folder.empty()) {
+    const std::string started =
+        std::strchr(program, '/') ? AbsolutePath(std::filesystem::path(program).parent_path().string()) : "";
+    if (!started.empty() && enter(started) && HasGameScripts()) return true;
+    const std::string own = ProgramFolder();
+    if (!own.empty() && enter(own) && HasGameScripts()) return true;
+    folder = started.empty() ? own : started;
+  }
+  if (!enter(folder)) {
+    std::fprintf(stderr, "The game folder %s is not a folder that can be entered.\n", folder.c_str());
+    return false;
+  }
+  if (HasGameScripts()) return true;
+  std::fprintf(stderr, "The game folder %s has no scripts/main.lua: there is no game to start.%s\n",
+               CurrentFolder().c_str(), options.folder.empty() ? " Name the game folder: game --folder DIR" : "");
+  return false;
+}
+
+// Headless runs and recordings take their time from a clock that moves one frame period per
+// frame and load their resources before the next frame, so that every run of a replay is the
+// same; a recording in a window still waits for each frame's tick. The clock is installed
+// before the application exists, since its time manager keeps the clock it was built with.
+void InstallRepeatableClock(bool paced) {
   static platform::CManualClock clock;
   platform::SetProcessClock(&clock);
-  core::CFpsLimiter::Instance().SetSteppedClock(&clock);
-  return clock;
+  core::CFpsLimiter::Instance().SetSteppedClock(&clock, paced);
+}
+
+// What one run of the game is asked to do, and how it went.
+struct RunState {
+  const Options& options;
+  game::CReplay* replay;
+  game::CRecorder* recorder;
+  long frames = 0;            // frames begun
+  bool failed = false;        // a check of the run failed
+  bool endedByRun = false;    // the run ended the game (--frames or the replay's quit)
+  bool stoppedEarly = false;  // the game was asked to stop before it was handed to the scripts
+};
+
+// Each frame: the replay's shots and input, and the end that --frames sets.
+void PlayFrame(RunState& run, game::CApp& application, platform::HWND window) {
+  ++run.frames;
+  if (application.IsQuitRequested()) {
+    run.stoppedEarly = run.stoppedEarly || !application.IsGameRunning();
+    return;
+  }
+  bool quit = false;
+  if (run.replay) {
+    std::vector<game::CReplay::Shot> shots;
+    run.replay->Play(run.frames, window, shots, quit);
+    for (const game::CReplay::Shot& shot : shots) run.failed = !game::TakeShot(shot.file, shot.reference) || run.failed;
+  }
+  if (run.options.frames > 0 && run.frames > run.options.frames) {
+    if (!run.options.screenshot.empty()) run.failed = !game::SaveScreenshot(run.options.screenshot) || run.failed;
+    quit = true;
+  }
+  if (quit) {
+    run.endedByRun = true;
+    application.Shutdown();
+  }
+}
+
+// The checks of a run that has ended; false when one fails, each with its message.
+bool CheckEnd(RunState& run) {
+  const Options& options = run.options;
+  if (options.frames > 0 && run.frames <= options.frames) {
+    std::fprintf(stderr, "The game ended at frame %ld, before frame %ld%s.\n", run.frames, options.frames,
+                 options.screenshot.empty() ? "" : ": no screenshot was taken");
+    run.failed = true;
+  } else if (run.stoppedEarly) {
+    std::fprintf(stderr,
+                 "The game in %s stopped before it started (TARN_LOG_STDERR=1 shows the whole log).\n",
+                 CurrentFolder().c_str());
+    run.failed = true;
+  }
+  if (options.frames <= 0 && !options.screenshot.empty()) {
+    run.failed = !game::SaveScreenshot(options.screenshot) || run.failed;
+  }
+  if (run.replay && !run.replay->IsDone()) {
+    std::fprintf(stderr, "The game ended at frame %ld, before the replay's last event (frame %ld).\n", run.frames,
+                 run.replay->GetLastFrame());
+    run.failed = true;
+  }
+  if (run.recorder) {
+    // A program ended from outside (a signal, --frames, a replay) ends the recording's game too.
+    const long quitFrame = platform::TerminationSignal() != 0 ? run.frames + 1 : run.endedByRun ? run.frames : 0;
+    std::string error;
+    if (!run.recorder->Close(quitFrame, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      run.failed = true;
+    }
+  }
+  return !run.failed;
 }
 
 // The game: its start-up, the loading window as the main window, then the main loop.
-int RunGame(const Options& options, game::CReplay* replay) {
+int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* recorder) {
   gui::ConnectToApplication();
   game::RegisterWindowEffects();
   // The host "main" gets the engine's API, then the game's, then the quest engine's.
   game::CApp::AddScriptApi(&game::BindGameApi);
   game::CApp::AddScriptApi(&qe::BindQuestEngineApi);
-  if (options.headless) InstallHeadlessClock();
-  platform::video::KeepPresentedFrames(options.headless || !options.screenshot.empty() || replay != nullptr);
+  const bool repeatable = options.headless || recorder != nullptr;
+  if (repeatable) InstallRepeatableClock(!options.headless);
+  platform::video::KeepPresentedFrames(options.headless || !options.screenshot.empty() || replay || recorder);
   game::CApp application;
-  application.SetSynchronousLoading(options.headless);
+  application.SetSynchronousLoading(repeatable);
   application.SetGuiManager(std::make_unique<gui::CGuiManager>());
   core::CStandaloneApplication integration(false, false);
   application.SetSystemIntegration(&integration);
   application.SetStartFolder(platform::Utf8ToWide(CurrentFolder()));
-  long frames = 0;
-  bool failed = false;
-  game::CApp::AddFrameStep([&] {
-    ++frames;
-    if (application.IsQuitRequested()) return;
-    bool quit = false;
-    if (replay) {
-      std::vector<std::string> shots;
-      replay->Play(frames, integration.GetWindowHandle(), shots, quit);
-      for (const std::string& shot : shots) failed = !SaveScreenshot(shot) || failed;
-    }
-    if (options.frames > 0 && frames > options.frames) {
-      if (!options.screenshot.empty()) failed = !SaveScreenshot(options.screenshot) || failed;
-      quit = true;
-    }
-    if (quit) application.Shutdown();
-  });
+  RunState run{options, replay, recorder};
+  game::CApp::AddFrameStep([&] { PlayFrame(run, application, integration.GetWindowHandle()); });
+  if (recorder) {
+    game::CApp::SetMessageHook(
+        [&](platform::HWND window, platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
+          // A message handled now reaches the game before the next frame's update.
+          return recorder->OnMessage(run.frames + 1, window, message, wParam, lParam);
+        });
+  }
   // Any script error while the game starts means the game cannot be played as written.
   bool scriptFailed = false;
   lua::CLua::SetErrorObserver([&](const std::string&) { scriptFailed = true; });
@@ -175,15 +272,16 @@ int RunGame(const Options& options, game::CReplay* replay) {
     boost::intrusive_ptr<game::CLoadWindow> loading(new game::CLoadWindow());
     loading->Load(settings.GetChildByAttribute(L"window", L"id", L"loading", true), settings.GetChild(L"GUITemplates"));
     application.SetMainWindow(loading);
-    application.Run();
-    if (options.frames <= 0 && !options.screenshot.empty()) failed = !SaveScreenshot(options.screenshot) || failed;
-    if (replay && !replay->IsDone()) {
-      std::fprintf(stderr, "The game ended at frame %ld, before the replay's last event (frame %ld).\n", frames,
-                   replay->GetLastFrame());
-      failed = true;
+    if (replay) {
+      // The input of the first frame reaches the game before its update.
+      std::vector<game::CReplay::Shot> none;
+      bool quit = false;
+      replay->Play(0, integration.GetWindowHandle(), none, quit);
     }
-    if (failed) result = EXIT_FAILURE;
+    application.Run();
+    if (!CheckEnd(run)) result = EXIT_FAILURE;
   }
+  game::CApp::SetMessageHook(nullptr);
   application.Deinit();
   return result;
 }
@@ -193,26 +291,24 @@ int RunGame(const Options& options, game::CReplay* replay) {
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--headless] [--frames N] [--screenshot F.png] [--replay FILE]\n", argv[0]);
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, kUsage, argv[0]);
     return EXIT_FAILURE;
   }
   game::CReplay replay;
-  std::string replayError;
-  if (!options.replay.empty() && !replay.Load(options.replay, replayError)) {
-    std::fprintf(stderr, "%s\n", replayError.c_str());
+  if (!options.replay.empty() && !replay.Load(options.replay, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return EXIT_FAILURE;
   }
-  if (!EnterProgramFolder()) {
-    std::fprintf(stderr, "The program's folder cannot be entered.\n");
+  if (!EnterGameFolder(options, argv[0])) return EXIT_FAILURE;
+  game::CRecorder recorder;
+  if (!options.record.empty() && !recorder.Open(options.record, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return EXIT_FAILURE;
   }
   platform::InstallTerminationSignals();
-  if (!HasGameScripts()) {
-    std::fprintf(stderr, "The game folder %s has no scripts/main.lua: there is no game to start.\n",
-                 CurrentFolder().c_str());
-    return EXIT_FAILURE;
-  }
   misc::CFileWatcher::SetWatchingDisabled(true);
   if (options.headless) {
     // No one listens to a headless run: mix into the real-time null output.
@@ -227,7 +323,8 @@ int main(int argc, char** argv) {
     }
     platform::SetWindowSystem(std::move(windows));
   }
-  const int result = RunGame(options, options.replay.empty() ? nullptr : &replay);
+  const int result = RunGame(options, options.replay.empty() ? nullptr : &replay,
+                             options.record.empty() ? nullptr : &recorder);
   platform::SetWindowSystem(nullptr);
   platform::CSdlWindowSystem::EndProcess();
   return result;

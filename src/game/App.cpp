@@ -45,6 +45,11 @@ std::vector<CApp::FrameStepT>& FrameSteps() {
   return steps;
 }
 
+CApp::MessageHookT& MessageHook() {
+  static CApp::MessageHookT hook;
+  return hook;
+}
+
 bool EndsWith(const std::wstring& text, std::wstring_view end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -92,6 +97,7 @@ CApp::~CApp() {
 
 void CApp::AddScriptApi(ScriptApiT api) { ScriptApis().push_back(std::move(api)); }
 void CApp::AddFrameStep(FrameStepT step) { FrameSteps().push_back(std::move(step)); }
+void CApp::SetMessageHook(MessageHookT hook) { MessageHook() = std::move(hook); }
 unsigned CApp::GetFpsLimit() { return g_FpsLimit; }
 
 bool CApp::Init() {
@@ -183,6 +189,8 @@ void CApp::LoadPersistence() {
 tarn::platform::LRESULT CApp::WndProc(tarn::platform::HWND window, tarn::platform::UINT message,
                                       tarn::platform::WPARAM wParam, tarn::platform::LPARAM lParam) {
   namespace p = tarn::platform;
+  const bool mainWindow = GetSystemIntegration() && window == GetSystemIntegration()->GetWindowHandle();
+  if (mainWindow && !IsShutdown() && MessageHook() && MessageHook()(window, message, wParam, lParam)) return 0;
   if (message == p::WM_CLOSE && m_Script) {
     // Only an explicit "no" from the scripts keeps the game open: with broken or missing
     // scripts the window must still close.
@@ -250,6 +258,7 @@ void CApp::LoadGroups() {
 void CApp::RunGame() {
   tarn::gui::CCursor& cursor = tarn::gui::CCursor::Instance();
   if (cursor.IsCustomCursorsEnabled()) cursor.EnableCustomCursors(true);  // the cursor textures are loaded now
+  m_GameRunning = true;
   if (m_Script) m_Script->CallLuaFunction<void>("Run", &m_GameQuest);
 }
 

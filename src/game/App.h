@@ -27,12 +27,16 @@ class CApp : public tarn::core::CApplication {
   using ScriptApiT = std::function<void(tarn::lua::CLua& host)>;
   // A step run every frame after the quest engine's, before the engine's own update.
   using FrameStepT = std::function<void()>;
+  // Sees each message of the main window before the game does; true keeps it from the game.
+  using MessageHookT = std::function<bool(tarn::platform::HWND window, tarn::platform::UINT message,
+                                          tarn::platform::WPARAM wParam, tarn::platform::LPARAM lParam)>;
 
   CApp();
   ~CApp() override;
 
   static void AddScriptApi(ScriptApiT api);
   static void AddFrameStep(FrameStepT step);
+  static void SetMessageHook(MessageHookT hook);
 
   bool Init() override;
   tarn::platform::LRESULT WndProc(tarn::platform::HWND window, tarn::platform::UINT message,
@@ -43,6 +47,8 @@ class CApp : public tarn::core::CApplication {
 
   // Once, when loading is complete: hands the game to the Lua function "Run".
   void RunGame();
+  // The game has been handed to the scripts.
+  bool IsGameRunning() const { return m_GameRunning; }
   void SetStartFolder(const std::wstring& folder) { m_StartFolder = folder; }
   std::wstring GetStartFolder() const { return m_StartFolder; }
   const std::wstring& GetSavesFolder() const { return m_SavesFolder; }
@@ -66,6 +72,7 @@ class CApp : public tarn::core::CApplication {
   std::wstring m_StartFolder;
   std::wstring m_SavesFolder;
   CGameQuest m_GameQuest;
+  bool m_GameRunning = false;
   std::unique_ptr<tarn::core::CStandaloneApplication> m_Integration;  // when the caller attached none
 };
 

@@ -1,9 +1,14 @@
 #include "game/Replay.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "core/Application.h"
+#include "graphics/Renderer.h"
+#include "misc/NumberCast.h"
+#include "platform/InputState.h"
 #include "platform/Text.h"
 #include "platform/window/WindowSystem.h"
 
@@ -12,15 +17,118 @@ namespace {
 
 namespace p = tarn::platform;
 
-p::LPARAM PackPosition(int x, int y) {
-  return static_cast<p::LPARAM>((static_cast<unsigned>(y) & 0xFFFFu) << 16 | (static_cast<unsigned>(x) & 0xFFFFu));
+// The mouse message of each pointer action, and the buttons it holds afterwards.
+struct PointerAction {
+  const char* name;
+  p::UINT message;
+  p::WPARAM pressed;   // held from this action on
+  p::WPARAM released;  // no longer held
+};
+constexpr PointerAction kPointerActions[] = {
+    {"move", p::WM_MOUSEMOVE, 0, 0},
+    {"down", p::WM_LBUTTONDOWN, p::MK_LBUTTON, 0},
+    {"up", p::WM_LBUTTONUP, 0, p::MK_LBUTTON},
+    {"dblclick", p::WM_LBUTTONDBLCLK, p::MK_LBUTTON, 0},
+    {"rdown", p::WM_RBUTTONDOWN, p::MK_RBUTTON, 0},
+    {"rup", p::WM_RBUTTONUP, 0, p::MK_RBUTTON},
+    {"mdown", p::WM_MBUTTONDOWN, p::MK_MBUTTON, 0},
+    {"mup", p::WM_MBUTTONUP, 0, p::MK_MBUTTON},
+    {"wheel", p::WM_MOUSEWHEEL, 0, 0},
+};
+
+const PointerAction* FindPointerAction(const std::string& action) {
+  for (const PointerAction& candidate : kPointerActions) {
+    if (action == candidate.name) return &candidate;
+  }
+  return nullptr;
 }
 
-bool IsPointerAction(const std::string& action) {
-  return action == "move" || action == "down" || action == "up" || action == "rdown" || action == "rup";
+bool IsKeyAction(const std::string& action) { return action == "key" || action == "keydown" || action == "keyup"; }
+
+// A whole number in decimal or 0x hexadecimal within [low, high].
+bool ReadCode(const std::string& text, unsigned long low, unsigned long high) {
+  if (text.empty() || text.front() == '-' || text.front() == '+') return false;
+  char* end = nullptr;
+  const unsigned long code = std::strtoul(text.c_str(), &end, 0);
+  return *end == '\0' && code >= low && code <= high;
+}
+
+// Reads the arguments of one action into event; false when they do not fit it.
+bool ReadArguments(std::istringstream& arguments, CReplay::Event& event, const std::string& folder) {
+  const auto resolve = [&](std::string& path) {
+    if (!path.empty() && path.front() != '/') path = folder + "/" + path;
+  };
+  if (const PointerAction* pointer = FindPointerAction(event.action)) {
+    if (!(arguments >> event.x >> event.y)) return false;
+    // A wheel message carries its notches times 120 in 16 bits.
+    constexpr int kMostSteps = 0x7FFF / p::WHEEL_DELTA;
+    return pointer->message != p::WM_MOUSEWHEEL ||
+           (arguments >> event.steps && event.steps != 0 && std::abs(event.steps) <= kMostSteps);
+  }
+  if (IsKeyAction(event.action)) return arguments >> event.text && ReadCode(event.text, 1, 255);
+  if (event.action == "char") return arguments >> event.text && ReadCode(event.text, 1, 0x10FFFF);
+  if (event.action == "text") {
+    std::getline(arguments >> std::ws, event.text);
+    return true;
+  }
+  if (event.action == "shot") {
+    if (!(arguments >> event.text)) return false;
+    arguments >> event.reference;
+    resolve(event.text);
+    resolve(event.reference);
+    return true;
+  }
+  return event.action == "close" || event.action == "quit";
+}
+
+bool IsInput(const CReplay::Event& event) { return event.action != "shot" && event.action != "quit"; }
+
+// The mouse-message flag of a modifier key; 0 for other keys.
+p::WPARAM ModifierFlag(p::WPARAM key) {
+  if (key == p::VK_SHIFT) return p::MK_SHIFT;
+  if (key == p::VK_CONTROL) return p::MK_CONTROL;
+  return 0;
+}
+
+struct GameArea {
+  float x = 0.0f;
+  float y = 0.0f;
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
+};
+
+GameArea CurrentGameArea() {
+  GameArea area;
+  const tarn::graphics::CRenderer* renderer =
+      tarn::core::g_Application ? tarn::core::g_Application->GetRenderer() : nullptr;
+  if (!renderer || renderer->GetScale().X <= 0.0f || renderer->GetScale().Y <= 0.0f) return area;
+  const tarn::misc::Rect<float> active = renderer->GetActiveRect();
+  area.x = static_cast<float>(tarn::misc::NumberCast<int>(active.X));
+  area.y = static_cast<float>(tarn::misc::NumberCast<int>(active.Y));
+  area.scaleX = renderer->GetScale().X;
+  area.scaleY = renderer->GetScale().Y;
+  return area;
 }
 
 }  // namespace
+
+p::POINT ClientToGameArea(p::POINT client) {
+  // As the GUI maps a pointer: relative to the game area's corner, divided by the scale, truncated.
+  const GameArea area = CurrentGameArea();
+  return {tarn::misc::NumberCast<int>((static_cast<float>(client.x) - area.x) / area.scaleX),
+          tarn::misc::NumberCast<int>((static_cast<float>(client.y) - area.y) / area.scaleY)};
+}
+
+p::POINT GameAreaToClient(p::POINT point) {
+  // The first client pixel that the GUI maps back onto the point.
+  const GameArea area = CurrentGameArea();
+  const auto client = [](int value, float origin, float scale) {
+    const float scaled = static_cast<float>(value) * scale;
+    const int whole = tarn::misc::NumberCast<int>(scaled);
+    return tarn::misc::NumberCast<int>(origin) + (static_cast<float>(whole) < scaled ? whole + 1 : whole);
+  };
+  return {client(point.x, area.x, area.scaleX), client(point.y, area.y, area.scaleY)};
+}
 
 bool CReplay::Load(const std::string& path, std::string& error) {
   std::ifstream file(path);
@@ -36,7 +144,9 @@ bool CReplay::Load(const std::string& path, std::string& error) {
 
 bool CReplay::Parse(const std::string& text, const std::string& folder, std::string& error) {
   m_Events.clear();
-  m_Next = 0;
+  m_NextShot = m_NextInput = 0;
+  m_Buttons = 0;
+  m_AltHeld = false;
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
@@ -56,29 +166,8 @@ bool CReplay::Parse(const std::string& text, const std::string& folder, std::str
     // Typed text may hold "#"; everywhere else it starts a comment.
     if (event.action != "text") rest = rest.substr(0, rest.find('#'));
     std::istringstream arguments(rest);
-    bool ok = event.frame > 0;
-    if (IsPointerAction(event.action)) {
-      ok = ok && static_cast<bool>(arguments >> event.x >> event.y);
-    } else if (event.action == "key" || event.action == "shot") {
-      ok = ok && static_cast<bool>(arguments >> event.text);
-      if (event.action == "shot" && !event.text.empty() && event.text.front() != '/') {
-        event.text = folder + "/" + event.text;
-      }
-      if (event.action == "key") {
-        try {
-          std::size_t used = 0;
-          const unsigned long code = std::stoul(event.text, &used, 0);
-          ok = ok && used == event.text.size() && code > 0 && code < 256;
-        } catch (const std::exception&) {
-          ok = false;
-        }
-      }
-    } else if (event.action == "text") {
-      std::getline(arguments >> std::ws, event.text);
-    } else {
-      ok = ok && (event.action == "close" || event.action == "quit");
-    }
-    if (!ok) {
+    std::string extra;
+    if (event.frame <= 0 || !ReadArguments(arguments, event, folder) || arguments >> extra) {
       error = "Line " + std::to_string(number) + " of the replay cannot be read: " + line;
       return false;
     }
@@ -88,46 +177,77 @@ bool CReplay::Parse(const std::string& text, const std::string& folder, std::str
   return true;
 }
 
-void CReplay::Play(long frame, p::HWND window, std::vector<std::string>& screenshots, bool& quit) {
-  for (; m_Next < m_Events.size() && m_Events[m_Next].frame <= frame; ++m_Next) {
-    const Event& event = m_Events[m_Next];
-    if (event.action == "shot") {
-      screenshots.push_back(event.text);
-    } else if (event.action == "quit") {
-      quit = true;
-    } else {
-      Post(event, window);
-    }
+void CReplay::Play(long frame, p::HWND window, std::vector<Shot>& shots, bool& quit) {
+  for (; m_NextShot < m_Events.size() && m_Events[m_NextShot].frame <= frame; ++m_NextShot) {
+    const Event& event = m_Events[m_NextShot];
+    if (event.action == "shot") shots.push_back({event.text, event.reference});
+    if (event.action == "quit") quit = true;
   }
+  for (; m_NextInput < m_Events.size() && m_Events[m_NextInput].frame <= frame + 1; ++m_NextInput) {
+    if (IsInput(m_Events[m_NextInput])) Post(m_Events[m_NextInput], window);
+  }
+}
+
+bool CReplay::IsDone() const {
+  return m_NextInput >= m_Events.size() &&
+         std::all_of(m_Events.begin() + static_cast<std::ptrdiff_t>(m_NextShot), m_Events.end(), IsInput);
 }
 
 void CReplay::Post(const Event& event, p::HWND window) {
   p::CWindowSystem& windows = p::GetWindowSystem();
-  if (IsPointerAction(event.action)) {
-    // The pointer is where the event happened, for whoever asks the system where it is.
-    p::POINT screen{event.x, event.y};
-    if (windows.ClientToScreen(window, screen)) windows.SetCursorPos(screen.x, screen.y);
-    const p::LPARAM position = PackPosition(event.x, event.y);
-    constexpr p::WPARAM kRightButton = 0x0002;
-    if (event.action == "down") m_Buttons |= p::MK_LBUTTON;
-    if (event.action == "up") m_Buttons &= ~p::MK_LBUTTON;
-    if (event.action == "rdown") m_Buttons |= kRightButton;
-    if (event.action == "rup") m_Buttons &= ~kRightButton;
-    if (event.action == "move") windows.PostMessage(window, p::WM_MOUSEMOVE, m_Buttons, position);
-    if (event.action == "down") windows.PostMessage(window, p::WM_LBUTTONDOWN, m_Buttons, position);
-    if (event.action == "up") windows.PostMessage(window, p::WM_LBUTTONUP, m_Buttons, position);
-    if (event.action == "rdown") windows.PostMessage(window, p::WM_RBUTTONDOWN, m_Buttons, position);
-    if (event.action == "rup") windows.PostMessage(window, p::WM_RBUTTONUP, m_Buttons, position);
-  } else if (event.action == "key") {
-    const p::WPARAM code = std::stoul(event.text, nullptr, 0);
-    windows.PostMessage(window, p::WM_KEYDOWN, code, 1);
-    windows.PostMessage(window, p::WM_KEYUP, code, static_cast<p::LPARAM>(0xC0000001u));
+  if (FindPointerAction(event.action)) {
+    PostPointer(event, window);
+  } else if (IsKeyAction(event.action)) {
+    PostKey(event, window);
+  } else if (event.action == "char") {
+    windows.PostMessage(window, p::WM_CHAR, std::strtoul(event.text.c_str(), nullptr, 0), 1);
   } else if (event.action == "text") {
     for (const wchar_t character : p::Utf8ToWide(event.text)) {
       windows.PostMessage(window, p::WM_CHAR, static_cast<p::WPARAM>(character), 1);
     }
   } else if (event.action == "close") {
     windows.PostMessage(window, p::WM_CLOSE, 0, 0);
+  }
+}
+
+void CReplay::PostPointer(const Event& event, p::HWND window) {
+  p::CWindowSystem& windows = p::GetWindowSystem();
+  const PointerAction& action = *FindPointerAction(event.action);
+  const p::POINT client = GameAreaToClient({event.x, event.y});
+  // The pointer is where the event happened, for whoever asks the system where it is.
+  p::POINT screen = client;
+  const bool onScreen = windows.ClientToScreen(window, screen);
+  if (onScreen) windows.SetCursorPos(screen.x, screen.y);
+  m_Buttons = (m_Buttons | action.pressed) & ~action.released;
+  if (action.message == p::WM_MOUSEWHEEL) {
+    // The wheel message carries screen coordinates.
+    const auto delta = static_cast<unsigned>(static_cast<std::uint16_t>(event.steps * p::WHEEL_DELTA));
+    windows.PostMessage(window, action.message, p::MakeWParam(static_cast<unsigned>(m_Buttons), delta),
+                        onScreen ? p::MakeLParam(screen.x, screen.y) : p::MakeLParam(client.x, client.y));
+    return;
+  }
+  windows.PostMessage(window, action.message, m_Buttons, p::MakeLParam(client.x, client.y));
+}
+
+void CReplay::PostKey(const Event& event, p::HWND window) {
+  p::CWindowSystem& windows = p::GetWindowSystem();
+  const p::WPARAM code = std::strtoul(event.text.c_str(), nullptr, 0);
+  const bool down = event.action != "keyup";
+  const bool up = event.action != "keydown";
+  if (down) {
+    m_Buttons |= ModifierFlag(code);
+    if (code == p::VK_MENU) m_AltHeld = true;
+  }
+  if (code == p::VK_SHIFT || code == p::VK_CONTROL || code == p::VK_MENU) p::SetAsyncKeyDown(code, !up);
+  // Alt combinations and F10 are system keys, as the window system reports them.
+  const bool system = m_AltHeld || code == p::VK_F10;
+  const p::LPARAM alt = m_AltHeld ? 1 << 29 : 0;
+  if (down) windows.PostMessage(window, system ? p::WM_SYSKEYDOWN : p::WM_KEYDOWN, code, 1 | alt);
+  if (up) {
+    windows.PostMessage(window, system ? p::WM_SYSKEYUP : p::WM_KEYUP, code,
+                        static_cast<p::LPARAM>(static_cast<std::int32_t>(0xC0000001u)) | alt);
+    m_Buttons &= ~ModifierFlag(code);
+    if (code == p::VK_MENU) m_AltHeld = false;
   }
 }
 

@@ -52,7 +52,8 @@ class AppProgramTest : public ::testing::Test {
     fs::create_directories(m_Folder / "game" / "properties");
     fs::create_directories(m_Folder / "runtime");
     fs::create_directories(m_Folder / "data");
-    fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "game", m_Folder / "game" / "game");
+    // A link to the program in the game folder runs that folder.
+    fs::create_symlink(BuiltProgram(), m_Folder / "game" / "game");
     Write("game.xml", "<?xml version=\"1.0\"?>\n<settings debug=\"0\" company=\"Co\" product=\"Quest\" version=\"1\"/>");
     Write("scripts/main.lua", kMainLua);
   }
@@ -66,18 +67,20 @@ class AppProgramTest : public ::testing::Test {
     return text.str();
   }
 
+  // Starts the program (the link in the game folder unless another is set) with these
+  // arguments; the caller's variables come first, so they win over the defaults.
   std::unique_ptr<tarn::test::ChildProcess> Start(std::vector<std::string> arguments,
                                                   std::vector<std::string> variables = {},
                                                   const std::string& log = "log.txt") {
-    arguments.insert(arguments.begin(), (m_Folder / "game" / "game").string());
+    arguments.insert(arguments.begin(), m_Program.empty() ? (m_Folder / "game" / "game").string() : m_Program);
     variables.insert(variables.end(), {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
                                        "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
                                        "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"});
     fs::remove(m_Folder / log);
     return std::make_unique<tarn::test::ChildProcess>(arguments, variables, (m_Folder / log).string());
   }
-  int Run(std::vector<std::string> arguments) {
-    const tarn::test::ChildEnd end = Start(std::move(arguments))->Wait(kLimit);
+  int Run(std::vector<std::string> arguments, std::vector<std::string> variables = {}) {
+    const tarn::test::ChildEnd end = Start(std::move(arguments), std::move(variables))->Wait(kLimit);
     EXPECT_FALSE(end.timedOut) << "the game did not end within its time limit";
     return end.status;
   }
@@ -90,7 +93,10 @@ class AppProgramTest : public ::testing::Test {
     return false;
   }
 
+  static fs::path BuiltProgram() { return fs::read_symlink("/proc/self/exe").parent_path() / "game"; }
+
   fs::path m_Folder;
+  std::string m_Program;  // empty: the link in the game folder
 };
 
 TEST_F(AppProgramTest, StartsUpLoadsAndHandsTheGameToTheScripts) {
@@ -128,7 +134,9 @@ TEST_F(AppProgramTest, OneCloseFromTheWindowSystemAsksTheScriptsOnce) {
   if (!tarn::test::VirtualDisplay::Available() || !fs::exists(closer)) GTEST_SKIP() << "no Xvfb or closewindow";
   tarn::test::VirtualDisplay display("1280x1024x24");
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  auto game = Start({}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"});
+  // Recorded in the window: the time of a headless run, paced to real time.
+  const fs::path session = m_Folder / "window.replay";
+  auto game = Start({"--record", session.string()}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(WaitForFile(m_Folder / "game" / "run.txt")) << Log();
   const auto close = [&] {
     return tarn::test::RunChild({closer.string(), "Quest 0.1", "20"}, {"DISPLAY=" + display.Name()}, {}, kLimit)
@@ -146,6 +154,15 @@ TEST_F(AppProgramTest, OneCloseFromTheWindowSystemAsksTheScriptsOnce) {
   ASSERT_FALSE(end.timedOut) << Log();
   EXPECT_EQ(end.status, 0) << Log();
   EXPECT_EQ(Read(m_Folder / "game" / "close.txt"), "asked\nasked\n");
+  // Both close requests are in the recording, the second at a later frame: frames went on
+  // between them, at the pace of the window.
+  std::istringstream recorded(Read(session));
+  std::vector<long> closes;
+  for (std::string line; std::getline(recorded, line);) {
+    if (line.size() > 6 && line.compare(line.size() - 6, 6, " close") == 0) closes.push_back(std::stol(line));
+  }
+  ASSERT_EQ(closes.size(), 2u) << Read(session);
+  EXPECT_GT(closes[1], closes[0]) << Read(session);
 }
 
 TEST_F(AppProgramTest, NamesTheFolderThatHasNoGameScripts) {
@@ -210,6 +227,144 @@ TEST_F(AppProgramTest, ReplaysRepeatablyAndReportsWhatWasNotPlayed) {
   Write("replay.txt", "5 jump 1 2\n");
   EXPECT_NE(Run({"--headless", "--replay", replay}), 0);
   EXPECT_NE(Log().find("Line 1 of the replay cannot be read"), std::string::npos) << Log();
+}
+
+// The program need not lie in the game folder: the folder is named on the command line (first
+// argument or --folder), or it is where a link to the program lies (as in every other test
+// here). Paths on the command line are relative to the folder the program was started from.
+TEST_F(AppProgramTest, RunsTheGameFolderItIsGiven) {
+  m_Program = "/usr/bin/env";
+  const std::string program = BuiltProgram().string();
+  ASSERT_EQ(Run({"-C", m_Folder.string(), program, "game", "--headless", "--frames", "30", "--screenshot", "a.png"}),
+            0)
+      << Log();
+  EXPECT_TRUE(fs::exists(m_Folder / "a.png"));
+  EXPECT_TRUE(fs::exists(m_Folder / "game" / "run.txt")) << Log();
+  fs::remove(m_Folder / "game" / "run.txt");
+  ASSERT_EQ(Run({"-C", m_Folder.string(), program, "--headless", "--folder", "game", "--frames", "30"}), 0) << Log();
+  EXPECT_TRUE(fs::exists(m_Folder / "game" / "run.txt")) << Log();
+
+  m_Program = program;
+  EXPECT_NE(Run({(m_Folder / "nothing").string(), "--headless"}), 0);
+  EXPECT_NE(Log().find("The game folder " + (m_Folder / "nothing").string() + " is not a folder"), std::string::npos)
+      << Log();
+  EXPECT_NE(Run({"game", "--folder", "game", "--headless"}), 0);
+  EXPECT_NE(Log().find("Name one game folder, not two."), std::string::npos) << Log();
+  // The program's own folder holds no game: the message says how to name one.
+  EXPECT_NE(Run({"--headless"}), 0);
+  EXPECT_NE(Log().find("has no scripts/main.lua: there is no game to start. Name the game folder: game --folder DIR"),
+            std::string::npos)
+      << Log();
+}
+
+// A headless run asked for frames and a picture fails when the game ends before them, and a
+// packed game without its branding says why it stops, even with the log not mirrored.
+TEST_F(AppProgramTest, FailsWhenTheGameEndsBeforeItsFramesOrBeforeItStarts) {
+  Write("scripts/main.lua", std::string(kMainLua) + "function Run(quest) tarn.core.g_Application.Shutdown() end\n");
+  const fs::path shot = m_Folder / "shot.png";
+  EXPECT_NE(Run({"--headless", "--frames", "200", "--screenshot", shot.string()}), 0);
+  EXPECT_NE(Log().find("before frame 200: no screenshot was taken"), std::string::npos) << Log();
+  EXPECT_FALSE(fs::exists(shot));
+
+  Write("scripts/main.lua", kMainLua);
+  fs::create_directories(m_Folder / "game" / "out_img_files");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--headless", "--frames", "200", "--screenshot", shot.string()},
+        std::vector<std::string>{"--headless"}}) {
+    EXPECT_NE(Run(arguments, {"TARN_LOG_STDERR=0"}), 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("[core 40] Branding: \"branch\\branch.xml\" is missing; shutting down"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(arguments.size() > 1 ? "before frame 200" : "stopped before it started"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("[core 10]"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(shot));
+  }
+}
+
+// An author's test of their own game: a session recorded with its shots (here driven by a
+// replay, as a person would play it in a window) plays back headless and matches its reference
+// pictures; once the game looks different, the run fails and marks the differences.
+TEST_F(AppProgramTest, ARecordedSessionChecksTheGameAgainstItsShots) {
+  const auto picture = [&](const std::string& name, unsigned size, std::uint32_t colour) {
+    tarn::platform::video::Frame frame;
+    frame.width = frame.height = size;
+    frame.pixels.assign(size * size, colour);
+    ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / name).string(), frame));
+  };
+  picture("board.png", 768, 0xFF204060u);
+  picture("marker.png", 20, 0xFFFF0000u);
+  Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="board"><image id="board" file="board.png"/><image id="marker" file="marker.png"/></group></Resources>)");
+  Write("properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI><window id="board" lua="main" lua_overload_table="Board" width="1024" height="768">
+  <image_widget image="board" x="128" y="0" width="768" height="768"/>
+  <image_widget id="marker" image="marker" x="0" y="0" width="20" height="20"/>
+</window></GUI>)");
+  // The marker goes where the player lets the button go.
+  Write("scripts/main.lua", std::string(kMainLua) + R"(
+Board = {}
+for _, name in ipairs({"OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown", "OnDoubleClick",
+                       "OnMouseWheel"}) do
+  Board[name] = function() return false end
+end
+function Board.OnChildAction() end
+function Board.DoDraw() end
+function Board.DoUpdate() end
+function Board.OnMouseUp(window, pos, button, modifiers, broadcast)
+  if not broadcast then Board.marker.SetOffset(pos.X - 10, pos.Y - 10) end
+  return true
+end
+function Run(quest)
+  local app = tarn.core.g_Application
+  local settings = app.GetSettings()
+  Board.window = tarn.gui.CWindow()
+  Board.window.Load(settings.GetChildByAttribute("window", "id", "board", true), settings.GetChild("GUITemplates", false))
+  Board.marker = __cast(Board.window.GetWidget("marker", true).get(), tarn.gui.CImageWidget)
+  app.SetMainWindow(Board.window)
+end
+)");
+  Write("allow_close.txt", "");
+  fs::create_directories(m_Folder / "tests");
+  std::ofstream(m_Folder / "tests" / "play.replay") << "20 move 300 200\n21 down 300 200\n22 up 300 200\n"
+                                                       "30 key 123\n"
+                                                       "40 move 600 400\n41 down 600 400\n42 up 600 400\n"
+                                                       "50 key 123\n60 close\n";
+  const fs::path session = m_Folder / "tests" / "board.replay";
+  ASSERT_EQ(Run({"--headless", "--replay", (m_Folder / "tests" / "play.replay").string(), "--record",
+                 session.string()}),
+            0)
+      << Log();
+  const std::string recorded = Read(session);
+  for (const char* line : {"\n21 down 300 200\n22 up 300 200\n", "\n30 shot board-1.png reference/board-1.png\n",
+                           "\n50 shot board-2.png reference/board-2.png\n", "\n60 close\n"}) {
+    EXPECT_NE(recorded.find(line), std::string::npos) << line << " missing from\n" << recorded;
+  }
+  EXPECT_EQ(recorded.find("key"), std::string::npos) << "the shot key reached the game:\n" << recorded;
+  ASSERT_TRUE(fs::exists(m_Folder / "tests" / "reference" / "board-2.png")) << Log();
+
+  ASSERT_EQ(Run({"--headless", "--replay", session.string()}), 0) << Log();
+  EXPECT_TRUE(fs::exists(m_Folder / "tests" / "board-1.png"));
+  EXPECT_FALSE(fs::exists(m_Folder / "tests" / "board-1.diff.png"));
+
+  // The marker turns blue: both shots differ where it is, and only there.
+  picture("marker.png", 20, 0xFF0000FFu);
+  EXPECT_NE(Run({"--headless", "--replay", session.string()}), 0);
+  const fs::path shot = m_Folder / "tests" / "board-2.png";
+  EXPECT_NE(Log().find("The shot " + shot.string() + " differs from its reference " +
+                       (m_Folder / "tests" / "reference" / "board-2.png").string() +
+                       " in 400 pixels; they are marked in " + (m_Folder / "tests" / "board-2.diff.png").string()),
+            std::string::npos)
+      << Log();
+  tarn::platform::video::Frame difference;
+  ASSERT_TRUE(tarn::platform::video::LoadPng((m_Folder / "tests" / "board-2.diff.png").string(), difference));
+  ASSERT_EQ(difference.width, 1024u);
+  EXPECT_EQ(difference.pixels[400 * 1024 + 600] & 0xFFFFFFu, 0xFF00FFu);
+  EXPECT_NE(difference.pixels[200 * 1024 + 300] & 0xFFFFFFu, 0xFF00FFu);
+
+  fs::remove(m_Folder / "tests" / "reference" / "board-1.png");
+  EXPECT_NE(Run({"--headless", "--replay", session.string()}), 0);
+  EXPECT_NE(Log().find("reference/board-1.png of the shot"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ class PlayThroughTest : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(m_Folder);
   }
 
-  static fs::path Game() { return fs::read_symlink("/proc/self/exe").parent_path() / "sample-game" / "game"; }
+  static fs::path Build() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+  static fs::path Sample() { return Build() / "sample-game"; }
 
   std::string Read(const fs::path& path) const {
     std::ifstream file(path);
@@ -63,8 +64,8 @@ class PlayThroughTest : public ::testing::Test {
 
   // Plays one replay; the exit status, or -1 when the game had to be stopped.
   int Play(const std::string& replay) {
-    std::vector<std::string> arguments = {Game().string(), "--headless", "--replay",
-                                          (m_Folder / "shots" / replay).string()};
+    std::vector<std::string> arguments = {(Build() / "game").string(), "--folder", Sample().string(), "--headless",
+                                          "--replay", (m_Folder / "shots" / replay).string()};
     std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
                                           "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
                                           "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
@@ -122,7 +123,7 @@ class PlayThroughTest : public ::testing::Test {
 };
 
 TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
-  if (!fs::exists(Game())) GTEST_SKIP() << "the sample game folder is not built: " << Game();
+  if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
   ASSERT_EQ(Play("first.replay"), 0) << Log();
   EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();
   CompareShots({"loading.png", "players.png", "menu.png", "options.png", "fly.png", "carry.png", "puzzle.png",
