@@ -315,7 +315,7 @@ TEST_P(DocsExampleTest, LoadsCleanlyAndDoesWhatTheDocumentsSay) {
   const Example& example = GetParam();
   SCOPED_TRACE("the example \"" + example.name + "\" of " + example.where);
   const fs::path sample = BuildFolder() / "sample-game";
-  if (!fs::exists(sample / "game")) GTEST_SKIP() << "the sample game folder is not built";
+  if (!fs::exists(sample / "scripts" / "main.lua")) GTEST_SKIP() << "the sample game folder is not built";
   ExampleFolder folder(example.name);
   const fs::path game = folder.Game();
   for (const char* shared : {"pictures", "fonts", "sounds"})

@@ -151,11 +151,11 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
 // A name typed with letters the game's fonts have and with characters they lack: the letters
 // are kept whole in the saves; the rest are refused as they are typed, and the dialog says so.
 TEST_F(PlayThroughTest, ANameKeepsEveryLetterTheGameCanShow) {
-  if (!fs::exists(Game())) GTEST_SKIP() << "the sample game folder is not built: " << Game();
-  std::ofstream(m_Folder / "shots" / "names.replay") << "200 move 512 336\n201 down 512 336\n202 up 512 336\n"
-                                                        "205 text Zoë Жанна Ωμέγα\n206 text 日本😀\n"
+  if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
+  std::ofstream(m_Folder / "shots" / "names.replay") << "201 move 512 336\n202 down 512 336\n203 up 512 336\n"
+                                                        "206 text Zoë Жанна Ωμέγα\n207 text 日本😀\n"
                                                         "210 shot names.png\n"
-                                                        "212 move 400 399\n213 down 400 399\n214 up 400 399\n"
+                                                        "213 move 400 399\n214 down 400 399\n215 up 400 399\n"
                                                         "220 quit\n";
   ASSERT_EQ(Play("names.replay"), 0) << Log();
   EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
