@@ -22,7 +22,8 @@ p::HWND Window() {
   return window;
 }
 
-// The messages an event posts.
+// The messages an event posts: a key pressed and released two, typed text one a character,
+// every other input one.
 std::size_t MessagesOf(const game::CReplay::Event& event) {
   if (event.action == "key") return 2;
   if (event.action == "text") return p::Utf8ToWide(event.text).size();
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quits = quits || event.action == "quit";
     messages += MessagesOf(event);
   }
-  std::vector<std::string> screenshots;
+  std::vector<game::CReplay::Shot> screenshots;
   bool quit = false;
   replay.Play(replay.GetLastFrame(), Window(), screenshots, quit);
   TARN_FUZZ_CHECK(replay.IsDone() && screenshots.size() == shots && quit == quits);
