@@ -49,6 +49,8 @@ function ProfilesDialog.Show()
   ProfilesDialog.window = Game.LoadWindow("profiles")
   ProfilesDialog.Refresh()
   Game.ShowDialog(ProfilesDialog.window)
+  -- The name field has the keys from the start.
+  ProfilesDialog.window.SetChildFocused(Game.Widget(ProfilesDialog.window, "name", tarn.gui.CEditWidget))
 end
 
 function ProfilesDialog.Refresh()
@@ -62,6 +64,21 @@ function ProfilesDialog.Refresh()
   MenuScreen.Refresh()
 end
 
+-- Makes a player of the name typed, when it is a name no player has yet.
+function ProfilesDialog.Create(window)
+  local profiles = Game.Profiles()
+  local edit = Game.Widget(window, "name", tarn.gui.CEditWidget)
+  local name = tostring(edit.GetText())
+  if game.IsValidProfileName(name) and profiles.GetProfile(name) == nil then
+    profiles.CreateProfile(name, true)
+    profiles.Save()
+    edit.SetText("")
+  else
+    Game.PlaySound("wrong")
+  end
+  window.SetChildFocused(edit)
+end
+
 function ProfilesDialog.OnChildAction(window, action, sender)
   if tostring(action) == "char_refused" then
     -- The name field keeps out what the game's letters cannot show: say so as it happens.
@@ -72,15 +89,7 @@ function ProfilesDialog.OnChildAction(window, action, sender)
   local id = Pressed(action, sender)
   local profiles = Game.Profiles()
   if id == "create" then
-    local edit = Game.Widget(window, "name", tarn.gui.CEditWidget)
-    local name = tostring(edit.GetText())
-    if game.IsValidProfileName(name) and profiles.GetProfile(name) == nil then
-      profiles.CreateProfile(name, true)
-      profiles.Save()
-      edit.SetText("")
-    else
-      Game.PlaySound("wrong")
-    end
+    ProfilesDialog.Create(window)
   elseif id == "next" and profiles.EnumProfiles() > 1 then
     local current = Game.ProfileName()
     for i = 0, profiles.EnumProfiles() - 1 do
@@ -98,6 +107,20 @@ function ProfilesDialog.OnChildAction(window, action, sender)
     return
   end
   ProfilesDialog.Refresh()
+end
+
+-- Enter makes the player, Escape closes the dialog; the other keys go to the name field.
+local kEnter, kEscape = 13, 27
+function ProfilesDialog.OnKeyDown(window, key, modifiers, keyData, broadcast)
+  if key == kEnter then
+    ProfilesDialog.Create(window)
+    ProfilesDialog.Refresh()
+    return true
+  elseif key == kEscape then
+    Game.CloseDialog()
+    return true
+  end
+  return window.SuperOnKeyDown(key, modifiers, keyData, broadcast)
 end
 
 -- Options: volumes, full screen, the game's cursor -------------------------------------------
@@ -184,13 +207,61 @@ function Achievements.Describe()
   return table.concat(lines, "\n")
 end
 
--- Adds progress to an achievement of the current player and saves it.
+-- Adds progress to an achievement of the current player and saves it; an achievement just
+-- earned shows at the top of the screen.
 function Achievements.Add(id, amount)
   local profile = Game.CurrentProfile()
   if profile == nil then return end
   local achievements = game.g_Achievements.Instance()
-  achievements.GetProfileAchievements(profile).AddProgress(id, amount)
+  local progress = achievements.GetProfileAchievements(profile)
+  local earned = progress.IsCompleted(id) == 0 and progress.AddProgress(id, amount) ~= 0
   achievements.SaveProfilesAchievements()
+  if earned then Toast.Show(achievements.GetAchievementSettings(id)) end
+end
+
+-- The widget "toast" of gui.xml over the screen for a few seconds. A script widget beside it
+-- counts the time and then marks both dead, so that the screen drops them.
+Toast = {}
+local kToastTime = 3000
+
+function Toast.Show(achievement)
+  local settings = app.GetSettings()
+  local toast = tarn.gui.CImageWidget("", "toast", 0, 0)
+  toast.Load(settings.GetChildByAttribute("image_widget", "id", "toast", true), settings.GetChild("GUITemplates", false))
+  -- The panel's picture keeps its corners, as a window's background does.
+  toast.GetImage().SetFlags(tarn.graphics.CImage.FlagBoxImage + tarn.graphics.CImage.FlagIntDest)
+  Toast.Place(toast, "image", 14, 14, 56, 56)
+  Toast.Place(toast, "caption", 84, 12, 300, 26)
+  Toast.Place(toast, "title", 84, 42, 300, 26)
+  Game.Widget(toast, "image", tarn.gui.CImageWidget).SetImage(achievement.Image)
+  Game.SetText(toast, "title", tostring(achievement.Title))
+  local timer = tarn.gui.CLuaWidget("toast_timer", 0, 0)
+  timer.SetLua("main")
+  timer.SetOverloadTable("Toast")
+  Toast.shown = {toast, timer}
+  Toast.ends = app.GetTimeManager().GetTime() + kToastTime
+  Game.screen.AddWidget(toast)
+  Game.screen.AddWidget(timer)
+end
+
+-- An image widget lays its children out anew when it takes its picture: they are put back in
+-- place here.
+function Toast.Place(toast, id, x, y, width, height)
+  local widget = toast.GetWidget(id, true)
+  widget.SetOffset(x, y)
+  widget.SetSize(width, height)
+end
+
+function Toast.__CreateInstance() return "" end
+function Toast.DoDraw() return false end
+function Toast.DoUpdate(widget)
+  if app.GetTimeManager().GetTime() < Toast.ends then return false end
+  for _, shown in ipairs(Toast.shown) do shown.AddFlags(tarn.gui.CBaseWidget.FlagDead) end
+  return false
+end
+for _, name in ipairs({"OnChildAction", "OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown",
+                       "OnMouseUp", "OnDoubleClick", "OnMouseWheel"}) do
+  Toast[name] = function() return false end
 end
 
 -- Quit ------------------------------------------------------------------------------------------
@@ -212,6 +283,7 @@ function QuitDialog.OnChildAction(window, action, sender)
   local id = Pressed(action, sender)
   if id == "yes" then
     Game.quitting = true
+    if Level.host and Game.screen ~= MenuScreen.window then Level.host.Run("Level.Save()") end
     Game.Profiles().Save()
     app.Shutdown()
   elseif id == "no" then
@@ -241,14 +313,16 @@ local function NextLevel(id)
   return Level.order[(Place(id) or #Level.order) + 1]
 end
 
--- Play goes on at the player's step (the level to play next); without one (or with a level
--- the game no longer has) a new game starts, with its own id, so that the record table keeps
--- one line for the whole game.
+-- Play goes on at the player's step (the level to play next), where the player left it when
+-- Menu left the level; without a step (or with a level the game no longer has) a new game
+-- starts, with its own id, so that the record table keeps one line for the whole game.
 function Level.Play()
   local profile = Game.CurrentProfile()
   local step = tostring(profile.GetStep())
+  local resume = profile.GetLevelState() == game.CProfile.LevelStateTypeInGame
   if Place(step) == nil then
     step = Level.order[1]
+    resume = false
     profile.SetGameGUID(game.misc.CreateGUIDString())
     profile.SetPointsCount(0)
     profile.SetStep(step)
@@ -256,18 +330,21 @@ function Level.Play()
   end
   profile.SetLevelState(game.CProfile.LevelStateTypeInGame)
   Game.Profiles().Save()
-  Level.Start(step)
+  Level.Start(step, resume)
 end
 
--- Starts a level of the quest in the host "qe_level" and shows its screen.
-function Level.Start(id)
+-- Starts a level of the quest in the host "qe_level" and shows its screen; with resume, the
+-- level comes back as the player's save file kept it.
+function Level.Start(id, resume)
   Level.host = Level.host or tarn.lua.CLua("qe_level", false)
   Level.id = id
   -- Each start plays a fresh copy: playing changes the level (things found, the chest open).
   Level.current = Game.quest.GetLevelById(id).Clone()
   local window = Game.LoadWindow("level")
   Game.ShowScreen(window)
-  qe.StartLevel(Level.host, window, Level.current, id, app.GetSettings(), "", Game.ProfileName(), "", false)
+  local saveFile = Game.CurrentProfile().GetSaveFileName()
+  qe.StartLevel(Level.host, window, Level.current, id, app.GetSettings(), "", Game.ProfileName(), saveFile,
+                resume == true)
 end
 
 -- Called by the level host when the level is over (won or left). A level won moves the
@@ -292,7 +369,7 @@ end
 DoneDialog = ScriptedWindow({})
 
 local kDoneTexts = {
-  study = {"Well done!", "The chest held a puzzle of stars.\nOn to the tower: its telescope waits."},
+  study = {"Well done!", "Everything is found, and the chest's stars are lit.\nOn to the tower: its telescope waits."},
   tower = {"The night is over", "The comet is back in the sky,\nand the study keeps its secrets."},
 }
 
@@ -310,7 +387,7 @@ function DoneDialog.OnChildAction(window, action, sender)
   if Pressed(action, sender) ~= "continue" then return end
   Game.CloseDialog()
   if DoneDialog.next then
-    Level.Start(DoneDialog.next)
+    Level.Start(DoneDialog.next, false)
   else
     MenuScreen.Show()
     RecordsDialog.Show()

@@ -1,10 +1,12 @@
-// Plays the sample game headless from two recorded sessions: the first start (make a player,
-// change a volume, find the things of the study, take a hint, carry the key from the objects box
-// to the chest, win the puzzle; then the tower: find every thing there, in a close-up of a drawer
-// and on the balcony, take a hint, mend the telescope with the lens, which ends the game; quit
-// through the quit window) and a second start that finds everything saved again and begins a
-// new game. The screenshots of both are compared pixel for pixel with the references in
-// data/playthrough.
+// Plays the sample game headless from two recorded sessions: the first start (make a player
+// with the keyboard, change a volume; in the study find the things of the list, click on
+// nothing until clicks wait, take a hint, go to the garden through the window, leave by Menu
+// and come back to the level as it was, take the key last and open the chest with it, leave the
+// puzzle and open it again, win it; then the tower: find every thing there, in a close-up of a
+// drawer and on the balcony, take a hint, mend the telescope with the lens, see the comet,
+// which ends the game; quit through the quit window) and a second start that finds everything
+// saved again and begins a new game. The screenshots of both are compared pixel for pixel with
+// the references in data/playthrough.
 //
 // When a change to the game or the engine is meant to change the pictures, remake them with
 //   TARN_REMAKE_SCREENSHOTS=1 ctest --test-dir build/test -R PlayThrough
@@ -60,6 +62,11 @@ class PlayThroughTest : public ::testing::Test {
     return text.str();
   }
   std::string Log() const { return Read(m_Folder / "log.txt"); }
+  // The GUID of the first player of a saves.xml.
+  static std::string Guid(const std::string& profiles) {
+    const std::size_t start = profiles.find("guid=\"") + 6;
+    return profiles.substr(start, profiles.find('"', start) - start);
+  }
   fs::path Saves() const { return m_Folder / "data" / "Tarn Sample Studio" / "Tarn Sample Game" / "saves"; }
 
   // Plays one replay; the exit status, or -1 when the game had to be stopped.
@@ -126,14 +133,20 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
   ASSERT_EQ(Play("first.replay"), 0) << Log();
   EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();
-  CompareShots({"loading.png", "players.png", "menu.png", "options.png", "fly.png", "carry.png", "puzzle.png",
-                "done.png", "tower.png", "drawer.png", "balcony.png", "found.png", "end.png", "records.png", "quit.png"});
+  CompareShots({"loading.png", "players.png", "menu.png", "options.png", "fly.png", "miss.png", "hint.png",
+                "exit.png", "garden.png", "resume.png", "carry.png", "puzzle.png", "puzzle-again.png", "stars.png",
+                "done.png", "tower.png", "drawer.png", "balcony.png", "found.png", "comet.png", "end.png",
+                "records.png", "quit.png"});
   // What the first start saved.
   const std::string profiles = Read(Saves() / "saves.xml");
   EXPECT_NE(profiles.find("Mira"), std::string::npos) << profiles;
   // One record for the whole game: the points of both levels.
-  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"2100\""), std::string::npos);
+  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"2300\""), std::string::npos);
   EXPECT_NE(profiles.find("id=\"tower\" type=\"level\""), std::string::npos) << profiles;
+  // Menu kept the study in the player's save file, as the resumed level found it.
+  const std::string progress = Read(Saves() / (Guid(profiles) + ".sav"));
+  EXPECT_NE(progress.find("level=\"study\" scene=\"study\""), std::string::npos) << progress;
+  EXPECT_NE(progress.find("id=\"apple\" flags=\"4\""), std::string::npos) << progress;
   EXPECT_EQ(Read(Saves() / "options.xml").find("id=\"sound_volume\" value=\"80\""), std::string::npos)
       << "the sound volume was not changed";
   // The hints worked out at the start of each level went to the player's folder, beside the
@@ -145,7 +158,7 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   CompareShots({"welcome.png", "options-again.png", "records-again.png", "again.png"});
   // The new game stands at its first level; the finished game keeps its record.
   EXPECT_NE(Read(Saves() / "saves.xml").find("step=\"study\""), std::string::npos) << Read(Saves() / "saves.xml");
-  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"2100\""), std::string::npos);
+  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"2300\""), std::string::npos);
 }
 
 // A name typed with letters the game's fonts have and with characters they lack: the letters

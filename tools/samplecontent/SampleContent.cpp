@@ -24,6 +24,14 @@ constexpr Rgba kGold{240, 196, 84, 255};
 constexpr Rgba kCream{250, 240, 214, 255};
 constexpr Rgba kInk{40, 30, 24, 255};
 constexpr Rgba kShadow{0, 0, 0, 90};
+constexpr Rgba kStone{120, 110, 140, 255};
+constexpr Rgba kWood{110, 72, 44, 255};
+constexpr Rgba kDarkWood{70, 45, 28, 255};
+constexpr Rgba kBrass{196, 150, 70, 255};
+constexpr Rgba kParchment{230, 214, 170, 255};
+// The spines of books on every shelf.
+constexpr Rgba kSpines[5] = {Rgba{150, 40, 40, 255}, Rgba{40, 90, 140, 255}, Rgba{60, 120, 60, 255},
+                             Rgba{180, 150, 60, 255}, Rgba{100, 60, 130, 255}};
 
 std::string g_Folder;
 bool g_Failed = false;
@@ -133,45 +141,101 @@ void Controls() {
   arrow({3, 5, 3, 19, 7, 15, 12, 25, 13, 24, 9, 15, 14, 15}, Rgba{255, 250, 230, 255});
   Save(cursor, "pictures/cursor.png");
 
+  // The pointer over a way out: a hand whose fingertip is the picture's centre.
+  CCanvas hand(64, 64);
+  const auto palm = [&hand](std::vector<float> xy, Rgba color) {
+    for (float& coordinate : xy) coordinate += 30.0f;
+    hand.FillPolygon(xy, color);
+  };
+  palm({0, 2, 6, 0, 8, 12, 16, 10, 24, 12, 30, 16, 30, 28, 24, 34, 8, 34, 0, 22, -4, 14, 2, 14}, Rgba{20, 20, 20, 255});
+  palm({2, 3, 5, 2, 6, 15, 15, 13, 22, 15, 27, 18, 27, 27, 22, 31, 9, 31, 3, 21, 0, 16, 3, 16}, Rgba{255, 250, 230, 255});
+  Save(hand, "pictures/hand.png");
+
   CCanvas spark(16, 16);
   for (int r = 8; r > 0; --r) spark.FillEllipse(8, 8, r, r, Rgba{255, 240, 180, static_cast<std::uint8_t>(40)});
+  spark.FillStar(8, 8, 8, 1.5f, 4, Rgba{255, 250, 230, 255});
   Save(spark, "pictures/spark.png");
 }
 
-// The first scene: a study with a window, a desk and a shelf.
+// The first scene: a study with a window, a desk and a shelf. The things to find are pictures
+// of their own; what stands in front of them (a vase, a lamp, a chair, a plant) is the scene's
+// front layer, drawn over them, so that they are partly behind it.
 void Study() {
   CCanvas canvas(1024, 600);
   canvas.VerticalGradient(0, 0, 1024, 420, Rgba{110, 80, 70, 255}, Rgba{150, 110, 90, 255});
   for (int x = 0; x < 1024; x += 64) canvas.FillRect(x, 0, 3, 420, Rgba{90, 60, 50, 120});
   canvas.VerticalGradient(0, 420, 1024, 180, Rgba{90, 60, 40, 255}, Rgba{50, 32, 22, 255});
+  for (int y = 440; y < 600; y += 34) canvas.FillRect(0, y, 1024, 2, Rgba{40, 26, 18, 140});
+  // The window to the garden, lit by the moon: the way out of the study.
   canvas.FillRoundRect(600, 60, 300, 220, 10, Rgba{60, 40, 30, 255});
   canvas.VerticalGradient(614, 74, 272, 192, kNight, kDusk);
   canvas.FillEllipse(800, 130, 30, 30, Rgba{250, 244, 210, 255});
   canvas.FillRect(746, 74, 8, 192, Rgba{60, 40, 30, 255});
   canvas.FillRect(614, 166, 272, 8, Rgba{60, 40, 30, 255});
+  canvas.FillRect(590, 276, 320, 12, Rgba{80, 54, 40, 255});
+  // The shelves and their books.
   canvas.FillRect(80, 120, 360, 18, Rgba{70, 45, 30, 255});
   canvas.FillRect(80, 250, 360, 18, Rgba{70, 45, 30, 255});
-  const Rgba spines[5] = {Rgba{150, 40, 40, 255}, Rgba{40, 90, 140, 255}, Rgba{60, 120, 60, 255},
-                          Rgba{180, 150, 60, 255}, Rgba{100, 60, 130, 255}};
-  for (int i = 0; i < 9; ++i) canvas.FillRect(96 + i * 26.0f, 60 + (i % 3) * 6.0f, 22, 60 - (i % 3) * 6.0f, spines[i % 5]);
+  for (int i = 0; i < 9; ++i) canvas.FillRect(96 + i * 26.0f, 60 + (i % 3) * 6.0f, 22, 60 - (i % 3) * 6.0f, kSpines[i % 5]);
+  for (int i = 0; i < 5; ++i) canvas.FillRect(96 + i * 24.0f, 200 + (i % 2) * 8.0f, 20, 50 - (i % 2) * 8.0f, kSpines[(i + 2) % 5]);
+  canvas.FillRect(340, 232, 60, 18, kSpines[1]);
+  canvas.FillRect(346, 216, 50, 16, kSpines[3]);
+  // The desk.
   canvas.FillRoundRect(520, 380, 440, 40, 6, Rgba{100, 64, 40, 255});
   canvas.FillRect(540, 420, 24, 150, Rgba{80, 50, 32, 255});
   canvas.FillRect(916, 420, 24, 150, Rgba{80, 50, 32, 255});
+  canvas.FillRect(840, 360, 70, 20, kSpines[4]);
   // A chest, closed: the key opens it.
   canvas.FillRoundRect(120, 420, 220, 130, 12, Rgba{120, 80, 40, 255});
   canvas.FillRect(120, 466, 220, 10, Rgba{70, 45, 25, 255});
-  canvas.FillRoundRect(214, 480, 32, 36, 6, kGold);
+  canvas.FillRoundRect(214, 480, 32, 36, 6, kBrass);
+  canvas.FillEllipse(230, 494, 4, 4, kInk);
+  canvas.FillRect(228, 496, 4, 10, kInk);
   Save(canvas, "pictures/study.png");
 
+  CCanvas front(1024, 600);
+  // A vase on the lower shelf.
+  front.FillEllipse(292, 232, 20, 20, Rgba{70, 110, 120, 255});
+  front.FillRect(284, 198, 16, 24, Rgba{70, 110, 120, 255});
+  front.FillEllipse(292, 198, 11, 4, Rgba{50, 84, 92, 255});
+  front.FillEllipse(286, 226, 5, 10, Rgba{120, 160, 170, 200});
+  // A lamp on the desk.
+  front.FillEllipse(620, 378, 22, 6, Rgba{60, 40, 24, 255});
+  front.FillRect(616, 318, 8, 60, Rgba{60, 40, 24, 255});
+  front.FillPolygon({588, 322, 652, 322, 636, 284, 604, 284}, Rgba{210, 170, 110, 255});
+  // A chair at the desk.
+  front.FillRoundRect(700, 300, 110, 130, 14, Rgba{92, 58, 36, 255});
+  front.FillRoundRect(712, 312, 86, 106, 10, Rgba{130, 60, 50, 255});
+  front.FillRect(700, 428, 110, 22, Rgba{92, 58, 36, 255});
+  front.FillRect(704, 450, 14, 150, Rgba{80, 50, 32, 255});
+  front.FillRect(792, 450, 14, 150, Rgba{80, 50, 32, 255});
+  // A plant in a pot by the wall.
+  for (int i = 0; i < 7; ++i) {
+    const float a = -1.2f + i * 0.4f;
+    front.FillEllipse(70 + std::sin(a) * 40, 470 - std::cos(a) * 46, 14, 26, Rgba{50, static_cast<std::uint8_t>(100 + i * 8), 60, 255});
+  }
+  front.FillPolygon({36, 500, 104, 500, 94, 590, 46, 590}, Rgba{150, 84, 54, 255});
+  front.FillRect(32, 496, 76, 10, Rgba{120, 66, 42, 255});
+  Save(front, "pictures/study_front.png");
+
+  // The chest once open: the puzzle's stars lit inside.
   CCanvas open(240, 160);
   open.FillRoundRect(10, 30, 220, 130, 12, Rgba{120, 80, 40, 255});
   open.FillRoundRect(10, 0, 220, 40, 10, Rgba{90, 60, 30, 255});
   open.FillRect(24, 44, 192, 100, Rgba{40, 26, 14, 255});
-  open.FillStar(120, 96, 40, 16, 5, kGold);
   Save(open, "pictures/chest_open.png");
+  CCanvas lit(240, 160);
+  lit.FillRoundRect(10, 30, 220, 130, 12, Rgba{120, 80, 40, 255});
+  lit.FillRoundRect(10, 0, 220, 40, 10, Rgba{90, 60, 30, 255});
+  lit.FillRect(24, 44, 192, 100, Rgba{40, 26, 14, 255});
+  lit.FillEllipse(120, 94, 80, 44, Rgba{255, 220, 120, 70});
+  lit.FillStar(120, 96, 40, 16, 5, kGold);
+  lit.FillStar(70, 80, 12, 5, 5, kCream);
+  lit.FillStar(172, 84, 14, 6, 5, kCream);
+  Save(lit, "pictures/chest_stars.png");
 }
 
-// The second scene: a moonlit garden.
+// The second scene: a moonlit garden, with bushes in front.
 void Garden() {
   CCanvas canvas(1024, 600);
   canvas.VerticalGradient(0, 0, 1024, 360, kNight, kDusk);
@@ -185,62 +249,68 @@ void Garden() {
   }
   canvas.FillEllipse(620, 500, 140, 40, Rgba{60, 90, 140, 255});
   canvas.FillEllipse(620, 496, 120, 30, Rgba{90, 130, 180, 255});
+  // The path back to the house.
+  canvas.FillPolygon({430, 600, 594, 600, 560, 520, 464, 520}, Rgba{90, 80, 70, 255});
   Save(canvas, "pictures/garden.png");
+
+  CCanvas front(1024, 600);
+  for (int i = 0; i < 5; ++i) {
+    const float x = 760 + i * 60.0f;
+    front.FillEllipse(x, 470 - (i % 2) * 16, 48, 40, Rgba{24, static_cast<std::uint8_t>(56 + i * 6), 34, 255});
+  }
+  for (int i = 0; i < 4; ++i) front.FillEllipse(40 + i * 70.0f, 560, 56, 46, Rgba{22, static_cast<std::uint8_t>(50 + i * 6), 30, 255});
+  Save(front, "pictures/garden_front.png");
 }
 
-// The things to find, each on its own transparent picture.
+// The things to find, each on its own transparent picture, small and in the colours around
+// their place.
 void Objects() {
-  CCanvas key(64, 32);
-  key.FillEllipse(12, 16, 11, 11, kGold);
-  key.FillEllipse(12, 16, 5, 5, Rgba{0, 0, 0, 0});
-  key.FillRect(20, 13, 40, 6, kGold);
-  key.FillRect(50, 19, 5, 8, kGold);
-  key.FillRect(42, 19, 4, 6, kGold);
+  CCanvas key(36, 18);
+  key.FillEllipse(8, 9, 7, 7, kBrass);
+  key.FillEllipse(8, 9, 3, 3, Rgba{70, 45, 25, 255});
+  key.FillRect(14, 7, 21, 4, kBrass);
+  key.FillRect(29, 11, 3, 5, kBrass);
+  key.FillRect(24, 11, 3, 4, kBrass);
   Save(key, "pictures/key.png");
 
-  CCanvas apple(48, 52);
-  apple.FillEllipse(24, 30, 21, 20, Rgba{200, 30, 40, 255});
-  apple.FillEllipse(17, 24, 6, 8, Rgba{240, 120, 120, 200});
-  apple.FillRect(23, 2, 3, 12, Rgba{90, 60, 30, 255});
-  apple.FillEllipse(32, 8, 9, 4, Rgba{60, 150, 60, 255});
+  CCanvas apple(26, 28);
+  apple.FillEllipse(13, 17, 11, 10, Rgba{150, 44, 40, 255});
+  apple.FillEllipse(9, 13, 3, 4, Rgba{190, 100, 90, 200});
+  apple.FillRect(12, 2, 2, 7, Rgba{90, 60, 30, 255});
+  apple.FillEllipse(17, 5, 5, 2, Rgba{60, 110, 60, 255});
   Save(apple, "pictures/apple.png");
 
-  CCanvas cup(56, 48);
-  cup.FillRoundRect(4, 6, 36, 38, 8, Rgba{230, 230, 245, 255});
-  cup.FillEllipse(42, 24, 11, 11, Rgba{230, 230, 245, 255});
-  cup.FillEllipse(42, 24, 6, 6, Rgba{0, 0, 0, 0});
-  cup.FillRect(4, 16, 36, 5, Rgba{60, 100, 200, 255});
+  CCanvas cup(30, 26);
+  cup.FillRoundRect(2, 4, 20, 20, 5, Rgba{200, 170, 120, 255});
+  cup.FillEllipse(23, 13, 6, 6, Rgba{200, 170, 120, 255});
+  cup.FillRect(2, 9, 20, 3, Rgba{130, 60, 50, 255});
   Save(cup, "pictures/cup.png");
 
-  CCanvas book(60, 44);
-  book.FillRoundRect(0, 0, 60, 44, 4, Rgba{40, 90, 150, 255});
-  book.FillRect(6, 36, 54, 6, kCream);
-  book.FillRect(22, 12, 28, 6, kGold);
+  CCanvas book(30, 20);
+  book.FillRoundRect(0, 0, 30, 20, 2, kSpines[1]);
+  book.FillRect(3, 16, 27, 3, kCream);
+  book.FillRect(10, 6, 14, 3, kSpines[3]);
   Save(book, "pictures/book.png");
 
-  CCanvas clock(52, 52);
-  clock.FillEllipse(26, 26, 25, 25, kGold);
-  clock.FillEllipse(26, 26, 20, 20, kCream);
-  clock.FillRect(25, 10, 3, 17, kInk);
-  clock.FillRect(25, 25, 13, 3, kInk);
+  CCanvas clock(26, 30);
+  clock.FillRect(11, 0, 4, 5, kBrass);
+  clock.FillEllipse(13, 17, 12, 12, kBrass);
+  clock.FillEllipse(13, 17, 9, 9, Rgba{210, 190, 150, 255});
+  clock.FillRect(12, 10, 2, 8, kInk);
+  clock.FillRect(12, 16, 7, 2, kInk);
   Save(clock, "pictures/clock.png");
 
-  CCanvas lantern(44, 64);
-  lantern.FillRoundRect(14, 0, 16, 8, 3, kInk);
-  lantern.FillRoundRect(4, 8, 36, 50, 8, kInk);
-  lantern.FillRoundRect(9, 13, 26, 40, 6, Rgba{255, 210, 110, 255});
-  lantern.FillEllipse(22, 36, 7, 11, Rgba{255, 250, 220, 255});
+  CCanvas lantern(28, 42);
+  lantern.FillRoundRect(9, 0, 10, 6, 2, Rgba{30, 40, 30, 255});
+  lantern.FillRoundRect(2, 6, 24, 34, 6, Rgba{30, 40, 30, 255});
+  lantern.FillRoundRect(6, 10, 16, 26, 4, Rgba{200, 170, 90, 255});
+  lantern.FillEllipse(14, 24, 4, 7, Rgba{250, 230, 170, 255});
   Save(lantern, "pictures/lantern.png");
 
-  CCanvas star(56, 56);
-  star.FillStar(28, 28, 26, 11, 5, kGold);
+  // A star fallen among the others of the sky: only a little bigger.
+  CCanvas star(22, 22);
+  star.FillStar(11, 11, 10, 4, 5, Rgba{255, 250, 220, 230});
   Save(star, "pictures/star.png");
-
-  CCanvas strip(1024, 168);
-  strip.VerticalGradient(0, 0, 1024, 168, Rgba{50, 36, 70, 255}, Rgba{24, 18, 36, 255});
-  strip.FillRect(0, 0, 1024, 4, kGold);
-  for (int i = 0; i < 6; ++i) strip.FillRoundRect(240 + i * 92.0f, 18, 84, 76, 12, Rgba{70, 56, 100, 255});
-  Save(strip, "pictures/box.png");
 
   CCanvas tile(96, 96);
   tile.FillRoundRect(2, 2, 92, 92, 14, Rgba{60, 50, 90, 255});
@@ -253,6 +323,47 @@ void Objects() {
   Save(lit, "pictures/tile_on.png");
 }
 
+// The level screen's own pictures: the strip under the scene, the signs of a way out, the
+// hint's glow and the pointer's marks.
+void LevelScreen() {
+  // The strip: the list of things on the left of the middle, three cells of the objects box on
+  // its right.
+  CCanvas strip(1024, 168);
+  strip.VerticalGradient(0, 0, 1024, 168, Rgba{50, 36, 70, 255}, Rgba{24, 18, 36, 255});
+  strip.FillRect(0, 0, 1024, 4, kGold);
+  strip.FillRoundRect(236, 14, 340, 90, 12, Rgba{36, 26, 54, 255});
+  strip.FillRoundRect(240, 18, 332, 82, 10, Rgba{230, 214, 170, 255});
+  for (int i = 0; i < 3; ++i) strip.FillRoundRect(584 + i * 72.0f, 18, 66, 82, 12, Rgba{70, 56, 100, 255});
+  strip.FillRoundRect(10, 72, 216, 12, 6, Rgba{20, 14, 30, 255});
+  Save(strip, "pictures/box.png");
+
+  CCanvas strike(8, 4, Rgba{120, 40, 30, 255});
+  Save(strike, "pictures/strike.png");
+  CCanvas charge(8, 8);
+  charge.FillRoundRect(0, 0, 8, 8, 3, kGold);
+  Save(charge, "pictures/charge.png");
+
+  // An arrow pointing right; scene objects turn it to point where the way goes.
+  CCanvas arrow(64, 44);
+  arrow.FillPolygon({2, 14, 36, 14, 36, 2, 62, 22, 36, 42, 36, 30, 2, 30}, Rgba{30, 20, 10, 160});
+  arrow.FillPolygon({6, 17, 39, 17, 39, 8, 56, 22, 39, 36, 39, 27, 6, 27}, Rgba{255, 230, 150, 230});
+  Save(arrow, "pictures/arrow.png");
+
+  // The hint's glow: a soft round light.
+  CCanvas glow(96, 96);
+  for (int r = 46; r > 0; r -= 2) glow.FillEllipse(48, 48, r, r, Rgba{255, 236, 160, 14});
+  Save(glow, "pictures/glow.png");
+
+  // A ring around the pointer's tip after a click on nothing.
+  CCanvas miss(40, 40);
+  const auto ring = [](float x, float y) {
+    const float r = std::hypot(x - 20, y - 20);
+    return r > 13 && r < 18;
+  };
+  miss.Fill(ring, Rgba{220, 60, 50, 230}, 0, 0, 40, 40);
+  Save(miss, "pictures/miss.png");
+}
+
 // The second level: the tower. ---------------------------------------------------------------
 
 // A bar of the given width from one point to another: a telescope tube, a tripod leg, a line
@@ -263,11 +374,6 @@ void Bar(CCanvas& canvas, float x0, float y0, float x1, float y1, float width, R
   canvas.FillPolygon({x0 + nx, y0 + ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny, x0 - nx, y0 - ny}, color);
 }
 
-constexpr Rgba kStone{120, 110, 140, 255};
-constexpr Rgba kWood{110, 72, 44, 255};
-constexpr Rgba kDarkWood{70, 45, 28, 255};
-constexpr Rgba kBrass{196, 150, 70, 255};
-constexpr Rgba kParchment{230, 214, 170, 255};
 
 // The observatory at the top of the tower: a window to the sky, a star chart, a desk with a
 // drawer, the door to the balcony and the telescope, which has lost its lens.
@@ -340,7 +446,7 @@ void Balcony() {
   canvas.FillEllipse(200, 520, 420, 110, Rgba{34, 52, 60, 255});
   canvas.FillEllipse(820, 530, 380, 100, Rgba{26, 40, 50, 255});
   canvas.FillPolygon({0, 0, 430, 0, 370, 70, 0, 70}, Rgba{40, 30, 50, 255});
-  canvas.FillRect(148, 70, 4, 34, kDarkWood);
+  canvas.FillRect(158, 70, 4, 34, kDarkWood);
   canvas.FillRect(0, 500, 1024, 100, Rgba{70, 64, 90, 255});
   for (float x = 12; x < 1024; x += 48) canvas.FillRoundRect(x, 436, 20, 62, 7, kStone);
   canvas.FillRect(0, 420, 1024, 18, Rgba{140, 130, 160, 255});
@@ -361,55 +467,85 @@ void Drawer() {
   Save(canvas, "pictures/drawer.png");
 }
 
+// What stands in front of the tower's things: a pile of books and a globe in the observatory,
+// a stool by the telescope; a pot and a hanging plant on the balcony; a cloth in the drawer.
+void TowerFronts() {
+  CCanvas observatory(1024, 600);
+  for (int i = 0; i < 3; ++i) {
+    observatory.FillRect(128 + i * 3.0f, 352 + i * 9.0f, 60 - i * 6.0f, 9, kSpines[(i + 1) % 5]);
+  }
+  observatory.FillRect(126, 377, 64, 4, kDarkWood);
+  observatory.FillEllipse(604, 284, 18, 18, Rgba{60, 100, 140, 255});
+  observatory.FillEllipse(598, 278, 8, 6, Rgba{80, 140, 90, 255});
+  observatory.FillEllipse(612, 292, 6, 5, Rgba{80, 140, 90, 255});
+  observatory.FillRect(600, 300, 8, 8, kBrass);
+  observatory.FillEllipse(780, 514, 44, 12, kWood);
+  observatory.FillRect(744, 518, 10, 82, kDarkWood);
+  observatory.FillRect(806, 518, 10, 82, kDarkWood);
+  Save(observatory, "pictures/observatory_front.png");
+
+  CCanvas balcony(1024, 600);
+  balcony.FillPolygon({770, 380, 846, 380, 836, 440, 780, 440}, Rgba{130, 80, 60, 255});
+  balcony.FillRect(764, 374, 88, 10, Rgba{110, 66, 48, 255});
+  for (int i = 0; i < 5; ++i) balcony.FillEllipse(780 + i * 16.0f, 362 - (i % 2) * 8.0f, 10, 16, Rgba{40, 80, 50, 255});
+  for (int i = 0; i < 4; ++i) balcony.FillEllipse(176 + (i % 2) * 12.0f, 84 + i * 14.0f, 11, 7, Rgba{36, 70, 44, 255});
+  Save(balcony, "pictures/balcony_front.png");
+
+  CCanvas drawer(480, 260);
+  drawer.FillPolygon({300, 70, 420, 84, 404, 150, 318, 136}, Rgba{150, 60, 60, 255});
+  drawer.FillPolygon({300, 70, 420, 84, 416, 96, 302, 82}, Rgba{120, 44, 44, 255});
+  Save(drawer, "pictures/drawer_front.png");
+}
+
 // The things of the tower, and the telescope's states.
 void TowerObjects() {
-  CCanvas candle(28, 56);
-  candle.FillEllipse(14, 10, 9, 12, Rgba{255, 220, 120, 90});
-  candle.FillEllipse(14, 11, 5, 9, Rgba{255, 200, 80, 255});
-  candle.FillEllipse(14, 13, 2.5f, 5, Rgba{255, 250, 220, 255});
-  candle.FillRoundRect(6, 20, 16, 34, 3, kCream);
-  candle.FillRect(13, 18, 2, 4, kInk);
+  CCanvas candle(18, 36);
+  candle.FillEllipse(9, 6, 5, 7, Rgba{255, 220, 120, 90});
+  candle.FillEllipse(9, 7, 3, 5, Rgba{255, 200, 80, 255});
+  candle.FillRoundRect(4, 12, 10, 24, 2, Rgba{210, 196, 160, 255});
+  candle.FillRect(8, 10, 2, 3, kInk);
   Save(candle, "pictures/candle.png");
 
-  CCanvas quill(64, 24);
-  quill.FillPolygon({4, 16, 18, 6, 44, 2, 62, 4, 44, 12, 20, 18}, Rgba{245, 245, 250, 255});
-  quill.FillPolygon({20, 18, 44, 12, 62, 4, 46, 14}, Rgba{200, 200, 215, 255});
-  Bar(quill, 0, 22, 60, 5, 2, kInk);
+  CCanvas quill(44, 14);
+  quill.FillPolygon({2, 10, 12, 4, 30, 1, 43, 2, 30, 8, 14, 11}, kParchment);
+  quill.FillPolygon({14, 11, 30, 8, 43, 2, 32, 9}, Rgba{190, 170, 130, 255});
+  Bar(quill, 0, 13, 40, 3, 1.5f, kInk);
   Save(quill, "pictures/quill.png");
 
-  CCanvas hourglass(32, 48);
-  hourglass.FillPolygon({6, 6, 26, 6, 17, 24, 26, 42, 6, 42, 15, 24}, Rgba{190, 220, 240, 150});
-  hourglass.FillPolygon({10, 12, 22, 12, 16, 22}, kGold);
-  hourglass.FillPolygon({16, 30, 24, 42, 8, 42}, kGold);
-  hourglass.FillRoundRect(2, 0, 28, 6, 2, kWood);
-  hourglass.FillRoundRect(2, 42, 28, 6, 2, kWood);
+  CCanvas hourglass(22, 32);
+  hourglass.FillPolygon({4, 4, 18, 4, 12, 16, 18, 28, 4, 28, 10, 16}, Rgba{160, 150, 190, 160});
+  hourglass.FillPolygon({7, 8, 15, 8, 11, 14}, kBrass);
+  hourglass.FillPolygon({11, 20, 16, 28, 6, 28}, kBrass);
+  hourglass.FillRoundRect(1, 0, 20, 4, 1, kStone);
+  hourglass.FillRoundRect(1, 28, 20, 4, 1, kStone);
   Save(hourglass, "pictures/hourglass.png");
 
-  CCanvas owl(52, 64);
-  owl.FillPolygon({8, 4, 18, 16, 8, 20}, Rgba{110, 80, 50, 255});
-  owl.FillPolygon({44, 4, 34, 16, 44, 20}, Rgba{110, 80, 50, 255});
-  owl.FillEllipse(26, 40, 22, 24, Rgba{130, 96, 60, 255});
-  owl.FillEllipse(26, 46, 14, 16, Rgba{200, 170, 120, 255});
-  owl.FillEllipse(26, 20, 20, 15, Rgba{130, 96, 60, 255});
-  for (float x : {18.0f, 34.0f}) {
-    owl.FillEllipse(x, 20, 7, 7, kCream);
-    owl.FillEllipse(x, 20, 3.5f, 3.5f, kInk);
+  CCanvas owl(36, 44);
+  const Rgba feather{86, 78, 104, 255};
+  owl.FillPolygon({5, 2, 12, 11, 5, 14}, feather);
+  owl.FillPolygon({31, 2, 24, 11, 31, 14}, feather);
+  owl.FillEllipse(18, 28, 15, 16, feather);
+  owl.FillEllipse(18, 32, 9, 10, Rgba{120, 110, 140, 255});
+  owl.FillEllipse(18, 14, 14, 10, feather);
+  for (float x : {12.0f, 24.0f}) {
+    owl.FillEllipse(x, 14, 5, 5, Rgba{200, 190, 140, 255});
+    owl.FillEllipse(x, 14, 2.5f, 2.5f, kInk);
   }
-  owl.FillPolygon({23, 26, 29, 26, 26, 32}, Rgba{230, 160, 60, 255});
+  owl.FillPolygon({16, 18, 20, 18, 18, 22}, Rgba{180, 130, 60, 255});
   Save(owl, "pictures/owl.png");
 
-  CCanvas bell(48, 52);
-  bell.FillEllipse(24, 16, 14, 14, kGold);
-  bell.FillPolygon({10, 16, 38, 16, 44, 42, 4, 42}, kGold);
-  bell.FillRoundRect(0, 38, 48, 8, 4, Rgba{210, 160, 60, 255});
-  bell.FillEllipse(24, 47, 5, 5, kDarkWood);
-  bell.FillRect(21, 0, 6, 4, kDarkWood);
+  CCanvas bell(30, 32);
+  const Rgba dullGold{150, 112, 56, 255};
+  bell.FillEllipse(15, 10, 9, 9, dullGold);
+  bell.FillPolygon({6, 10, 24, 10, 28, 26, 2, 26}, dullGold);
+  bell.FillRoundRect(0, 24, 30, 5, 2, Rgba{120, 90, 44, 255});
+  bell.FillEllipse(15, 29, 3, 3, kDarkWood);
   Save(bell, "pictures/bell.png");
 
-  CCanvas lens(64, 64);
-  lens.FillEllipse(32, 32, 30, 30, kBrass);
-  lens.FillEllipse(32, 32, 23, 23, Rgba{150, 200, 240, 255});
-  lens.FillEllipse(24, 24, 8, 5, Rgba{255, 255, 255, 200});
+  CCanvas lens(40, 40);
+  lens.FillEllipse(20, 20, 19, 19, kBrass);
+  lens.FillEllipse(20, 20, 14, 14, Rgba{150, 200, 240, 255});
+  lens.FillEllipse(15, 15, 5, 3, Rgba{255, 255, 255, 200});
   Save(lens, "pictures/lens.png");
 
   // The telescope's open end once the lens is in.
@@ -497,9 +633,11 @@ int main(int argc, char** argv) {
   Study();
   Garden();
   Objects();
+  LevelScreen();
   Observatory();
   Balcony();
   Drawer();
+  TowerFronts();
   TowerObjects();
   Sounds();
   return g_Failed ? 1 : 0;

@@ -1,25 +1,42 @@
 -- The level host "qe_level": the rules of a hidden-object level.
 --
 -- qe.StartLevel (called by scripts/main.lua) prepares this host and calls
--- quest.StartLevel(window, level, levelId, settings, playerName, unused, flag).
+-- quest.StartLevel(window, level, levelId, settings, playerName, saveFile, resume).
 -- The scene widget then runs, for a click on an object or area of the scene, the object's
 -- script s1 of properties/quest.xml (self is the object) between quest.SetModifyFlag(false)
 -- and quest.GetModifyFlag(); wrong_click(pos) when nothing changed; clear_cursor() last.
 -- The level window (lua_overload_table "LevelScreen") and the puzzle window
 -- ("PuzzleDialog") run here too.
+--
+-- The rules: each scene lists the things to find ("find" and "take" in the quest file); a
+-- found thing is struck out on the list, and a "take" thing goes into the objects box, to be
+-- used on a place ("use:ID"). The level is won when every thing of its lists is found and
+-- every "story" picture shows. Ways out ("open:SCENE") turn the pointer into a hand; the hint
+-- shows a glow where to look, and charges again over a time the player sees.
 
 dofile("scripts/window.lua")
 
 local app = tarn.core.g_Application
+local Flags = qe.CBaseSceneObject
 
 quest = {
   modified = false,
-  found = 0,
-  wanted = 0,
   score = 0,
 }
 
 Level = {}
+
+-- How long the hint takes to charge, how long a click on nothing flickers, how many quick
+-- misses hold clicks back and for how long, and how long the level's last picture stays before
+-- the level ends (ms).
+local kHintCharge = 15000
+local kMissFlicker = 400
+local kMisses, kMissWindow, kMissHold = 3, 2000, 1500
+local kLastLook = 2500
+
+local function Now()
+  return app.GetTimeManager().GetTime()
+end
 
 local function MainHost()
   return tarn.lua.CLua.GetLua("main")
@@ -34,6 +51,11 @@ local function Cursor()
   return qe.g_Cursor.Instance()
 end
 
+-- A text of the quest file: "$" and a number name a text of properties/strings.xml.
+local function Text(text)
+  return tostring(tarn.misc.g_StringTable.Instance().FormatByStringsID(tostring(text)))
+end
+
 -- While the hint generator plays the level ahead, clicks change only the level: no sound, no
 -- status text, no achievement, no window.
 local function Playing()
@@ -41,45 +63,73 @@ local function Playing()
 end
 
 local function Status(text)
-  if Playing() then Widget(Level.window, "status", tarn.gui.CLabelWidget).SetText(text) end
+  if Playing() then Widget(Level.window, "status", tarn.gui.CLabelWidget).SetText(Text(text)) end
 end
-
--- For the scripts of the quest file: a line under the objects box, and one that counts the
--- things still to find.
+-- For the scripts of the quest file: a line under the list.
 Level.Say = Status
-function Level.Left(text)
-  Status(string.format("%s: %d left", text, quest.wanted - quest.found))
-end
 
 local function PlaySound(id)
   if Playing() then app.GetAudioManager().Play(id, -2, -2, -2, -2, -2) end
 end
 
-local function LoadWindow(id)
-  local settings = app.GetSettings()
-  local window = tarn.gui.CWindow()
-  window.Load(settings.GetChildByAttribute("window", "id", id, true), settings.GetChild("GUITemplates", false))
-  Level.keep = Level.keep or {}
-  table.insert(Level.keep, window)
-  return window
-end
-
--- What the quest file's user data says an object is: "find", "use:ID" or "open:SCENE".
+-- What the quest file's user data says an object is: "find", "take", "story", "use:ID" or
+-- "open:SCENE".
 local function Kind(object)
   local data = tostring(object.GetUserData())
   local kind, argument = data:match("^(%a+):?(.*)$")
   return kind or "", argument or ""
 end
 
-function quest.StartLevel(window, level, levelId, settings, playerName, unused, flag)
+local function IsThing(object)
+  local kind = Kind(object)
+  return kind == "find" or kind == "take"
+end
+
+local function Removed(object)
+  return object.ReadObjectFlag(Flags.ObjectFlagRemoved)
+end
+
+-- Calls visit(object, scene) for every object, group child and area of the level, in the
+-- order of the quest file.
+local function EachObject(visit)
+  local scenes = Level.level.GetScenes()
+  while not scenes.IsEnd() do
+    local scene = scenes.Get()
+    local objects = scene.GetObjects()
+    while not objects.IsEnd() do
+      local object = objects.Get()
+      visit(object, scene)
+      if object.GetType() == Flags.GroupType then
+        local children = __cast(object, qe.CSceneGroup).GetChilds()
+        while not children.IsEnd() do
+          visit(children.Get(), scene)
+          children.Next()
+        end
+      end
+      objects.Next()
+    end
+    local areas = scene.GetAreas()
+    while not areas.IsEnd() do
+      visit(areas.Get(), scene)
+      areas.Next()
+    end
+    scenes.Next()
+  end
+end
+
+-- Starting and leaving -----------------------------------------------------------------------
+
+function quest.StartLevel(window, level, levelId, settings, playerName, saveFile, resume)
   Level.window = window
   Level.level = level
-  -- Click areas stay invisible: the player finds them by looking.
+  -- The areas' outlines stay invisible: the arrows of the scenes show the ways out.
   level.SetShowChildSceneAreas(false)
   Level.id = tostring(levelId)
-  quest.found, quest.score = 0, 0
-  Level.flights = {}
-  Level.closeups = {}
+  Level.saveFile = tostring(saveFile)
+  quest.score = 0
+  Level.flights, Level.marks, Level.closeups, Level.misses = {}, {}, {}, {}
+  Level.hintAt, Level.holdUntil, Level.endAt, Level.missAt = Now(), 0, nil, nil
+  Level.charging = false
   -- Object scripts run in this host; compiled scripts of an earlier level are stale.
   qe.g_LuaThreadManager.Instance().SetLua(tarn.lua.CLua.GetLua("qe_level"))
   qe.CSceneWidget.ClearScriptCache()
@@ -87,16 +137,17 @@ function quest.StartLevel(window, level, levelId, settings, playerName, unused, 
   Level.scene = Widget(window, "scene", qe.CSceneWidget)
   Level.box = qe.CObjectsBoxPtrT(qe.CObjectsBox())
   Widget(window, "box", qe.CObjectsBoxWidget).SetObjectsBox(Level.box)
-  -- Added last, so drawn over everything: things flying to the box and the thing carried from
-  -- it. It has no size, so it takes no clicks.
-  Level.carried = tarn.gui.CLuaWidget("carried", 0, 0)
-  Level.carried.SetLua("qe_level")
-  Level.carried.SetOverloadTable("CarriedThing")
-  window.AddWidget(Level.carried)
+  -- Added last, so drawn over everything: things flying to the box, the glow of a hint, the
+  -- marks of a click on nothing and the thing carried from the box. It has no size, so it
+  -- takes no clicks.
+  Level.overlay = tarn.gui.CLuaWidget("overlay", 0, 0)
+  Level.overlay.SetLua("qe_level")
+  Level.overlay.SetOverloadTable("Overlay")
+  window.AddWidget(Level.overlay)
   Level.main = Level.MainScene()
-  Level.ShowScene(Level.main)
-  quest.wanted = Level.CountWanted()
+  if resume then Level.Restore() end
   Level.GenerateHints()
+  Level.ShowScene(Level.main)
   -- The level's start script (s2 of its element in properties/quest.xml).
   level.RunStartLevelScript()
   return 1
@@ -113,13 +164,74 @@ function Level.MainScene()
   return ""
 end
 
--- The hint file: every way through the level, worked out once at the start by playing it.
+-- The hint file: every way through the level from here, worked out by playing it ahead.
 function Level.GenerateHints()
   Level.generator = qe.CLevelHintsGenerator(Level.level, Cursor(), Level.box, Level.scene)
+  Level.scene.SetScene(Level.level.GetSceneById(Level.main))
   Level.generator.Generate()
   Level.generator = nil
-  Level.ShowScene(Level.main)
 end
+
+-- Menu: the level is kept in the player's save file (found things, opened places, the objects
+-- box, the scene shown and the points), and Play brings it back.
+function Level.Leave()
+  Level.Save()
+  Level.Finish(false)
+end
+
+function Level.Save()
+  local writer = tarn.misc.CXmlWriter(true)
+  local root = tarn.misc.CXmlElement(writer, "Progress")
+  root.Attr("level", Level.id)
+  root.Attr("scene", Level.main)
+  root.Attr("score", tostring(quest.score))
+  EachObject(function(object)
+    local element = tarn.misc.CXmlElement(root, "object")
+    element.Attr("id", tostring(object.GetId()))
+    element.Attr("flags", tostring(object.GetObjectFlags()))
+    element.Flush()
+  end)
+  for i = 0, Level.box.EnumObjects() - 1 do
+    local element = tarn.misc.CXmlElement(root, "box")
+    element.Attr("id", tostring(Level.box.GetObject(i).Item.GetId()))
+    element.Flush()
+  end
+  root.Flush()
+  writer.SaveToFile(Level.saveFile)
+end
+
+-- Brings back what Level.Save kept, when it kept this level.
+function Level.Restore()
+  local file = tarn.core.CSettings()
+  if not file.LoadXml(Level.saveFile) then return end
+  local root = file.GetChild("Progress", false)
+  if tostring(root.GetValue("level")) ~= Level.id then return end
+  Level.main = tostring(root.GetValue("scene"))
+  quest.score = tonumber(tostring(root.GetValue("score"))) or 0
+  local saved = {}
+  local element = root.GetFirstChildRef()
+  while element ~= nil do
+    local id = tostring(element.GetValue("id"))
+    if tostring(element.GetId()) == "box" then
+      Level.Land(Level.level.FindObjectById(id, true, true))
+    else
+      table.insert(saved, tonumber(tostring(element.GetValue("flags"))) or 0)
+    end
+    element = element.GetNextSiblingRef()
+  end
+  local i = 0
+  EachObject(function(object)
+    i = i + 1
+    if saved[i] then object.SetObjectFlags(saved[i]) end
+  end)
+end
+
+-- Tells the host "main" that the level is over, won or left.
+function Level.Finish(won)
+  MainHost().Run(string.format("Level.Finished(%s, %d)", tostring(won), quest.score))
+end
+
+-- Scenes -------------------------------------------------------------------------------------
 
 -- Shows a scene in place of the one shown, or, for a scene with flag 2, in a window of its own
 -- over it; then runs the scene's script.
@@ -134,7 +246,10 @@ function Level.ShowScene(id)
   else
     Level.CloseCloseups()
     Level.scene.SetScene(scene)
+    Level.main = id
+    Level.marks = {}
   end
+  Level.ShowList()
   scene.RunSceneScript()
 end
 
@@ -173,27 +288,88 @@ function Level.Origin(object)
   return 0, 0
 end
 
--- The things to find on every scene of the level.
-function Level.CountWanted()
-  local count = 0
-  local scenes = Level.level.GetScenes()
-  while not scenes.IsEnd() do
-    local objects = scenes.Get().GetObjects()
+-- Where an object of a shown scene is on the screen.
+function Level.ScreenPos(object)
+  local x, y = Level.Origin(object)
+  local pos = object.GetPos()
+  return x + pos.X, y + pos.Y
+end
+
+-- The list of things to find -------------------------------------------------------------------
+
+-- The things of a scene's list: its own, and those of the close-ups its places open.
+function Level.ListOf(sceneId)
+  local things = {}
+  local function Collect(scene)
+    local objects = scene.GetObjects()
     while not objects.IsEnd() do
-      if Kind(objects.Get()) == "find" then count = count + 1 end
+      if IsThing(objects.Get()) then table.insert(things, objects.Get()) end
       objects.Next()
     end
-    scenes.Next()
   end
-  return count
+  local scene = Level.level.GetSceneById(sceneId)
+  Collect(scene)
+  local areas = scene.GetAreas()
+  while not areas.IsEnd() do
+    local kind, target = Kind(areas.Get())
+    local closeup = kind == "open" and Level.level.GetSceneById(target)
+    if closeup and closeup.ReadFlag(qe.CScene.FlagSceneInNewWindow) then Collect(closeup) end
+    areas.Next()
+  end
+  return things
+end
+
+-- Writes the main scene's list under it; a found thing is struck out.
+local kListLines = 6
+function Level.ShowList()
+  local things = Level.ListOf(Level.main)
+  local font = app.GetResourceManager().GetFont("sans")
+  for i = 1, kListLines do
+    local label = Widget(Level.window, "item" .. i, tarn.gui.CLabelWidget)
+    local strike = Widget(Level.window, "strike" .. i, tarn.gui.CImageWidget)
+    local thing = things[i]
+    local name = thing and Text(thing.GetHint()) or ""
+    local found = thing ~= nil and Removed(thing)
+    label.SetText(name)
+    label.SetColor(found and tarn.graphics.Color(150, 140, 120, 255) or tarn.graphics.Color(40, 30, 24, 255))
+    if found then
+      strike.SetSize(font.GetStringWidth(name), 2)
+      strike.RemFlags(tarn.gui.CBaseWidget.FlagHidden)
+    else
+      strike.AddFlags(tarn.gui.CBaseWidget.FlagHidden)
+    end
+  end
+end
+
+-- Whether every thing of the level is found and every story picture shows.
+function Level.IsWon()
+  local won = true
+  EachObject(function(object)
+    if IsThing(object) and not Removed(object) then won = false end
+    if Kind(object) == "story" and object.ReadObjectFlag(Flags.ObjectFlagHidden) then won = false end
+  end)
+  return won
+end
+
+-- After each step: a level won ends, once its last picture has been seen.
+function Level.CheckWon()
+  if not Level.IsWon() then return end
+  if Level.generator then
+    Level.generator.LevelComplete()
+    return
+  end
+  Level.endAt = Now() + kLastLook
 end
 
 -- The road of a click, as the scene widget runs it (see docs/authoring.md). ------------------
 
 -- The thread manager calls ManageThreads every frame to run scripted sequences, and the scene
--- widget asks IsClikThread before every click whether one is running; this level has none.
+-- widget asks IsClikThread before every click whether one is running. Here clicks wait while
+-- they are held back after quick misses, and once the level is won.
 function ManageThreads() end
-function IsClikThread() return false end
+function IsClikThread()
+  return Playing() and (Now() < Level.holdUntil or Level.endAt ~= nil)
+end
 function quest.SetModifyFlag(flag) quest.modified = flag end
 function quest.GetModifyFlag() return quest.modified end
 function quest.SetClickPos(pos) end
@@ -205,8 +381,21 @@ function empty_script_function() end
 -- Runs the function compiled from an object's script, with the object as self.
 function CreateScript(name, object) _G[name](object) end
 
--- A click that hit nothing or changed nothing.
-function wrong_click(pos) PlaySound("wrong") end
+-- A click that hit nothing or changed nothing: the pointer flickers, and a few quick misses
+-- hold clicks back for a moment, so that clicking everywhere does not find things.
+function wrong_click(pos)
+  if not Playing() then return end
+  PlaySound("wrong")
+  local now = Now()
+  Level.missAt = now
+  table.insert(Level.misses, now)
+  while Level.misses[1] and Level.misses[1] < now - kMissWindow do table.remove(Level.misses, 1) end
+  if #Level.misses >= kMisses then
+    Level.misses = {}
+    Level.holdUntil = now + kMissHold
+    Status("Too many clicks: look first, then click.")
+  end
+end
 
 -- Whatever the click was, the thing carried from the objects box goes back into it.
 function clear_cursor() Cursor().ClearCursor(false) end
@@ -226,11 +415,11 @@ function quest.OnCloseScene(widget) end
 function quest.OnLevelChanged() end
 
 -- The level calls these when the pointer enters an object (its id, or its group's) or leaves
--- the last one, the hint generator when it rewrote the objects box or opened a main scene; the
--- pointer keeps its picture, and the box and the scene widget draw what they hold.
+-- the last one; the level window turns the pointer into a hand over a way out. The hint
+-- generator calls the other two when it rewrote the objects box or opened a main scene.
 cursor_lua_widget = {}
-function cursor_lua_widget.SetGameCursor(id) end
-function cursor_lua_widget.DropGameCursor() end
+function cursor_lua_widget.SetGameCursor(id) Level.pointed = tostring(id) end
+function cursor_lua_widget.DropGameCursor() Level.pointed = nil end
 objects_box_lua_widget = {}
 function objects_box_lua_widget.UpdateCells() end
 level_hints = {}
@@ -238,21 +427,28 @@ function level_hints._UpdateMainScene(scene) end
 
 -- The scripts of the quest file's objects (s1). ---------------------------------------------
 
--- A found thing leaves the scene for the objects box.
-function quest.Take(object)
-  object.RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagRemoved)
+-- A thing of the list is found: it leaves the scene; a "take" thing flies to the objects box.
+function quest.Find(object)
+  object.RaiseObjectFlag(Flags.ObjectFlagRemoved)
   quest.modified = true
+  local take = Kind(object) == "take"
   if Level.generator then
-    Level.Land(object)
-    Level.generator.ObjectTaken(object.GetId())
+    if take then
+      Level.Land(object)
+      Level.generator.ObjectTaken(object.GetId())
+    end
+    Level.CheckWon()
     return
   end
-  Level.Fly(object)
-  quest.found = quest.found + 1
+  local x, y = Level.ScreenPos(object)
+  Level.Play("found", x, y)
+  if take then Level.Fly(object) end
   quest.score = quest.score + 100
   PlaySound("found")
   MainHost().Run("Achievements.Add('sharp_eyes', 1)")
-  Status(string.format("%s found: %d left", tostring(object.GetHint()), quest.wanted - quest.found))
+  Status(Text(object.GetHint()) .. (take and ": into the box." or ": found."))
+  Level.ShowList()
+  Level.CheckWon()
 end
 
 -- The box keeps what it holds: it takes a holder of the object.
@@ -260,13 +456,13 @@ function Level.Land(object)
   Level.box.InsertObject(qe.CBaseSceneObjectPtrT(object), nil)
 end
 
--- A found thing flies from its place to the next free cell of the objects box (the widget "box"
--- of gui.xml: cells 92 wide from x 240, centred on y 656) and lands in the box on arrival.
+-- A thing taken flies from its place to the next free cell of the objects box (the widget
+-- "box" of gui.xml: cells 72 wide from x 584, centred on y 659) and lands in the box on arrival.
 local kFlightFrames = 15
 function Level.Fly(object)
   local cell = Level.box.EnumObjects() + #Level.flights
   local x, y = Level.Origin(object)
-  table.insert(Level.flights, {object = object, frame = 0, dx = x, dy = y, x = 240 + 92 * cell + 47, y = 656})
+  table.insert(Level.flights, {object = object, frame = 0, dx = x, dy = y, x = 584 + 72 * cell + 37, y = 659})
 end
 
 -- A way into another scene ("open:SCENE"). A close-up already open is not opened twice.
@@ -283,60 +479,96 @@ function quest.Use(area, action)
   local _, wanted = Kind(area)
   local held = Cursor().GetCursorObject()
   if held == nil or tostring(held.GetId()) ~= wanted then
-    Status(tostring(area.GetHint()))
+    Status(area.GetHint())
     return
   end
   Level.box.RemoveObject(wanted)
-  area.RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagDisable)
+  area.RaiseObjectFlag(Flags.ObjectFlagDisable)
   quest.modified = true
   action(area)
+  Level.CheckWon()
 end
 
--- The key opens the chest, and the puzzle behind it ends the level.
+local function Group(id)
+  return __cast(Level.level.FindObjectById(id, false, true), qe.CSceneGroup)
+end
+
+-- The key opens the chest; the puzzle inside lights its stars, the level's story step.
 function quest.OpenChest(area)
-  local chest = Level.level.FindObjectById("chest", false, true)
-  __cast(chest, qe.CSceneGroup).SetCurrent("open", true, 0, nil)
   if Level.generator then
+    Group("chest").SetCurrent("stars", true, 0, nil)
     Level.generator.Minigame()
-    Level.generator.LevelComplete()
     return
   end
+  Group("chest").SetCurrent("open", true, 0, nil)
   Status("The key fits: the chest opens.")
   PuzzleDialog.Show()
 end
 
--- The lens mends the telescope, which finds the comet: the end of the level.
+-- The puzzle was won: the chest shows its stars.
+function Level.StarsLit()
+  Group("chest").SetCurrent("stars", true, 0, nil)
+  quest.score = quest.score + 500
+  MainHost().Run("Achievements.Add('star_lighter', 1)")
+  Status("The stars of the chest are lit.")
+  Level.CheckWon()
+end
+
+-- The lens mends the telescope, which finds the comet.
 function quest.FitLens(area)
-  local telescope = Level.level.FindObjectById("telescope", false, true)
-  __cast(telescope, qe.CSceneGroup).SetCurrent("lensed", true, 0, nil)
-  if Level.generator then
-    Level.generator.LevelComplete()
-    return
-  end
-  Level.level.FindObjectById("comet", false, true).ClearObjectFlag(qe.CBaseSceneObject.ObjectFlagHidden)
+  Group("telescope").SetCurrent("lensed", true, 0, nil)
+  if Level.generator then return end
+  local comet = Level.level.FindObjectById("comet", false, true)
+  comet.ClearObjectFlag(Flags.ObjectFlagHidden)
+  Level.Play("found", Level.ScreenPos(comet))
   PlaySound("found")
   Status("The lens fits: a comet crosses the window!")
   quest.score = quest.score + 500
-  Level.Finish(true)
 end
 
--- The open chest: the puzzle again, after the player gave it up.
+-- The open chest: the puzzle again, while its stars are not lit.
 function quest.Reopen(chest)
-  if Level.generator then return end
+  if Level.generator or not Group("chest").IsCurrent("open") then return end
   PuzzleDialog.Show()
   quest.modified = true
 end
 
--- The next step on a shortest way through the level, from the hint file.
+-- Hints ----------------------------------------------------------------------------------------
+
+-- The next step on a shortest way through the level, from the hint file: a glow where to look.
 function Level.Hint()
-  local id = qe.CLevelHints(Level.level, Level.box, Level.scene).GetHintObject()
-  local target = tostring(id) ~= "" and Level.level.FindObjectById(id, false, true)
-  Status(target and "Hint: " .. tostring(target.GetHint()) or "No hint here: look around the room.")
+  if Now() < Level.hintAt then return end
+  local id = tostring(qe.CLevelHints(Level.level, Level.box, Level.scene).GetHintObject())
+  local target = id ~= "" and Level.level.FindObjectById(id, true, true)
+  if not target then
+    Status("No hint here: look around.")
+    return
+  end
+  Level.Play("hint", Level.ScreenPos(target))
+  Level.hintAt = Now() + kHintCharge
+  Status(Kind(target) == "open" and "The hint shows a way." or "The hint shows where to look.")
 end
 
-function Level.Finish(won)
-  MainHost().Run(string.format("Level.Finished(%s, %d)", tostring(won), quest.score))
+-- The hint button is ready once its bar is full.
+function Level.ShowCharge()
+  local left = math.max(0, Level.hintAt - Now())
+  Widget(Level.window, "charge", tarn.gui.CImageWidget).SetSize(212 * (1 - left / kHintCharge), 8)
+  -- Enabling a button resets its look, so the button hears only of a change.
+  if (left > 0) ~= Level.charging then
+    Level.charging = left > 0
+    Widget(Level.window, "hint", tarn.gui.CButtonWidget).DisableButton(Level.charging)
+  end
 end
+
+-- Plays a clip of properties/clips.xml once at a place of the screen.
+function Level.Play(id, x, y)
+  local clip = tarn.misc.anim.CClip()
+  clip.Load(id, true)
+  clip.SetPos(tarn.misc.FloatVector(x, y))
+  table.insert(Level.marks, {clip = clip, ends = Now() + 2500})
+end
+
+-- The level window --------------------------------------------------------------------------
 
 LevelScreen = ScriptedWindow({})
 
@@ -357,15 +589,34 @@ function LevelScreen.OnChildAction(window, action, sender)
   if id == "hint" then
     Level.Hint()
   elseif id == "menu" then
-    Level.Finish(false)
+    Level.Leave()
   end
 end
 
--- The layer over the level window that draws the things flying to the box and the carried
--- thing at the pointer; every other event goes on to the window's own behaviour.
-CarriedThing = {}
-function CarriedThing.__CreateInstance() return "" end
-function CarriedThing.DoDraw(widget, renderer)
+-- Over a way out of the scene the pointer is a hand.
+function LevelScreen.OnMouseMove(window, pos, modifiers, broadcast)
+  local handled = window.SuperOnMouseMove(pos, modifiers, broadcast)
+  local pointed = Level.pointed and Level.level.FindObjectById(Level.pointed, false, true)
+  if pointed and Kind(pointed) == "open" and pos.Y < 600 and window.GetChildWindow().get() == nil then
+    tarn.gui.g_Cursor.Instance().SetCursor(tarn.gui.CCursor.CursorHand)
+  end
+  return handled
+end
+
+function LevelScreen.DoUpdate(window)
+  Level.ShowCharge()
+  if Level.endAt and Now() >= Level.endAt then
+    Level.endAt = nil
+    Level.Finish(true)
+  end
+end
+
+-- The layer over the level window: things flying to the box, the clips played at places, the
+-- mark of a click on nothing and the carried thing at the pointer. Every other event goes on to
+-- the window's own behaviour.
+Overlay = {}
+function Overlay.__CreateInstance() return "" end
+function Overlay.DoDraw(widget, renderer)
   for _, flight in ipairs(Level.flights) do
     local t = flight.frame / kFlightFrames
     local eased = t * (2 - t)
@@ -376,30 +627,57 @@ function CarriedThing.DoDraw(widget, renderer)
     flight.object.DrawGame(renderer)
     renderer.PopState()
   end
+  for _, mark in ipairs(Level.marks) do mark.clip.Draw(renderer) end
+  Overlay.DrawMiss(renderer)
   Cursor().Draw(renderer)
   return true
 end
-function CarriedThing.DoUpdate(widget)
+
+-- After a click on nothing a red ring blinks around the pointer; while clicks are held back it
+-- stays, dim.
+function Overlay.DrawMiss(renderer)
+  local now = Now()
+  local blinking = Level.missAt and now < Level.missAt + kMissFlicker and math.floor((now - Level.missAt) / 100) % 2 == 0
+  local holding = now < Level.holdUntil
+  if not (blinking or holding) then return end
+  local pos = tarn.gui.g_Cursor.Instance().GetPosition()
+  renderer.PushState()
+  if holding and not blinking then renderer.SetColor(tarn.graphics.Color(255, 255, 255, 120)) end
+  Overlay.miss = Overlay.miss or tarn.graphics.CImage("miss")
+  Overlay.miss.Draw(renderer, tarn.misc.FloatRect(pos.X - 20, pos.Y - 20, 40, 40))
+  renderer.PopState()
+end
+
+function Overlay.DoUpdate(widget)
   for _, flight in ipairs(Level.flights) do flight.frame = flight.frame + 1 end
   while Level.flights[1] and Level.flights[1].frame >= kFlightFrames do
     Level.Land(table.remove(Level.flights, 1).object)
     -- The level's script s1, run each time a found thing lands in the box.
     Level.level.RunLevelScript()
   end
+  local now = Now()
+  for i = #Level.marks, 1, -1 do
+    if now >= Level.marks[i].ends then table.remove(Level.marks, i) else Level.marks[i].clip.Update() end
+  end
   return false
 end
 for _, name in ipairs({"OnChildAction", "OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown",
                        "OnMouseUp", "OnDoubleClick", "OnMouseWheel"}) do
-  CarriedThing[name] = function() return false end
+  Overlay[name] = function() return false end
 end
 
 -- The puzzle: a 3 x 3 board of stars; a press toggles a star and its neighbours. ----------
 
-Puzzle = {lit = {}}
+Puzzle = {}
 PuzzleDialog = ScriptedWindow({})
 
+-- The window is made anew for each showing, so that it grows in over its shadow every time;
+-- the board keeps its stars between showings.
 function PuzzleDialog.Show()
-  PuzzleDialog.window = PuzzleDialog.window or LoadWindow("puzzle")
+  local settings = app.GetSettings()
+  PuzzleDialog.window = tarn.gui.CWindow()
+  PuzzleDialog.window.Load(settings.GetChildByAttribute("window", "id", "puzzle", true),
+                           settings.GetChild("GUITemplates", false))
   Level.window.AddChildWindow(PuzzleDialog.window)
 end
 
@@ -407,9 +685,7 @@ function PuzzleDialog.OnChildAction(window, action, sender)
   action = tostring(action)
   if action == "end_game" then
     Level.window.RemoveChildWindow()
-    quest.score = quest.score + 500
-    MainHost().Run("Achievements.Add('star_lighter', 1)")
-    Level.Finish(true)
+    Level.StarsLit()
   elseif action == "pressed" and tostring(sender.GetId()) == "giveup" then
     Level.window.RemoveChildWindow()
   end
@@ -433,11 +709,16 @@ function Puzzle.Show(board)
   end
 end
 
--- Called once the board is loaded: every star lit but for two crosses.
+-- Called once the board is loaded. The first time of a level every star is lit but for two
+-- crosses.
 function Puzzle.OnLoad(board)
-  for i = 0, 8 do Puzzle.lit[i] = true end
-  Toggle(0)
-  Toggle(8)
+  if Puzzle.level ~= Level.level then
+    Puzzle.level = Level.level
+    Puzzle.lit = {}
+    for i = 0, 8 do Puzzle.lit[i] = true end
+    Toggle(0)
+    Toggle(8)
+  end
   board.SetGroupScriptName("Puzzle.")
   board.SetOnMouseDownScriptName("OnMouseDown")
   Puzzle.Show(board)
