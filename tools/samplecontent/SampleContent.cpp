@@ -218,16 +218,16 @@ void Study() {
   front.FillRect(32, 496, 76, 10, Rgba{120, 66, 42, 255});
   Save(front, "pictures/study_front.png");
 
-  // The chest once open: the puzzle's stars lit inside.
-  CCanvas open(240, 160);
-  open.FillRoundRect(10, 30, 220, 130, 12, Rgba{120, 80, 40, 255});
-  open.FillRoundRect(10, 0, 220, 40, 10, Rgba{90, 60, 30, 255});
-  open.FillRect(24, 44, 192, 100, Rgba{40, 26, 14, 255});
-  Save(open, "pictures/chest_open.png");
-  CCanvas lit(240, 160);
-  lit.FillRoundRect(10, 30, 220, 130, 12, Rgba{120, 80, 40, 255});
-  lit.FillRoundRect(10, 0, 220, 40, 10, Rgba{90, 60, 30, 255});
-  lit.FillRect(24, 44, 192, 100, Rgba{40, 26, 14, 255});
+  // The chest once open, and with the puzzle's stars lit inside.
+  const auto openChest = [] {
+    CCanvas open(240, 160);
+    open.FillRoundRect(10, 30, 220, 130, 12, Rgba{120, 80, 40, 255});
+    open.FillRoundRect(10, 0, 220, 40, 10, Rgba{90, 60, 30, 255});
+    open.FillRect(24, 44, 192, 100, Rgba{40, 26, 14, 255});
+    return open;
+  };
+  Save(openChest(), "pictures/chest_open.png");
+  CCanvas lit = openChest();
   lit.FillEllipse(120, 94, 80, 44, Rgba{255, 220, 120, 70});
   lit.FillStar(120, 96, 40, 16, 5, kGold);
   lit.FillStar(70, 80, 12, 5, 5, kCream);
