@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -129,6 +130,59 @@ class PlayThroughTest : public ::testing::Test {
   fs::path m_References;
 };
 
+// The hint file a level start wrote: every state the level can reach from its start, with the
+// clicks between them (little-endian: state size, node count; per node its scene mask, whether
+// the level is complete, the state bytes and its edges of 9 bytes, the target at bytes 5-6).
+struct HintGraph {
+  std::vector<bool> complete;
+  std::vector<std::vector<int>> targets;
+};
+
+bool ReadHintGraph(const fs::path& path, HintGraph& graph) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::size_t at = 0;
+  const auto take = [&](int size) {
+    unsigned value = 0;
+    for (int i = 0; i < size && at < bytes.size(); ++i) value |= static_cast<unsigned char>(bytes[at++]) << (8 * i);
+    return value;
+  };
+  const unsigned stateSize = take(4), nodes = take(4);
+  for (unsigned node = 0; node < nodes && at < bytes.size(); ++node) {
+    take(1);
+    graph.complete.push_back(take(1) != 0);
+    at += stateSize;
+    std::vector<int>& targets = graph.targets.emplace_back();
+    for (unsigned edge = take(2); edge > 0; --edge) {
+      take(5);
+      targets.push_back(static_cast<int>(take(2)));
+      take(2);
+    }
+  }
+  return !bytes.empty() && at == bytes.size() && graph.complete.size() == nodes;
+}
+
+// The states from which no clicks complete the level.
+std::vector<int> DeadEnds(const HintGraph& graph) {
+  std::vector<bool> reaches = graph.complete;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t node = 0; node < reaches.size(); ++node) {
+      if (reaches[node]) continue;
+      for (int target : graph.targets[node]) {
+        if (target >= 0 && static_cast<std::size_t>(target) < reaches.size() && reaches[target]) {
+          reaches[node] = changed = true;
+          break;
+        }
+      }
+    }
+  }
+  std::vector<int> dead;
+  for (std::size_t node = 0; node < reaches.size(); ++node)
+    if (!reaches[node]) dead.push_back(static_cast<int>(node));
+  return dead;
+}
+
 TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
   ASSERT_EQ(Play("first.replay"), 0) << Log();
@@ -159,6 +213,14 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   // The new game stands at its first level; the finished game keeps its record.
   EXPECT_NE(Read(Saves() / "saves.xml").find("step=\"study\""), std::string::npos) << Read(Saves() / "saves.xml");
   EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"2300\""), std::string::npos);
+  // The hint files of the levels' last starts (a new study, the tower from its start) hold every
+  // order of finding and using things: from each state a player can reach, clicks still win.
+  for (const char* level : {"study", "tower"}) {
+    HintGraph graph;
+    ASSERT_TRUE(ReadHintGraph(Game().parent_path() / "hints" / level, graph)) << level;
+    EXPECT_GT(graph.complete.size(), 100u) << level << ": the level can be played in many orders";
+    EXPECT_EQ(DeadEnds(graph), std::vector<int>()) << level << " has states that cannot be won";
+  }
 }
 
 // A name typed with letters the game's fonts have and with characters they lack: the letters
