@@ -175,6 +175,11 @@ end
 -- Menu: the level is kept in the player's save file (found things, opened places, the objects
 -- box, the scene shown and the points), and Play brings it back.
 function Level.Leave()
+  -- A level already won ends as won.
+  if Level.endAt then
+    Level.endAt = nil
+    return Level.Finish(true)
+  end
   Level.Save()
   Level.Finish(false)
 end
