@@ -146,7 +146,12 @@ function quest.StartLevel(window, level, levelId, settings, playerName, saveFile
   window.AddWidget(Level.overlay)
   Level.main = Level.MainScene()
   if resume then Level.Restore() end
-  Level.GenerateHints()
+  if Level.IsWon() then
+    -- Kept while its last picture showed: it ends as won.
+    Level.endAt = Now() + kLastLook
+  else
+    Level.GenerateHints()
+  end
   Level.ShowScene(Level.main)
   -- The level's start script (s2 of its element in properties/quest.xml).
   level.RunStartLevelScript()
