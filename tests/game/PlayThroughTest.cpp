@@ -144,19 +144,20 @@ bool ReadHintGraph(const fs::path& path, HintGraph& graph) {
   std::size_t at = 0;
   const auto take = [&](int size) {
     unsigned value = 0;
-    for (int i = 0; i < size && at < bytes.size(); ++i) value |= static_cast<unsigned char>(bytes[at++]) << (8 * i);
+    for (int i = 0; i < size && at < bytes.size(); ++i)
+      value |= static_cast<unsigned>(static_cast<unsigned char>(bytes[at++])) << (8 * i);
     return value;
   };
   const unsigned stateSize = take(4), nodes = take(4);
   for (unsigned node = 0; node < nodes && at < bytes.size(); ++node) {
-    take(1);
+    ++at;  // the scene mask
     graph.complete.push_back(take(1) != 0);
     at += stateSize;
     std::vector<int>& targets = graph.targets.emplace_back();
     for (unsigned edge = take(2); edge > 0; --edge) {
-      take(5);
+      at += 5;  // type, object, with
       targets.push_back(static_cast<int>(take(2)));
-      take(2);
+      at += 2;  // taken
     }
   }
   return !bytes.empty() && at == bytes.size() && graph.complete.size() == nodes;
