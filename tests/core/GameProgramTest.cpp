@@ -144,7 +144,8 @@ TEST_F(GameProgramTest, RunsInAWindowUntilTheWindowSystemClosesIt) {
   auto game = Start({"--screenshot", shot.string()}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(WaitForLog("Screen mode changed.")) << Log();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const test::ChildEnd closed = test::RunChild({closer.string(), "Tarn Sample Game 1.0", "20"},
+  // The window is titled with the game's name.
+  const test::ChildEnd closed = test::RunChild({closer.string(), "Moonlit Study", "20"},
                                                {"DISPLAY=" + display.Name()}, {}, kLimit);
   ASSERT_EQ(closed.status, 0);
   const test::ChildEnd end = game->Wait(kLimit);

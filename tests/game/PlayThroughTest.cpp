@@ -35,7 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kTimeLimit = std::chrono::seconds(120);
+// A session of about 1,400 frames takes some 90 s in a sanitizer build on a busy machine.
+constexpr auto kTimeLimit = std::chrono::seconds(240);
 
 class PlayThroughTest : public ::testing::Test {
  protected:
