@@ -219,7 +219,7 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   // order of finding and using things: from each state a player can reach, clicks still win.
   for (const char* level : {"study", "tower"}) {
     HintGraph graph;
-    ASSERT_TRUE(ReadHintGraph(Game().parent_path() / "hints" / level, graph)) << level;
+    ASSERT_TRUE(ReadHintGraph(Saves().parent_path() / "hints" / level, graph)) << level;
     EXPECT_GT(graph.complete.size(), 100u) << level << ": the level can be played in many orders";
     EXPECT_EQ(DeadEnds(graph), std::vector<int>()) << level << " has states that cannot be won";
   }
