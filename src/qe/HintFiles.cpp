@@ -51,6 +51,8 @@ std::wstring HintFileToWrite(const std::wstring& levelId) {
   return PlayerHintFile(levelId);
 }
 
+std::wstring HintLogToWrite() { return HintFileToWrite(L"hints.log"); }
+
 std::wstring HintFileToRead(const std::wstring& levelId) {
   const std::wstring player = PlayerHintFile(levelId);
   const std::wstring game = GameHintFile(levelId);

@@ -18,5 +18,7 @@ void SetPlayerHintsFolder(const std::wstring& folder);
 std::wstring HintFileToWrite(const std::wstring& levelId);
 // The newer of the player's and the game's file for the level; empty when neither exists.
 std::wstring HintFileToRead(const std::wstring& levelId);
+// Where the generator's text log of its search goes: "hints.log" beside the files it writes.
+std::wstring HintLogToWrite();
 
 }  // namespace qe

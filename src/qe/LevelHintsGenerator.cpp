@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "core/Application.h"
 #include "core/SubSystemLogClient.h"
-#include "misc/FileUtils.h"
 #include "misc/Format.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
@@ -31,23 +29,10 @@ CLevelHintsGenerator::ObjectListT ObjectsAndAreas(const CScene& scene) {
   return list;
 }
 
-std::wstring& LogFolder() {
-  static std::wstring folder;
-  return folder;
-}
-
-// The search log goes to the game's saves folder; without one there is no log.
-std::FILE* OpenSearchLog() {
-  std::wstring folder = LogFolder();
-  if (folder.empty() && tarn::core::g_Application && !tarn::core::g_Application->GetAppDataFolder().empty())
-    folder = tarn::misc::AppendPath(tarn::core::g_Application->GetAppDataFolder(), L"saves");
-  if (folder.empty()) return nullptr;
-  return std::fopen(tarn::platform::ToOsPath(tarn::misc::AppendPath(folder, L"hints.log")).c_str(), "we");
-}
+// The search log goes beside the hint files; one that cannot be opened is not written.
+std::FILE* OpenSearchLog() { return std::fopen(tarn::platform::ToOsPath(HintLogToWrite()).c_str(), "we"); }
 
 }  // namespace
-
-void CLevelHintsGenerator::SetLogFolder(const std::wstring& folder) { LogFolder() = folder; }
 
 CLevelHintsGenerator::CLevelHintsGenerator(CLevel* level, CCursor* cursor, CObjectsBox* box,
                                            IHintsSceneView* sceneView)

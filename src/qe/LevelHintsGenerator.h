@@ -26,10 +26,6 @@ class CLevelHintsGenerator {
  public:
   static constexpr std::uint32_t kMaxNodes = 50000;
 
-  // Where "hints.log", the log of the search, is written; empty (the default) means the
-  // application's saves folder.
-  static void SetLogFolder(const std::wstring& folder);
-
   // None of the four is owned.
   CLevelHintsGenerator(CLevel* level, CCursor* cursor, CObjectsBox* box, IHintsSceneView* sceneView);
   virtual ~CLevelHintsGenerator();

@@ -206,8 +206,9 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   EXPECT_EQ(Read(Saves() / "options.xml").find("id=\"sound_volume\" value=\"80\""), std::string::npos)
       << "the sound volume was not changed";
   // The hints worked out at the start of each level went to the player's folder, beside the
-  // saves, not into the game's own.
-  for (const char* level : {"study", "tower"}) EXPECT_TRUE(fs::exists(Saves().parent_path() / "hints" / level));
+  // saves, not into the game's own; the log of their search goes with them.
+  for (const char* level : {"study", "tower", "hints.log"}) EXPECT_TRUE(fs::exists(Saves().parent_path() / "hints" / level));
+  EXPECT_FALSE(fs::exists(Saves() / "hints.log"));
 
   ASSERT_EQ(Play("second.replay"), 0) << Log();
   EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();

@@ -121,13 +121,12 @@ class ClickRoadTest : public testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::current_path(m_Folder / "");
-    for (const char* folder : {"properties", "scripts/game_engine", "hints", "saves"})
+    for (const char* folder : {"properties", "scripts/game_engine", "hints"})
       std::filesystem::create_directories(folder);
     test::WriteFile(m_Folder / "properties" / "quest.xml", kQuestXml);
     test::WriteFile(m_Folder / "scripts" / "game_engine" / "quest.lua", kQuestLua);
     tarn::lua::CLua::SetErrorObserver([this](const std::string& text) { errors += text; });
     CSceneWidget::ClearScriptCache();
-    CLevelHintsGenerator::SetLogFolder((m_Folder / "saves").wstring());
     ASSERT_TRUE(quest->Load());
     level = quest->GetLevelById(L"L1");
     ASSERT_NE(level, nullptr);
@@ -137,7 +136,6 @@ class ClickRoadTest : public testing::Test {
   void TearDown() override {
     g_LuaThreadManager.Clear();
     g_Cursor.ClearCursor(true);
-    CLevelHintsGenerator::SetLogFolder(std::wstring());
     tarn::lua::CLua::SetErrorObserver(nullptr);
     std::filesystem::current_path(m_OldDir);
   }
@@ -208,7 +206,7 @@ TEST_F(ClickRoadTest, AHintFileGeneratedByTheScriptsIsReadBack) {
   const bool generated = host.CallLuaFunction<bool>("GenerateHints");
   ASSERT_TRUE(generated);
   EXPECT_TRUE(std::filesystem::exists(m_Folder / "hints" / "L1"));
-  EXPECT_FALSE(test::ReadFile(m_Folder / "saves" / "hints.log").empty());
+  EXPECT_FALSE(test::ReadFile(m_Folder / "hints" / "hints.log").empty());
   EXPECT_EQ(ItemsInBox(), 0u) << "the start state is restored";
   TakeCalls();
   EXPECT_EQ(NextHint(), L"key");

@@ -47,14 +47,11 @@ class HintsTest : public testing::Test {
   HintsTest() : m_OldDir(std::filesystem::current_path()) {
     std::filesystem::current_path(m_Folder / "");
     std::filesystem::create_directory("hints");
-    std::filesystem::create_directory("saves");
-    CLevelHintsGenerator::SetLogFolder((m_Folder / "saves").wstring());
     level.SetId(L"level1");
     AddScene(L"main", 0);
   }
   ~HintsTest() override {
     g_Cursor.ClearCursor(true);
-    CLevelHintsGenerator::SetLogFolder(std::wstring());
     SetPlayerHintsFolder(std::wstring());
     std::filesystem::current_path(m_OldDir);
   }
@@ -134,7 +131,7 @@ TEST_F(HintsTest, OnlyClickCompletesTheLevelWritesTwoNodesAndOneMarkedEdge) {
                              "\x01\x01\x04\0\0",                           // node 1: complete, door removed
                              8 + 5 + 9 + 5);
   EXPECT_EQ(HintFile(), expected);
-  EXPECT_EQ(test::ReadFile(m_Folder / "saves" / "hints.log"), "-in\n-out\n");
+  EXPECT_EQ(test::ReadFile(m_Folder / "hints" / "hints.log"), "-in\n-out\n");
 }
 
 TEST_F(KeyAndChest, AHintFileThatCannotBeWrittenIsAFailure) {
@@ -155,6 +152,8 @@ TEST_F(KeyAndChest, HintFilesGoToThePlayersFolderAndTheNewerOneIsRead) {
   ASSERT_TRUE(generator->Generate());
   const std::string generated = test::ReadFile(player / "level1");
   EXPECT_FALSE(generated.empty());
+  EXPECT_NE(test::ReadFile(player / "hints.log").find("click on key\n"), std::string::npos)
+      << "the search log goes with the file";
   EXPECT_EQ(CLevelHints(&level, &box, &view).GetHintObject(), L"key");
 
   // The game's own file, here shipped after the player's was made, is the one read...
@@ -199,7 +198,7 @@ TEST_F(KeyAndChest, MergesOrdersAndMarksTheShortestWay) {
   EXPECT_TRUE(actions[CLevelHints::ActionTaken].empty());
   EXPECT_TRUE(actions[CLevelHints::ActionCompleteLevel].empty());
 
-  const std::string log = test::ReadFile(m_Folder / "saves" / "hints.log");
+  const std::string log = test::ReadFile(m_Folder / "hints" / "hints.log");
   EXPECT_NE(log.find("click on key\n"), std::string::npos);
   EXPECT_EQ(log.find("click on chest with key\n"), std::string::npos) << "complete states are not logged";
 }
@@ -266,7 +265,7 @@ TEST_F(HintsTest, ClosingASceneInItsOwnWindowIsAMoveOfItsOwn) {
   view.Childs = {{L"closeup", true}};
   hints.GetObjectActions(actions);
   EXPECT_EQ(actions[CLevelHints::ActionMiniscene].size(), 1u) << "a dead child widget is no open scene";
-  EXPECT_NE(test::ReadFile(m_Folder / "saves" / "hints.log").find("close 2\n"), std::string::npos);
+  EXPECT_NE(test::ReadFile(m_Folder / "hints" / "hints.log").find("close 2\n"), std::string::npos);
 }
 
 TEST_F(HintsTest, AlwaysTakeableClickCollectsTheOthersInOneEdge) {
