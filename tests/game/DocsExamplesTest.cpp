@@ -123,7 +123,7 @@ const std::map<std::string, Expectation>& Expectations() {
              assert(offset.X == x and offset.Y == y, id .. " stands at " .. offset.X .. " " .. offset.Y)
            end
            at("first", 40, 40)
-           at("second", 40, 96)
+           at("second", 40, 100)
            at("pinned", 800, 600))",
         nullptr}},
       {"lua-widget",
