@@ -230,9 +230,6 @@ function Toast.Show(achievement)
   toast.Load(settings.GetChildByAttribute("image_widget", "id", "toast", true), settings.GetChild("GUITemplates", false))
   -- The panel's picture keeps its corners, as a window's background does.
   toast.GetImage().SetFlags(tarn.graphics.CImage.FlagBoxImage + tarn.graphics.CImage.FlagIntDest)
-  Toast.Place(toast, "image", 14, 14, 56, 56)
-  Toast.Place(toast, "caption", 84, 12, 300, 26)
-  Toast.Place(toast, "title", 84, 42, 300, 26)
   Game.Widget(toast, "image", tarn.gui.CImageWidget).SetImage(achievement.Image)
   Game.SetText(toast, "title", tostring(achievement.Title))
   local timer = tarn.gui.CLuaWidget("toast_timer", 0, 0)
@@ -242,14 +239,6 @@ function Toast.Show(achievement)
   Toast.ends = app.GetTimeManager().GetTime() + kToastTime
   Game.screen.AddWidget(toast)
   Game.screen.AddWidget(timer)
-end
-
--- An image widget lays its children out anew when it takes its picture: they are put back in
--- place here.
-function Toast.Place(toast, id, x, y, width, height)
-  local widget = toast.GetWidget(id, true)
-  widget.SetOffset(x, y)
-  widget.SetSize(width, height)
 end
 
 function Toast.__CreateInstance() return "" end
