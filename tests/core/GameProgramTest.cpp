@@ -149,7 +149,7 @@ TEST_F(GameProgramTest, RunsInAWindowUntilTheWindowSystemClosesIt) {
                                                {"DISPLAY=" + display.Name()}, {}, kLimit);
   ASSERT_EQ(closed.status, 0);
   const test::ChildEnd end = game->Wait(kLimit);
-  ASSERT_FALSE(end.timedOut);
+  ASSERT_FALSE(end.timedOut) << Log();
   const int status = end.status;
   const std::string log = Log();
   ASSERT_EQ(status, 0) << log;
