@@ -236,7 +236,7 @@ TEST_F(PlayThroughTest, ANameKeepsEveryLetterTheGameCanShow) {
                                                         "213 move 400 399\n214 down 400 399\n215 up 400 399\n"
                                                         "220 quit\n";
   ASSERT_EQ(Play("names.replay"), 0) << Log();
-  EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();
   EXPECT_TRUE(fs::exists(m_Folder / "shots" / "names.png"));
   const std::string profiles = Read(Saves() / "saves.xml");
   EXPECT_NE(profiles.find("name=\"Zoë Жанна Ωμέγα\""), std::string::npos) << profiles;
