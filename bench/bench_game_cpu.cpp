@@ -101,7 +101,7 @@ class Runner {
   // for the next 1/60 s.
   void Step() {
     ++frame_;
-    std::vector<std::string> shots;
+    std::vector<game::CReplay::Shot> shots;
     bool quit = false;
     replay_.Play(frame_, integration_.GetWindowHandle(), shots, quit);
     for (Scene& scene : scenes_) Time(scene);
