@@ -1,16 +1,19 @@
 #include "platform/video/SpanFill.h"
 
-#include "platform/video/Coverage.h"
-#include "platform/video/FlatSpans.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
 #endif
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "platform/video/Coverage.h"
+#include "platform/video/FlatSpans.h"
+#include "platform/video/SpanLoops.h"
 
 namespace tarn::platform::video::raster {
 namespace {
@@ -323,16 +326,29 @@ void BilinearAlongRow(std::uint32_t* d, int count, const Sampler& tex, std::int6
 }
 #endif
 
+constexpr ColorMode W = ColorMode::White, F = ColorMode::Flat;
+constexpr BlendMode R = BlendMode::Replace, N = BlendMode::Normal, A = BlendMode::Additive;
+
+const SpanLoops kSse2Loops = {
+    {{CopyRow<W, R>, CopyRow<W, N>, CopyRow<W, A>}, {CopyRow<F, R>, CopyRow<F, N>, CopyRow<F, A>}}, {}, {}, {},
+    nullptr, nullptr};
+
+// The processor is asked once, before anything is drawn.
+const SpanLoops* ProcessorLoops() {
 #if defined(__x86_64__) && defined(__GNUC__)
-// The AVX2 loops, compiled for processors that have it and chosen at run time: the same
-// numbers as the SSE2 ones, eight pixels at a time.
-#define TARN_AVX2 __attribute__((target("avx2")))
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return &kAvx2Loops;
+#endif
+  return &kSse2Loops;
+}
 
-std::atomic<bool> g_avx2Allowed{true};
+const SpanLoops* const g_processorLoops = ProcessorLoops();
+std::atomic<const SpanLoops*> g_loops{g_processorLoops};
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") != 0;
-  return has && g_avx2Allowed.load(std::memory_order_relaxed);
+// The table's entry for a colour and blend that have fast loops.
+template <class Entry>
+constexpr Entry At(const Entry (&entries)[2][3], ColorMode c, BlendMode b) {
+  return entries[static_cast<int>(c)][static_cast<int>(b)];
 }
 
 // Whether every texel index of the texture, and every texel coordinate inside it in
@@ -342,177 +358,16 @@ bool Within32Bits(const Sampler& tex) {
          static_cast<std::int64_t>(tex.stride) * (tex.height + 1) < 0x7FFFFFFF;
 }
 
-TARN_AVX2 inline __m256i Divide255x16(__m256i x) {
-  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+// Whether the clamped loops can take a texture: both directions clamped, at least two
+// texels wide (they fetch texel pairs), every texel index within 32 bits.
+bool ClampedTakes(const Sampler& tex) {
+  return tex.addressU == D3DTADDRESS_CLAMP && tex.addressV == D3DTADDRESS_CLAMP && tex.width >= 2 && Within32Bits(tex);
 }
 
-TARN_AVX2 inline __m256i Alphas16(__m256i x) {
-  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
-}
-
-// Each of two pixels' 32-bit values, picked by `which` from eight, in all the 16-bit
-// lanes of its half.
-TARN_AVX2 inline __m256i Spread(__m256i values, __m256i which) {
-  const __m256i v = _mm256_permutevar8x32_epi32(values, which);
-  return _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
-}
-
-// Bilinear samples of two pixels, one in each half: texel pairs (x, x + 1) of rows y
-// and y + 1 in the halves of top and bottom as bytes, weights spread over the halves.
-// The result is in the low 64 bits of each half. The same numbers as FilterTwo.
-TARN_AVX2 inline __m256i FilterPair(__m256i top, __m256i bottom, __m256i fx, __m256i fy) {
-  const __m256i whole = _mm256_set1_epi16(256);
-  const __m256i column = _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(whole, fy)), _mm256_mullo_epi16(bottom, fy)), 8);
-  const __m256i weights = _mm256_blend_epi32(_mm256_sub_epi16(whole, fx), fx, 0xCC);
-  const __m256i weighted = _mm256_mullo_epi16(column, weights);
-  return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
-}
-
-// Bilinear samples of two pixels, one in each half: each half holds a pixel's texel pair
-// of rows y (top) and y + 1 (bottom) as 16-bit lanes woven left, right channel by
-// channel; up16 and fy16 hold each pixel's 256 - fy and fy in both 16-bit halves of its
-// 32-bit lane, across its 256 - fx and fx, and `pick` selects the two pixels. The
-// channels come out as 32-bit lanes. The same numbers as FilterPair.
-TARN_AVX2 inline __m256i FilterWoven(__m256i top, __m256i bottom, __m256i up16, __m256i fy16, __m256i across,
-                                     __m256i pick) {
-  const __m256i column =
-      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_permutevar8x32_epi32(up16, pick)),
-                                         _mm256_mullo_epi16(bottom, _mm256_permutevar8x32_epi32(fy16, pick))),
-                        8);
-  return _mm256_srli_epi32(_mm256_madd_epi16(column, _mm256_permutevar8x32_epi32(across, pick)), 8);
-}
-
-// Bilinear samples of four pixels from their texel pairs (top of row y, bottom of row
-// y + 1, one pixel a 64-bit lane), as 16-bit channels: 0, 1 | 2, 3. pickEven picks the
-// weights of pixels 0 and 2, pickOdd of 1 and 3.
-TARN_AVX2 inline __m256i FilterFour(__m256i top, __m256i bottom, __m256i up16, __m256i fy16, __m256i across,
-                                    __m256i pickEven, __m256i pickOdd) {
-  const __m256i zero = _mm256_setzero_si256();
-  // Each texel pair's bytes woven channel by channel: left, right.
-  const __m256i weave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,  //
-                                         0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-  top = _mm256_shuffle_epi8(top, weave);
-  bottom = _mm256_shuffle_epi8(bottom, weave);
-  const __m256i even = FilterWoven(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), up16, fy16,
-                                   across, pickEven);
-  const __m256i odd = FilterWoven(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), up16, fy16,
-                                  across, pickOdd);
-  return _mm256_packus_epi32(even, odd);
-}
-
-// Bilinear samples of eight pixels at a time, every texel inside the texture, modulated
-// by a flat colour (unless white) and blended; returns how many pixels it drew (a
-// multiple of eight), leaving the rest of the span to the SSE2 loops.
-template <ColorMode C, BlendMode B>
-TARN_AVX2 int BilinearEightsAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t,
-                                 std::int64_t ds, std::int64_t dt, std::uint32_t flat) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
-  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(tex.orMask)), zero);
-  const __m256i full = _mm256_set1_epi16(255);
-  const __m256i bytes = _mm256_set1_epi32(0xFF);
-  const __m256i stride = _mm256_set1_epi32(tex.stride);
-  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  // Inside the texture every coordinate fits in 32 bits, so they are stepped modulo 2^32.
-  const auto low = [](std::int64_t v) { return static_cast<int>(static_cast<std::uint32_t>(v)); };
-  __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(s)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(ds))));
-  __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(t)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(dt))));
-  const __m256i ds8 = _mm256_set1_epi32(low(8 * ds)), dt8 = _mm256_set1_epi32(low(8 * dt));
-  const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-  const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
-  const auto* texels = reinterpret_cast<const long long*>(tex.texels);
-  int i = 0;
-  for (; i + 8 <= count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
-    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(tv, 16), stride), _mm256_srai_epi32(sv, 16));
-    const __m256i below = _mm256_add_epi32(index, stride);
-    const __m256i top03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(index), 4);
-    const __m256i top47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(index, 1), 4);
-    const __m256i bottom03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(below), 4);
-    const __m256i bottom47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(below, 1), 4);
-    if (B != BlendMode::Replace && (tex.orMask >> 24) == 0) {
-      // Sixteen texels without alpha give eight pixels that leave the target as it is.
-      const __m256i any = _mm256_or_si256(_mm256_or_si256(top03, top47), _mm256_or_si256(bottom03, bottom47));
-      const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
-    }
-    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
-    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
-    // Pixels 0 and 2 in the low bytes' halves, 1 and 3 in the high ones; then 4 to 7.
-    const __m256i p02 = FilterPair(_mm256_unpacklo_epi8(top03, zero), _mm256_unpacklo_epi8(bottom03, zero),
-                                   Spread(fx, pick02), Spread(fy, pick02));
-    const __m256i p13 = FilterPair(_mm256_unpackhi_epi8(top03, zero), _mm256_unpackhi_epi8(bottom03, zero),
-                                   Spread(fx, pick13), Spread(fy, pick13));
-    const __m256i p46 = FilterPair(_mm256_unpacklo_epi8(top47, zero), _mm256_unpacklo_epi8(bottom47, zero),
-                                   Spread(fx, pick46), Spread(fy, pick46));
-    const __m256i p57 = FilterPair(_mm256_unpackhi_epi8(top47, zero), _mm256_unpackhi_epi8(bottom47, zero),
-                                   Spread(fx, pick57), Spread(fy, pick57));
-    const __m256i first = _mm256_unpacklo_epi64(p02, p13);  // 0, 1 | 2, 3
-    const __m256i second = _mm256_unpacklo_epi64(p46, p57);  // 4, 5 | 6, 7
-    // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
-    __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
-    __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
-    if (C == ColorMode::Flat) {
-      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
-      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
-    }
-    __m256i* out = reinterpret_cast<__m256i*>(d + i);
-    if (B == BlendMode::Replace) {
-      _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
-      continue;
-    }
-    const __m256i target = _mm256_loadu_si256(out);
-    const __m256i alo = Alphas16(lo), ahi = Alphas16(hi);
-    if (B == BlendMode::Normal) {
-      const __m256i dlo = _mm256_unpacklo_epi8(target, zero), dhi = _mm256_unpackhi_epi8(target, zero);
-      lo = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, alo))));
-      hi = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, ahi))));
-      _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
-    } else {
-      _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_packus_epi16(Divide255x16(_mm256_mullo_epi16(lo, alo)),
-                                                                   Divide255x16(_mm256_mullo_epi16(hi, ahi))),
-                                                target));
-    }
-  }
-  return i;
-}
-// Eight pixels as 16-bit lanes, pixels 0, 1 | 4, 5 in lo and 2, 3 | 6, 7 in hi (the
-// order the target's bytes unpack in), blended onto eight pixels of the target. The
-// same numbers as StoreFour.
-template <BlendMode B>
-TARN_AVX2 inline __m256i BlendEight(__m256i target, __m256i lo, __m256i hi) {
-  if (B == BlendMode::Replace) return _mm256_packus_epi16(lo, hi);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i alo = Alphas16(lo), ahi = Alphas16(hi);
-  if (B == BlendMode::Normal) {
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i dlo = _mm256_unpacklo_epi8(target, zero), dhi = _mm256_unpackhi_epi8(target, zero);
-    lo = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, alo))));
-    hi = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, ahi))));
-    return _mm256_packus_epi16(lo, hi);
-  }
-  return _mm256_adds_epu8(
-      _mm256_packus_epi16(Divide255x16(_mm256_mullo_epi16(lo, alo)), Divide255x16(_mm256_mullo_epi16(hi, ahi))),
-      target);
-}
-
-// Each 32-bit lane of v clamped to [0, most].
-TARN_AVX2 inline __m256i Clamp32(__m256i v, __m256i most) {
-  return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), most);
-}
-
-// Whether the clamped AVX2 loops can take a texture: both directions clamped, at least
-// two texels wide (they fetch texel pairs), every texel index within 32 bits.
-bool ClampedAvx2Takes(const Sampler& tex) {
-  return tex.addressU == D3DTADDRESS_CLAMP && tex.addressV == D3DTADDRESS_CLAMP && tex.width >= 2 && HasAvx2() &&
-         Within32Bits(tex);
-}
-
-// Whether a span can take BilinearClampAvx2: a texture it takes and every texel
+// Whether a span can take the clamped loops: a texture they take and every texel
 // coordinate of its pixels, rounded up to eight, within 32 bits.
-bool ClampFitsAvx2(const Span& sp) {
-  if (!ClampedAvx2Takes(sp.tex)) return false;
+bool ClampFits(const Span& sp) {
+  if (!ClampedTakes(sp.tex)) return false;
   constexpr std::int64_t kLimit = std::int64_t{1} << 30;
   const std::int64_t last = (sp.count + 7) / 8 * 8 - 1;
   const std::int64_t s1 = sp.s + last * sp.ds, t1 = sp.t + last * sp.dt;
@@ -520,209 +375,22 @@ bool ClampFitsAvx2(const Span& sp) {
          std::abs(sp.t) < kLimit && std::abs(t1) < kLimit;
 }
 
-// Bilinear samples with clamped addressing for rows of one primitive (their spans alike
-// but for where they start), eight pixels at a time, modulated by a flat colour (unless
-// white) and blended; the last few pixels of a row are masked. Each pixel fetches the
-// texel pairs (x, x + 1) of its two rows at once, x kept within [0, width - 2]; where
-// clamping would have fetched one texel twice, the pixel's horizontal weight falls
-// wholly on that texel instead, which gives the same numbers as BilinearQuads. For
-// textures at least two texels wide.
-template <ColorMode C, BlendMode B>
-TARN_AVX2 void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int rowCount) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.flat)), zero);
-  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.tex.orMask)), zero);
-  const __m256i bytes = _mm256_set1_epi32(0xFF);
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i allRight = _mm256_set1_epi32(256);
-  const __m256i whole = _mm256_set1_epi16(256);
-  const __m256i stride = _mm256_set1_epi32(sp.tex.stride);
-  const __m256i pairMax = _mm256_set1_epi32(sp.tex.width - 2), yMax = _mm256_set1_epi32(sp.tex.height - 1);
-  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const auto low = [](std::int64_t v) { return static_cast<int>(v); };
-  const __m256i sSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.ds)));
-  const __m256i tSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.dt)));
-  const __m256i ds8 = _mm256_set1_epi32(low(8 * sp.ds)), dt8 = _mm256_set1_epi32(low(8 * sp.dt));
-  const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-  const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
-  const auto* texels = reinterpret_cast<const long long*>(sp.tex.texels);
-  const bool skipClear = B != BlendMode::Replace && (sp.tex.orMask >> 24) == 0;
-  for (const SpanRow* row = rows; row != rows + rowCount; ++row) {
-    __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(row->s)), sSteps);
-    __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(row->t)), tSteps);
-    std::uint32_t* const dst = row->dst;
-    const int count = row->count;
-    for (int i = 0; i < count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
-      const __m256i x = _mm256_srai_epi32(sv, 16), y = _mm256_srai_epi32(tv, 16);
-      const __m256i pair = Clamp32(x, pairMax);
-      const __m256i row0 = _mm256_mullo_epi32(Clamp32(y, yMax), stride);
-      const __m256i row1 = _mm256_mullo_epi32(Clamp32(_mm256_add_epi32(y, one), yMax), stride);
-      const __m256i index = _mm256_add_epi32(row0, pair), below = _mm256_add_epi32(row1, pair);
-      const __m256i top03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(index), 4);
-      const __m256i top47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(index, 1), 4);
-      const __m256i bottom03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(below), 4);
-      const __m256i bottom47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(below, 1), 4);
-      if (skipClear) {
-        // The pairs hold every texel the pixels weigh: none with alpha leaves the target as it is.
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(top03, top47), _mm256_or_si256(bottom03, bottom47));
-        const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
-      }
-      __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
-      fx = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x), fx);
-      fx = _mm256_blendv_epi8(fx, allRight, _mm256_cmpgt_epi32(x, pairMax));
-      // Each pixel's weights as 16-bit pairs: (256 - fy, fy) down, (256 - fx, fx) across.
-      const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
-      const __m256i fy16 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-      const __m256i up16 = _mm256_sub_epi16(whole, fy16);
-      const __m256i across = _mm256_or_si256(_mm256_sub_epi32(allRight, fx), _mm256_slli_epi32(fx, 16));
-      const __m256i first = FilterFour(top03, bottom03, up16, fy16, across, pick02, pick13);   // 0, 1 | 2, 3
-      const __m256i second = FilterFour(top47, bottom47, up16, fy16, across, pick46, pick57);  // 4, 5 | 6, 7
-      // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
-      __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
-      __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
-      if (C == ColorMode::Flat) {
-        lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
-        hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
-      }
-      auto* out = reinterpret_cast<__m256i*>(dst + i);
-      if (i + 8 <= count) {
-        _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
-      } else {
-        // The pixels past the span's end are neither read nor written.
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
-        auto* at = reinterpret_cast<int*>(dst + i);
-        _mm256_maskstore_epi32(at, mask, BlendEight<B>(_mm256_maskload_epi32(at, mask), lo, hi));
-      }
-    }
+// Whether the rectangle loop can draw the rectangle: every coordinate it steps within 32 bits.
+bool ScaleRectFits(const ScaledRect& r) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+  if (r.tex.addressU != D3DTADDRESS_CLAMP || r.tex.addressV != D3DTADDRESS_CLAMP || !Within32Bits(r.tex) ||
+      r.ds <= 0 || r.ds > kMostRectStep * 0x10000 || r.count <= 0 || r.rows <= 0) {
+    return false;
   }
+  const std::int64_t s1 = r.s + (r.count - 1) * r.ds;
+  const std::int64_t t0 = (r.t + 128) >> 8, t1 = (r.t + (r.rows - 1) * r.dt + 128) >> 8;
+  return std::abs(r.s) < kLimit && std::abs(s1) < kLimit && std::abs(t0) < kLimit && std::abs(t1) < kLimit;
 }
 
-// One span of BilinearClampRowsAvx2.
-template <ColorMode C, BlendMode B>
-TARN_AVX2 void BilinearClampAvx2(const Span& sp) {
-  const SpanRow row{sp.dst, sp.count, sp.s, sp.t};
-  BilinearClampRowsAvx2<C, B>(sp, &row, 1);
-}
-
-// Two pixels, one in each half, from the weighted texel columns at a (low half) and b
-// (high half), with their horizontal weights already spread over the halves.
-TARN_AVX2 inline __m256i WeighColumnsBy(const std::uint16_t* a, const std::uint16_t* b, __m256i weights) {
-  const __m256i pair = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
-  const __m256i weighted = _mm256_mullo_epi16(pair, weights);
-  return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
-}
-
-// Texels of two rows as 16-bit lanes, weighted down by fy (upper = 256 - fy) into `at`.
-TARN_AVX2 inline void WeighRows(std::uint16_t* at, __m256i top, __m256i bottom, __m256i upper, __m256i fy) {
-  const __m256i weighed = _mm256_add_epi16(_mm256_mullo_epi16(top, upper), _mm256_mullo_epi16(bottom, fy));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_srli_epi16(weighed, 8));
-}
-
-// The most texels a ScaleRect pixel may step forward.
-constexpr int kMostRectStep = 4;
-
-// ScaleRect with AVX2: each pass over up to kPixels pixels of the rows first works out
-// every pixel's texel column and horizontal weights, the same for every row; then each
-// row weighs the texel columns of its two texel rows, and its pixels the two columns
-// they fall between, eight at a time. Texel columns or rows past the texture's edges
-// repeat its edge ones. The same numbers as BilinearQuads.
-template <ColorMode C, BlendMode B>
-TARN_AVX2 void ScaleRectAvx2(const ScaledRect& r) {
-  constexpr int kPixels = 128;
-  constexpr int kMostColumns = kMostRectStep * kPixels + 2;
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i whole = _mm256_set1_epi16(256);
-  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(r.flat)), zero);
-  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(r.tex.orMask)), zero);
-  const __m256i bytes = _mm256_set1_epi32(0xFF);
-  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i picks[4] = {_mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5),
-                            _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7)};
-  const Sampler& tex = r.tex;
-  alignas(32) std::uint16_t columns[(kMostColumns + 4) * 4];
-  alignas(32) int at[kPixels];
-  __m256i weights[kPixels / 2];
-  for (int done = 0; done < r.count; done += kPixels) {
-    const int n = std::min(kPixels, r.count - done);
-    const std::int64_t s = r.s + done * r.ds;
-    const std::int64_t first = s >> 16;
-    const int columnCount = static_cast<int>(((s + (n - 1) * r.ds) >> 16) - first) + 2;
-    // Lanes past the pass's end read the last columns again and are not stored.
-    const __m256i last = _mm256_set1_epi32(columnCount - 2);
-    const __m256i ds8 = _mm256_set1_epi32(static_cast<int>(8 * r.ds));
-    __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s - first * 65536)),
-                                  _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(r.ds))));
-    for (int i = 0; i < n; i += 8, sv = _mm256_add_epi32(sv, ds8)) {
-      _mm256_store_si256(reinterpret_cast<__m256i*>(at + i),
-                         _mm256_slli_epi32(_mm256_min_epi32(_mm256_srai_epi32(sv, 16), last), 2));
-      const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
-      for (int k = 0; k < 4; ++k) {
-        const __m256i spread = Spread(fx, picks[k]);
-        weights[i / 2 + k] = _mm256_blend_epi32(_mm256_sub_epi16(whole, spread), spread, 0xCC);
-      }
-    }
-    for (int row = 0; row < r.rows; ++row) {
-      const std::int64_t t = (r.t + row * r.dt + 128) >> 8;
-      const __m256i fy = _mm256_set1_epi16(static_cast<short>((t >> 8) & 0xFF));
-      const __m256i upper = _mm256_sub_epi16(whole, fy);
-      const std::int64_t y = t >> 16;
-      const std::uint32_t* top = tex.texels + std::clamp<std::int64_t>(y, 0, tex.height - 1) * tex.stride;
-      const std::uint32_t* bottom = tex.texels + std::clamp<std::int64_t>(y + 1, 0, tex.height - 1) * tex.stride;
-      const auto texel = [&](std::int64_t k) { return std::clamp<std::int64_t>(first + k, 0, tex.width - 1); };
-      int column = 0;
-      for (; column < columnCount && first + column < 0; ++column) {
-        WeighRows(columns + 4 * column, _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(top[texel(column)]))),
-                  _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(bottom[texel(column)]))), upper, fy);
-      }
-      for (; column + 4 <= columnCount && first + column + 4 <= tex.width; column += 4) {
-        WeighRows(columns + 4 * column,
-                  _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first + column))),
-                  _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + first + column))),
-                  upper, fy);
-      }
-      for (; column < columnCount; ++column) {
-        WeighRows(columns + 4 * column, _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(top[texel(column)]))),
-                  _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(bottom[texel(column)]))), upper, fy);
-      }
-      std::uint32_t* out = r.dst + row * r.dstStride + done;
-      for (int i = 0; i < n; i += 8) {
-        const int* a = at + i;
-        const __m256i* w = weights + i / 2;
-        const __m256i p04 = WeighColumnsBy(columns + a[0], columns + a[4], w[0]);
-        const __m256i p15 = WeighColumnsBy(columns + a[1], columns + a[5], w[1]);
-        const __m256i p26 = WeighColumnsBy(columns + a[2], columns + a[6], w[2]);
-        const __m256i p37 = WeighColumnsBy(columns + a[3], columns + a[7], w[3]);
-        __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi64(p04, p15), fill);
-        __m256i hi = _mm256_or_si256(_mm256_unpacklo_epi64(p26, p37), fill);
-        if (B != BlendMode::Replace) {
-          const __m256i alphas = _mm256_and_si256(_mm256_or_si256(lo, hi),
-                                                  _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull)));
-          if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(alphas, zero)) == -1) continue;
-        }
-        if (C == ColorMode::Flat) {
-          lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
-          hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
-        }
-        auto* target = reinterpret_cast<__m256i*>(out + i);
-        if (i + 8 <= n) {
-          const __m256i under = B == BlendMode::Replace ? zero : _mm256_loadu_si256(target);
-          _mm256_storeu_si256(target, BlendEight<B>(under, lo, hi));
-        } else {
-          const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), steps);
-          auto* pixels = reinterpret_cast<int*>(out + i);
-          _mm256_maskstore_epi32(pixels, mask, BlendEight<B>(_mm256_maskload_epi32(pixels, mask), lo, hi));
-        }
-      }
-    }
-  }
-}
-
-// BilinearAlongRow eight pixels at a time, also for spans that reach past the texture's
-// edges under clamped addressing: a rectangle one row high. The same numbers.
-template <ColorMode C, BlendMode B>
-TARN_AVX2 void BilinearAlongRowAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t,
-                                    std::int64_t ds, std::uint32_t flat) {
+// A span along a row of texels as a rectangle one row high, for the rectangle loop,
+// which also takes spans that reach past the texture's edges under clamped addressing.
+ScaledRect RowRect(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t, std::int64_t ds,
+                   std::uint32_t flat) {
   ScaledRect row;
   row.dst = d;
   row.count = count;
@@ -732,79 +400,13 @@ TARN_AVX2 void BilinearAlongRowAvx2(std::uint32_t* d, int count, const Sampler& 
   row.ds = ds;
   row.t = t * 256;
   row.flat = flat;
-  ScaleRectAvx2<C, B>(row);
+  return row;
 }
 
-template <ColorMode C>
-void ScaleRectBlended(BlendMode b, const ScaledRect& r) {
-  switch (b) {
-    case BlendMode::Replace: ScaleRectAvx2<C, BlendMode::Replace>(r); break;
-    case BlendMode::Normal: ScaleRectAvx2<C, BlendMode::Normal>(r); break;
-    case BlendMode::Additive: ScaleRectAvx2<C, BlendMode::Additive>(r); break;
-    case BlendMode::Generic: break;
-  }
-}
-
-// Whether ScaleRectAvx2 can draw the rectangle: every coordinate it steps within 32 bits.
-bool ScaleRectFits(const ScaledRect& r) {
-  constexpr std::int64_t kLimit = std::int64_t{1} << 30;
-  if (r.tex.addressU != D3DTADDRESS_CLAMP || r.tex.addressV != D3DTADDRESS_CLAMP || !HasAvx2() ||
-      !Within32Bits(r.tex) || r.ds <= 0 || r.ds > kMostRectStep * 0x10000 || r.count <= 0 || r.rows <= 0) {
-    return false;
-  }
-  const std::int64_t s1 = r.s + (r.count - 1) * r.ds;
-  const std::int64_t t0 = (r.t + 128) >> 8, t1 = (r.t + (r.rows - 1) * r.dt + 128) >> 8;
-  return std::abs(r.s) < kLimit && std::abs(s1) < kLimit && std::abs(t0) < kLimit && std::abs(t1) < kLimit;
-}
-
-// CopyRow eight pixels at a time: the same numbers.
-template <ColorMode C, BlendMode B>
-TARN_AVX2 void CopyRowAvx2(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask,
-                           std::uint32_t flat) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
-  const __m256i fill = _mm256_set1_epi32(static_cast<int>(orMask));
-  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  for (int i = 0; i < count; i += 8) {
-    const bool whole = i + 8 <= count;
-    // The pixels past the row's end are neither read nor written.
-    const __m256i mask = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
-    const __m256i texels = _mm256_or_si256(
-        whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i))
-              : _mm256_maskload_epi32(reinterpret_cast<const int*>(from + i), mask),
-        fill);
-    if (B != BlendMode::Replace &&
-        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(texels, 24), zero)) == -1) {
-      continue;  // eight transparent texels leave the target as it is
-    }
-    __m256i lo = _mm256_unpacklo_epi8(texels, zero), hi = _mm256_unpackhi_epi8(texels, zero);
-    if (C == ColorMode::Flat) {
-      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
-      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
-    }
-    if (whole) {
-      auto* out = reinterpret_cast<__m256i*>(d + i);
-      _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
-    } else {
-      auto* out = reinterpret_cast<int*>(d + i);
-      _mm256_maskstore_epi32(out, mask, BlendEight<B>(_mm256_maskload_epi32(out, mask), lo, hi));
-    }
-  }
-}
-
-#undef TARN_AVX2
-#endif
-
-// A row of texels copied and blended, by the AVX2 loop where the processor has it.
+// A row of texels copied and blended.
 template <ColorMode C, BlendMode B>
 void CopyTexelRow(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask, std::uint32_t flat) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (HasAvx2()) {
-    CopyRowAvx2<C, B>(d, from, count, orMask, flat);
-    return;
-  }
-#endif
-  CopyRow<C, B>(d, from, count, orMask, flat);
+  At(Loops().copyRow, C, B)(d, from, count, orMask, flat);
 }
 
 // True when every texel the span reads lies inside the texture, so no addressing is needed.
@@ -908,19 +510,17 @@ void FillPart(const Span& sp, bool inside) {
   }
 #ifdef __SSE2__
   if constexpr (T == TexMode::Bilinear && C != ColorMode::Gouraud && B != BlendMode::Generic) {
+    const SpanLoops& loops = Loops();
     if (inside && dt == 0 && ds > 0 && ds <= 0x10000) {
-#if defined(__x86_64__) && defined(__GNUC__)
-      if (HasAvx2() && Within32Bits(tex)) {
-        BilinearAlongRowAvx2<C, B>(d, count, tex, sp.s, sp.t, ds, flat);
+      if (const auto rect = At(loops.scaleRect, C, B); rect != nullptr && Within32Bits(tex)) {
+        rect(RowRect(d, count, tex, sp.s, sp.t, ds, flat));
         return;
       }
-#endif
       BilinearAlongRow<C, B>(d, count, tex, sp.s, sp.t, ds, flat);
     } else {
-      int done = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-      if (inside && HasAvx2() && Within32Bits(tex)) done = BilinearEightsAvx2<C, B>(d, count, tex, sp.s, sp.t, ds, dt, flat);
-#endif
+      const auto eights = At(loops.eights, C, B);
+      const int done =
+          inside && eights != nullptr && Within32Bits(tex) ? eights(d, count, tex, sp.s, sp.t, ds, dt, flat) : 0;
       if (done < count) {
         BilinearQuads<C, B>(d + done, count - done, tex, sp.s + done * ds, sp.t + done * dt, ds, dt, inside, flat);
       }
@@ -994,20 +594,19 @@ void FillSpan(Span& sp) {
       return;
     }
   }
-#if defined(__x86_64__) && defined(__GNUC__)
   if constexpr (T == TexMode::Bilinear && C != ColorMode::Gouraud && B != BlendMode::Generic) {
     // A span along a row of an enlarged texture is faster still, but for its ends.
-    const bool alongRow = sp.dt == 0 && sp.ds > 0 && sp.ds <= 0x10000;
-    if (ClampFitsAvx2(sp)) {
-      if (alongRow) {
-        BilinearAlongRowAvx2<C, B>(sp.dst, sp.count, sp.tex, sp.s, sp.t, sp.ds, sp.flat);
+    const SpanLoops& loops = Loops();
+    if (At(loops.clampedRows, C, B) != nullptr && ClampFits(sp)) {
+      if (sp.dt == 0 && sp.ds > 0 && sp.ds <= 0x10000) {
+        At(loops.scaleRect, C, B)(RowRect(sp.dst, sp.count, sp.tex, sp.s, sp.t, sp.ds, sp.flat));
       } else {
-        BilinearClampAvx2<C, B>(sp);
+        const SpanRow row{sp.dst, sp.count, sp.s, sp.t};
+        At(loops.clampedRows, C, B)(sp, &row, 1);
       }
       return;
     }
   }
-#endif
   if constexpr (T == TexMode::None) {
     FillPart<T, C, B>(sp, true);
   } else {
@@ -1030,15 +629,17 @@ void FillSpan(Span& sp) {
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// A bilinear span of a texture that the clamped loops take.
 template <ColorMode C, BlendMode B>
 void FillClampedSpan(Span& sp) {
+  const SpanLoops& loops = Loops();
   if (((sp.s | sp.t | sp.ds) & 0xFFFF) == 0 && sp.dt == 0) {
     FillSpan<TexMode::Point, C, B>(sp);
   } else if (sp.dt == 0 && sp.ds > 0 && sp.ds <= 0x10000) {
-    BilinearAlongRowAvx2<C, B>(sp.dst, sp.count, sp.tex, sp.s, sp.t, sp.ds, sp.flat);
+    At(loops.scaleRect, C, B)(RowRect(sp.dst, sp.count, sp.tex, sp.s, sp.t, sp.ds, sp.flat));
   } else {
-    BilinearClampAvx2<C, B>(sp);
+    const SpanRow row{sp.dst, sp.count, sp.s, sp.t};
+    At(loops.clampedRows, C, B)(sp, &row, 1);
   }
 }
 
@@ -1046,7 +647,7 @@ void FillClampedSpan(Span& sp) {
 template <ColorMode C, BlendMode B>
 void FillClampedRows(const Span& shared, const SpanRow* rows, int count) {
   if (shared.dt != 0) {
-    BilinearClampRowsAvx2<C, B>(shared, rows, count);
+    At(Loops().clampedRows, C, B)(shared, rows, count);
     return;
   }
   Span span = shared;
@@ -1058,54 +659,6 @@ void FillClampedRows(const Span& shared, const SpanRow* rows, int count) {
     FillClampedSpan<C, B>(span);
   }
 }
-
-template <ColorMode C>
-RowsFunction PickClampedRowsBlend(BlendMode b) {
-  switch (b) {
-    case BlendMode::Replace: return FillClampedRows<C, BlendMode::Replace>;
-    case BlendMode::Normal: return FillClampedRows<C, BlendMode::Normal>;
-    case BlendMode::Additive: return FillClampedRows<C, BlendMode::Additive>;
-    case BlendMode::Generic: break;
-  }
-  return nullptr;
-}
-
-template <ColorMode C>
-SpanFunction PickClampedBlend(BlendMode b) {
-  switch (b) {
-    case BlendMode::Replace: return FillClampedSpan<C, BlendMode::Replace>;
-    case BlendMode::Normal: return FillClampedSpan<C, BlendMode::Normal>;
-    case BlendMode::Additive: return FillClampedSpan<C, BlendMode::Additive>;
-    case BlendMode::Generic: break;
-  }
-  return nullptr;
-}
-#endif
-
-template <TexMode T, ColorMode C>
-constexpr SpanFunction PickBlend(BlendMode b) {
-  switch (b) {
-    case BlendMode::Replace: return FillSpan<T, C, BlendMode::Replace>;
-    case BlendMode::Normal: return FillSpan<T, C, BlendMode::Normal>;
-    case BlendMode::Additive: return FillSpan<T, C, BlendMode::Additive>;
-    case BlendMode::Generic: break;
-  }
-  return FillSpan<T, C, BlendMode::Generic>;
-}
-
-template <TexMode T>
-constexpr SpanFunction PickColor(ColorMode c, BlendMode b) {
-  switch (c) {
-    case ColorMode::White: return PickBlend<T, ColorMode::White>(b);
-    case ColorMode::Flat: return PickBlend<T, ColorMode::Flat>(b);
-    case ColorMode::Gouraud: break;
-  }
-  return PickBlend<T, ColorMode::Gouraud>(b);
-}
-
-}  // namespace
-
-namespace {
 
 template <ColorMode C, BlendMode B>
 void CopyRowsOf(std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src, std::ptrdiff_t srcStride,
@@ -1119,103 +672,55 @@ void CopyRowsOf(std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_
   }
 }
 
-template <ColorMode C>
-void CopyRowsBlended(BlendMode b, std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src,
-                     std::ptrdiff_t srcStride, int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
-  switch (b) {
-    case BlendMode::Replace:
-      CopyRowsOf<C, BlendMode::Replace>(dst, dstStride, src, srcStride, count, rows, orMask, flat);
-      break;
-    case BlendMode::Normal:
-      CopyRowsOf<C, BlendMode::Normal>(dst, dstStride, src, srcStride, count, rows, orMask, flat);
-      break;
-    case BlendMode::Additive:
-      CopyRowsOf<C, BlendMode::Additive>(dst, dstStride, src, srcStride, count, rows, orMask, flat);
-      break;
-    case BlendMode::Generic: break;
-  }
+using CopyRowsFunction = void (*)(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*, std::ptrdiff_t, int, int,
+                                  std::uint32_t, std::uint32_t);
+
+constexpr RowsFunction kClampedRows[2][3] = {
+    {FillClampedRows<W, R>, FillClampedRows<W, N>, FillClampedRows<W, A>},
+    {FillClampedRows<F, R>, FillClampedRows<F, N>, FillClampedRows<F, A>}};
+
+constexpr CopyRowsFunction kCopyRows[2][3] = {{CopyRowsOf<W, R>, CopyRowsOf<W, N>, CopyRowsOf<W, A>},
+                                              {CopyRowsOf<F, R>, CopyRowsOf<F, N>, CopyRowsOf<F, A>}};
+
+// Every span loop, by texture, colour and blend.
+template <std::size_t... I>
+constexpr std::array<SpanFunction, sizeof...(I)> SpanTable(std::index_sequence<I...>) {
+  return {FillSpan<static_cast<TexMode>(I / 12), static_cast<ColorMode>(I / 4 % 3), static_cast<BlendMode>(I % 4)>...};
 }
+
+constexpr std::array<SpanFunction, 36> kSpans = SpanTable(std::make_index_sequence<36>());
+
+// Whether a colour and blend have fast loops (white or flat; replace, normal or additive).
+bool Fast(ColorMode c, BlendMode b) { return c != ColorMode::Gouraud && b != BlendMode::Generic; }
 
 }  // namespace
 
-void CopyRows(ColorMode c, BlendMode b, std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src,
-              std::ptrdiff_t srcStride, int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
-  if (c == ColorMode::White) {
-    CopyRowsBlended<ColorMode::White>(b, dst, dstStride, src, srcStride, count, rows, orMask, flat);
-  } else if (c == ColorMode::Flat) {
-    CopyRowsBlended<ColorMode::Flat>(b, dst, dstStride, src, srcStride, count, rows, orMask, flat);
-  }
-}
+const SpanLoops& Loops() { return *g_loops.load(std::memory_order_relaxed); }
 
-bool ScaleRect(ColorMode c, BlendMode b, const ScaledRect& rect) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (b == BlendMode::Generic || c == ColorMode::Gouraud || !ScaleRectFits(rect)) return false;
-  if (c == ColorMode::White) {
-    ScaleRectBlended<ColorMode::White>(b, rect);
-  } else {
-    ScaleRectBlended<ColorMode::Flat>(b, rect);
-  }
-  return true;
-#else
-  (void)c;
-  (void)b;
-  (void)rect;
-  return false;
-#endif
-}
-
-bool UsesAvx2() {
-#if defined(__x86_64__) && defined(__GNUC__)
-  return HasAvx2();
-#else
-  return false;
-#endif
-}
-
-void AllowAvx2(bool allowed) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  g_avx2Allowed.store(allowed, std::memory_order_relaxed);
-#else
-  (void)allowed;
-#endif
-}
-
-SpanFunction PickClampedSpan(ColorMode c, BlendMode b, const Sampler& tex) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (!ClampedAvx2Takes(tex)) return nullptr;
-  switch (c) {
-    case ColorMode::White: return PickClampedBlend<ColorMode::White>(b);
-    case ColorMode::Flat: return PickClampedBlend<ColorMode::Flat>(b);
-    case ColorMode::Gouraud: break;
-  }
-#else
-  (void)c;
-  (void)b;
-  (void)tex;
-#endif
-  return nullptr;
-}
-
-RowsFunction PickClampedRows(ColorMode c, BlendMode b, const Sampler& tex) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (PickClampedSpan(c, b, tex) == nullptr) return nullptr;
-  return c == ColorMode::White ? PickClampedRowsBlend<ColorMode::White>(b) : PickClampedRowsBlend<ColorMode::Flat>(b);
-#else
-  (void)c;
-  (void)b;
-  (void)tex;
-  return nullptr;
-#endif
+void ForceSse2Loops(bool forced) {
+  g_loops.store(forced ? &kSse2Loops : g_processorLoops, std::memory_order_relaxed);
 }
 
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b) {
-  switch (t) {
-    case TexMode::None: return PickColor<TexMode::None>(c, b);
-    case TexMode::Point: return PickColor<TexMode::Point>(c, b);
-    case TexMode::Bilinear: break;
-  }
-  return PickColor<TexMode::Bilinear>(c, b);
+  return kSpans[static_cast<std::size_t>(t) * 12 + static_cast<std::size_t>(c) * 4 + static_cast<std::size_t>(b)];
 }
 
+RowsFunction PickClampedRows(ColorMode c, BlendMode b, const Sampler& tex) {
+  if (!Fast(c, b) || At(Loops().clampedRows, c, b) == nullptr || !ClampedTakes(tex)) return nullptr;
+  return At(kClampedRows, c, b);
+}
+
+void CopyRows(ColorMode c, BlendMode b, std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src,
+              std::ptrdiff_t srcStride, int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  if (Fast(c, b)) At(kCopyRows, c, b)(dst, dstStride, src, srcStride, count, rows, orMask, flat);
+}
+
+bool ScaleRect(ColorMode c, BlendMode b, const ScaledRect& rect) {
+  if (!Fast(c, b)) return false;
+  const SpanLoops::RectFunction scale = At(Loops().scaleRect, c, b);
+  if (scale == nullptr || !ScaleRectFits(rect)) return false;
+  scale(rect);
+  return true;
+}
 
 }  // namespace tarn::platform::video::raster

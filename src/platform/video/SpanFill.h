@@ -38,13 +38,12 @@ using RowsFunction = void (*)(const Span& shared, const SpanRow* rows, int count
 // The loop for a combination.
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b);
 
-// The loop for bilinear spans of a texture with clamped addressing whose texel
-// coordinates, over every pixel and up to eight past each span's end, lie within 2^29
-// (the caller sees to that): it leaves out the checks of each span. Nullptr where the
-// processor lacks AVX2, for gouraud colour, the generic blend, other addressing, or a
-// texture one texel wide or too large.
-SpanFunction PickClampedSpan(ColorMode c, BlendMode b, const Sampler& tex);
-// The same for rows of one primitive given together, set up once for all of them.
+// The loop for rows of one primitive, each a bilinear span of a texture with clamped
+// addressing, whose texel coordinates, over every pixel and up to eight past each span's
+// end, lie within 2^29 (the caller sees to that): it leaves out the checks of each span
+// and sets up once for all the rows. Nullptr where the loops in use lack it (SSE2), for
+// gouraud colour, the generic blend, other addressing, or a texture one texel wide or
+// too large.
 RowsFunction PickClampedRows(ColorMode c, BlendMode b, const Sampler& tex);
 
 // Copies `rows` rows of `count` texels (each row `srcStride` words after the last) onto
@@ -69,15 +68,13 @@ struct ScaledRect {
 
 // Draws such a rectangle, modulated by a flat colour (unless white) and blended, with
 // the pixels of filling its rows one by one; false (nothing drawn) when it needs what
-// this loop lacks: AVX2, clamped addressing, a step of at most four texels forward, a
-// texture and coordinates within 32 bits, a colour mode other than gouraud or the
-// generic blend.
+// this loop lacks: the AVX2 loops, clamped addressing, a step of at most four texels
+// forward, a texture and coordinates within 32 bits, a colour mode other than gouraud
+// or the generic blend.
 bool ScaleRect(ColorMode c, BlendMode b, const ScaledRect& rect);
 
-// Whether the AVX2 loops are used where the processor has them (the default); off, the
-// SSE2 loops draw everything, with the same pixels.
-void AllowAvx2(bool allowed);
-// Whether the AVX2 loops run: the processor has them and they are allowed.
-bool UsesAvx2();
+// The loops are chosen once, at start-up, from the processor: AVX2 where it has it, else
+// SSE2. Forced, the SSE2 loops draw everything, with the same pixels (for tests).
+void ForceSse2Loops(bool forced);
 
 }  // namespace tarn::platform::video::raster

@@ -38,7 +38,7 @@ class ParallelRasterTest : public VideoFixture {
  protected:
   ~ParallelRasterTest() override {
     unsetenv("TARN_RENDER_THREADS");
-    raster::AllowAvx2(true);
+    raster::ForceSse2Loops(false);
   }
 
   // The target's pixels once `scene` has drawn, on a device with `workers` workers, or
@@ -160,9 +160,9 @@ TEST_F(ParallelRasterTest, Sse2AndAvx2LoopsGiveTheSamePixels) {
        }},
   };
   for (const auto& [name, scene] : scenes) {
-    raster::AllowAvx2(false);
+    raster::ForceSse2Loops(true);
     const std::vector<std::uint32_t> sse2 = Render(0, scene);
-    raster::AllowAvx2(true);
+    raster::ForceSse2Loops(false);
     const std::vector<std::uint32_t> avx2 = Render(0, scene);
     EXPECT_TRUE(sse2 == avx2) << name;
   }

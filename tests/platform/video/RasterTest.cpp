@@ -459,7 +459,7 @@ TEST(FlatSpans, BlendAsPixelByPixel) {
   std::uint32_t state = 5;
   auto next = [&state] { return state = state * 1664525u + 1013904223u; };
   for (const bool avx2 : {true, false}) {
-    raster::AllowAvx2(avx2);
+    raster::ForceSse2Loops(!avx2);
     for (const std::uint32_t alpha : {0u, 1u, 127u, 128u, 254u, 255u}) {
       for (const int count : {1, 3, 4, 7, 8, 9, 17, 40}) {
         const std::uint32_t colour = alpha << 24 | (next() & 0xFFFFFF);
@@ -475,7 +475,7 @@ TEST(FlatSpans, BlendAsPixelByPixel) {
       }
     }
   }
-  raster::AllowAvx2(true);
+  raster::ForceSse2Loops(false);
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+# A source named *Avx2.cpp holds loops for processors with AVX2, which the program picks
+# at run time: it alone is compiled for AVX2, so the rest runs on any x86-64 processor.
+function(tarn_instruction_sets target)
+  if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    if(source MATCHES "Avx2\\.cpp$")
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -mavx2)
+    endif()
+  endforeach()
+endfunction()

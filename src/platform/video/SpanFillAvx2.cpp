@@ -1,0 +1,456 @@
+// The AVX2 loops: the same numbers as the SSE2 ones, eight pixels at a time. This file
+// alone is compiled for AVX2 and is reached only through kAvx2Loops, chosen when the
+// processor has it; it calls no inline function of another file (not even std::min), so
+// that none is compiled here for AVX2 and kept by the linker for the rest of the program.
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/video/SpanLoops.h"
+
+namespace tarn::platform::video::raster {
+namespace {
+
+#ifdef __AVX2__
+
+// v kept within [lo, hi].
+inline std::int64_t Clamped(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+inline __m256i Divide255x16(__m256i x) {
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+inline __m256i Alphas16(__m256i x) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
+}
+
+// Each of two pixels' 32-bit values, picked by `which` from eight, in all the 16-bit
+// lanes of its half.
+inline __m256i Spread(__m256i values, __m256i which) {
+  const __m256i v = _mm256_permutevar8x32_epi32(values, which);
+  return _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
+}
+
+// Bilinear samples of two pixels, one in each half: texel pairs (x, x + 1) of rows y
+// and y + 1 in the halves of top and bottom as bytes, weights spread over the halves.
+// The result is in the low 64 bits of each half. The same numbers as FilterTwo.
+inline __m256i FilterPair(__m256i top, __m256i bottom, __m256i fx, __m256i fy) {
+  const __m256i whole = _mm256_set1_epi16(256);
+  const __m256i column = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(whole, fy)), _mm256_mullo_epi16(bottom, fy)), 8);
+  const __m256i weights = _mm256_blend_epi32(_mm256_sub_epi16(whole, fx), fx, 0xCC);
+  const __m256i weighted = _mm256_mullo_epi16(column, weights);
+  return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
+}
+
+// Bilinear samples of two pixels, one in each half: each half holds a pixel's texel pair
+// of rows y (top) and y + 1 (bottom) as 16-bit lanes woven left, right channel by
+// channel; up16 and fy16 hold each pixel's 256 - fy and fy in both 16-bit halves of its
+// 32-bit lane, across its 256 - fx and fx, and `pick` selects the two pixels. The
+// channels come out as 32-bit lanes. The same numbers as FilterPair.
+inline __m256i FilterWoven(__m256i top, __m256i bottom, __m256i up16, __m256i fy16, __m256i across,
+                                     __m256i pick) {
+  const __m256i column =
+      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_permutevar8x32_epi32(up16, pick)),
+                                         _mm256_mullo_epi16(bottom, _mm256_permutevar8x32_epi32(fy16, pick))),
+                        8);
+  return _mm256_srli_epi32(_mm256_madd_epi16(column, _mm256_permutevar8x32_epi32(across, pick)), 8);
+}
+
+// Bilinear samples of four pixels from their texel pairs (top of row y, bottom of row
+// y + 1, one pixel a 64-bit lane), as 16-bit channels: 0, 1 | 2, 3. pickEven picks the
+// weights of pixels 0 and 2, pickOdd of 1 and 3.
+inline __m256i FilterFour(__m256i top, __m256i bottom, __m256i up16, __m256i fy16, __m256i across,
+                                    __m256i pickEven, __m256i pickOdd) {
+  const __m256i zero = _mm256_setzero_si256();
+  // Each texel pair's bytes woven channel by channel: left, right.
+  const __m256i weave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,  //
+                                         0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  top = _mm256_shuffle_epi8(top, weave);
+  bottom = _mm256_shuffle_epi8(bottom, weave);
+  const __m256i even = FilterWoven(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), up16, fy16,
+                                   across, pickEven);
+  const __m256i odd = FilterWoven(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), up16, fy16,
+                                  across, pickOdd);
+  return _mm256_packus_epi32(even, odd);
+}
+
+// Bilinear samples of eight pixels at a time, every texel inside the texture, modulated
+// by a flat colour (unless white) and blended; returns how many pixels it drew (a
+// multiple of eight), leaving the rest of the span to the SSE2 loops.
+template <ColorMode C, BlendMode B>
+int BilinearEightsAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t,
+                                 std::int64_t ds, std::int64_t dt, std::uint32_t flat) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
+  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(tex.orMask)), zero);
+  const __m256i full = _mm256_set1_epi16(255);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  const __m256i stride = _mm256_set1_epi32(tex.stride);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // Inside the texture every coordinate fits in 32 bits, so they are stepped modulo 2^32.
+  const auto low = [](std::int64_t v) { return static_cast<int>(static_cast<std::uint32_t>(v)); };
+  __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(s)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(ds))));
+  __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(t)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(dt))));
+  const __m256i ds8 = _mm256_set1_epi32(low(8 * ds)), dt8 = _mm256_set1_epi32(low(8 * dt));
+  const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+  const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+  const auto* texels = reinterpret_cast<const long long*>(tex.texels);
+  int i = 0;
+  for (; i + 8 <= count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(tv, 16), stride), _mm256_srai_epi32(sv, 16));
+    const __m256i below = _mm256_add_epi32(index, stride);
+    const __m256i top03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(index), 4);
+    const __m256i top47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(index, 1), 4);
+    const __m256i bottom03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(below), 4);
+    const __m256i bottom47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(below, 1), 4);
+    if (B != BlendMode::Replace && (tex.orMask >> 24) == 0) {
+      // Sixteen texels without alpha give eight pixels that leave the target as it is.
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(top03, top47), _mm256_or_si256(bottom03, bottom47));
+      const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
+    }
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
+    // Pixels 0 and 2 in the low bytes' halves, 1 and 3 in the high ones; then 4 to 7.
+    const __m256i p02 = FilterPair(_mm256_unpacklo_epi8(top03, zero), _mm256_unpacklo_epi8(bottom03, zero),
+                                   Spread(fx, pick02), Spread(fy, pick02));
+    const __m256i p13 = FilterPair(_mm256_unpackhi_epi8(top03, zero), _mm256_unpackhi_epi8(bottom03, zero),
+                                   Spread(fx, pick13), Spread(fy, pick13));
+    const __m256i p46 = FilterPair(_mm256_unpacklo_epi8(top47, zero), _mm256_unpacklo_epi8(bottom47, zero),
+                                   Spread(fx, pick46), Spread(fy, pick46));
+    const __m256i p57 = FilterPair(_mm256_unpackhi_epi8(top47, zero), _mm256_unpackhi_epi8(bottom47, zero),
+                                   Spread(fx, pick57), Spread(fy, pick57));
+    const __m256i first = _mm256_unpacklo_epi64(p02, p13);  // 0, 1 | 2, 3
+    const __m256i second = _mm256_unpacklo_epi64(p46, p57);  // 4, 5 | 6, 7
+    // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
+    __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
+    if (C == ColorMode::Flat) {
+      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+    }
+    __m256i* out = reinterpret_cast<__m256i*>(d + i);
+    if (B == BlendMode::Replace) {
+      _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+      continue;
+    }
+    const __m256i target = _mm256_loadu_si256(out);
+    const __m256i alo = Alphas16(lo), ahi = Alphas16(hi);
+    if (B == BlendMode::Normal) {
+      const __m256i dlo = _mm256_unpacklo_epi8(target, zero), dhi = _mm256_unpackhi_epi8(target, zero);
+      lo = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, alo))));
+      hi = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, ahi))));
+      _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+    } else {
+      _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_packus_epi16(Divide255x16(_mm256_mullo_epi16(lo, alo)),
+                                                                   Divide255x16(_mm256_mullo_epi16(hi, ahi))),
+                                                target));
+    }
+  }
+  return i;
+}
+// Eight pixels as 16-bit lanes, pixels 0, 1 | 4, 5 in lo and 2, 3 | 6, 7 in hi (the
+// order the target's bytes unpack in), blended onto eight pixels of the target. The
+// same numbers as StoreFour.
+template <BlendMode B>
+inline __m256i BlendEight(__m256i target, __m256i lo, __m256i hi) {
+  if (B == BlendMode::Replace) return _mm256_packus_epi16(lo, hi);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alo = Alphas16(lo), ahi = Alphas16(hi);
+  if (B == BlendMode::Normal) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i dlo = _mm256_unpacklo_epi8(target, zero), dhi = _mm256_unpackhi_epi8(target, zero);
+    lo = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, alo))));
+    hi = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, ahi))));
+    return _mm256_packus_epi16(lo, hi);
+  }
+  return _mm256_adds_epu8(
+      _mm256_packus_epi16(Divide255x16(_mm256_mullo_epi16(lo, alo)), Divide255x16(_mm256_mullo_epi16(hi, ahi))),
+      target);
+}
+
+// Each 32-bit lane of v clamped to [0, most].
+inline __m256i Clamp32(__m256i v, __m256i most) {
+  return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), most);
+}
+
+// Bilinear samples with clamped addressing for rows of one primitive (their spans alike
+// but for where they start), eight pixels at a time, modulated by a flat colour (unless
+// white) and blended; the last few pixels of a row are masked. Each pixel fetches the
+// texel pairs (x, x + 1) of its two rows at once, x kept within [0, width - 2]; where
+// clamping would have fetched one texel twice, the pixel's horizontal weight falls
+// wholly on that texel instead, which gives the same numbers as BilinearQuads. For
+// textures at least two texels wide.
+template <ColorMode C, BlendMode B>
+void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int rowCount) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.flat)), zero);
+  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.tex.orMask)), zero);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i allRight = _mm256_set1_epi32(256);
+  const __m256i whole = _mm256_set1_epi16(256);
+  const __m256i stride = _mm256_set1_epi32(sp.tex.stride);
+  const __m256i pairMax = _mm256_set1_epi32(sp.tex.width - 2), yMax = _mm256_set1_epi32(sp.tex.height - 1);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const auto low = [](std::int64_t v) { return static_cast<int>(v); };
+  const __m256i sSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.ds)));
+  const __m256i tSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.dt)));
+  const __m256i ds8 = _mm256_set1_epi32(low(8 * sp.ds)), dt8 = _mm256_set1_epi32(low(8 * sp.dt));
+  const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+  const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+  const auto* texels = reinterpret_cast<const long long*>(sp.tex.texels);
+  const bool skipClear = B != BlendMode::Replace && (sp.tex.orMask >> 24) == 0;
+  for (const SpanRow* row = rows; row != rows + rowCount; ++row) {
+    __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(row->s)), sSteps);
+    __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(row->t)), tSteps);
+    std::uint32_t* const dst = row->dst;
+    const int count = row->count;
+    for (int i = 0; i < count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
+      const __m256i x = _mm256_srai_epi32(sv, 16), y = _mm256_srai_epi32(tv, 16);
+      const __m256i pair = Clamp32(x, pairMax);
+      const __m256i row0 = _mm256_mullo_epi32(Clamp32(y, yMax), stride);
+      const __m256i row1 = _mm256_mullo_epi32(Clamp32(_mm256_add_epi32(y, one), yMax), stride);
+      const __m256i index = _mm256_add_epi32(row0, pair), below = _mm256_add_epi32(row1, pair);
+      const __m256i top03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(index), 4);
+      const __m256i top47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(index, 1), 4);
+      const __m256i bottom03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(below), 4);
+      const __m256i bottom47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(below, 1), 4);
+      if (skipClear) {
+        // The pairs hold every texel the pixels weigh: none with alpha leaves the target as it is.
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(top03, top47), _mm256_or_si256(bottom03, bottom47));
+        const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
+      }
+      __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
+      fx = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x), fx);
+      fx = _mm256_blendv_epi8(fx, allRight, _mm256_cmpgt_epi32(x, pairMax));
+      // Each pixel's weights as 16-bit pairs: (256 - fy, fy) down, (256 - fx, fx) across.
+      const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
+      const __m256i fy16 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+      const __m256i up16 = _mm256_sub_epi16(whole, fy16);
+      const __m256i across = _mm256_or_si256(_mm256_sub_epi32(allRight, fx), _mm256_slli_epi32(fx, 16));
+      const __m256i first = FilterFour(top03, bottom03, up16, fy16, across, pick02, pick13);   // 0, 1 | 2, 3
+      const __m256i second = FilterFour(top47, bottom47, up16, fy16, across, pick46, pick57);  // 4, 5 | 6, 7
+      // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
+      __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
+      __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
+      if (C == ColorMode::Flat) {
+        lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+        hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+      }
+      auto* out = reinterpret_cast<__m256i*>(dst + i);
+      if (i + 8 <= count) {
+        _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
+      } else {
+        // The pixels past the span's end are neither read nor written.
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
+        auto* at = reinterpret_cast<int*>(dst + i);
+        _mm256_maskstore_epi32(at, mask, BlendEight<B>(_mm256_maskload_epi32(at, mask), lo, hi));
+      }
+    }
+  }
+}
+
+// Two pixels, one in each half, from the weighted texel columns at a (low half) and b
+// (high half), with their horizontal weights already spread over the halves.
+inline __m256i WeighColumnsBy(const std::uint16_t* a, const std::uint16_t* b, __m256i weights) {
+  const __m256i pair = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
+  const __m256i weighted = _mm256_mullo_epi16(pair, weights);
+  return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
+}
+
+// Texels of two rows as 16-bit lanes, weighted down by fy (upper = 256 - fy) into `at`.
+inline void WeighRows(std::uint16_t* at, __m256i top, __m256i bottom, __m256i upper, __m256i fy) {
+  const __m256i weighed = _mm256_add_epi16(_mm256_mullo_epi16(top, upper), _mm256_mullo_epi16(bottom, fy));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_srli_epi16(weighed, 8));
+}
+
+
+// ScaleRect with AVX2: each pass over up to kPixels pixels of the rows first works out
+// every pixel's texel column and horizontal weights, the same for every row; then each
+// row weighs the texel columns of its two texel rows, and its pixels the two columns
+// they fall between, eight at a time. Texel columns or rows past the texture's edges
+// repeat its edge ones. The same numbers as BilinearQuads.
+template <ColorMode C, BlendMode B>
+void ScaleRectAvx2(const ScaledRect& r) {
+  constexpr int kPixels = 128;
+  constexpr int kMostColumns = kMostRectStep * kPixels + 2;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i whole = _mm256_set1_epi16(256);
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(r.flat)), zero);
+  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(r.tex.orMask)), zero);
+  const __m256i bytes = _mm256_set1_epi32(0xFF);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i picks[4] = {_mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5),
+                            _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7)};
+  const Sampler& tex = r.tex;
+  alignas(32) std::uint16_t columns[(kMostColumns + 4) * 4];
+  alignas(32) int at[kPixels];
+  __m256i weights[kPixels / 2];
+  for (int done = 0; done < r.count; done += kPixels) {
+    const int n = r.count - done < kPixels ? r.count - done : kPixels;
+    const std::int64_t s = r.s + done * r.ds;
+    const std::int64_t first = s >> 16;
+    const int columnCount = static_cast<int>(((s + (n - 1) * r.ds) >> 16) - first) + 2;
+    // Lanes past the pass's end read the last columns again and are not stored.
+    const __m256i last = _mm256_set1_epi32(columnCount - 2);
+    const __m256i ds8 = _mm256_set1_epi32(static_cast<int>(8 * r.ds));
+    __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s - first * 65536)),
+                                  _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(r.ds))));
+    for (int i = 0; i < n; i += 8, sv = _mm256_add_epi32(sv, ds8)) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at + i),
+                         _mm256_slli_epi32(_mm256_min_epi32(_mm256_srai_epi32(sv, 16), last), 2));
+      const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
+      for (int k = 0; k < 4; ++k) {
+        const __m256i spread = Spread(fx, picks[k]);
+        weights[i / 2 + k] = _mm256_blend_epi32(_mm256_sub_epi16(whole, spread), spread, 0xCC);
+      }
+    }
+    for (int row = 0; row < r.rows; ++row) {
+      const std::int64_t t = (r.t + row * r.dt + 128) >> 8;
+      const __m256i fy = _mm256_set1_epi16(static_cast<short>((t >> 8) & 0xFF));
+      const __m256i upper = _mm256_sub_epi16(whole, fy);
+      const std::int64_t y = t >> 16;
+      const std::uint32_t* top = tex.texels + Clamped(y, 0, tex.height - 1) * tex.stride;
+      const std::uint32_t* bottom = tex.texels + Clamped(y + 1, 0, tex.height - 1) * tex.stride;
+      const auto texel = [&](std::int64_t k) { return Clamped(first + k, 0, tex.width - 1); };
+      int column = 0;
+      for (; column < columnCount && first + column < 0; ++column) {
+        WeighRows(columns + 4 * column, _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(top[texel(column)]))),
+                  _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(bottom[texel(column)]))), upper, fy);
+      }
+      for (; column + 4 <= columnCount && first + column + 4 <= tex.width; column += 4) {
+        WeighRows(columns + 4 * column,
+                  _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first + column))),
+                  _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + first + column))),
+                  upper, fy);
+      }
+      for (; column < columnCount; ++column) {
+        WeighRows(columns + 4 * column, _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(top[texel(column)]))),
+                  _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(bottom[texel(column)]))), upper, fy);
+      }
+      std::uint32_t* out = r.dst + row * r.dstStride + done;
+      for (int i = 0; i < n; i += 8) {
+        const int* a = at + i;
+        const __m256i* w = weights + i / 2;
+        const __m256i p04 = WeighColumnsBy(columns + a[0], columns + a[4], w[0]);
+        const __m256i p15 = WeighColumnsBy(columns + a[1], columns + a[5], w[1]);
+        const __m256i p26 = WeighColumnsBy(columns + a[2], columns + a[6], w[2]);
+        const __m256i p37 = WeighColumnsBy(columns + a[3], columns + a[7], w[3]);
+        __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi64(p04, p15), fill);
+        __m256i hi = _mm256_or_si256(_mm256_unpacklo_epi64(p26, p37), fill);
+        if (B != BlendMode::Replace) {
+          const __m256i alphas = _mm256_and_si256(_mm256_or_si256(lo, hi),
+                                                  _mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull)));
+          if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(alphas, zero)) == -1) continue;
+        }
+        if (C == ColorMode::Flat) {
+          lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+          hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+        }
+        auto* target = reinterpret_cast<__m256i*>(out + i);
+        if (i + 8 <= n) {
+          const __m256i under = B == BlendMode::Replace ? zero : _mm256_loadu_si256(target);
+          _mm256_storeu_si256(target, BlendEight<B>(under, lo, hi));
+        } else {
+          const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), steps);
+          auto* pixels = reinterpret_cast<int*>(out + i);
+          _mm256_maskstore_epi32(pixels, mask, BlendEight<B>(_mm256_maskload_epi32(pixels, mask), lo, hi));
+        }
+      }
+    }
+  }
+}
+
+// CopyRow eight pixels at a time: the same numbers.
+template <ColorMode C, BlendMode B>
+void CopyRowAvx2(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask,
+                           std::uint32_t flat) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
+  const __m256i fill = _mm256_set1_epi32(static_cast<int>(orMask));
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int i = 0; i < count; i += 8) {
+    const bool whole = i + 8 <= count;
+    // The pixels past the row's end are neither read nor written.
+    const __m256i mask = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
+    const __m256i texels = _mm256_or_si256(
+        whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i))
+              : _mm256_maskload_epi32(reinterpret_cast<const int*>(from + i), mask),
+        fill);
+    if (B != BlendMode::Replace &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(texels, 24), zero)) == -1) {
+      continue;  // eight transparent texels leave the target as it is
+    }
+    __m256i lo = _mm256_unpacklo_epi8(texels, zero), hi = _mm256_unpackhi_epi8(texels, zero);
+    if (C == ColorMode::Flat) {
+      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
+      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
+    }
+    if (whole) {
+      auto* out = reinterpret_cast<__m256i*>(d + i);
+      _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
+    } else {
+      auto* out = reinterpret_cast<int*>(d + i);
+      _mm256_maskstore_epi32(out, mask, BlendEight<B>(_mm256_maskload_epi32(out, mask), lo, hi));
+    }
+  }
+}
+
+// Spans of one colour blended normally: the target times 255 - a plus the colour's part,
+// divided as BlendNormal divides.
+int NormalEights(std::uint32_t* d, int count, const NormalTerms& terms) {
+  const __m256i colour = _mm256_set_epi16(
+      terms.colour[3], terms.colour[2], terms.colour[1], terms.colour[0], terms.colour[3], terms.colour[2],
+      terms.colour[1], terms.colour[0], terms.colour[3], terms.colour[2], terms.colour[1], terms.colour[0],
+      terms.colour[3], terms.colour[2], terms.colour[1], terms.colour[0]);
+  const __m256i inverse = _mm256_set1_epi16(static_cast<short>(terms.inverse));
+  const __m256i zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    auto* at = reinterpret_cast<__m256i*>(d + i);
+    const __m256i target = _mm256_loadu_si256(at);
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(target, zero), inverse), colour);
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(target, zero), inverse), colour);
+    _mm256_storeu_si256(at, _mm256_packus_epi16(Divide255x16(lo), Divide255x16(hi)));
+  }
+  return i;
+}
+
+// Spans of one colour added, saturating: `add` is the colour's part.
+int AdditiveEights(std::uint32_t* d, int count, std::uint32_t add) {
+  const __m256i term = _mm256_set1_epi32(static_cast<int>(add));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    auto* at = reinterpret_cast<__m256i*>(d + i);
+    _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), term));
+  }
+  return i;
+}
+
+#endif
+
+}  // namespace
+
+#ifdef __AVX2__
+constexpr ColorMode W = ColorMode::White, F = ColorMode::Flat;
+constexpr BlendMode R = BlendMode::Replace, N = BlendMode::Normal, A = BlendMode::Additive;
+
+extern const SpanLoops kAvx2Loops = {
+    {{CopyRowAvx2<W, R>, CopyRowAvx2<W, N>, CopyRowAvx2<W, A>}, {CopyRowAvx2<F, R>, CopyRowAvx2<F, N>, CopyRowAvx2<F, A>}},
+    {{BilinearEightsAvx2<W, R>, BilinearEightsAvx2<W, N>, BilinearEightsAvx2<W, A>},
+     {BilinearEightsAvx2<F, R>, BilinearEightsAvx2<F, N>, BilinearEightsAvx2<F, A>}},
+    {{BilinearClampRowsAvx2<W, R>, BilinearClampRowsAvx2<W, N>, BilinearClampRowsAvx2<W, A>},
+     {BilinearClampRowsAvx2<F, R>, BilinearClampRowsAvx2<F, N>, BilinearClampRowsAvx2<F, A>}},
+    {{ScaleRectAvx2<W, R>, ScaleRectAvx2<W, N>, ScaleRectAvx2<W, A>},
+     {ScaleRectAvx2<F, R>, ScaleRectAvx2<F, N>, ScaleRectAvx2<F, A>}},
+    NormalEights,
+    AdditiveEights,
+};
+#endif
+
+}  // namespace tarn::platform::video::raster
