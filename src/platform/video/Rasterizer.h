@@ -12,6 +12,12 @@
 // not drawn again (see IDirectDrawSurface7::DrawnTiles). Recorded calls hold a reference
 // to every surface they read or write; an operation on such a surface that needs its
 // pixels flushes first.
+//
+// A call whose stages take the texture times the diffuse in some form is drawn by the
+// span loops of its texture filter, colour and blend (SpanFill.h); any other through the
+// generic stage combiner, pixel by pixel. Both give every call the same pixels:
+// raster::ForceGenericCombiner (StagePipeline.h) sends every call through the combiner,
+// for tests that compare the two.
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -1,0 +1,237 @@
+#include "platform/video/Primitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/video/RecordingHash.h"
+#include "platform/video/TriangleDrawer.h"
+
+namespace tarn::platform::video::raster {
+namespace {
+
+std::uint32_t LerpColour(std::uint32_t a, std::uint32_t b, double t) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    out |= static_cast<std::uint32_t>(std::clamp(std::floor(ca + (cb - ca) * t + 0.5), 0.0, 255.0)) << shift;
+  }
+  return out;
+}
+
+// Shades one pixel of a line or point with the generic stage combiner.
+void ShadeAt(const Pipeline& p, int x, int y, const Rasterizer::Vertex& a, const Rasterizer::Vertex& b, double t) {
+  PixelInputs in;
+  in.diffuse = LerpColour(a.diffuse, b.diffuse, t);
+  in.specular = a.specular;
+  for (int i = 0; i < p.stages; ++i) {
+    if (p.stage[i].texture == nullptr) continue;
+    const IDirectDrawSurface7::TexelView& view = p.views[p.stage[i].firstView];
+    const Sampler sampler{view.texels, view.stride, view.width, view.height, view.alphaOr,
+                          p.stage[i].addressU, p.stage[i].addressV};
+    const double u = a.u[i] + (b.u[i] - a.u[i]) * t, v = a.v[i] + (b.v[i] - a.v[i]) * t;
+    in.texel[i] = Sample(sampler, p.stage[i].magFilter >= D3DTFG_LINEAR, ToFixed(u * view.width - 0.5),
+                         ToFixed(v * view.height - 0.5));
+  }
+  PutPixel(p, x, y, Combine(p, in));
+}
+
+// A line covers, along its major axis, the pixels from its start up to but not
+// including its end; clipped to the band around the target first.
+void DrawLine(const Pipeline& p, const PixelBox& clip, const Rasterizer::Vertex& a, const Rasterizer::Vertex& b) {
+  double t0 = 0, t1 = 1;
+  const double x0 = a.x, y0 = a.y, dx = b.x - a.x, dy = b.y - a.y;
+  auto cut = [&](double q, double r) {  // keep where q * t <= r
+    if (q == 0) return r >= 0;
+    const double t = r / q;
+    if (q < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    return t0 <= t1;
+  };
+  if (!cut(-dx, x0 + 1) || !cut(dx, p.width - x0) || !cut(-dy, y0 + 1) || !cut(dy, p.height - y0)) return;
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  const double major0 = xMajor ? x0 : y0, majorD = xMajor ? dx : dy;
+  if (majorD == 0) return;
+  const double from = major0 + majorD * t0, to = major0 + majorD * t1;
+  const double lo = std::min(from, to), hi = std::max(from, to);
+  const bool forward = majorD > 0;
+  const int first = static_cast<int>(forward ? std::ceil(lo) : std::floor(lo) + 1);
+  const int last = static_cast<int>(forward ? std::ceil(hi) - 1 : std::floor(hi));
+  for (int m = first; m <= last; ++m) {
+    const double t = (m - major0) / majorD;
+    const double minor = xMajor ? y0 + dy * t : x0 + dx * t;
+    const int n = static_cast<int>(std::floor(minor + 0.5));
+    const int x = xMajor ? m : n, y = xMajor ? n : m;
+    if (clip.Contains(x, y)) ShadeAt(p, x, y, a, b, t);
+  }
+}
+
+void DrawPoint(const Pipeline& p, const PixelBox& clip, const Rasterizer::Vertex& a) {
+  const double fx = std::floor(a.x + 0.5), fy = std::floor(a.y + 0.5);
+  if (fx >= clip.left && fx <= clip.right && fy >= clip.top && fy <= clip.bottom) {
+    ShadeAt(p, static_cast<int>(fx), static_cast<int>(fy), a, a, 0);
+  }
+}
+
+float ReadFloat(const std::uint8_t* p) {
+  float f;
+  std::memcpy(&f, p, 4);
+  return f;
+}
+
+void ClearBox(IDirectDrawSurface7& target, const D3DRECT& rect, DWORD colour, const PixelBox& clip) {
+  const PixelFormat format = target.Format();
+  const int bytes = BytesPerPixel(format);
+  std::uint8_t encoded[4] = {};
+  EncodePixel(format, colour, encoded);
+  const int x1 = std::max(rect.x1, clip.left), y1 = std::max(rect.y1, clip.top);
+  const int x2 = std::min(rect.x2, clip.right + 1), y2 = std::min(rect.y2, clip.bottom + 1);
+  for (int y = y1; y < y2; ++y) {
+    std::uint8_t* row = target.Row(static_cast<DWORD>(y));
+    if (bytes == 4) {
+      std::fill(reinterpret_cast<std::uint32_t*>(row) + x1, reinterpret_cast<std::uint32_t*>(row) + x2, colour);
+    } else {
+      for (int x = x1; x < x2; ++x) std::memcpy(row + x * 2, encoded, 2);
+    }
+  }
+}
+
+}  // namespace
+
+Primitive::Kind PairKind(const Rasterizer::Vertex* v, int stages) {
+  const Rasterizer::Vertex &tl = v[0], &tr = v[1], &bl = v[2], &br = v[5];
+  if (std::memcmp(&v[3], &bl, sizeof bl) != 0 || std::memcmp(&v[4], &tr, sizeof tr) != 0) return Primitive::Triangle;
+  if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return Primitive::Triangle;
+  for (int i = 0; i < stages; ++i) {
+    if (br.u[i] != tr.u[i] + bl.u[i] - tl.u[i] || br.v[i] != tr.v[i] + bl.v[i] - tl.v[i]) return Primitive::Triangle;
+  }
+  if (!Finite(tl, stages) || !Finite(tr, stages) || !Finite(bl, stages) || !Finite(br, stages)) {
+    return Primitive::Triangle;
+  }
+  if (tl.y == tr.y && bl.y == br.y && tl.x == bl.x && tr.x == br.x) return Primitive::RectPair;
+  const bool parallelogram =
+      std::fabs(br.x - (tr.x + bl.x - tl.x)) <= kQuadSlack && std::fabs(br.y - (tr.y + bl.y - tl.y)) <= kQuadSlack;
+  return parallelogram ? Primitive::QuadPair : Primitive::Triangle;
+}
+
+void DrawPrimitive(const Call& call, Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
+                   const std::vector<D3DRECT>& rects, const PixelBox& clip, std::vector<std::uint32_t>& scratch) {
+  const Pipeline& p = call.pipeline;
+  switch (primitive.kind) {
+    case Primitive::Triangle:
+      TriangleDrawer(p, scratch, clip).Draw(v[primitive.a], v[primitive.b], v[primitive.c]);
+      break;
+    case Primitive::RectPair: TriangleDrawer(p, scratch, clip).DrawRect(&v[primitive.a]); break;
+    case Primitive::QuadPair: TriangleDrawer(p, scratch, clip).DrawQuad(&v[primitive.a]); break;
+    case Primitive::Line: DrawLine(p, clip, v[primitive.a], v[primitive.b]); break;
+    case Primitive::Point: DrawPoint(p, clip, v[primitive.a]); break;
+    case Primitive::ClearRect: ClearBox(*p.target, rects[primitive.a], call.colour, clip); break;
+  }
+}
+
+bool Bounds(Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
+                   const std::vector<D3DRECT>& rects, int width, int height, PixelBox& box) {
+  std::int64_t left, top, right, bottom;
+  if (primitive.kind == Primitive::ClearRect) {
+    const D3DRECT& r = rects[primitive.a];
+    left = r.x1;
+    top = r.y1;
+    right = std::int64_t{r.x2} - 1;
+    bottom = std::int64_t{r.y2} - 1;
+  } else {
+    const Rasterizer::Vertex &a = v[primitive.a], &b = v[primitive.b], &c = v[primitive.c];
+    float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+    float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    if (primitive.kind == Primitive::RectPair || primitive.kind == Primitive::QuadPair) {
+      // Corners tl and br, and for a quadrilateral tr and bl.
+      for (const std::uint32_t corner : {primitive.a + 1, primitive.a + 2, primitive.a + 5}) {
+        const Rasterizer::Vertex& d = v[corner];
+        minX = std::min(minX, d.x);
+        maxX = std::max(maxX, d.x);
+        minY = std::min(minY, d.y);
+        maxY = std::max(maxY, d.y);
+      }
+    }
+    // Pixel centres within reach of the shape, with a pixel's margin for the rounding of
+    // lines and points: a pixel more each way for truncating rather than rounding down
+    // and up (a tile more that the shape misses draws nothing).
+    auto truncated = [](float value, int size) {
+      return static_cast<int>(std::clamp(value, -4.0f, static_cast<float>(size) + 4.0f));
+    };
+    left = truncated(minX, width) - 2;
+    top = truncated(minY, height) - 2;
+    right = truncated(maxX, width) + 2;
+    bottom = truncated(maxY, height) + 2;
+  }
+  box.left = static_cast<int>(std::clamp<std::int64_t>(left, 0, width));
+  box.top = static_cast<int>(std::clamp<std::int64_t>(top, 0, height));
+  box.right = static_cast<int>(std::clamp<std::int64_t>(right, -1, width - 1));
+  box.bottom = static_cast<int>(std::clamp<std::int64_t>(bottom, -1, height - 1));
+  return box.left <= box.right && box.top <= box.bottom;
+}
+
+void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& state, const void* data, DWORD count,
+                    std::vector<Rasterizer::Vertex>& out) {
+  int texOffset[kTextureStageCount];
+  for (DWORD s = 0; s < kTextureStageCount; ++s) {
+    const int set = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+    texOffset[s] = set < layout.texCount ? layout.tex[set] : -1;
+  }
+  const std::size_t first = out.size();
+  out.resize(first + count);
+  Rasterizer::Vertex* to = out.data() + first;
+  // The vertices were last read by the workers: their cache lines are asked for ahead.
+  constexpr DWORD kAhead = 16;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  for (DWORD i = 0; i < count; ++i, ++to) {
+    if (i + kAhead < count) __builtin_prefetch(to + kAhead, 1);
+    const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * layout.stride;
+    Rasterizer::Vertex& v = *to;
+    v.x = ReadFloat(at);
+    v.y = ReadFloat(at + 4);
+    v.diffuse = 0xFFFFFFFF;
+    v.specular = 0;
+    if (layout.diffuse >= 0) std::memcpy(&v.diffuse, at + layout.diffuse, 4);
+    if (layout.specular >= 0) std::memcpy(&v.specular, at + layout.specular, 4);
+    for (DWORD s = 0; s < kTextureStageCount; ++s) {
+      v.u[s] = v.v[s] = 0;
+      if (texOffset[s] >= 0) {
+        v.u[s] = ReadFloat(at + texOffset[s]);
+        v.v[s] = ReadFloat(at + texOffset[s] + 4);
+      }
+    }
+  }
+}
+
+bool ReadsTarget(const Rasterizer::State& state, const IDirectDrawSurface7& target) {
+  for (DWORD i = 0; i < kTextureStageCount; ++i) {
+    IDirectDrawSurface7* texture = state.textures[i];
+    if (texture == nullptr) continue;
+    bool reads = false;
+    ForEachLevel(texture, state.stageStates[i][D3DTSS_MIPFILTER],
+                 [&](IDirectDrawSurface7* level) { reads = reads || level == &target; });
+    if (reads) return true;
+  }
+  return false;
+}
+
+std::uint64_t HashPrimitive(std::uint64_t call, Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
+                            const std::vector<D3DRECT>& rects) {
+  std::uint64_t h = Mix(call, primitive.kind);
+  switch (primitive.kind) {
+    case Primitive::RectPair:
+    case Primitive::QuadPair:
+      for (const std::uint32_t corner : {0u, 1u, 2u, 5u}) h = MixBytes(h, v[primitive.a + corner]);
+      break;
+    case Primitive::ClearRect: h = MixBytes(h, rects[primitive.a]); break;
+    default:
+      for (const std::uint32_t index : {primitive.a, primitive.b, primitive.c}) h = MixBytes(h, v[index]);
+      break;
+  }
+  return h;
+}
+
+}  // namespace tarn::platform::video::raster

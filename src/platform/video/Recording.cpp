@@ -1,0 +1,114 @@
+#include "platform/video/Recording.h"
+
+#include <algorithm>
+
+#include "platform/video/RecordingHash.h"
+#include "platform/video/RenderPool.h"
+
+namespace tarn::platform::video {
+namespace {
+
+using raster::PixelBox;
+using raster::Primitive;
+using raster::kQuarterBits;
+using raster::Mix;
+
+// Tiles of 128 x 128 pixels: small enough to share a frame's work out evenly, large
+// enough that few small triangles are set up twice.
+constexpr int kTileShift = 7;
+
+}  // namespace
+
+void Rasterizer::Recording::Start(IDirectDrawSurface7& on) {
+  target = &on;
+  width = static_cast<int>(on.Width());
+  height = static_cast<int>(on.Height());
+  columns = (width + (1 << kTileShift) - 1) >> kTileShift;
+  rows = (height + (1 << kTileShift) - 1) >> kTileShift;
+  bins.resize(static_cast<std::size_t>(columns) * rows);
+}
+
+void Rasterizer::Recording::Bin(Primitive primitive, std::uint64_t hash) {
+  PixelBox box;
+  if (!raster::Bounds(primitive, vertices, rects, width, height, box)) return;
+  const auto index = static_cast<std::uint32_t>(primitives.size());
+  primitives.push_back(primitive);
+  hashes.push_back(hash);
+  constexpr int kHalf = kTileShift - 1;
+  for (int row = box.top >> kTileShift; row <= box.bottom >> kTileShift; ++row) {
+    const std::uint32_t upper = (box.top >> kHalf) <= 2 * row, lower = (box.bottom >> kHalf) > 2 * row;
+    for (int column = box.left >> kTileShift; column <= box.right >> kTileShift; ++column) {
+      const std::uint32_t left = (box.left >> kHalf) <= 2 * column, right = (box.right >> kHalf) > 2 * column;
+      const std::uint32_t quarters =
+          (left & upper) | (right & upper) << 1 | (left & lower) << 2 | (right & lower) << 3;
+      bins[static_cast<std::size_t>(row) * columns + column].push_back(index << kQuarterBits | quarters);
+    }
+  }
+}
+
+void Rasterizer::Recording::ChooseTiles(const IDirectDrawSurface7::DrawnTiles& drawn, bool redraw) {
+  const bool known = drawn.changes == target->Changes() && drawn.hashes.size() == bins.size();
+  chosen.clear();
+  after.assign(bins.size(), 0);
+  for (int tile = 0; tile < static_cast<int>(bins.size()); ++tile) {
+    const std::vector<std::uint32_t>& bin = bins[static_cast<std::size_t>(tile)];
+    const std::uint64_t before = known ? drawn.hashes[static_cast<std::size_t>(tile)] : 0;
+    std::uint64_t& hash = after[static_cast<std::size_t>(tile)];
+    if (bin.empty()) {
+      hash = before;
+      continue;
+    }
+    hash = Mix(0, bin.size());
+    for (const std::uint32_t entry : bin) hash = Mix(hash, hashes[entry >> kQuarterBits]);
+    if (!ClearsWhole(bin.front(), tile)) hash = before != 0 ? Mix(before, hash) : 0;
+    if (redraw || hash == 0 || hash != before) chosen.push_back(tile);
+  }
+}
+
+bool Rasterizer::Recording::ClearsWhole(std::uint32_t entry, int tile) const {
+  const Primitive& primitive = primitives[entry >> kQuarterBits];
+  if (primitive.kind != Primitive::ClearRect) return false;
+  const D3DRECT& r = rects[primitive.a];
+  const PixelBox box = Tile(tile);
+  return r.x1 <= box.left && r.y1 <= box.top && r.x2 > box.right && r.y2 > box.bottom;
+}
+
+void Rasterizer::Recording::PlanJobs(const RenderPool& pool) {
+  constexpr std::size_t kFewest = 64;  // primitives of a tile worth quartering
+  std::size_t total = 0;
+  for (const int tile : chosen) total += bins[static_cast<std::size_t>(tile)].size();
+  jobs.clear();
+  const auto threads = static_cast<std::size_t>(pool.Threads());
+  for (const int tile : chosen) {
+    const std::size_t size = bins[static_cast<std::size_t>(tile)].size();
+    if (size >= kFewest && 2 * threads * size > total) {
+      for (int part = 0; part < 4; ++part) {
+        const Job job{tile, part, size / 4};
+        const PixelBox box = JobBox(job);
+        if (box.left <= box.right && box.top <= box.bottom) jobs.push_back(job);
+      }
+    } else {
+      jobs.push_back({tile, -1, size});
+    }
+  }
+  const int count = static_cast<int>(jobs.size());
+  for (int k = 0; k < pool.Threads(); ++k) {
+    std::stable_sort(jobs.begin() + pool.ShareStart(k, count), jobs.begin() + pool.ShareStart(k + 1, count),
+                     [](const Job& a, const Job& b) { return a.weight > b.weight; });
+  }
+}
+
+PixelBox Rasterizer::Recording::JobBox(const Job& job) const {
+  const PixelBox tile = Tile(job.tile);
+  if (job.part < 0) return tile;
+  const int half = 1 << (kTileShift - 1);
+  const int left = tile.left + (job.part & 1) * half, top = tile.top + (job.part >> 1) * half;
+  return {left, top, std::min(left + half - 1, tile.right), std::min(top + half - 1, tile.bottom)};
+}
+
+PixelBox Rasterizer::Recording::Tile(int tile) const {
+  const int left = (tile % columns) << kTileShift, top = (tile / columns) << kTileShift;
+  return {left, top, std::min(left + (1 << kTileShift), width) - 1, std::min(top + (1 << kTileShift), height) - 1};
+}
+
+}  // namespace tarn::platform::video

@@ -1,0 +1,68 @@
+#pragma once
+// The calls a rasteriser has recorded and not yet drawn, binned to the tiles of their
+// target, and the plan of which tiles to draw and how to share them among the threads.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/video/Primitives.h"
+#include "platform/video/Rasterizer.h"
+
+namespace tarn::platform::video {
+
+class RenderPool;
+
+// Calls recorded one after the other, all into one target, with their vertices and the
+// primitives binned to the target's tiles.
+struct Rasterizer::Recording {
+  IDirectDrawSurface7* target = nullptr;
+  int width = 0, height = 0, columns = 0, rows = 0;
+  std::vector<raster::Call> calls;
+  std::vector<raster::Primitive> primitives;
+  std::vector<std::uint64_t> hashes;  // per primitive
+  std::vector<D3DRECT> rects;
+  // Per tile, in order, its primitives' indices, each shifted up past four bits that tell
+  // which quarters of the tile the primitive may reach (bit k: part k of a Job).
+  std::vector<std::vector<std::uint32_t>> bins;
+  // The tiles to draw, and what every tile holds once they are drawn (see DrawnTiles).
+  std::vector<int> chosen;
+  std::vector<std::uint64_t> after;
+  // A tile, or a quarter of one (part 0 to 3), drawn by one thread.
+  struct Job {
+    int tile;
+    int part;  // -1: the whole tile
+    std::size_t weight;
+  };
+  std::vector<Job> jobs;  // in the order they are taken
+  struct Held {
+    IDirectDrawSurface7* surface;
+    bool written;
+  };
+  std::vector<Held> held;
+  std::vector<Vertex> vertices;
+  std::vector<IDirectDrawSurface7::TexelView> views;  // mip levels of the textures in use
+
+  // Starts recording calls into a target.
+  void Start(IDirectDrawSurface7& on);
+  // Adds a primitive to the bins of the tiles it may change, with the hash of what makes
+  // its pixels.
+  void Bin(raster::Primitive primitive, std::uint64_t hash);
+  // The tiles whose primitives change them. A tile's pixels after a recording are known
+  // by a hash of its primitives, chained to the hash of what it held before unless the
+  // first of them clears it whole. While nothing else has written the target since the
+  // last recording drawn into it, a tile whose hash would stay the same keeps its pixels.
+  void ChooseTiles(const IDirectDrawSurface7::DrawnTiles& drawn, bool redraw);
+  // Whether a bin entry is a clear of the whole tile.
+  bool ClearsWhole(std::uint32_t entry, int tile) const;
+  // The jobs of the chosen tiles. A tile holding more than half a thread's part of the
+  // work is drawn as four quarters side by side, each going over the tile's primitives.
+  // Each thread's share covers the same part of the target from one flush to the next
+  // when the same tiles are drawn. Within a share the busiest jobs go first, so that the
+  // threads that help with it at its end take the lighter ones.
+  void PlanJobs(const RenderPool& pool);
+  // The pixels a job draws, and those of a tile.
+  raster::PixelBox JobBox(const Job& job) const;
+  raster::PixelBox Tile(int tile) const;
+};
+
+}  // namespace tarn::platform::video
