@@ -26,12 +26,12 @@
 #include "platform/video/IDirectDraw7.h"
 #include "platform/video/IDirectDrawSurface7.h"
 #include "platform/video/VideoSystem.h"
-#include "RecordedFrame.h"
+#include "../tests/support/RecordedFrame.h"
 
 namespace {
 
 using namespace tarn::platform::video;
-using namespace tarn::bench;
+using namespace tarn::recorded;
 
 double Milliseconds(clockid_t clock) {
   timespec now{};

@@ -2,12 +2,13 @@
 // The recorded draw list of a typical frame: a full-screen background, 300 alpha-blended
 // 64 x 64 sprites, some rotated and scaled, 2000 additive particles and a screen of text
 // (228 draw calls, 13402 triangles), with its pictures. The video benchmark times it; the
-// video tests draw it through the serial and the parallel rasteriser.
+// video tests draw it through every path of the rasteriser. It needs nothing but the
+// standard library.
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-namespace tarn::bench {
+namespace tarn::recorded {
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
@@ -151,4 +152,4 @@ inline std::vector<Picture> MakePictures() {
           Disc(16, 0xFFFFFF), Font()};
 }
 
-}  // namespace tarn::bench
+}  // namespace tarn::recorded

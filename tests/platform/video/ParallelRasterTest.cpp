@@ -6,8 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "../../../bench/RecordedFrame.h"
+#include "../../support/RecordedFrame.h"
 #include "platform/video/SpanFill.h"
+#include "platform/video/StagePipeline.h"
 #include "VideoFixture.h"
 
 namespace tarn::platform::video::test {
@@ -36,9 +37,12 @@ std::vector<StdVertex> TurnedQuad(float cx, float cy, float half, float angle, c
 
 class ParallelRasterTest : public VideoFixture {
  protected:
+  using Scenes = std::vector<std::pair<std::string, std::function<void()>>>;
+
   ~ParallelRasterTest() override {
     unsetenv("TARN_RENDER_THREADS");
     raster::ForceSse2Loops(false);
+    raster::ForceGenericCombiner(false);
   }
 
   // The target's pixels once `scene` has drawn, on a device with `workers` workers, or
@@ -55,20 +59,24 @@ class ParallelRasterTest : public VideoFixture {
     return pixels;
   }
 
+  // Expects the pixels of two renderings of the target to be the same.
+  void ExpectSame(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& want,
+                  const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    const DWORD width = target_->Width();
+    std::size_t differing = 0, first = 0;
+    for (std::size_t i = got.size(); i-- > 0;) {
+      if (got[i] == want[i]) continue;
+      ++differing;
+      first = i;
+    }
+    EXPECT_EQ(differing, 0u) << what << ", first at (" << first % width << ", " << first / width << ")";
+  }
+
   void ExpectSameForAnyWorkers(const std::string& name, const std::function<void()>& scene) {
     const std::vector<std::uint32_t> serial = Render(kImmediate, scene);
-    const DWORD width = target_->Width();
     for (int workers : {0, 1, 2, 3, 7}) {
-      const std::vector<std::uint32_t> parallel = Render(workers, scene);
-      ASSERT_EQ(parallel.size(), serial.size()) << name;
-      std::size_t differing = 0, first = 0;
-      for (std::size_t i = parallel.size(); i-- > 0;) {
-        if (parallel[i] == serial[i]) continue;
-        ++differing;
-        first = i;
-      }
-      EXPECT_EQ(differing, 0u) << name << " with " << workers << " workers, first at (" << first % width << ", "
-                               << first / width << ")";
+      ExpectSame(Render(workers, scene), serial, name + " with " + std::to_string(workers) + " workers");
     }
   }
 
@@ -103,13 +111,13 @@ class ParallelRasterTest : public VideoFixture {
   void RecordedFrame(int width, int height, DWORD address) {
     MakeTarget(static_cast<DWORD>(width), static_cast<DWORD>(height));
     std::vector<IDirectDrawSurface7*> textures;
-    for (const bench::Picture& p : bench::MakePictures()) {
+    for (const recorded::Picture& p : recorded::MakePictures()) {
       textures.push_back(
           MakeTexture(PixelFormat::A8R8G8B8, static_cast<DWORD>(p.width), static_cast<DWORD>(p.height), p.argb));
     }
     device_->SetTextureStageState(0, D3DTSS_ADDRESS, address);
     device_->BeginScene();
-    for (const bench::DrawCall& call : bench::Scaled(bench::RecordFrame(), width, height)) {
+    for (const recorded::DrawCall& call : recorded::Scaled(recorded::RecordFrame(), width, height)) {
       device_->SetTexture(0, textures[static_cast<std::size_t>(call.texture)]);
       device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, call.additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
       device_->DrawPrimitive(D3DPT_TRIANGLELIST, kStdFvf, call.vertices.data(), static_cast<DWORD>(call.vertices.size()),
@@ -119,6 +127,195 @@ class ParallelRasterTest : public VideoFixture {
     // Released before the frame ends: the recorded calls keep them.
     for (IDirectDrawSurface7* texture : textures) texture->Release();
     device_->EndScene();
+  }
+
+  // Scenes that take the fast loops: the recorded frame, enlarged and wrapped, sprites
+  // with every fast blend, and textures too thin for some loops.
+  Scenes FastPaths() {
+    return {
+        {"frame", [&] { RecordedFrame(1024, 768, D3DTADDRESS_CLAMP); }},
+        {"frame enlarged", [&] { RecordedFrame(1500, 1000, D3DTADDRESS_CLAMP); }},
+        {"frame wrapped", [&] { RecordedFrame(1024, 768, D3DTADDRESS_WRAP); }},
+        {"sprites",
+         [&] {
+           MakeTarget(300, 260, 0x80406080);
+           IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 64, 64, 31);
+           for (const DWORD blend : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, D3DBLEND_ZERO}) {
+             device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, blend);
+             device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+             Sprites(texture);
+           }
+         }},
+        {"thin textures past their edges",
+         [&] {
+           MakeTarget(300, 260, 0x80406080);
+           device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+           const std::uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+           for (const auto& [w, h] : {std::pair{1u, 1u}, std::pair{1u, 9u}, std::pair{9u, 1u}, std::pair{2u, 2u}}) {
+             device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, w, h, w * 16 + h));
+             Draw(Quad(10.3f, 20.6f, 90, 70, 0xC0FFFFFF, -0.4f, -0.3f, 1.6f, 1.2f));
+             Draw(Quad(150.5f, 10.25f, 7, 5));
+             Draw(TurnedQuad(200, 180, 50, 0.4f, white, 1.3f));
+           }
+         }},
+    };
+  }
+
+  // Primitives, states and surfaces at the edges of what the rasteriser does.
+  Scenes EdgeCases() {
+    static constexpr std::uint32_t shaded[4] = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xC0FFFFFF};
+    return {
+        {"untextured shapes over tile edges",
+         [&] {
+           MakeTarget(300, 260, 0xFF203040);
+           device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+           device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+           Draw({V(-5, -5, 0xFFFF0000), V(290, 10, 0x8000FF00), V(20, 250, 0x200000FF)});
+           Draw({V(127.5f, 0, 0xFF00FF00), V(128.5f, 0, 0xFF00FF00), V(128.2f, 259, 0xFFFF00FF)});
+           Draw({V(10, 127.6f), V(299, 128.4f), V(10, 128.9f), V(299, 255.9f), V(150, 250)}, D3DPT_TRIANGLESTRIP);
+           Draw({V(200, 200, 0xFFFFFFFF), V(299, 120, 0x80FF0000), V(260, 259, 0x8000FF00), V(140, 240, 0x800000FF)},
+                D3DPT_TRIANGLEFAN);
+           Draw({V(0, 0), V(299, 259, 0xFF0000FF), V(0, 259), V(299, 0, 0xFFFF0000)}, D3DPT_LINELIST);
+           Draw({V(120, 126), V(131, 140), V(140, 127), V(255, 256)}, D3DPT_LINESTRIP);
+           Draw({V(127.4f, 127.6f), V(128, 128), V(0, 259), V(299, 0)}, D3DPT_POINTLIST);
+           const D3DRECT rects[2] = {{100, 100, 140, 140}, {250, -10, 400, 20}};
+           device_->Clear(2, rects, D3DCLEAR_TARGET, 0xFF804020, 0, 0);
+           Draw({V(110, 90, 0xFFFFFFFF), V(135, 150, 0xFF000000), V(90, 145, 0xFF808080)});
+         }},
+        {"clip polygons and culling",
+         [&] {
+           MakeTarget(300, 260);
+           device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, 32, 32, 7));
+           Draw({V(-4000, -30, 0xFFFF0000, -20, 0), V(5000, 100, 0x80FFFFFF, 30, 1), V(150, 20000, 0xFF0000FF, 0, 40)});
+           Draw({V(-1e6f, -1e6f), V(1e6f, -1e6f, 0xFF00FF00, 1, 0), V(140, 140, 0xFFFF00FF, 0, 1)});
+           Draw({V(1e30f, 1e30f), V(-1e30f, 1e30f), V(0, -3e30f), V(2e30f, 5), V(3e30f, 9), V(2e30f, 200)});
+           Draw({V(-50, 130, shaded[1]), V(150, -60, shaded[0], 2, 0), V(350, 130, shaded[2], 2, 2),
+                 V(std::nanf(""), 10), V(10, 10), V(20, 20)});
+           device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
+           Draw(TurnedQuad(150, 130, 200, 0.2f, shaded));
+           device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+           Draw(TurnedQuad(100, 100, 90, 0.5f, shaded));
+         }},
+        {"a crowded tile drawn in quarters",
+         [&] {
+           MakeTarget(300, 260, 0xFF101010);
+           device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, 16, 16, 5));
+           device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+           std::uint32_t state = 7;
+           auto next = [&state](float range) {
+             state = state * 1664525u + 1013904223u;
+             return static_cast<float>(state >> 8) / 16777216.0f * range;
+           };
+           std::vector<StdVertex> sparks;
+           for (int i = 0; i < 600; ++i) {
+             const std::uint32_t colour[4] = {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF};
+             const std::vector<StdVertex> quad = i % 3 == 0 ? Quad(130 + next(120), 130 + next(120), 3 + next(10), 3 + next(10), 0x80FF8040)
+                                                            : TurnedQuad(130 + next(120), 130 + next(120), 2 + next(6), next(6.3f), colour);
+             sparks.insert(sparks.end(), quad.begin(), quad.end());
+           }
+           Draw(sparks);
+           device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+         }},
+        {"every blend mode",
+         [&] {
+           MakeTarget(300, 260, 0x80406080);
+           IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 64, 64, 11);
+           const DWORD blends[][3] = {{0, D3DBLEND_ONE, D3DBLEND_ZERO},
+                                      {1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                      {1, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+                                      {1, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},
+                                      {1, D3DBLEND_INVDESTALPHA, D3DBLEND_SRCCOLOR},
+                                      {1, D3DBLEND_ONE, D3DBLEND_ZERO}};
+           for (const auto& blend : blends) {
+             device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blend[0]);
+             device_->SetRenderState(D3DRENDERSTATE_SRCBLEND, blend[1]);
+             device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, blend[2]);
+             Sprites(texture);
+           }
+         }},
+        {"every texture format and mip levels",
+         [&] {
+           MakeTarget(300, 260);
+           std::uint32_t seed = 1;
+           for (PixelFormat format : {PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8, PixelFormat::R5G6B5,
+                                      PixelFormat::A1R5G5B5, PixelFormat::A4R4G4B4}) {
+             Sprites(Texture(format, 32, 16, ++seed));
+           }
+           device_->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_POINT);
+           device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
+           Sprites(Texture(PixelFormat::A8R8G8B8, 256, 256, 99, 5));
+         }},
+        {"two stages and the generic combiner",
+         [&] {
+           MakeTarget(300, 260);
+           device_->SetTexture(1, Texture(PixelFormat::R5G6B5, 16, 16, 5));
+           device_->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, 0x80C04020);
+           device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+           device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+           device_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+           Sprites(Texture(PixelFormat::A8R8G8B8, 32, 32, 3));
+         }},
+        {"16-bit target",
+         [&] {
+           MakeTarget(300, 260, 0xFF102030, true);
+           Sprites(Texture(PixelFormat::A8R8G8B8, 32, 32, 13));
+           device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+           Sprites(Texture(PixelFormat::A4R4G4B4, 16, 16, 17));
+         }},
+        {"texture written and drawn into between draws",
+         [&] {
+           MakeTarget(300, 260);
+           IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 32, 32, 19);
+           Sprites(texture);
+           Fill(texture, Texels(32, 32, 23));
+           Draw(TurnedQuad(200, 60, 50, 0.4f, shaded));
+           // Drawn into as a render target, then read by the next calls.
+           DDSURFACEDESC2 desc;
+           desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+           desc.dwWidth = desc.dwHeight = 48;
+           desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+           IDirectDrawSurface7* canvas = nullptr;
+           ASSERT_EQ(dd_->CreateSurface(&desc, &canvas, nullptr), DD_OK);
+           textures_.push_back(canvas);
+           ASSERT_EQ(device_->SetRenderTarget(canvas, 0), D3D_OK);
+           Draw(TurnedQuad(24, 24, 20, 0.3f, shaded));
+           ASSERT_EQ(device_->SetRenderTarget(target_, 0), D3D_OK);
+           Sprites(canvas);
+           // A call that reads its own target.
+           device_->SetTexture(0, target_);
+           Draw(TurnedQuad(150, 130, 100, 0.25f, shaded));
+           device_->SetTexture(0, nullptr);
+         }},
+        {"texture written while the workers draw a long list reading it",
+         [&] {
+           MakeTarget(300, 260);
+           IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 16, 16, 37);
+           device_->SetTexture(0, texture);
+           std::vector<StdVertex> crowd;
+           for (int i = 0; i < 1500; ++i) {
+             const std::vector<StdVertex> quad = TurnedQuad(20.0f + i % 47 * 6.1f, 15.0f + i / 47 * 7.7f, 6, i * 0.37f, shaded);
+             crowd.insert(crowd.end(), quad.begin(), quad.end());
+           }
+           Draw(crowd);
+           Fill(texture, Texels(16, 16, 41));
+           Draw(crowd);
+           device_->SetTexture(0, nullptr);
+         }},
+        {"device lost in the middle of a frame",
+         [&] {
+           MakeTarget(300, 260);
+           IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 32, 32, 29);
+           ASSERT_EQ(device_->BeginScene(), D3D_OK);
+           Sprites(texture);
+           SimulateDeviceLoss(DDERR_SURFACELOST);
+           Draw(TurnedQuad(150, 130, 100, 0.25f, shaded));
+           EXPECT_EQ(device_->EndScene(), D3D_OK);
+           // Refused on a display; the next calls draw all the same.
+           device_->BeginScene();
+           Draw(TurnedQuad(100, 100, 60, 1.25f, shaded));
+           EndDeviceLoss();
+         }},
+    };
   }
 
   std::vector<IDirectDrawSurface7*> textures_;
@@ -131,198 +328,24 @@ TEST_F(ParallelRasterTest, RecordedFrameIsTheSame) {
   }
 }
 
-TEST_F(ParallelRasterTest, Sse2AndAvx2LoopsGiveTheSamePixels) {
-  const std::vector<std::pair<std::string, std::function<void()>>> scenes = {
-      {"frame", [&] { RecordedFrame(1024, 768, D3DTADDRESS_CLAMP); }},
-      {"frame enlarged", [&] { RecordedFrame(1500, 1000, D3DTADDRESS_CLAMP); }},
-      {"frame wrapped", [&] { RecordedFrame(1024, 768, D3DTADDRESS_WRAP); }},
-      {"sprites",
-       [&] {
-         MakeTarget(300, 260, 0x80406080);
-         IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 64, 64, 31);
-         for (const DWORD blend : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, D3DBLEND_ZERO}) {
-           device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, blend);
-           device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
-           Sprites(texture);
-         }
-       }},
-      {"thin textures past their edges",
-       [&] {
-         MakeTarget(300, 260, 0x80406080);
-         device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
-         const std::uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-         for (const auto& [w, h] : {std::pair{1u, 1u}, std::pair{1u, 9u}, std::pair{9u, 1u}, std::pair{2u, 2u}}) {
-           device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, w, h, w * 16 + h));
-           Draw(Quad(10.3f, 20.6f, 90, 70, 0xC0FFFFFF, -0.4f, -0.3f, 1.6f, 1.2f));
-           Draw(Quad(150.5f, 10.25f, 7, 5));
-           Draw(TurnedQuad(200, 180, 50, 0.4f, white, 1.3f));
-         }
-       }},
-  };
+// The fast loops, AVX2 and SSE2, and the generic stage combiner that every standard call
+// could take instead.
+TEST_F(ParallelRasterTest, EveryPathGivesTheSamePixels) {
+  Scenes scenes = FastPaths();
+  for (auto& edge : EdgeCases()) scenes.push_back(std::move(edge));
   for (const auto& [name, scene] : scenes) {
+    const std::vector<std::uint32_t> fastest = Render(0, scene);
     raster::ForceSse2Loops(true);
-    const std::vector<std::uint32_t> sse2 = Render(0, scene);
+    ExpectSame(Render(0, scene), fastest, name + " with the SSE2 loops");
     raster::ForceSse2Loops(false);
-    const std::vector<std::uint32_t> avx2 = Render(0, scene);
-    EXPECT_TRUE(sse2 == avx2) << name;
+    raster::ForceGenericCombiner(true);
+    ExpectSame(Render(0, scene), fastest, name + " with the generic combiner");
+    raster::ForceGenericCombiner(false);
   }
 }
 
 TEST_F(ParallelRasterTest, EdgeCasesAreTheSame) {
-  const std::uint32_t shaded[4] = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xC0FFFFFF};
-  const std::vector<std::pair<std::string, std::function<void()>>> scenes = {
-      {"untextured shapes over tile edges",
-       [&] {
-         MakeTarget(300, 260, 0xFF203040);
-         device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-         device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-         Draw({V(-5, -5, 0xFFFF0000), V(290, 10, 0x8000FF00), V(20, 250, 0x200000FF)});
-         Draw({V(127.5f, 0, 0xFF00FF00), V(128.5f, 0, 0xFF00FF00), V(128.2f, 259, 0xFFFF00FF)});
-         Draw({V(10, 127.6f), V(299, 128.4f), V(10, 128.9f), V(299, 255.9f), V(150, 250)}, D3DPT_TRIANGLESTRIP);
-         Draw({V(200, 200, 0xFFFFFFFF), V(299, 120, 0x80FF0000), V(260, 259, 0x8000FF00), V(140, 240, 0x800000FF)},
-              D3DPT_TRIANGLEFAN);
-         Draw({V(0, 0), V(299, 259, 0xFF0000FF), V(0, 259), V(299, 0, 0xFFFF0000)}, D3DPT_LINELIST);
-         Draw({V(120, 126), V(131, 140), V(140, 127), V(255, 256)}, D3DPT_LINESTRIP);
-         Draw({V(127.4f, 127.6f), V(128, 128), V(0, 259), V(299, 0)}, D3DPT_POINTLIST);
-         const D3DRECT rects[2] = {{100, 100, 140, 140}, {250, -10, 400, 20}};
-         device_->Clear(2, rects, D3DCLEAR_TARGET, 0xFF804020, 0, 0);
-         Draw({V(110, 90, 0xFFFFFFFF), V(135, 150, 0xFF000000), V(90, 145, 0xFF808080)});
-       }},
-      {"clip polygons and culling",
-       [&] {
-         MakeTarget(300, 260);
-         device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, 32, 32, 7));
-         Draw({V(-4000, -30, 0xFFFF0000, -20, 0), V(5000, 100, 0x80FFFFFF, 30, 1), V(150, 20000, 0xFF0000FF, 0, 40)});
-         Draw({V(-1e6f, -1e6f), V(1e6f, -1e6f, 0xFF00FF00, 1, 0), V(140, 140, 0xFFFF00FF, 0, 1)});
-         Draw({V(1e30f, 1e30f), V(-1e30f, 1e30f), V(0, -3e30f), V(2e30f, 5), V(3e30f, 9), V(2e30f, 200)});
-         Draw({V(-50, 130, shaded[1]), V(150, -60, shaded[0], 2, 0), V(350, 130, shaded[2], 2, 2),
-               V(std::nanf(""), 10), V(10, 10), V(20, 20)});
-         device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
-         Draw(TurnedQuad(150, 130, 200, 0.2f, shaded));
-         device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
-         Draw(TurnedQuad(100, 100, 90, 0.5f, shaded));
-       }},
-      {"a crowded tile drawn in quarters",
-       [&] {
-         MakeTarget(300, 260, 0xFF101010);
-         device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, 16, 16, 5));
-         device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
-         std::uint32_t state = 7;
-         auto next = [&state](float range) {
-           state = state * 1664525u + 1013904223u;
-           return static_cast<float>(state >> 8) / 16777216.0f * range;
-         };
-         std::vector<StdVertex> sparks;
-         for (int i = 0; i < 600; ++i) {
-           const std::uint32_t colour[4] = {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF};
-           const std::vector<StdVertex> quad = i % 3 == 0 ? Quad(130 + next(120), 130 + next(120), 3 + next(10), 3 + next(10), 0x80FF8040)
-                                                          : TurnedQuad(130 + next(120), 130 + next(120), 2 + next(6), next(6.3f), colour);
-           sparks.insert(sparks.end(), quad.begin(), quad.end());
-         }
-         Draw(sparks);
-         device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
-       }},
-      {"every blend mode",
-       [&] {
-         MakeTarget(300, 260, 0x80406080);
-         IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 64, 64, 11);
-         const DWORD blends[][3] = {{0, D3DBLEND_ONE, D3DBLEND_ZERO},
-                                    {1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-                                    {1, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-                                    {1, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},
-                                    {1, D3DBLEND_INVDESTALPHA, D3DBLEND_SRCCOLOR},
-                                    {1, D3DBLEND_ONE, D3DBLEND_ZERO}};
-         for (const auto& blend : blends) {
-           device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blend[0]);
-           device_->SetRenderState(D3DRENDERSTATE_SRCBLEND, blend[1]);
-           device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, blend[2]);
-           Sprites(texture);
-         }
-       }},
-      {"every texture format and mip levels",
-       [&] {
-         MakeTarget(300, 260);
-         std::uint32_t seed = 1;
-         for (PixelFormat format : {PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8, PixelFormat::R5G6B5,
-                                    PixelFormat::A1R5G5B5, PixelFormat::A4R4G4B4}) {
-           Sprites(Texture(format, 32, 16, ++seed));
-         }
-         device_->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_POINT);
-         device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
-         Sprites(Texture(PixelFormat::A8R8G8B8, 256, 256, 99, 5));
-       }},
-      {"two stages and the generic combiner",
-       [&] {
-         MakeTarget(300, 260);
-         device_->SetTexture(1, Texture(PixelFormat::R5G6B5, 16, 16, 5));
-         device_->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, 0x80C04020);
-         device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
-         device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-         device_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-         Sprites(Texture(PixelFormat::A8R8G8B8, 32, 32, 3));
-       }},
-      {"16-bit target",
-       [&] {
-         MakeTarget(300, 260, 0xFF102030, true);
-         Sprites(Texture(PixelFormat::A8R8G8B8, 32, 32, 13));
-         device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
-         Sprites(Texture(PixelFormat::A4R4G4B4, 16, 16, 17));
-       }},
-      {"texture written and drawn into between draws",
-       [&] {
-         MakeTarget(300, 260);
-         IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 32, 32, 19);
-         Sprites(texture);
-         Fill(texture, Texels(32, 32, 23));
-         Draw(TurnedQuad(200, 60, 50, 0.4f, shaded));
-         // Drawn into as a render target, then read by the next calls.
-         DDSURFACEDESC2 desc;
-         desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-         desc.dwWidth = desc.dwHeight = 48;
-         desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-         IDirectDrawSurface7* canvas = nullptr;
-         ASSERT_EQ(dd_->CreateSurface(&desc, &canvas, nullptr), DD_OK);
-         textures_.push_back(canvas);
-         ASSERT_EQ(device_->SetRenderTarget(canvas, 0), D3D_OK);
-         Draw(TurnedQuad(24, 24, 20, 0.3f, shaded));
-         ASSERT_EQ(device_->SetRenderTarget(target_, 0), D3D_OK);
-         Sprites(canvas);
-         // A call that reads its own target.
-         device_->SetTexture(0, target_);
-         Draw(TurnedQuad(150, 130, 100, 0.25f, shaded));
-         device_->SetTexture(0, nullptr);
-       }},
-      {"texture written while the workers draw a long list reading it",
-       [&] {
-         MakeTarget(300, 260);
-         IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 16, 16, 37);
-         device_->SetTexture(0, texture);
-         std::vector<StdVertex> crowd;
-         for (int i = 0; i < 1500; ++i) {
-           const std::vector<StdVertex> quad = TurnedQuad(20.0f + i % 47 * 6.1f, 15.0f + i / 47 * 7.7f, 6, i * 0.37f, shaded);
-           crowd.insert(crowd.end(), quad.begin(), quad.end());
-         }
-         Draw(crowd);
-         Fill(texture, Texels(16, 16, 41));
-         Draw(crowd);
-         device_->SetTexture(0, nullptr);
-       }},
-      {"device lost in the middle of a frame",
-       [&] {
-         MakeTarget(300, 260);
-         IDirectDrawSurface7* texture = Texture(PixelFormat::A8R8G8B8, 32, 32, 29);
-         ASSERT_EQ(device_->BeginScene(), D3D_OK);
-         Sprites(texture);
-         SimulateDeviceLoss(DDERR_SURFACELOST);
-         Draw(TurnedQuad(150, 130, 100, 0.25f, shaded));
-         EXPECT_EQ(device_->EndScene(), D3D_OK);
-         // Refused on a display; the next calls draw all the same.
-         device_->BeginScene();
-         Draw(TurnedQuad(100, 100, 60, 1.25f, shaded));
-         EndDeviceLoss();
-       }},
-  };
-  for (const auto& [name, scene] : scenes) ExpectSameForAnyWorkers(name, scene);
+  for (const auto& [name, scene] : EdgeCases()) ExpectSameForAnyWorkers(name, scene);
 }
 
 }  // namespace
