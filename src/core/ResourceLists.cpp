@@ -229,7 +229,7 @@ bool ReadGlyph(const CSettingsGroup& group, const CFont& font, std::uint16_t& co
     }
   }
   if (!valid) {
-    GetLog().LogFormat(30, L"Font '%s': character \"%s\" skipped, its Code or Width is not valid",
+    GetLog().LogFormat(Error, L"Font '%s': character \"%s\" skipped, its Code or Width is not valid",
                        font.Name, text);
     return false;
   }
@@ -266,11 +266,11 @@ void LoadSound(sound::CAudioManager* audio, const CSettingsGroup& entry) {
   const float delay = entry.GetFloat(L"concurrent_sound_play_delay");
   const float speed = entry.GetFloat(L"speed");
   if (entry.GetValue(L"group_template").empty())
-    GetLog().LogFormat(30, L"Sound '%s' names no group_template: it belongs to no volume group, so no volume "
+    GetLog().LogFormat(Error, L"Sound '%s' names no group_template: it belongs to no volume group, so no volume "
                            L"setting of the options reaches it", id);
   if (!audio || !audio->LoadSound(id, entry.GetValue(L"group_template"), entry.GetValue(L"file"),
                                   maxConcurrent, onDemand)) {
-    GetLog().LogFormat(30, L"Cannot load sound '%s'", id);
+    GetLog().LogFormat(Error, L"Cannot load sound '%s'", id);
     return;
   }
   audio->SetBalance(id, balance, 0.0f, 0.0f);
@@ -316,13 +316,13 @@ bool BuildFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& 
   CSettings properties;
   const std::wstring& file = entry.GetValue(L"file");
   if (!properties.LoadXml(FullPath(file))) {
-    GetLog().LogFormat(30, L"Cannot find '%s' font's properties file '%s'", font.Name, platform::ToLogPath(file));
+    GetLog().LogFormat(Error, L"Cannot find '%s' font's properties file '%s'", font.Name, platform::ToLogPath(file));
     return false;
   }
   const std::wstring& image = entry.GetValue(L"image");
   font.Texture = resources.GetTexture(image);
   if (!font.Texture) {
-    GetLog().LogFormat(30, L"Cannot find '%s' font's texture '%s'", font.Name, image);
+    GetLog().LogFormat(Error, L"Cannot find '%s' font's texture '%s'", font.Name, image);
     return false;
   }
   const CSettingsGroup& data = properties.GetChild(L"data");
@@ -347,7 +347,7 @@ bool LoadFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& f
   try {
     return BuildFont(resources, entry, font);
   } catch (const std::exception& error) {
-    GetLog().LogFormat(30, L"Font '%s' skipped: a value is not a number (%S)", entry.GetValue(L"id"),
+    GetLog().LogFormat(Error, L"Font '%s' skipped: a value is not a number (%S)", entry.GetValue(L"id"),
                        error.what());
     return false;
   }
@@ -371,7 +371,7 @@ void LoadResource(CResourceManager& resources, sound::CAudioManager* audio,
   try {
     LoadEntry(resources, audio, element, id);
   } catch (const std::exception& error) {
-    GetLog().LogFormat(30, L"Resource %s \"%s\" skipped: a value is not a number (%S)", kind, id,
+    GetLog().LogFormat(Error, L"Resource %s \"%s\" skipped: a value is not a number (%S)", kind, id,
                        error.what());
   }
 }

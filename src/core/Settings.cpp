@@ -1,13 +1,9 @@
 #include "core/Settings.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <fnmatch.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -18,48 +14,12 @@
 
 #include "core/SettingsXmlReader.h"
 #include "core/SubSystemLogClient.h"
+#include "misc/MappedFile.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace tarn::core {
 namespace {
-
-// A read-only view of a whole file; invalid when the file cannot be opened,
-// is empty or cannot be mapped.
-class CMappedFile {
- public:
-  explicit CMappedFile(const std::wstring& path) {
-    const int fd = open(platform::ToOsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      m_Missing = errno == ENOENT || errno == ENOTDIR;
-      return;
-    }
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-      void* view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (view != MAP_FAILED) {
-        m_Data = static_cast<const char*>(view);
-        m_Size = static_cast<std::size_t>(info.st_size);
-      }
-    }
-    close(fd);
-  }
-  ~CMappedFile() {
-    if (m_Data) munmap(const_cast<char*>(m_Data), m_Size);
-  }
-  CMappedFile(const CMappedFile&) = delete;
-  CMappedFile& operator=(const CMappedFile&) = delete;
-
-  const char* Data() const { return m_Data; }
-  std::size_t Size() const { return m_Size; }
-  // No file of that name exists (as opposed to one that cannot be read).
-  bool Missing() const { return m_Missing; }
-
- private:
-  const char* m_Data = nullptr;
-  std::size_t m_Size = 0;
-  bool m_Missing = false;
-};
 
 // UTF-8 (which is also this platform's ANSI code page) to wide, without building a
 // temporary for the usual all-ASCII text.
@@ -430,10 +390,11 @@ bool CSettings::LoadXml(const std::wstring& path) {
   SettingsXmlError error;
   std::vector<SettingsXmlNote> notes;
   {
-    CMappedFile file(path);
-    missing = file.Missing();
-    opened = file.Data() != nullptr;
-    loaded = opened && ParseXml(file.Data(), file.Size(), &error, &notes);
+    misc::CMappedFile file;
+    const int failure = misc::CMappedFileSystem::Map(path, file);
+    missing = failure == ENOENT || failure == ENOTDIR;
+    opened = file.GetData() != nullptr;
+    loaded = opened && ParseXml(reinterpret_cast<const char*>(file.GetData()), file.GetSize(), &error, &notes);
   }
   // Many of the files a game reads are optional: one that is not there is no error, while
   // one that is there and cannot be read or parsed is.

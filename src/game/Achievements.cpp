@@ -125,7 +125,7 @@ bool CProfileAchievements::Save(const std::wstring& path) const {
 void CAchievements::LoadSettings(const std::wstring& path) {
   // A game without achievements has no such file.
   if (!tarn::misc::CheckExistPath(path)) {
-    tarn::core::GetLog().LogFormat(10, L"There is no achievements file \"%s\"", tarn::platform::ToLogPath(path));
+    tarn::core::GetLog().LogFormat(tarn::core::Info, L"There is no achievements file \"%s\"", tarn::platform::ToLogPath(path));
     return;
   }
   tarn::core::CSettings tree;
@@ -150,7 +150,7 @@ const CAchievements::AchievementSettings& CAchievements::GetAchievementSettings(
 
 std::wstring CAchievements::GetFilePath(const std::wstring& guid) {
   if (!IsSafeFileGuid(guid)) {
-    tarn::core::GetLog().LogFormat(30, L"GUID \"%s\" cannot name an achievements file; progress is not stored",
+    tarn::core::GetLog().LogFormat(tarn::core::Error, L"GUID \"%s\" cannot name an achievements file; progress is not stored",
                                    guid);
     return std::wstring();
   }

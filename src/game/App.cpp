@@ -62,7 +62,7 @@ void CheckTemplateNames(const CSettingsGroup& group, const CSettingsGroup& templ
     const std::wstring& key = group.GetAttribute(i);
     const std::wstring& name = group.GetValue(key);
     if (!EndsWith(key, L"_template") || name.empty() || templates.GetChildByAttributeRef(key, L"id", name)) continue;
-    tarn::core::GetLog().LogFormat(30,
+    tarn::core::GetLog().LogFormat(tarn::core::Error,
                                    L"%s: <%s id=\"%s\"> names the %s \"%s\", which properties/guitemplates.xml lacks",
                                    file, group.GetId(), group.GetValue(L"id"), key, name);
   }
@@ -142,8 +142,8 @@ void CApp::RedirectStandardStreams() {
   MakeSavesFolder();
   const std::string out = tarn::platform::ToOsPath(tarn::misc::AppendPath(m_SavesFolder, L"qv4_stdout.txt"));
   const std::string err = tarn::platform::ToOsPath(tarn::misc::AppendPath(m_SavesFolder, L"qv4_stderr.txt"));
-  if (!std::freopen(out.c_str(), "w", stdout)) GetLog().LogString(30, "Standard output could not be redirected");
-  if (!std::freopen(err.c_str(), "w", stderr)) GetLog().LogString(30, "Standard error could not be redirected");
+  if (!std::freopen(out.c_str(), "w", stdout)) GetLog().LogString(tarn::core::Error, "Standard output could not be redirected");
+  if (!std::freopen(err.c_str(), "w", stderr)) GetLog().LogString(tarn::core::Error, "Standard error could not be redirected");
 }
 
 void CApp::LoadProperties() {
@@ -165,7 +165,7 @@ void CApp::MakeSavesFolder() {
   const std::string folder = tarn::platform::ToOsPath(m_SavesFolder);
   if (std::filesystem::is_directory(folder, error)) return;
   if (!std::filesystem::create_directories(folder, error)) {
-    GetLog().LogString(30, L"The saves folder \"" + tarn::platform::ToLogPath(m_SavesFolder) + L"\" could not be created");
+    GetLog().LogString(tarn::core::Error, L"The saves folder \"" + tarn::platform::ToLogPath(m_SavesFolder) + L"\" could not be created");
     return;
   }
   tarn::core::SetNamedFullAccess(m_SavesFolder, false);
@@ -196,7 +196,7 @@ tarn::platform::LRESULT CApp::WndProc(tarn::platform::HWND window, tarn::platfor
     // scripts the window must still close.
     const auto answer = m_Script->TryCallLuaFunction<bool>("quest.OnClose");
     if (answer.succeeded && !answer.value) return 0;
-    if (!answer.succeeded) GetLog().LogString(30, "quest.OnClose gave no answer; the window closes");
+    if (!answer.succeeded) GetLog().LogString(tarn::core::Error, "quest.OnClose gave no answer; the window closes");
   }
   if (GetDebugLevel() >= 2 && message == p::WM_KEYDOWN && (wParam == p::VK_PRIOR || wParam == p::VK_NEXT)) {
     if (wParam == p::VK_PRIOR && g_FpsLimit < 60) g_FpsLimit += 5;

@@ -54,7 +54,7 @@ int ReadInt(const CSettingsGroup& group, const wchar_t* name, int fallback) {
   try {
     group.ReadInt(name, value);
   } catch (const std::exception&) {
-    tarn::core::GetLog().LogString(30, L"Branding: the value \"" + std::wstring(name) + L"\" is not a number");
+    tarn::core::GetLog().LogString(tarn::core::Error, L"Branding: the value \"" + std::wstring(name) + L"\" is not a number");
     value = fallback;
   }
   return value;
@@ -148,7 +148,7 @@ CBranch::CBranch(const std::wstring& startFolder, const std::wstring& file, cons
   if (!settings.LoadXml(file)) {
     std::error_code error;
     if (std::filesystem::exists(tarn::platform::ToOsPath(L"out_img_files"), error)) {
-      tarn::core::GetLog().LogString(40, L"Branding: \"" + tarn::platform::ToLogPath(file) + L"\" is missing; shutting down");
+      tarn::core::GetLog().LogString(tarn::core::Critical, L"Branding: \"" + tarn::platform::ToLogPath(file) + L"\" is missing; shutting down");
       if (tarn::core::g_Application) tarn::core::g_Application->Shutdown();
       return;
     }
@@ -185,7 +185,7 @@ void CBranch::Build(const CSettingsGroup& root, const std::wstring& branchId) {
     }
   }
   if (m_Beta && !IsSplashUnaltered(root)) {
-    tarn::core::GetLog().LogString(40,
+    tarn::core::GetLog().LogString(tarn::core::Critical,
                                    "Branding: the splash of a beta branding is missing or altered; shutting down");
     if (tarn::core::g_Application) tarn::core::g_Application->Shutdown();
   }
@@ -250,7 +250,7 @@ void CBranch::ShowNextSlide() {
     m_SplashImage->SetImage(m_Slides.front().image);
     m_SplashImage->SetColor(Color(0, 255, 255, 255));
     if (!m_SplashImage->GetImage().GetTexture()) {
-      tarn::core::GetLog().LogString(30, L"Branding: a slide of \"" + tarn::platform::ToLogPath(m_File) + L"\" names the image \"" +
+      tarn::core::GetLog().LogString(tarn::core::Error, L"Branding: a slide of \"" + tarn::platform::ToLogPath(m_File) + L"\" names the image \"" +
                                              m_Slides.front().image + L"\", which is not loaded; the slide is skipped");
       m_Slides.pop_front();
       continue;
@@ -273,7 +273,7 @@ void CBranch::OnChildAction(const std::wstring& action, tarn::gui::CWidget* send
   const auto link = m_Links.find(sender);
   if (link == m_Links.end()) return;
   if (!tarn::platform::OpenLink(link->second)) {
-    tarn::core::GetLog().LogString(30, L"Branding: could not open \"" + link->second +
+    tarn::core::GetLog().LogString(tarn::core::Error, L"Branding: could not open \"" + link->second +
                                            L"\" (only http, https and mailto addresses are opened)");
   }
 }

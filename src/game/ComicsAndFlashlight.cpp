@@ -81,7 +81,7 @@ void RenderFlashlightEffect(tarn::graphics::CRenderer& renderer, const tarn::gra
   const tarn::graphics::TexturePart* coverPart = FirstPart(cover);
   const tarn::graphics::TexturePart* spotPart = FirstPart(spot);
   if (!coverPart || !spotPart || !coverPart->surface || !spotPart->surface) {
-    tarn::graphics::GetLog().LogString(30, "RenderFlashlightEffect: a texture or its first frame is missing");
+    tarn::graphics::GetLog().LogString(tarn::core::Error, "RenderFlashlightEffect: a texture or its first frame is missing");
     return;
   }
   const float W = static_cast<float>(coverPart->width);

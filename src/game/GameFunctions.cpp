@@ -43,7 +43,7 @@ const tarn::core::CSettingsGroup& GetConstantsGroup() {
 std::wstring CreateGUIDString() {
   auto guid = tarn::platform::CreateGuid();
   if (!guid) {
-    tarn::core::GetLog().LogString(30, "CreateGUIDString: the random source failed; using a fallback generator");
+    tarn::core::GetLog().LogString(tarn::core::Error, "CreateGUIDString: the random source failed; using a fallback generator");
     guid = FallbackGuid();
   }
   return FormatGUIDString(*guid);

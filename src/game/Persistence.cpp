@@ -28,7 +28,7 @@ bool ToAscii(std::wstring_view text, std::string& out) {
 }
 
 void LogBadNumber(std::wstring_view name, std::wstring_view text) {
-  tarn::core::GetLog().LogFormat(20, L"Value %s=\"%s\" is not a number; ignored", std::wstring(name),
+  tarn::core::GetLog().LogFormat(tarn::core::Warning, L"Value %s=\"%s\" is not a number; ignored", std::wstring(name),
                                  std::wstring(text));
 }
 
@@ -110,7 +110,7 @@ void EnsureFolder(const std::wstring& folder) {
   if (fs::exists(path, error)) return;
   fs::create_directories(path, error);
   if (error) {
-    tarn::core::GetLog().LogFormat(30, L"Cannot create the folder \"%s\": %S", tarn::platform::ToLogPath(folder), error.message());
+    tarn::core::GetLog().LogFormat(tarn::core::Error, L"Cannot create the folder \"%s\": %S", tarn::platform::ToLogPath(folder), error.message());
   }
 }
 
@@ -118,7 +118,7 @@ LoadResult LoadSettingsFile(tarn::core::CSettings& tree, const std::wstring& pat
   std::error_code error;
   if (!fs::exists(tarn::platform::ToOsPath(path), error)) return LoadResult::Missing;
   if (tree.LoadXml(path) && tree.GetFirstChild().GetId() == rootId) return LoadResult::Loaded;
-  tarn::core::GetLog().LogFormat(30, L"\"%s\" cannot be read; it is kept and set aside before it is replaced",
+  tarn::core::GetLog().LogFormat(tarn::core::Error, L"\"%s\" cannot be read; it is kept and set aside before it is replaced",
                                  tarn::platform::ToLogPath(path));
   return LoadResult::Unreadable;
 }
@@ -135,10 +135,10 @@ bool SaveDocument(const tarn::misc::CXmlWriter& writer, const std::wstring& path
     fs::rename(target, aside, error);
     std::error_code ignored;
     if (!error) {
-      tarn::core::GetLog().LogFormat(20, L"The unreadable \"%s\" was kept as \"%s\"",
+      tarn::core::GetLog().LogFormat(tarn::core::Warning, L"The unreadable \"%s\" was kept as \"%s\"",
                                      tarn::platform::ToLogPath(path), tarn::platform::Utf8ToWide(aside));
     } else if (fs::exists(target, ignored)) {
-      tarn::core::GetLog().LogFormat(30, L"Cannot move the unreadable \"%s\" aside (%S); not replaced",
+      tarn::core::GetLog().LogFormat(tarn::core::Error, L"Cannot move the unreadable \"%s\" aside (%S); not replaced",
                                      tarn::platform::ToLogPath(path),
                                      error.message());
       return false;

@@ -60,7 +60,7 @@ int CProfile::GetVariableValue(const std::string& name) const {
 
 std::wstring CProfile::GetSaveFileName() const {
   if (!IsSafeFileGuid(m_GUID)) {
-    tarn::core::GetLog().LogFormat(30, L"Profile \"%s\" has no GUID that can name a saved game", m_Name);
+    tarn::core::GetLog().LogFormat(tarn::core::Error, L"Profile \"%s\" has no GUID that can name a saved game", m_Name);
     return std::wstring();
   }
   return tarn::misc::AppendPath(g_ProfileManager::Instance().GetSavesFolder(), m_GUID + L".sav");
@@ -74,7 +74,7 @@ void CProfile::Load(const tarn::core::CSettingsGroup& element) {
   if (IsSafeFileGuid(guid)) {
     m_GUID = guid;
   } else if (!guid.empty()) {
-    tarn::core::GetLog().LogFormat(30, L"Profile \"%s\": GUID \"%s\" cannot name a file; a new one is used",
+    tarn::core::GetLog().LogFormat(tarn::core::Error, L"Profile \"%s\": GUID \"%s\" cannot name a file; a new one is used",
                                    m_Name, guid);
   }
   if (!element.GetValue(L"step").empty()) m_Step = element.GetValue(L"step");

@@ -54,7 +54,7 @@ void ReadTime(const tarn::core::CSettingsGroup& settings, const wchar_t* name, f
   } catch (const std::exception&) {
   }
   target = previous;
-  tarn::gui::GetLog().LogString(30, L"Effects: the value \"" + std::wstring(name) + L"\" of \"" +
+  tarn::gui::GetLog().LogString(tarn::core::Error, L"Effects: the value \"" + std::wstring(name) + L"\" of \"" +
                                         settings.GetValue(L"id") + L"\" is not a number");
 }
 

@@ -79,7 +79,7 @@ bool CFlash::LoadMovie(const std::wstring& path, int width, int height,
                        const std::wstring& soundName) {
   if (path.empty()) return false;
   if (!m_Player) {
-    GetLog().LogFormat(30, L"Cannot play the Flash movie '%s': no movie player", platform::ToLogPath(path));
+    GetLog().LogFormat(core::Error, L"Cannot play the Flash movie '%s': no movie player", platform::ToLogPath(path));
     return false;
   }
   std::wstring full = path;

@@ -41,14 +41,14 @@ bool CFont::BuildCharTable() {
   const ITextureParts* picture =
       (Texture && !Texture->GetFrames().empty()) ? &Texture->GetFrames()[0].texture : nullptr;
   if (!picture) {
-    GetLog().LogFormat(30, L"Font '%s' has no texture", Name);
+    GetLog().LogFormat(core::Error, L"Font '%s' has no texture", Name);
     return false;
   }
   if (picture->GetPartCount() == 0) return false;
   for (auto& [code, glyph] : Glyphs) {
     const TexturePart* part = FindContainingPart(*picture, glyph.Rect);
     if (!part) {
-      GetLog().LogFormat(30, L"Character '%c' do not found in font '%s'",
+      GetLog().LogFormat(core::Error, L"Character '%c' do not found in font '%s'",
                          static_cast<wchar_t>(code), Name);
       return false;
     }

@@ -40,7 +40,7 @@ T ReadNumber(const core::CSettingsGroup& group, const wchar_t* key, Read read) {
   try {
     return read(group, key);
   } catch (const std::exception&) {
-    GetLog().LogFormat(30, L"Particle template value %s=\"%s\" is not a number", key,
+    GetLog().LogFormat(core::Error, L"Particle template value %s=\"%s\" is not a number", key,
                        group.GetValue(key));
     return T{};
   }
@@ -157,7 +157,7 @@ void CParticleSystem::Load(const core::CSettingsGroup& g) {
   for (int ch = 0; ch < 4; ++ch) m_VarColor[ch] /= 255.0f;
   m_BaseVarColor = ReadColor(g, L"base_var_color");
   const std::wstring& textureId = g.GetValue(L"tex_id");
-  if (!SetTexture(textureId)) GetLog().LogFormat(30, L"Error setting texture tex_id=%s", textureId);
+  if (!SetTexture(textureId)) GetLog().LogFormat(core::Error, L"Error setting texture tex_id=%s", textureId);
   m_Flags = GetInt(g, L"flags");
   SizeStore(GetInt(g, L"max_life_particles"));
   m_Id = core::CInternedString(g.GetValue(L"id"));

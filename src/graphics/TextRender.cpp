@@ -222,26 +222,26 @@ bool CTextRender::Prepare(const CFont* font, std::wstring_view text, const misc:
   m_Params = Params();
   m_ActiveCount = 0;
   if (text.data() == nullptr) {
-    GetLog().LogString(30, L"CTextRender::RenderText - invalid string pointer");
+    GetLog().LogString(core::Error, L"CTextRender::RenderText - invalid string pointer");
     return false;
   }
   if (font == nullptr) {
-    GetLog().LogString(30, L"CTextRender::RenderText - invalid font pointer");
+    GetLog().LogString(core::Error, L"CTextRender::RenderText - invalid font pointer");
     return false;
   }
   if (flags & TextMeasureOnly) flags &= ~(kHorizontalBits | kVerticalBits);
   if (MoreThanOne(flags & kHorizontalBits)) {
-    GetLog().LogString(20, L"Invalid horizontal text alignment");
+    GetLog().LogString(core::Warning, L"Invalid horizontal text alignment");
     return false;
   }
   if ((flags & kHorizontalBits) == 0) flags |= TextAlignLeft;
   if (MoreThanOne(flags & kVerticalBits)) {
-    GetLog().LogString(20, L"Invalid vertical text alignment");
+    GetLog().LogString(core::Warning, L"Invalid vertical text alignment");
     return false;
   }
   if ((flags & kVerticalBits) == 0) flags |= TextAlignTop;
   if ((flags & TextWordBreak) && (flags & (4 | 2))) {
-    GetLog().LogString(20, L"Invalid text wrapping flags");
+    GetLog().LogString(core::Warning, L"Invalid text wrapping flags");
     return false;
   }
   if (flags & TextMeasureOnly) flags = (flags | 2) & ~TextWordBreak;

@@ -649,7 +649,7 @@ void CTreeWidget::LoadCheckImages(const std::wstring& textureId) {
   const graphics::CAnimatedTexture* texture =
       resources && !textureId.empty() ? resources->GetTexture(textureId) : nullptr;
   if (!texture || texture->GetFrames().size() != 2) {
-    GetLog().LogFormat(30, L"Check texture (\"%s\") for \"%s\" tree widget is wrong!", textureId,
+    GetLog().LogFormat(core::Error, L"Check texture (\"%s\") for \"%s\" tree widget is wrong!", textureId,
                        GetId());
     return;
   }

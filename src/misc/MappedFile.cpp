@@ -22,6 +22,14 @@ void CMappedFile::Close() {
 }
 
 bool CMappedFileSystem::Open(const std::wstring& path, CMappedFile& file) {
+  const int error = Map(path, file);
+  if (error == 0) return true;
+  misc::GetLog().LogFormat(core::Error, L"Cannot open file '%s', error: %S", platform::ToLogPath(path),
+                           std::strerror(error));
+  return false;
+}
+
+int CMappedFileSystem::Map(const std::wstring& path, CMappedFile& file) {
   file.Close();
   int error = 0;
   file.m_File = open(platform::ToOsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -40,11 +48,8 @@ bool CMappedFileSystem::Open(const std::wstring& path, CMappedFile& file) {
       file.m_View = static_cast<unsigned char*>(view);
     }
   }
-  if (error == 0) return true;
-  misc::GetLog().LogFormat(core::Error, L"Cannot open file '%s', error: %S", platform::ToLogPath(path),
-                           std::strerror(error));
-  file.Close();
-  return false;
+  if (error != 0) file.Close();
+  return error;
 }
 
 }  // namespace tarn::misc

@@ -60,7 +60,7 @@ bool TakeObjectFromBudget(const core::CSettingsGroup& definition) {
   }
   if (!t_Instantiation.limitReported) {
     t_Instantiation.limitReported = true;
-    GetLog().LogFormat(30, L"Clip '%s': one clip may make at most %u objects with its nested clips; the rest are left out",
+    GetLog().LogFormat(core::Error, L"Clip '%s': one clip may make at most %u objects with its nested clips; the rest are left out",
                        definition.GetString(L"id"), static_cast<unsigned>(kMaxObjectsPerInstantiation));
   }
   return false;
@@ -164,7 +164,7 @@ void CClip::Clear() {
 void CClip::Load(const std::string& clipId, bool reset) {
   std::vector<std::string>& chain = t_Instantiation.chain;
   if (!clipId.empty() && std::find(chain.begin(), chain.end(), clipId) != chain.end()) {
-    GetLog().LogFormat(30, "Clip '%s' contains itself; the inner one stays empty", clipId);
+    GetLog().LogFormat(core::Error, "Clip '%s' contains itself; the inner one stays empty", clipId);
     Load(core::CSettingsGroup::GetEmptyGroup(), reset);
     return;
   }

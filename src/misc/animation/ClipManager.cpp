@@ -172,7 +172,7 @@ void CClipManager::ReadDefinitionFolder(DefinitionsT& definitions) {
     if (!tree.LoadXml(file)) {
       const auto previous = m_Definitions.find(guid);
       if (previous != m_Definitions.end()) {
-        GetLog().LogFormat(30, L"Clip definition '%s' keeps its previous version", platform::ToLogPath(file));
+        GetLog().LogFormat(core::Error, L"Clip definition '%s' keeps its previous version", platform::ToLogPath(file));
         definitions[guid] = previous->second;
       }
       m_Watcher->WatchFile(file, 0);
@@ -189,7 +189,7 @@ void CClipManager::ReadDefinitionFolder(DefinitionsT& definitions) {
 void CClipManager::ReadGroups() {
   auto groups = std::make_unique<core::CSettings>();
   if (groups->LoadXml(kGroupsFile) || !FileExists(kGroupsFile) || !m_Groups) m_Groups = std::move(groups);
-  else GetLog().LogString(30, L"Clip groups keep their previous arrangement");
+  else GetLog().LogString(core::Error, L"Clip groups keep their previous arrangement");
 }
 
 void CClipManager::LoadClips() {

@@ -31,7 +31,7 @@ CClipViewObject::CClipViewObject(const std::string& clipId) { SetClip(clipId); }
 void CClipViewObject::SetClip(const std::string& id) {
   m_ClipId = id;
   if (g_Nesting >= kMaxNesting) {
-    GetLog().LogFormat(30, "Clip '%s' nests too deeply and stays empty", id);
+    GetLog().LogFormat(core::Error, "Clip '%s' nests too deeply and stays empty", id);
     m_Clip.Load(core::CSettingsGroup::GetEmptyGroup(), true);
     return;
   }

@@ -63,7 +63,7 @@ bool Presenter::Bind(HWND window) {
     renderer_ = SDL_CreateRenderer(window, -1, 0);
     ownsRenderer_ = renderer_ != nullptr;
   }
-  if (renderer_ == nullptr) graphics::GetLog().LogFormat(30, "Cannot present to the window: %s", SDL_GetError());
+  if (renderer_ == nullptr) graphics::GetLog().LogFormat(core::Error, "Cannot present to the window: %s", SDL_GetError());
   return renderer_ != nullptr;
 }
 

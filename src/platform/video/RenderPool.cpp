@@ -67,11 +67,11 @@ int RenderThreads() {
     const bool number = *end == '\0' && errno == 0 && wanted >= 0;
     if (number && wanted <= kMostRenderWorkers) return static_cast<int>(wanted);
     if (number) {
-      graphics::GetLog().LogFormat(20, "TARN_RENDER_THREADS asks for %ld render workers; %d draw, the most there are",
+      graphics::GetLog().LogFormat(core::Warning, "TARN_RENDER_THREADS asks for %ld render workers; %d draw, the most there are",
                                    wanted, kMostRenderWorkers);
       return kMostRenderWorkers;
     }
-    graphics::GetLog().LogFormat(20, "TARN_RENDER_THREADS is \"%s\", not a number of render workers from 0 to %d; "
+    graphics::GetLog().LogFormat(core::Warning, "TARN_RENDER_THREADS is \"%s\", not a number of render workers from 0 to %d; "
                                  "the default is used", text, kMostRenderWorkers);
   }
   // Two processors gain nothing from a worker: the drawing thread keeps one of them busy,
