@@ -1,4 +1,5 @@
 #include "FuzzSupport.h"
+#include "platform/Switches.h"
 
 #include <unistd.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 const fs::path* MakeWorkFolder() {
   // Saves are synced to disk; in memory that costs nothing, and the run is many times faster.
-  const char* root = std::getenv("TARN_TEST_ROOT");
+  const char* root = tarn::platform::ReadSwitch(tarn::platform::Switch::TestRoot);
   std::error_code ignored;
   const fs::path base = fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm")
                         : root && *root                     ? fs::path(root)

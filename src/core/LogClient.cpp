@@ -4,12 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "core/LogWire.h"
 #include "platform/Folders.h"
 #include "platform/Guid.h"
 #include "platform/Ini.h"
+#include "platform/Switches.h"
 #include "platform/Text.h"
 
 namespace tarn::core {
@@ -18,10 +18,7 @@ namespace {
 constexpr std::size_t kIniValueLength = 255;
 constexpr std::size_t kComputerNameLength = 1024;
 
-bool MirrorRequested() {
-  const char* value = std::getenv("TARN_LOG_STDERR");
-  return value && std::strcmp(value, "1") == 0;
-}
+bool MirrorRequested() { return platform::SwitchIs(platform::Switch::LogStderr, "1"); }
 
 std::wstring ReadComputerName() {
   char name[kComputerNameLength + 1] = {};

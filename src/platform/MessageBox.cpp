@@ -4,10 +4,9 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "platform/Switches.h"
 #include "platform/Text.h"
 
 namespace tarn::platform {
@@ -15,10 +14,7 @@ namespace {
 
 std::atomic<bool> g_WindowShown{false};
 
-bool ForcedToStderr() {
-  const char* value = std::getenv("TARN_MESSAGE_BOX_STDERR");
-  return value && std::strcmp(value, "1") == 0;
-}
+bool ForcedToStderr() { return SwitchIs(Switch::MessageBoxStderr, "1"); }
 
 Uint32 DialogFlags(unsigned long style) {
   switch (style & MB_ICONMASK) {

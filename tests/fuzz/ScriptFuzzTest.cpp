@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ScriptFuzzer.h"
+#include "platform/Switches.h"
 
 namespace tarn::fuzz {
 namespace {
@@ -23,7 +24,7 @@ TEST(ScriptFuzz, TheApiIsWalkedWhole) {
     EXPECT_NE(names.find(name), std::string::npos) << name;
   }
   EXPECT_EQ(names.find("tarn.lua.CLua()"), std::string::npos) << "excluded";
-  if (std::getenv("TARN_FUZZ_LIST")) std::printf("%s\n", names.c_str());
+  if (tarn::platform::ReadSwitch(tarn::platform::Switch::FuzzList)) std::printf("%s\n", names.c_str());
 }
 
 // Seeds of runs that found faults, kept as cases, and a few more.
@@ -58,9 +59,9 @@ TEST(ScriptFuzz, FoundSeeds) {
 }
 
 TEST(ScriptFuzz, SeedFromTheCommandLine) {
-  const char* seed = std::getenv("TARN_FUZZ_SEED");
+  const char* seed = tarn::platform::ReadSwitch(tarn::platform::Switch::FuzzSeed);
   if (!seed) GTEST_SKIP() << "set TARN_FUZZ_SEED (and TARN_FUZZ_CALLS) for a long run";
-  const char* calls = std::getenv("TARN_FUZZ_CALLS");
+  const char* calls = tarn::platform::ReadSwitch(tarn::platform::Switch::FuzzCalls);
   CScriptFuzzer fuzzer;
   const FuzzReport report = fuzzer.Run(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)),
                                        calls ? std::strtoull(calls, nullptr, 10) : 1000000, stderr);

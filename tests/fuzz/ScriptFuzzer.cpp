@@ -17,6 +17,7 @@
 #include "game/GameApi.h"
 #include "graphics/Renderer.h"
 #include "lua/Lua.h"
+#include "platform/Switches.h"
 #include "qe/QuestEngineApi.h"
 #include "qe/minigames/MiniGamesApi.h"
 
@@ -161,7 +162,7 @@ int FuzzApi(lua_State* L) {
   }
   // A long run may pass over names whose fault is known and being mended elsewhere:
   // TARN_FUZZ_EXCLUDE holds more names, separated by commas.
-  if (const char* more = getenv("TARN_FUZZ_EXCLUDE")) {
+  if (const char* more = tarn::platform::ReadSwitch(tarn::platform::Switch::FuzzExclude)) {
     std::string names = more;
     for (std::size_t start = 0; start <= names.size();) {
       std::size_t comma = std::min(names.find(',', start), names.size());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/ChildProcess.h"
+#include "platform/Switches.h"
 #include "platform/video/VideoSystem.h"
 
 namespace {
@@ -45,7 +46,7 @@ end
 class AppProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* root = std::getenv("TARN_TEST_ROOT");
+    const char* root = tarn::platform::ReadSwitch(tarn::platform::Switch::TestRoot);
     m_Folder = (root ? fs::path(root) : fs::temp_directory_path()) / ("game-app-" + std::to_string(getpid()));
     fs::remove_all(m_Folder);
     fs::create_directories(m_Folder / "game" / "scripts");

@@ -23,6 +23,7 @@
 #include "game/Persistence.h"
 #include "game/ProfileManager.h"
 #include "game/RecordTable.h"
+#include "platform/Switches.h"
 
 namespace game {
 namespace {
@@ -151,7 +152,7 @@ class CrashConsistencyTest : public test::SavesFolderTest {
 };
 
 TEST_F(CrashConsistencyTest, EveryKillLeavesThePreviousOrTheNewFiles) {
-  const char* requested = std::getenv("TARN_CRASH_KILLS");
+  const char* requested = tarn::platform::ReadSwitch(tarn::platform::Switch::CrashKills);
   const int kills = requested ? std::atoi(requested) : 20;
   std::mt19937 random(18);
   std::uniform_int_distribution<int> delay(0, 80000);

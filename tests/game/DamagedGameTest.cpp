@@ -13,6 +13,7 @@
 
 #include "../support/ChildProcess.h"
 #include "misc/ImagePackWriter.h"
+#include "platform/Switches.h"
 #include "platform/video/VideoSystem.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr std::chrono::seconds kLimit(60);
 class DamagedGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* root = std::getenv("TARN_TEST_ROOT");
+    const char* root = tarn::platform::ReadSwitch(tarn::platform::Switch::TestRoot);
     m_Folder = (root ? fs::path(root) : fs::temp_directory_path()) / ("game-damaged-" + std::to_string(getpid()));
     fs::remove_all(m_Folder);
     for (const char* folder : {"game/scripts", "game/properties", "game/pictures", "runtime", "data"}) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "../support/ChildProcess.h"
+#include "platform/Switches.h"
 #include "platform/video/VideoSystem.h"
 
 namespace {
@@ -255,7 +256,7 @@ end
 class ExampleFolder {
  public:
   explicit ExampleFolder(const std::string& name) {
-    const char* root = std::getenv("TARN_TEST_ROOT");
+    const char* root = tarn::platform::ReadSwitch(tarn::platform::Switch::TestRoot);
     m_Root = (root ? fs::path(root) : fs::temp_directory_path()) / ("docs-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(m_Root);
     for (const char* folder : {"game", "runtime", "data"}) fs::create_directories(m_Root / folder);

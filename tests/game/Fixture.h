@@ -14,6 +14,7 @@
 
 #include "core/Settings.h"
 #include "game/GameOptions.h"
+#include "platform/Switches.h"
 #include "platform/Text.h"
 
 namespace game::test {
@@ -25,7 +26,7 @@ inline const bool kLogMirrored = (setenv("TARN_LOG_STDERR", "1", 1), true);
 class SavesFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* root = std::getenv("TARN_TEST_ROOT");
+    const char* root = tarn::platform::ReadSwitch(tarn::platform::Switch::TestRoot);
     const fs::path base = root ? fs::path(root) : fs::temp_directory_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_Dir = base / ("game-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Switches.h"
 #include "platform/video/VideoSystem.h"
 
 namespace {
@@ -41,7 +42,7 @@ constexpr auto kTimeLimit = std::chrono::seconds(240);
 class PlayThroughTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* root = std::getenv("TARN_TEST_ROOT");
+    const char* root = tarn::platform::ReadSwitch(tarn::platform::Switch::TestRoot);
     m_Folder = (root ? fs::path(root) : fs::temp_directory_path()) / ("playthrough-" + std::to_string(getpid()));
     fs::remove_all(m_Folder);
     for (const char* folder : {"runtime", "data", "shots"}) fs::create_directories(m_Folder / folder);
@@ -107,7 +108,7 @@ class PlayThroughTest : public ::testing::Test {
 
   // Compares each screenshot with its reference, or replaces the references when asked to.
   void CompareShots(const std::vector<std::string>& names) {
-    const bool remake = std::getenv("TARN_REMAKE_SCREENSHOTS") != nullptr;
+    const bool remake = tarn::platform::ReadSwitch(tarn::platform::Switch::RemakeScreenshots) != nullptr;
     for (const std::string& name : names) {
       const fs::path shot = m_Folder / "shots" / name;
       const fs::path reference = m_References / name;

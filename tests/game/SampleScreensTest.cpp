@@ -23,6 +23,7 @@
 #include "gui/Window.h"
 #include "lua/Lua.h"
 #include "misc/FileWatcher.h"
+#include "platform/Switches.h"
 #include "platform/Text.h"
 #include "platform/window/WindowSystem.h"
 #include "qe/QuestEngineApi.h"
@@ -87,7 +88,7 @@ class SampleScreensTest : public ::testing::Test {
   void SetUp() override {
     const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "sample-game";
     if (!fs::exists(folder / "scripts" / "main.lua")) GTEST_SKIP() << "the sample game folder is not built: " << folder;
-    const char* root = std::getenv("TARN_TEST_ROOT");
+    const char* root = tarn::platform::ReadSwitch(tarn::platform::Switch::TestRoot);
     m_Home = (root ? fs::path(root) : fs::temp_directory_path()) / ("screens-" + std::to_string(getpid()));
     fs::create_directories(m_Home / "runtime");
     setenv("XDG_DATA_HOME", m_Home.c_str(), 1);

@@ -12,6 +12,7 @@
 
 #include "core/SubSystemLogClient.h"
 #include "platform/Processors.h"
+#include "platform/Switches.h"
 
 namespace tarn::platform::video {
 namespace {
@@ -60,7 +61,7 @@ void SleepWhile(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std:
 }  // namespace
 
 int RenderThreads() {
-  if (const char* text = std::getenv("TARN_RENDER_THREADS"); text != nullptr && *text != '\0') {
+  if (const char* text = ReadSwitch(Switch::RenderThreads); text != nullptr && *text != '\0') {
     char* end = nullptr;
     errno = 0;
     const long wanted = std::strtol(text, &end, 10);

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/Path.h"
+#include "platform/Switches.h"
 #include "platform/video/DisplayState.h"
 #include "platform/video/Presenter.h"
 
@@ -45,7 +45,7 @@ std::vector<DisplayMode> ParseModes(const char* text) {
 }
 
 std::vector<DisplayMode> DefaultModes() {
-  std::vector<DisplayMode> modes = ParseModes(std::getenv("TARN_DISPLAY_MODES"));
+  std::vector<DisplayMode> modes = ParseModes(ReadSwitch(Switch::DisplayModes));
   if (!modes.empty()) return modes;
   for (auto [w, h] : {std::pair{800u, 600u}, {1024u, 768u}, {1280u, 720u}, {1280u, 800u}, {1280u, 1024u},
                       {1920u, 1080u}}) {
