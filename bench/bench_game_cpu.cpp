@@ -32,8 +32,8 @@
 #include "gui/EngineConnection.h"
 #include "gui/GuiManager.h"
 #include "misc/FileWatcher.h"
-#include "platform/Clock.h"
 #include "platform/Processors.h"
+#include "platform/Services.h"
 #include "platform/video/RenderPool.h"
 #include "platform/video/VideoSystem.h"
 #include "qe/QuestEngineApi.h"
@@ -188,14 +188,14 @@ int main() {
   fs::create_directories(home / "runtime");
   setenv("XDG_DATA_HOME", home.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-  setenv("TARN_AUDIO_OUTPUT", "null", 1);
   unsetenv("TARN_RENDER_THREADS");
   if (chdir(folder.c_str()) != 0) return 1;
   misc::CFileWatcher::SetWatchingDisabled(true);
 
-  static platform::CManualClock clock;
-  platform::SetProcessClock(&clock);
-  core::CFpsLimiter::Instance().SetSteppedClock(&clock);
+  platform::ServiceChoice services = platform::ServiceChoice::Headless();
+  services.keepFrames = false;
+  platform::InstallServices(services);
+  core::CFpsLimiter::Instance().SetSteppedClock(platform::GetSteppedClock());
   gui::ConnectToApplication();
   game::RegisterWindowEffects();
   game::CApp::AddScriptApi(&game::BindGameApi);

@@ -24,6 +24,7 @@
 #include "gui/GuiManager.h"
 #include "lua/Lua.h"
 #include "misc/FileWatcher.h"
+#include "platform/Services.h"
 #include "qe/QuestEngineApi.h"
 
 using namespace tarn;
@@ -40,9 +41,12 @@ int main() {
   fs::create_directories(home / "runtime");
   setenv("XDG_DATA_HOME", home.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-  setenv("TARN_AUDIO_OUTPUT", "null", 1);
   if (chdir(folder.c_str()) != 0) return 1;
   misc::CFileWatcher::SetWatchingDisabled(true);
+  platform::ServiceChoice services = platform::ServiceChoice::Headless();
+  services.steppedClock = false;  // start-up is timed on the steady clock
+  services.keepFrames = false;
+  platform::InstallServices(services);
 
   gui::ConnectToApplication();
   game::RegisterWindowEffects();

@@ -15,8 +15,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "core/Application.h"
 #include "core/FpsLimiter.h"
 #include "core/SettingsGroup.h"
@@ -33,14 +31,12 @@
 #include "lua/Lua.h"
 #include "misc/FileWatcher.h"
 #include "misc/StringTable.h"
-#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
+#include "platform/ProgramFolders.h"
+#include "platform/Services.h"
 #include "platform/Termination.h"
 #include "platform/Text.h"
-#include "platform/video/VideoSystem.h"
-#include "platform/window/SdlWindowSystem.h"
-#include "platform/window/WindowSystem.h"
 #include "qe/QuestEngineApi.h"
 
 namespace {
@@ -51,10 +47,7 @@ constexpr char kUsage[] =
     "usage: %s [DIR | --folder DIR] [--headless] [--frames N] [--screenshot F.png] [--replay FILE] "
     "[--record FILE]\n";
 
-std::string CurrentFolder() {
-  std::error_code error;
-  return std::filesystem::current_path(error).string();
-}
+using platform::CurrentFolder;
 
 struct Options {
   std::string folder;  // the game folder named on the command line (absolute path)
@@ -106,15 +99,6 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   return true;
 }
 
-// The folder of the program's file, links followed; empty when it cannot be read.
-std::string ProgramFolder() {
-  std::string path(4096, '\0');
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return {};
-  path.resize(static_cast<std::size_t>(length));
-  return std::filesystem::path(path).parent_path().string();
-}
-
 // A folder without the game's scripts has nothing to run.
 bool HasGameScripts() {
   std::error_code error;
@@ -125,20 +109,16 @@ bool HasGameScripts() {
 // started from when it holds a game (a link to the program in a game folder), else the
 // program's own folder when that does. False with a message when there is no game to start.
 bool EnterGameFolder(const Options& options, const char* program) {
-  const auto enter = [](const std::string& folder) {
-    std::error_code error;
-    return std::filesystem::is_directory(folder, error) && chdir(folder.c_str()) == 0;
-  };
   std::string folder = options.folder;
   if (folder.empty()) {
     const std::string started =
         std::strchr(program, '/') ? AbsolutePath(std::filesystem::path(program).parent_path().string()) : "";
-    if (!started.empty() && enter(started) && HasGameScripts()) return true;
-    const std::string own = ProgramFolder();
-    if (!own.empty() && enter(own) && HasGameScripts()) return true;
+    if (!started.empty() && platform::EnterFolder(started) && HasGameScripts()) return true;
+    const std::string own = platform::ProgramFolder();
+    if (!own.empty() && platform::EnterFolder(own) && HasGameScripts()) return true;
     folder = started.empty() ? own : started;
   }
-  if (!enter(folder)) {
+  if (!platform::EnterFolder(folder)) {
     std::fprintf(stderr, "The game folder %s is not a folder that can be entered.\n", folder.c_str());
     return false;
   }
@@ -150,12 +130,16 @@ bool EnterGameFolder(const Options& options, const char* program) {
 
 // Headless runs and recordings take their time from a clock that moves one frame period per
 // frame and load their resources before the next frame, so that every run of a replay is the
-// same; a recording in a window still waits for each frame's tick. The clock is installed
-// before the application exists, since its time manager keeps the clock it was built with.
-void InstallRepeatableClock(bool paced) {
-  static platform::CManualClock clock;
-  platform::SetProcessClock(&clock);
-  core::CFpsLimiter::Instance().SetSteppedClock(&clock, paced);
+// same; a recording in a window still waits for each frame's tick.
+platform::ServiceChoice ChooseServices(const Options& options) {
+  platform::ServiceChoice services;
+  services.window = !options.headless;
+  services.steppedClock = options.headless || !options.record.empty();
+  // No one listens to a headless run: it mixes into the real-time null output.
+  services.audioDevice = !options.headless;
+  services.keepFrames = options.headless || !options.screenshot.empty() || !options.replay.empty() ||
+                        !options.record.empty();
+  return services;
 }
 
 // What one run of the game is asked to do, and how it went.
@@ -232,9 +216,9 @@ int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* reco
   // The host "main" gets the engine's API, then the game's, then the quest engine's.
   game::CApp::AddScriptApi(&game::BindGameApi);
   game::CApp::AddScriptApi(&qe::BindQuestEngineApi);
-  const bool repeatable = options.headless || recorder != nullptr;
-  if (repeatable) InstallRepeatableClock(!options.headless);
-  platform::video::KeepPresentedFrames(options.headless || !options.screenshot.empty() || replay || recorder);
+  platform::CManualClock* steppedClock = platform::GetSteppedClock();
+  const bool repeatable = steppedClock != nullptr;
+  if (repeatable) core::CFpsLimiter::Instance().SetSteppedClock(steppedClock, !options.headless);
   game::CApp application;
   application.SetSynchronousLoading(repeatable);
   application.SetGuiManager(std::make_unique<gui::CGuiManager>());
@@ -310,22 +294,14 @@ int main(int argc, char** argv) {
   }
   platform::InstallTerminationSignals();
   misc::CFileWatcher::SetWatchingDisabled(true);
-  if (options.headless) {
-    // No one listens to a headless run: mix into the real-time null output.
-    setenv("TARN_AUDIO_OUTPUT", "null", 0);
-  } else {
-    auto windows = platform::CSdlWindowSystem::Create();
-    if (!windows) {
-      std::fprintf(stderr,
-                   "No display can be opened. Run without a display as: ./play --headless --frames N "
-                   "--screenshot F.png\n");
-      return EXIT_FAILURE;
-    }
-    platform::SetWindowSystem(std::move(windows));
+  if (!platform::InstallServices(ChooseServices(options))) {
+    std::fprintf(stderr,
+                 "No display can be opened. Run without a display as: ./play --headless --frames N "
+                 "--screenshot F.png\n");
+    return EXIT_FAILURE;
   }
   const int result = RunGame(options, options.replay.empty() ? nullptr : &replay,
                              options.record.empty() ? nullptr : &recorder);
-  platform::SetWindowSystem(nullptr);
-  platform::CSdlWindowSystem::EndProcess();
+  platform::EndServices();
   return result;
 }

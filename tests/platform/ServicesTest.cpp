@@ -1,4 +1,4 @@
-// GUIDs, well-known folders and message boxes.
+// GUIDs, well-known folders, the program's folders, message boxes and the services a run chooses.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -6,13 +6,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
 #include "platform/Folders.h"
 #include "platform/Guid.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramFolders.h"
+#include "platform/Services.h"
 #include "platform/Text.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/window/SdlWindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
 namespace tarn::platform {
 namespace {
@@ -89,6 +95,45 @@ TEST(Folders, RuntimeFolderOfTheUsersOwnWithoutXdgRuntimeDir) {
   }
   unsetenv("TMPDIR");
   fs::remove_all(temporary);
+}
+
+TEST(ProgramFolders, ProgramFolderAndEnteringFolders) {
+  namespace fs = std::filesystem;
+  EXPECT_TRUE(fs::exists(fs::path(ProgramFolder()) / "test_platform")) << ProgramFolder();
+  const std::string started = CurrentFolder();
+  const fs::path temporary = fs::temp_directory_path() / ("tarn-enter-" + std::to_string(getpid()));
+  fs::create_directories(temporary / "inner");
+  { std::ofstream(temporary / "file") << "x"; }
+  EXPECT_FALSE(EnterFolder((temporary / "file").string()));
+  EXPECT_FALSE(EnterFolder((temporary / "missing").string()));
+  EXPECT_EQ(CurrentFolder(), started);
+  ASSERT_TRUE(EnterFolder((temporary / "inner").string()));
+  EXPECT_EQ(fs::path(CurrentFolder()), fs::canonical(temporary / "inner"));
+  ASSERT_TRUE(EnterFolder(started));
+  fs::remove_all(temporary);
+}
+
+// A headless choice gives no SDL window, a stepped process clock and no audio device even where one
+// could open; ending the services puts the defaults back.
+TEST(ServiceChoice, HeadlessServicesAndTheirEnd) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // SDL's silent driver: a device always opens
+  unsetenv("TARN_AUDIO_OUTPUT");
+  const auto hasDevice = [] {
+    audio::CAudioMixer mixer(audio::OutputKind::Auto);
+    return mixer.Init(1, audio::CAudioMixer::DefaultRate, 0) && mixer.HasDevice();
+  };
+  ASSERT_TRUE(InstallServices(ServiceChoice::Headless()));
+  EXPECT_EQ(dynamic_cast<CSdlWindowSystem*>(&GetWindowSystem()), nullptr);
+  CManualClock* stepped = GetSteppedClock();
+  ASSERT_NE(stepped, nullptr);
+  EXPECT_EQ(&SteadyClock(), stepped);
+  EXPECT_FALSE(hasDevice());
+
+  EndServices();
+  EXPECT_EQ(GetSteppedClock(), nullptr);
+  EXPECT_NE(&SteadyClock(), stepped);
+  EXPECT_TRUE(hasDevice());
+  unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(MessageBox, WithoutWindowGoesToStandardError) {

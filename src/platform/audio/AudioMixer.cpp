@@ -1,10 +1,9 @@
 #include "platform/audio/AudioMixer.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
 
 #include "core/SubSystemLogClient.h"
+#include "platform/Switches.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MixChannel.h"
 
@@ -14,12 +13,13 @@ namespace {
 constexpr std::uint32_t MinOutputRate = 8000;
 constexpr std::uint32_t MaxOutputRate = 192000;
 
-bool NullOutputForced() {
-  const char* value = std::getenv("TARN_AUDIO_OUTPUT");
-  return value && std::string_view(value) == "null";
-}
+std::atomic<bool> g_DeviceWanted{true};
+
+bool DeviceWanted() { return g_DeviceWanted.load() && !SwitchIs(Switch::AudioOutput, "null"); }
 
 }  // namespace
+
+void SetDeviceOutputWanted(bool wanted) { g_DeviceWanted = wanted; }
 
 CAudioMixer::CAudioMixer(OutputKind kind) : m_Kind(kind) {}
 
@@ -43,7 +43,7 @@ bool CAudioMixer::Init(int, std::uint32_t freq, std::uint32_t) {
   if (m_Output) return Fail(ErrorIllegalParam);
   m_OutputRate = freq >= MinOutputRate && freq <= MaxOutputRate ? freq : DefaultRate;
   if (m_Kind == OutputKind::Manual) return true;
-  if (m_Kind == OutputKind::Auto && !NullOutputForced())
+  if (m_Kind == OutputKind::Auto && DeviceWanted())
     m_Output = OpenDeviceOutput(*this, m_OutputRate);
   if (!m_Output) {
     if (m_Kind == OutputKind::Auto)

@@ -19,10 +19,15 @@ class IAudioOutput;
 class CMixChannel;
 
 enum class OutputKind {
-  Auto,    // the SDL2 device, else the null output; TARN_AUDIO_OUTPUT=null forces null
+  Auto,    // the SDL2 device when wanted and one opens, else the null output
   Null,    // no device: mixes and discards in real time
   Manual,  // no device and no thread: Render mixes by hand
 };
+
+// Whether mixers of OutputKind::Auto open the audio device (the default) or the null output;
+// chosen at start-up with the other services (platform/Services.h). TARN_AUDIO_OUTPUT=null
+// asks for the null output too.
+void SetDeviceOutputWanted(bool wanted);
 
 class CAudioMixer final : public IAudioBackend {
  public:
