@@ -102,19 +102,10 @@ void CEditWidget::FitSizeToText() {
 void CEditWidget::SetText(const std::wstring& text) {
   m_Text = text;
   if (m_MaxChars != 0 && m_MaxChars < m_Text.size()) m_Text.resize(m_MaxChars);
-  KeepPositionsInText();
+  m_Selection.Fit(Length(m_Text));
   m_History.Push(m_Text);
-  SetCaretPos(m_CaretPos, true);
+  SetCaretPos(m_Selection.Caret(), true);
   UpdateScrollBars();
-}
-
-// Every change of the text goes through here, so that the caret and the selection never point
-// past its end (an undo, a script or a cut to the maximum length may shorten it under them).
-void CEditWidget::KeepPositionsInText() {
-  const int length = Length(m_Text);
-  m_SelectionStart = std::clamp(m_SelectionStart, 0, length);
-  m_SelectionEnd = std::clamp(m_SelectionEnd, m_SelectionStart, length);
-  m_CaretPos = std::clamp(m_CaretPos, 0, length);
 }
 
 void CEditWidget::UpdateScrollBars() {
@@ -152,12 +143,8 @@ void CEditWidget::SetEditColors(int index, const graphics::Color& color) {
 }
 
 void CEditWidget::SelectText(int from, int to) {
-  from = std::clamp(from, 0, Length(m_Text));
-  to = std::clamp(to, 0, Length(m_Text));
-  if (to < from) std::swap(from, to);
-  m_SelectionStart = from;
-  m_SelectionEnd = to;
-  if (m_CaretPos != from && m_CaretPos != to) SetCaretPos(to, true);
+  m_Selection.Select(from, to, Length(m_Text));
+  if (!m_Selection.IsCaretAtAnEnd()) SetCaretPos(m_Selection.End(), true);
 }
 
 misc::FloatRect CEditWidget::GetTextRect() const {
@@ -201,11 +188,12 @@ int CEditWidget::GetCharIndexUnderPointer(const misc::IntVector& point) const {
 }
 
 bool CEditWidget::MeasureCaret(IntRect& rect, bool& before, IntRect* last) const {
-  int index = m_CaretPos > 0 ? m_CaretPos - 1 : 0;
-  before = m_CaretPos > 0;
+  const int caret = m_Selection.Caret();
+  int index = caret > 0 ? caret - 1 : 0;
+  before = caret > 0;
   std::wstring measured = m_Text;
   if (measured[index] == kLineFeed) {
-    index = m_CaretPos;
+    index = caret;
     before = false;
     if (index == Length(measured)) measured += kLineFeed;
   }
@@ -240,14 +228,14 @@ void CEditWidget::PlaceEmptyCaret() {
 void CEditWidget::ScrollIntoView(const IntRect& rect) {
   const misc::FloatRect area = GetTextRect();
   if (m_HorzScroll) {
-    if (m_CaretPos == 0)
+    if (m_Selection.Caret() == 0)
       m_HorzScroll->SetValue(0.0f);
     else
       ScrollSpan(*m_HorzScroll, rect.X - misc::NumberCast<int>(m_TextInsets.Left), rect.Width,
                  area.Width);
   }
   if (m_VertScroll) {
-    if (m_CaretPos == 0)
+    if (m_Selection.Caret() == 0)
       m_VertScroll->SetValue(0.0f);
     else
       ScrollSpan(*m_VertScroll, rect.Y - misc::NumberCast<int>(m_TextInsets.Top), rect.Height,
@@ -256,7 +244,7 @@ void CEditWidget::ScrollIntoView(const IntRect& rect) {
 }
 
 void CEditWidget::SetCaretPos(int index, bool scroll) {
-  m_CaretPos = std::clamp(index, 0, Length(m_Text));
+  m_Selection.PlaceCaret(index, Length(m_Text));
   if (!m_Font) {
     m_CaretImage->SetOffset(0.0f, 0.0f);
     return;
@@ -275,34 +263,37 @@ void CEditWidget::SetCaretPos(int index, bool scroll) {
   PlaceCaretImage(before ? rect.X + rect.Width : rect.X, rect);
 }
 
-std::wstring CEditWidget::SelectedText() const {
-  return m_Text.substr(m_SelectionStart, m_SelectionEnd - m_SelectionStart);
-}
+std::wstring CEditWidget::SelectedText() const { return m_Text.substr(m_Selection.Start(), m_Selection.Size()); }
 
 void CEditWidget::EraseSelection() {
-  if (m_CaretPos == m_SelectionEnd) m_CaretPos = m_SelectionStart;
-  m_Text.erase(m_SelectionStart, m_SelectionEnd - m_SelectionStart);
-  m_SelectionStart = m_SelectionEnd = m_CaretPos;
+  EraseText(m_Selection.Start(), m_Selection.Size());
+  m_Selection.Collapse();
+}
+
+void CEditWidget::EraseText(int from, int count) {
+  m_Text.erase(from, count);
+  m_Selection.Erased(from, count);
 }
 
 void CEditWidget::CollapseEmptySelection() {
-  if (!HasSelection()) m_SelectionStart = m_SelectionEnd = m_CaretPos;
+  if (!HasSelection()) m_Selection.Collapse();
 }
 
 void CEditWidget::MoveCaret(int index, int modifiers) {
-  const int oldCaret = m_CaretPos;
+  const int oldCaret = m_Selection.Caret();
   SetCaretPos(index, true);
+  const int caret = m_Selection.Caret();
   if (modifiers & ShiftPressed)
     ExtendSelection(oldCaret);
   else
-    SelectText(m_CaretPos, m_CaretPos);
+    SelectText(caret, caret);
 }
 
 void CEditWidget::ExtendSelection(int oldCaret) {
-  if (oldCaret == m_SelectionStart)
-    SelectText(m_CaretPos, m_SelectionEnd);
+  if (oldCaret == m_Selection.Start())
+    SelectText(m_Selection.Caret(), m_Selection.End());
   else
-    SelectText(m_SelectionStart, m_CaretPos);
+    SelectText(m_Selection.Start(), m_Selection.Caret());
 }
 
 bool CEditWidget::OnChar(wchar_t ch, int, int, bool) {
@@ -319,10 +310,11 @@ bool CEditWidget::OnChar(wchar_t ch, int, int, bool) {
     if (erased) SetText(m_Text);
     return false;
   }
-  m_Text.insert(m_Text.begin() + m_CaretPos, ch);
-  SelectText(m_CaretPos + 1, m_CaretPos + 1);
+  const int caret = m_Selection.Caret();
+  m_Text.insert(m_Text.begin() + caret, ch);
+  SelectText(caret + 1, caret + 1);
   SetText(m_Text);
-  SetCaretPos(m_CaretPos, true);
+  SetCaretPos(m_Selection.Caret(), true);
   return true;
 }
 
@@ -346,7 +338,7 @@ bool CEditWidget::HandleEditKey(int key, int modifiers) {
     case KeyLeft:
     case KeyRight:
       CollapseEmptySelection();
-      MoveCaret(m_CaretPos + (key == KeyLeft ? -1 : 1), modifiers);
+      MoveCaret(m_Selection.Caret() + (key == KeyLeft ? -1 : 1), modifiers);
       return true;
     case KeyUp:
     case KeyDown: {
@@ -375,7 +367,7 @@ bool CEditWidget::HandleEditKey(int key, int modifiers) {
     case KeyHome: {
       if (m_Text.empty()) return false;
       int target = 0;
-      for (int i = m_CaretPos - 1; i > 0; --i) {
+      for (int i = m_Selection.Caret() - 1; i > 0; --i) {
         if (m_Text[i] == kLineFeed) {
           target = i + 1;
           break;
@@ -386,7 +378,7 @@ bool CEditWidget::HandleEditKey(int key, int modifiers) {
     }
     case KeyEnd: {
       if (m_Text.empty()) return false;
-      const std::size_t lineFeed = m_Text.find(kLineFeed, m_CaretPos);
+      const std::size_t lineFeed = m_Text.find(kLineFeed, m_Selection.Caret());
       MoveCaret(lineFeed == std::wstring::npos ? Length(m_Text) : static_cast<int>(lineFeed),
                 modifiers);
       return true;
@@ -431,15 +423,15 @@ bool CEditWidget::HandleControlKey(int key, int) {
 }
 
 void CEditWidget::Backspace(bool word) {
+  const int caret = m_Selection.Caret();
   if (HasSelection()) {
     EraseSelection();
   } else {
-    if (m_CaretPos == 0 || m_Text.empty()) return;
-    int from = m_CaretPos - 1;
+    if (caret == 0 || m_Text.empty()) return;
+    int from = caret - 1;
     if (word)
       while (from > 0 && !IsWordBreak(m_Text[from])) --from;
-    m_Text.erase(from, m_CaretPos - from);
-    m_CaretPos = from;
+    EraseText(from, caret - from);
   }
   SetText(m_Text);
 }
@@ -449,11 +441,12 @@ void CEditWidget::Delete(bool word) {
     platform::SetClipboardText(SelectedText());
     EraseSelection();
   } else {
-    if (m_CaretPos >= Length(m_Text)) return;
-    int to = m_CaretPos + 1;
+    const int caret = m_Selection.Caret();
+    if (caret >= Length(m_Text)) return;
+    int to = caret + 1;
     if (word)
       while (to < Length(m_Text) && !IsWordBreak(m_Text[to])) ++to;
-    m_Text.erase(m_CaretPos, to - m_CaretPos);
+    EraseText(caret, to - caret);
   }
   SetText(m_Text);
 }
@@ -464,15 +457,16 @@ void CEditWidget::Paste() {
   int inserted = 0;
   if (HasSelection()) {
     EraseSelection();
-    m_Text.insert(m_CaretPos, clip);
+    m_Text.insert(m_Selection.Caret(), clip);
     inserted = Length(clip);
   } else if (m_MaxChars == 0 || m_Text.size() < m_MaxChars) {
-    m_Text.insert(m_CaretPos, clip);
+    m_Text.insert(m_Selection.Caret(), clip);
     inserted = Length(clip);
   }
-  SelectText(m_CaretPos, m_CaretPos);
+  const int caret = m_Selection.Caret();
+  SelectText(caret, caret);
   SetText(m_Text);
-  MoveCaret(m_CaretPos + inserted, 0);
+  MoveCaret(m_Selection.Caret() + inserted, 0);
 }
 
 void CEditWidget::Cut() {
@@ -482,7 +476,7 @@ void CEditWidget::Cut() {
   } else {
     platform::SetClipboardText(m_Text);
     m_Text.clear();
-    m_CaretPos = m_SelectionStart = m_SelectionEnd = 0;
+    m_Selection.Fit(0);
   }
   SetText(m_Text);
 }
@@ -503,7 +497,7 @@ bool CEditWidget::OnMouseMove(const misc::IntVector& point, int modifiers, bool 
   if (CWidget::OnMouseMove(point, modifiers, broadcast)) return true;
   if (!broadcast) CCursor::Instance().SetCursor(CCursor::CursorText);
   if (m_MouseSelecting) {
-    const int oldCaret = m_CaretPos;
+    const int oldCaret = m_Selection.Caret();
     SetCaretPos(GetCharIndexUnderPointer(point), true);
     ExtendSelection(oldCaret);
   }
@@ -524,7 +518,7 @@ void CEditWidget::SetFocused(bool focused) {
   } else {
     m_CaretImage->AddFlags(FlagHidden);
     m_MouseSelecting = false;
-    m_SelectionStart = m_SelectionEnd = m_CaretPos;
+    m_Selection.Collapse();
   }
   if (CBaseWidget* parent = GetParentWidget())
     parent->OnChildAction(focused ? L"got_focus" : L"lost_focus", this);
@@ -533,7 +527,7 @@ void CEditWidget::SetFocused(bool focused) {
 void CEditWidget::OnChildAction(const std::wstring& action, CWidget* sender) {
   CWidget::OnChildAction(action, sender);
   const bool fromBar = sender && (sender == m_HorzScroll.get() || sender == m_VertScroll.get());
-  if (fromBar && action == L"value_changed") SetCaretPos(m_CaretPos, false);
+  if (fromBar && action == L"value_changed") SetCaretPos(m_Selection.Caret(), false);
 }
 
 void CEditWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
@@ -543,7 +537,7 @@ void CEditWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   const std::wstring& fontId = look.GetValue(L"font");
   m_Font = resources && !fontId.empty() ? resources->GetFont(fontId) : nullptr;
   m_Text = node.GetValue(L"text");
-  KeepPositionsInText();
+  m_Selection.Fit(Length(m_Text));
   ReadUnsignedValue(node, L"max_chars", m_MaxChars);
   node.ReadBool(L"multiline", m_MultiLine);
   m_VerticalAnchor = m_MultiLine ? TextFlagAnchorTop : TextFlagAnchorVCenter;
@@ -632,7 +626,7 @@ void CEditWidget::DoDraw(graphics::CRenderer& renderer) {
   if (IsFocused() && HasSelection())
     renderer.RenderText(m_Font, m_Text, IntRect(text), GetTextFlags(), 0, m_Colors[ColorText],
                         none, m_Colors[ColorSelectedText], m_Colors[ColorSelection],
-                        m_SelectionStart, m_SelectionEnd - 1);
+                        m_Selection.Start(), m_Selection.End() - 1);
   else
     renderer.RenderText(m_Font, m_Text, IntRect(text), GetTextFlags(), 0, m_Colors[ColorText],
                         none, none, none, -1, -1);

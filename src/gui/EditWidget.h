@@ -12,6 +12,7 @@
 #include "gui/EditHistory.h"
 #include "gui/ImageWidget.h"
 #include "gui/ScrollWidget.h"
+#include "gui/TextSelection.h"
 #include "gui/Widget.h"
 #include "misc/Rect.h"
 
@@ -60,10 +61,10 @@ class CEditWidget : public CWidget {
   void SetEditColors(int index, const graphics::Color& color);
   const graphics::Color& GetEditColor(int index) const { return m_Colors[index]; }
   void SelectText(int from, int to);
-  int GetSelectionStart() const { return m_SelectionStart; }
-  int GetSelectionEnd() const { return m_SelectionEnd; }
+  int GetSelectionStart() const { return m_Selection.Start(); }
+  int GetSelectionEnd() const { return m_Selection.End(); }
   void SetCaretPos(int index, bool scroll);
-  int GetCaretPos() const { return m_CaretPos; }
+  int GetCaretPos() const { return m_Selection.Caret(); }
   bool IsMultiLine() const { return m_MultiLine; }
   int GetTextFlags() const { return m_HorizontalAnchor | m_VerticalAnchor; }
   const FloatInsets& GetTextInsets() const { return m_TextInsets; }
@@ -82,12 +83,12 @@ class CEditWidget : public CWidget {
  private:
   using ImagePtrT = boost::intrusive_ptr<CImageWidget>;
 
-  void KeepPositionsInText();
-  bool HasSelection() const { return m_SelectionStart != m_SelectionEnd; }
+  bool HasSelection() const { return !m_Selection.IsEmpty(); }
   std::wstring SelectedText() const;
-  // Moves the caret to the selection start when it stands at the end, erases the selected
-  // text and collapses the selection onto the caret.
+  // Erases the selected text and collapses the selection onto the caret.
   void EraseSelection();
+  // Erases `count` characters at `from`, moving the caret and the selection with the text.
+  void EraseText(int from, int count);
   void CollapseEmptySelection();
   // A caret move by key or mouse: the caret goes to index (scrolling it into view) and the
   // selection follows by the anchoring rule with Shift, or collapses onto it without.
@@ -125,9 +126,7 @@ class CEditWidget : public CWidget {
   ScrollPtrT m_HorzScroll;
   ScrollPtrT m_VertScroll;
   bool m_MultiLine = false;
-  int m_CaretPos = 0;
-  int m_SelectionStart = 0;
-  int m_SelectionEnd = 0;
+  TextSelection m_Selection;
   bool m_MouseSelecting = false;
 };
 

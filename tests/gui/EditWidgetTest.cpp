@@ -185,6 +185,22 @@ TEST_F(EditTest, BackspaceAndDeleteByCharacterAndByWord) {
   EXPECT_TRUE(parent->actions.empty());
 }
 
+// A selection begun after an erase starts from the caret, where the erase left it.
+TEST_F(EditTest, ShiftSelectsFromTheCaretAfterAnErase) {
+  EditPtrT edit = MakeAt(L"abcd", 2);
+  edit->OnKeyDown(Backspace, 0, 0, false);
+  edit->OnKeyDown(Home, kShift, 0, false);
+  EXPECT_EQ(edit->GetSelectionStart(), 0);
+  EXPECT_EQ(edit->GetSelectionEnd(), 1);
+
+  edit = MakeAt(L"ab cd ef", 5);
+  edit->OnKeyDown(Backspace, kCtrl, 0, false);
+  edit->OnKeyDown(PageUp, kShift, 0, false);
+  EXPECT_EQ(edit->GetText(), L"ab ef");
+  EXPECT_EQ(edit->GetSelectionStart(), 0);
+  EXPECT_EQ(edit->GetSelectionEnd(), 2);
+}
+
 TEST_F(EditTest, ClipboardKeys) {
   EditPtrT edit = MakeAt(L"abcdef", 0);
   edit->OnKeyDown(KeyC, kCtrl, 0, false);  // nothing selected: the whole text
