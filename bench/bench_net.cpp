@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "../tests/misc/LoopbackServer.h"
+#include "../tests/support/LoopbackServer.h"
 #include "bindings/EngineApi.h"
 #include "lua/Lua.h"
 

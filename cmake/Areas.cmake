@@ -1,38 +1,68 @@
 # One static library per area of src/, one test executable per area of tests/.
-set(TARN_AREA_LIBS "" CACHE INTERNAL "")
+#
+# The areas stand in one order, from the bottom up. Each area names the areas it calls and
+# links them alone, so a call that climbs to a higher area fails at link time.
+# Areas made of named files of other folders: the log channels sit below everything that
+# logs, and the application with its resources sits above the graphics and sound it drives.
+set(TARN_LOG_SOURCES core/Assertion.cpp core/LogClient.cpp core/LogWire.cpp core/SubSystemLogClient.cpp
+    misc/Format.cpp)
+set(TARN_APP_SOURCES core/Application.cpp core/ApplicationFrame.cpp core/EngineHooks.cpp core/ResourceLists.cpp
+    core/ResourceManager.cpp core/StandaloneApplication.cpp core/SystemUtils.cpp)
+# Folders that are areas of their own inside another area's folder.
+set(TARN_NESTED_AREAS misc/animation qe/minigames)
 
-function(tarn_area lib dir)
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*/*.cpp)
-  # A nested area (qe/minigames) is not part of its parent's library.
-  foreach(other qe/minigames misc/animation misc/imagelib)
-    if(NOT dir STREQUAL other)
-      list(FILTER sources EXCLUDE REGEX "/src/${other}/")
-    endif()
+# tarn_area(<library> [<folder>] [FILES <file>...] [NEEDS <library>...])
+# A folder gives its sources and those of its subfolders, less nested areas and named files.
+function(tarn_area lib)
+  cmake_parse_arguments(AREA "" "" "FILES;NEEDS" ${ARGN})
+  set(sources "")
+  foreach(dir ${AREA_UNPARSED_ARGUMENTS})
+    file(GLOB found CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*/*.cpp)
+    foreach(nested ${TARN_NESTED_AREAS})
+      if(NOT dir STREQUAL nested)
+        list(FILTER found EXCLUDE REGEX "/src/${nested}/")
+      endif()
+    endforeach()
+    foreach(named ${TARN_LOG_SOURCES} ${TARN_APP_SOURCES})
+      list(REMOVE_ITEM found ${PROJECT_SOURCE_DIR}/src/${named})
+    endforeach()
+    list(APPEND sources ${found})
   endforeach()
-  if(dir STREQUAL "misc")
-    file(GLOB extra CONFIGURE_DEPENDS
-      ${PROJECT_SOURCE_DIR}/src/misc/animation/*.cpp ${PROJECT_SOURCE_DIR}/src/misc/imagelib/*.cpp)
-    list(APPEND sources ${extra})
-  endif()
+  foreach(named ${AREA_FILES})
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/src/${named})
+  endforeach()
   if(NOT sources)
     return()
   endif()
   add_library(${lib} STATIC ${sources})
   tarn_instruction_sets(${lib})
-  target_link_libraries(${lib} PUBLIC tarn_deps)
-  set(TARN_AREA_LIBS ${TARN_AREA_LIBS} ${lib} CACHE INTERNAL "")
+  target_link_libraries(${lib} PUBLIC ${AREA_NEEDS} tarn_deps)
 endfunction()
 
-# Links every area library in one group, since the areas call each other both ways.
-function(tarn_link_areas target)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${TARN_AREA_LIBS}>" tarn_deps)
+# What a test area links, when it is not its own library tarn_<area> or <area>: the core tests
+# cover the application too and the misc tests the clips; the corvane tests bind the engine's
+# reference-counted objects, and the graphics tests get surfaces from the resource manager.
+set(TARN_TEST_LIBRARY_core tarn_app)
+set(TARN_TEST_LIBRARY_misc tarn_clips)
+set(TARN_TEST_LIBRARY_fuzz tarn_game)
+set(TARN_TEST_LIBRARY_corvane corvane tarn_misc)
+set(TARN_TEST_LIBRARY_graphics tarn_app)
+
+function(tarn_test_library area out)
+  if(DEFINED TARN_TEST_LIBRARY_${area})
+    set(${out} "${TARN_TEST_LIBRARY_${area}}" PARENT_SCOPE)
+  elseif(TARGET tarn_${area})
+    set(${out} tarn_${area} PARENT_SCOPE)
+  else()
+    set(${out} ${area} PARENT_SCOPE)
+  endif()
 endfunction()
 
 function(tarn_programs)
   if(EXISTS ${PROJECT_SOURCE_DIR}/src/main.cpp)
     add_executable(game ${PROJECT_SOURCE_DIR}/src/main.cpp)
-    tarn_link_areas(game)
+    target_link_libraries(game PRIVATE tarn_game)
   endif()
   file(GLOB tool_dirs CONFIGURE_DEPENDS LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tools/*)
   foreach(tool_dir ${tool_dirs})
@@ -61,9 +91,9 @@ function(tarn_programs)
       file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${test_dir}/*.cpp)
       if(tests)
         get_filename_component(area ${test_dir} NAME)
+        tarn_test_library(${area} library)
         add_executable(test_${area} ${tests})
-        tarn_link_areas(test_${area})
-        target_link_libraries(test_${area} PRIVATE GTest::gmock GTest::gtest_main)
+        target_link_libraries(test_${area} PRIVATE ${library} GTest::gmock GTest::gtest_main)
         target_compile_definitions(test_${area} PRIVATE TARN_TEST_DATA="${test_dir}/data")
         # A test that hangs (a started program that never ends) fails instead of stalling the run.
         gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST
@@ -81,8 +111,7 @@ function(tarn_programs)
     foreach(bench ${benches})
       get_filename_component(name ${bench} NAME_WE)
       add_executable(${name} ${bench})
-      tarn_link_areas(${name})
-      target_link_libraries(${name} PRIVATE benchmark::benchmark)
+      target_link_libraries(${name} PRIVATE tarn_game benchmark::benchmark)
     endforeach()
   endif()
 endfunction()

@@ -2,7 +2,7 @@
 // closes; the engine ends in a final state, and a successful transfer leaves its file.
 #include <sys/socket.h>
 
-#include "../../tests/misc/LoopbackServer.h"
+#include "../../tests/support/LoopbackServer.h"
 #include "FuzzSupport.h"
 #include "gui/HTTPTransfer.h"
 

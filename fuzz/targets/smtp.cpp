@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "../../tests/misc/LoopbackServer.h"
+#include "../../tests/support/LoopbackServer.h"
 #include "FuzzSupport.h"
 #include "gui/SMTPTransfer.h"
 

@@ -132,6 +132,7 @@ const CTimeManager& GetTimeManagerConst(const CApplication& app) {
 CResourceManager* GetResourceManager(const CApplication& app) {
   return dynamic_cast<CResourceManager*>(app.GetResourceManager());
 }
+boost::intrusive_ptr<gui::CBaseWindow> GetMainWindow(const CApplication& app) { return app.GetMainWindow(); }
 boost::intrusive_ptr<gui::CBaseWindow> GetTopWindow(const CApplication& app) { return app.GetTopWindow(); }
 unsigned GetDebugLevel(const CApplication& app) { return static_cast<unsigned>(app.GetDebugLevel()); }
 // Only later reads of the level see the new value; nothing decided at start-up is redone.
@@ -163,7 +164,7 @@ corvane::impl::GenericClass* ApplicationClass() {
   cls->Enum("DebugNone", 0).Enum("DebugCheats", 1).Enum("DebugLight", 2).Enum("DebugHeavy", 3);
   cls->Method("Load", &CApplication::Load);
   cls->Method("SetMainWindow", &CApplication::SetMainWindow);
-  cls->Method("GetMainWindow", &CApplication::GetMainWindow);
+  cls->Method("GetMainWindow", &GetMainWindow);
   cls->Method("GetTopWindow", &GetTopWindow);
   cls->Method("ChangeScreenMode", &CApplication::ChangeScreenMode);
   cls->Method("GetAppDataFolder", &GetAppDataFolder);

@@ -12,12 +12,12 @@
 #include "graphics/Flash.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
-#include "gui/GuiManager.h"
 #include "misc/FileUtils.h"
 #include "misc/Random.h"
 #include "misc/StringTable.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/LogSink.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
 #include "platform/window/SingleInstance.h"
@@ -63,6 +63,7 @@ class CApplicationGraphicsHost : public graphics::IGraphicsHost {
   void RestoreSurface(graphics::CSurface& surface) override {
     if (CResourceManager* resources = m_Application.GetResourceManager()) resources->RestoreSurface(surface);
   }
+  CTimeManager* GetTimeManager() override { return &m_Application.GetTimeManager(); }
 
  private:
   platform::HWND Window() const {
@@ -93,6 +94,7 @@ void ReadIntChecked(const CSettingsGroup& group, const wchar_t* name, int& targe
 // rasteriser's workers each need a core of their own.
 CApplication::CApplication() : m_GuiManager(std::make_unique<IGuiManager>()) {
   misc::SRand(TickCount());
+  platform::SetLogSink(&LogPlatformLine);
   g_Application = this;
 }
 
@@ -224,20 +226,6 @@ bool CApplication::Update() {
 
 void CApplication::SetGuiManager(std::unique_ptr<IGuiManager> manager) {
   m_GuiManager = manager ? std::move(manager) : std::make_unique<IGuiManager>();
-}
-
-void CApplication::SetMainWindow(const boost::intrusive_ptr<gui::CBaseWindow>& window) {
-  if (auto* manager = dynamic_cast<gui::CGuiManager*>(m_GuiManager.get())) manager->SetMainWindow(window);
-}
-
-boost::intrusive_ptr<gui::CBaseWindow> CApplication::GetMainWindow() const {
-  const auto* manager = dynamic_cast<const gui::CGuiManager*>(m_GuiManager.get());
-  return manager ? manager->GetMainWindow() : nullptr;
-}
-
-gui::CBaseWindow* CApplication::GetTopWindow() const {
-  const auto* manager = dynamic_cast<const gui::CGuiManager*>(m_GuiManager.get());
-  return manager ? manager->GetTopWindow() : nullptr;
 }
 
 void CApplication::LimitFPS(unsigned fps) { CFpsLimiter::Instance().SetFps(fps); }

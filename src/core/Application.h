@@ -22,8 +22,7 @@ class CRenderer;
 }
 namespace tarn::gui {
 class CBaseWindow;
-class CGuiManager;
-}  // namespace tarn::gui
+}
 namespace tarn::sound {
 class CAudioManager;
 }
@@ -93,10 +92,10 @@ class CApplication {
   IGuiManager& GetGuiManager() { return *m_GuiManager; }
   // The GUI manager's main window; a new one takes effect at the manager's next update.
   // Without the toolkit's GUI manager there is no main window.
-  void SetMainWindow(const boost::intrusive_ptr<gui::CBaseWindow>& window);
-  boost::intrusive_ptr<gui::CBaseWindow> GetMainWindow() const;
+  void SetMainWindow(const boost::intrusive_ptr<gui::CBaseWindow>& window) { m_GuiManager->SetMainWindow(window); }
+  gui::CBaseWindow* GetMainWindow() const { return m_GuiManager->GetMainWindow(); }
   // The innermost child window below the main window, or null.
-  gui::CBaseWindow* GetTopWindow() const;
+  gui::CBaseWindow* GetTopWindow() const { return m_GuiManager->GetTopWindow(); }
 
   // The frame loop, the window messages and the screen modes.
   void ProcessFrame();

@@ -15,6 +15,11 @@ std::function<void()>& WidgetTypeRegistrar() {
   return registrar;
 }
 
+ColorDialogT& ColorDialog() {
+  static ColorDialogT dialog;
+  return dialog;
+}
+
 std::unique_ptr<ICursorManager>& CursorManager() {
   static std::unique_ptr<ICursorManager> manager = std::make_unique<ICursorManager>();
   return manager;
@@ -33,6 +38,10 @@ void SetWidgetTypeRegistrar(std::function<void()> registrar) { WidgetTypeRegistr
 void RegisterWidgetTypes() {
   if (WidgetTypeRegistrar()) WidgetTypeRegistrar()();
 }
+
+void SetColorDialog(ColorDialogT dialog) { ColorDialog() = std::move(dialog); }
+
+const ColorDialogT& GetColorDialog() { return ColorDialog(); }
 
 ICursorManager& GetCursorManager() { return *CursorManager(); }
 

@@ -1,9 +1,11 @@
 #pragma once
 // What the application needs of the GUI manager, the mouse cursor manager, the widget
-// factory and the resource manager. Each has a default, so the application
-// runs before those components are attached.
+// factory, the colour dialog and the resource manager. Each has a default, so the
+// application runs before those components are attached.
 #include <functional>
 #include <memory>
+
+#include <boost/intrusive_ptr.hpp>
 
 #include "misc/Rect.h"
 #include "misc/Vector.h"
@@ -12,7 +14,11 @@
 namespace tarn::graphics {
 class CRenderer;
 class CSurface;
+struct Color;
 }  // namespace tarn::graphics
+namespace tarn::gui {
+class CBaseWindow;
+}
 
 namespace tarn::core {
 
@@ -33,6 +39,11 @@ class IGuiManager {
   virtual void ReleaseMouseCapture() {}
   // The main window takes this size (source coordinates) and lays itself out again.
   virtual void ResizeMainWindow(float width, float height) {}
+  // A new main window takes effect at the next Update. The top window is the main window, or
+  // the last of the windows shown over it. Without a window toolkit there are none.
+  virtual void SetMainWindow(const boost::intrusive_ptr<gui::CBaseWindow>& window) {}
+  virtual gui::CBaseWindow* GetMainWindow() const { return nullptr; }
+  virtual gui::CBaseWindow* GetTopWindow() const { return nullptr; }
 };
 
 class ICursorManager {
@@ -65,6 +76,12 @@ std::unique_ptr<CResourceManager> CreateResourceManager();
 // The registration of the engine's widget types with the widget factory.
 void SetWidgetTypeRegistrar(std::function<void()> registrar);
 void RegisterWidgetTypes();
+
+// The modal colour chooser: the chosen colour, or the given one when cancelled. Without one
+// set, every call gives the given colour at once.
+using ColorDialogT = std::function<graphics::Color(const graphics::Color&)>;
+void SetColorDialog(ColorDialogT dialog);
+const ColorDialogT& GetColorDialog();
 
 // The process-wide cursor manager; one that does nothing until another is installed.
 ICursorManager& GetCursorManager();

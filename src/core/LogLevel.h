@@ -1,15 +1,15 @@
 #pragma once
+// The levels of the engine's log channels: the platform layer's, which its own lines use too.
+#include "platform/LogLevel.h"
 
 namespace tarn::core {
 
-// Levels of log lines; passed through to the logging service unchanged.
-enum LogLevel : int {
-  Trace = 0,
-  Info = 10,
-  Warning = 20,
-  Error = 30,
-  Critical = 40,
-  Fatal = 50,
-};
+using platform::LogLevel;
+using platform::Trace;
+using platform::Info;
+using platform::Warning;
+using platform::Error;
+using platform::Critical;
+using platform::Fatal;
 
 }  // namespace tarn::core

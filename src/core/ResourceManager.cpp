@@ -67,6 +67,7 @@ CResourceManager* GetResourceManager() { return g_ResourceManager; }
 
 CResourceManager::CResourceManager() {
   g_ResourceManager = this;
+  graphics::SetResourceSource(this);
   misc::CFilePak::Instance().Open(L"out_img_files\\images.pak");
   misc::ReadSurfaceTable(L"surfaces.dat", misc::CurrentDirectoryPrefix(),
                          [this](const std::wstring& path, int width, int height) {
@@ -77,6 +78,7 @@ CResourceManager::CResourceManager() {
 CResourceManager::~CResourceManager() {
   CResourceManager* self = this;
   g_ResourceManager.compare_exchange_strong(self, nullptr);
+  graphics::UnsetResourceSource(this);
   // The textures' parts hold uses of pooled surfaces: they go first.
   m_Textures.clear();
   m_Fonts.clear();

@@ -18,6 +18,7 @@
 #include "core/SettingsGroup.h"
 #include "corvane/LifeMark.h"
 #include "graphics/Font.h"
+#include "graphics/GraphicsHost.h"
 #include "graphics/Texture.h"
 
 namespace tarn::graphics {
@@ -37,11 +38,12 @@ namespace tarn::core {
 
 class CSettingsGroup;
 
-class CResourceManager : public IResourceManager {
+class CResourceManager : public IResourceManager, public graphics::IResourceSource {
  public:
   // Mounts "out_img_files\images.pak" and reads "surfaces.dat" from the current directory:
   // every listed picture becomes an unloaded load-on-demand surface of its size. The newest
-  // manager is the process's (GetResourceManager) until it is destroyed.
+  // manager is the process's (GetResourceManager, and the graphics' resource source) until
+  // it is destroyed.
   CResourceManager();
   ~CResourceManager() override;
   CResourceManager(const CResourceManager&) = delete;
@@ -57,7 +59,7 @@ class CResourceManager : public IResourceManager {
   void LoadResources(const CSettingsGroup& group);
   void LoadResource(const CSettingsGroup& element) override;
 
-  graphics::CAnimatedTexture* GetTexture(const std::wstring& id);
+  graphics::CAnimatedTexture* GetTexture(const std::wstring& id) override;
   // Registers a texture under id; null (and nothing changes) when the id is taken.
   graphics::CAnimatedTexture* AddTexture(const std::wstring& id,
                                          graphics::CAnimatedTexture texture);
@@ -87,7 +89,7 @@ class CResourceManager : public IResourceManager {
   // (target unchanged) when a surface cannot be duplicated.
   bool CreateTextureCopy(const graphics::CAnimatedTexture& source,
                          graphics::CAnimatedTexture& target);
-  graphics::CSurface* CreateSurface(int width, int height, int format, bool mipmaps);
+  graphics::CSurface* CreateSurface(int width, int height, int format, bool mipmaps) override;
 
   // Device loss: release every device surface; once the device is back, re-create them and
   // reload the pictures of the table.

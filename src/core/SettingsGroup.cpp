@@ -320,10 +320,4 @@ void CSettingsGroup::ReadFloatVector(std::wstring_view name, misc::Vector<float>
   if (IsValue(name)) target = GetFloatVector(name);
 }
 
-graphics::Color CSettingsGroup::GetColor(std::wstring_view name) const { return graphics::ParseColor(GetValue(name)); }
-
-void CSettingsGroup::ReadColor(std::wstring_view name, graphics::Color& target) const {
-  if (IsValue(name)) target = GetColor(name);
-}
-
 }  // namespace tarn::core

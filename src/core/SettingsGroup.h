@@ -9,7 +9,6 @@
 
 #include "core/InternedString.h"
 #include "core/SettingsRefCountedConstString.h"
-#include "graphics/Color.h"
 #include "misc/Rect.h"
 #include "misc/Vector.h"
 
@@ -106,9 +105,6 @@ class CSettingsGroup : public corvane::CLifeMarked {
   // Scanned as "%f %f"; fields that do not scan stay 0.
   misc::Vector<float> GetFloatVector(std::wstring_view name) const;
   void ReadFloatVector(std::wstring_view name, misc::Vector<float>& target) const;
-  // Through graphics::ParseColor: "" is all zero, "#a r g b", or the packed decimal word.
-  graphics::Color GetColor(std::wstring_view name) const;
-  void ReadColor(std::wstring_view name, graphics::Color& target) const;
 
  protected:
   // Moves every child, with its name, to the end of target's children.

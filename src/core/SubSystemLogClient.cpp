@@ -23,6 +23,11 @@ void CSubSystemLogClient::LogString(int level, const wchar_t* text) {
 bool CSubSystemLogClient::IsListening() const { return m_Client && m_Client->IsListening(); }
 bool CSubSystemLogClient::IsListening(int level) const { return m_Client && m_Client->IsListening(level); }
 
+void LogPlatformLine(platform::LogChannel channel, platform::LogLevel level, const std::string& text) {
+  CSubSystemLogClient& log = channel == platform::LogChannel::Graphics ? graphics::GetLog() : GetLog();
+  log.LogString(level, text);
+}
+
 }  // namespace tarn::core
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "core/LogLevel.h"
 #include "misc/Format.h"
+#include "platform/LogSink.h"
 
 namespace tarn::core {
 
@@ -43,6 +44,9 @@ class CSubSystemLogClient {
 
 // The channel of the core namespace, created on first use and kept for the process.
 CSubSystemLogClient& GetLog();
+
+// The platform layer's log sink: each line goes to its channel.
+void LogPlatformLine(platform::LogChannel channel, platform::LogLevel level, const std::string& text);
 
 }  // namespace tarn::core
 

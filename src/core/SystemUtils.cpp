@@ -1,7 +1,7 @@
 #include "core/SystemUtils.h"
 
+#include "core/EngineHooks.h"
 #include "core/SubSystemLogClient.h"
-#include "gui/ColorDialog.h"
 #include "platform/Clipboard.h"
 #include "platform/Path.h"
 
@@ -18,6 +18,9 @@ bool GetClipboardText(std::wstring& out) { return platform::GetClipboardText(out
 
 bool SetClipboardText(std::wstring_view text) { return platform::SetClipboardText(text); }
 
-graphics::Color ShowColorDialog(const graphics::Color& color) { return gui::CColorDialog::Choose(color); }
+graphics::Color ShowColorDialog(const graphics::Color& color) {
+  const ColorDialogT& dialog = GetColorDialog();
+  return dialog ? dialog(color) : color;
+}
 
 }  // namespace tarn::core

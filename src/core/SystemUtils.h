@@ -26,8 +26,8 @@ bool GetClipboardText(std::wstring& out);
 // Puts text on the clipboard; false when that failed.
 bool SetClipboardText(std::wstring_view text);
 
-// The engine's modal colour chooser (gui::CColorDialog): the chosen colour with the input's
-// alpha, or the input when cancelled; headless, the input at once.
+// The engine's modal colour chooser (the GUI's, set through SetColorDialog): the chosen colour
+// with the input's alpha, or the input when cancelled; headless, the input at once.
 graphics::Color ShowColorDialog(const graphics::Color& color);
 
 }  // namespace tarn::core

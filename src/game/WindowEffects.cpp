@@ -17,6 +17,7 @@
 namespace game {
 
 using tarn::graphics::Color;
+using tarn::graphics::GetColor;
 using tarn::gui::CBaseWidget;
 using tarn::misc::FloatVector;
 
@@ -172,10 +173,10 @@ void CWindowShowEffect::InitWidget(CBaseWidget& widget) {
   float shift = 0.0f;
   ReadTime(*show, L"time", time);
   ReadTime(*show, L"shift_time", shift);
-  widget.AddEffect(new CWindowChangeShadowEffect(shadow->GetColor(L"no_shadow_color"),
-                                                 shadow->GetColor(L"shadow_color"), time, shift, true));
+  widget.AddEffect(new CWindowChangeShadowEffect(GetColor(*shadow, L"no_shadow_color"),
+                                                 GetColor(*shadow, L"shadow_color"), time, shift, true));
   const Color own = widget.GetColor();
-  widget.SetColor(show->GetColor(L"begin_color"));
+  widget.SetColor(GetColor(*show, L"begin_color"));
   widget.AddEffect(new CColorChangeEffect(own, time, shift));
 }
 
@@ -204,11 +205,11 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget) {
   float shift = 0.0f;
   ReadTime(*hide, L"time", time);
   ReadTime(*hide, L"shift_time", shift);
-  proxy->AddEffect(new CWindowChangeShadowEffect(shadow->GetColor(L"shadow_color"),
-                                                 shadow->GetColor(L"no_shadow_color"), time, shift, false));
+  proxy->AddEffect(new CWindowChangeShadowEffect(GetColor(*shadow, L"shadow_color"),
+                                                 GetColor(*shadow, L"no_shadow_color"), time, shift, false));
   proxy->AddEffect(new CWindowHideEffect());
   proxy->AddEffect(new CRemoveWidgetEffect(time + shift));
-  proxy->AddEffect(new CColorChangeEffect(hide->GetColor(L"end_color"), time, shift));
+  proxy->AddEffect(new CColorChangeEffect(GetColor(*hide, L"end_color"), time, shift));
   // Its own scale set-up disabled it, which would let the clicks over it through to what lies
   // beneath: the closing window still takes them.
   proxy->RemFlags(CBaseWidget::FlagDisabled);
@@ -229,7 +230,7 @@ void CWindowHideEffect::UpdateWidget(CBaseWidget& widget) {
 // ---- shadows
 
 CWindowShadowEffect::CWindowShadowEffect(const std::wstring&) {
-  if (const auto* shadow = FindEffectSettings(kShadowEffectId)) m_Color = shadow->GetColor(L"shadow_color");
+  if (const auto* shadow = FindEffectSettings(kShadowEffectId)) m_Color = GetColor(*shadow, L"shadow_color");
 }
 
 void CWindowShadowEffect::BeginDraw(CBaseWidget&, tarn::graphics::CRenderer& renderer) {

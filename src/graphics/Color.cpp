@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <string>
 
+#include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 
@@ -77,6 +78,12 @@ Color ParseColor(std::wstring_view text) {
   if (end == terminated.c_str())
     GetLog().LogFormat(core::Warning, L"ParseColor: \"%s\" is not a colour", terminated);
   return Color(static_cast<std::uint32_t>(packed));
+}
+
+Color GetColor(const core::CSettingsGroup& group, std::wstring_view name) { return ParseColor(group.GetValue(name)); }
+
+void ReadColor(const core::CSettingsGroup& group, std::wstring_view name, Color& target) {
+  if (group.IsValue(name)) target = GetColor(group, name);
 }
 
 }  // namespace tarn::graphics

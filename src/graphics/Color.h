@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tarn::core {
+class CSettingsGroup;
+}
+
 namespace tarn::graphics {
 
 struct Color {
@@ -56,5 +60,10 @@ struct Color {
 // %i, channels that do not scan stay 255); anything else is a decimal integer holding
 // the packed 0xAARRGGBB word, signed or not.
 Color ParseColor(std::wstring_view text);
+
+// A colour value of settings, through ParseColor; a missing value is all zero.
+Color GetColor(const core::CSettingsGroup& group, std::wstring_view name);
+// Leaves target as it was when the value is missing.
+void ReadColor(const core::CSettingsGroup& group, std::wstring_view name, Color& target);
 
 }  // namespace tarn::graphics

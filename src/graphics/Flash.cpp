@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/SubSystemLogClient.h"
-#include "core/ResourceManager.h"
+#include "graphics/GraphicsHost.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "platform/Path.h"
@@ -91,7 +91,7 @@ bool CFlash::LoadMovie(const std::wstring& path, int width, int height,
   m_SoundName = soundName;
   Play();
   m_Texture.reset();
-  core::CResourceManager* resources = core::GetResourceManager();
+  IResourceSource* resources = GetResourceSource();
   CSurface* surface = (resources && width > 0 && height > 0)
                           ? resources->CreateSurface(width, height, CSurface::PF_A8R8G8B8, false)
                           : nullptr;

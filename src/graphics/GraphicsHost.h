@@ -1,12 +1,17 @@
 #pragma once
-// What the renderer and the surfaces need of the application, the resource manager and the
-// window, as a small interface that the application implements.
+// What the renderer, the surfaces and the pictures need of the application, the resource
+// manager and the window, as small interfaces that those above implement.
 #include <string>
 
 #include "graphics/DeviceTypes.h"
 
+namespace tarn::core {
+class CTimeManager;
+}
+
 namespace tarn::graphics {
 
+class CAnimatedTexture;
 class CSurface;
 
 class IGraphicsHost {
@@ -28,10 +33,29 @@ class IGraphicsHost {
   virtual void InvalidateSurfaces() = 0;
   virtual void RestoreLostSurfaces() = 0;
   virtual void RestoreSurface(CSurface& surface) = 0;
+
+  // The application's time, which animated pictures run on; null when there is none.
+  virtual core::CTimeManager* GetTimeManager() { return nullptr; }
 };
 
 // The process-wide host that surfaces reach the resource manager through; null until set.
 IGraphicsHost* GetGraphicsHost();
 void SetGraphicsHost(IGraphicsHost* host);
+
+// What pictures, particle systems and movies named by id need of the resource manager.
+class IResourceSource {
+ public:
+  virtual ~IResourceSource() = default;
+  // Null when no texture has the id.
+  virtual CAnimatedTexture* GetTexture(const std::wstring& id) = 0;
+  // A new pooled surface in one of the PF_ formats; null when none can be made.
+  virtual CSurface* CreateSurface(int width, int height, int format, bool mipmaps) = 0;
+};
+
+// The process's resource manager registers itself as the source when made; it unsets itself
+// when destroyed, unless another has been registered since.
+IResourceSource* GetResourceSource();
+void SetResourceSource(IResourceSource* source);
+void UnsetResourceSource(IResourceSource* source);
 
 }  // namespace tarn::graphics

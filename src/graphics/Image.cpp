@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "core/Application.h"
-#include "core/ResourceManager.h"
 #include "core/SettingsGroup.h"
 #include "core/TimeManager.h"
+#include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
 #include "graphics/Texture.h"
 
@@ -22,8 +21,8 @@ std::atomic<core::CTimeManager*> g_TimeManager{nullptr};
 constexpr float kHalfSize = 1000000.0f;
 
 CAnimatedTexture* FindTexture(const std::wstring& id) {
-  core::CResourceManager* manager = core::GetResourceManager();
-  return manager ? manager->GetTexture(id) : nullptr;
+  IResourceSource* resources = GetResourceSource();
+  return resources ? resources->GetTexture(id) : nullptr;
 }
 
 // Up to four integers separated by white space, as "%i %i %i %i" reads them; fields that
@@ -51,7 +50,8 @@ CImage::CImage(const std::wstring& textureId) : m_Texture(FindTexture(textureId)
 
 void CImage::AttachTimer() {
   core::CTimeManager* manager = g_TimeManager;
-  if (!manager && core::g_Application) manager = &core::g_Application->GetTimeManager();
+  IGraphicsHost* host = GetGraphicsHost();
+  if (!manager && host) manager = host->GetTimeManager();
   if (manager) m_Timer.Reset(manager->AttachTimer(std::wstring(), nullptr));
 }
 

@@ -6,12 +6,12 @@
 #include <cwchar>
 #include <exception>
 
-#include "core/ResourceManager.h"
 #include "core/Settings.h"
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "core/Timer.h"
 #include "graphics/Color.h"
+#include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
 #include "graphics/Texture.h"
 #include "misc/NumberCast.h"
@@ -185,7 +185,7 @@ void CParticleSystem::ResizeStore(int size) {
 }
 
 bool CParticleSystem::SetTexture(const std::wstring& id) {
-  core::CResourceManager* resources = core::GetResourceManager();
+  IResourceSource* resources = GetResourceSource();
   const CAnimatedTexture* texture = resources ? resources->GetTexture(id) : nullptr;
   if (!texture) return false;
   m_Texture = texture;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/EngineHooks.h"
+#include "gui/ColorDialog.h"
 #include "gui/Cursor.h"
 #include "gui/WidgetFactory.h"
 
@@ -22,6 +23,7 @@ class CCursorForwarder : public core::ICursorManager {
 void ConnectToApplication() {
   core::SetWidgetTypeRegistrar(&RegisterWidgetTypes);
   core::SetCursorManager(std::make_unique<CCursorForwarder>());
+  core::SetColorDialog(&CColorDialog::Choose);
 }
 
 }  // namespace tarn::gui

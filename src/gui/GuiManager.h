@@ -19,10 +19,10 @@ class CGuiManager : public core::IGuiManager {
   CGuiManager& operator=(const CGuiManager&) = delete;
 
   // Takes effect at the next Update.
-  void SetMainWindow(const WindowPtrT& window) { m_PendingMainWindow = window; }
-  const WindowPtrT& GetMainWindow() const { return m_MainWindow; }
+  void SetMainWindow(const WindowPtrT& window) override { m_PendingMainWindow = window; }
+  CBaseWindow* GetMainWindow() const override { return m_MainWindow.get(); }
   // The main window, or the last of the windows shown over it; null without a main window.
-  CBaseWindow* GetTopWindow() const;
+  CBaseWindow* GetTopWindow() const override;
 
   void Update() override;
   void Draw(graphics::CRenderer& renderer) override;

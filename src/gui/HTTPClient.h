@@ -40,7 +40,7 @@ class CBaseHTTPClient : public CWidget, public TransferStateNames {
   CHTTPTransfer m_Transfer;
 };
 
-// The client that writes HTTP/1.1 itself over misc::CSocket.
+// The client that writes HTTP/1.1 itself over platform::CSocket.
 class CSocketHTTPClient : public CBaseHTTPClient {
  public:
   CSocketHTTPClient(std::wstring id, bool useSystemProxy);

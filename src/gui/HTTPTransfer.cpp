@@ -66,16 +66,16 @@ void CHTTPTransfer::Finish(int state) {
 }
 
 CHTTPTransfer::Step CHTTPTransfer::SocketFailure(const char* what, int error) const {
-  if (error == misc::CSocket::ErrorDeadline)
+  if (error == platform::CSocket::ErrorDeadline)
     GetLog().LogFormat(core::Error, "HTTP client: %s stopped: the request took longer than %d ms",
                        what, m_TimeLimit);
   else
     GetLog().LogFormat(core::Error, "HTTP client: %s failed: %s", what,
-                       misc::CSocket::DescribeError(error));
+                       platform::CSocket::DescribeError(error));
   return Step::Failed;
 }
 
-bool CHTTPTransfer::Connect(misc::CSocket& socket) {
+bool CHTTPTransfer::Connect(platform::CSocket& socket) {
   socket.SetTimeout(m_Timeout);
   socket.SetCancelFlag(&m_Status.Abort);
   misc::ProxySettings proxy;
@@ -85,15 +85,15 @@ bool CHTTPTransfer::Connect(misc::CSocket& socket) {
 }
 
 void CHTTPTransfer::HTTPSend() {
-  misc::CSocket socket;
-  socket.SetDeadline(misc::CSocket::Clock::now() + std::chrono::milliseconds(m_TimeLimit));
+  platform::CSocket socket;
+  socket.SetDeadline(platform::CSocket::Clock::now() + std::chrono::milliseconds(m_TimeLimit));
   m_Status.SetState(StateConnecting);
   if (!m_Target.Valid) {
     GetLog().LogString(core::Error, L"HTTP client: URL with a control character refused");
     return Finish(StateConnectingFailed);
   }
   if (!Connect(socket)) {
-    if (socket.GetError() == misc::CSocket::ErrorDeadline)
+    if (socket.GetError() == platform::CSocket::ErrorDeadline)
       SocketFailure("connection", socket.GetError());
     return Finish(m_Status.Abort ? StateCancelled : StateConnectingFailed);
   }
@@ -117,12 +117,12 @@ void CHTTPTransfer::HTTPSend() {
   Finish(StateTransferringSuccessful);
 }
 
-CHTTPTransfer::Step CHTTPTransfer::SendRequest(misc::CSocket& socket) {
+CHTTPTransfer::Step CHTTPTransfer::SendRequest(platform::CSocket& socket) {
   const Step step = SendBytes(socket, BuildHTTPRequestHead(m_Target, m_PostData.size()));
   return step == Step::Ok ? SendBytes(socket, m_PostData) : step;
 }
 
-CHTTPTransfer::Step CHTTPTransfer::SendBytes(misc::CSocket& socket, std::string_view bytes) {
+CHTTPTransfer::Step CHTTPTransfer::SendBytes(platform::CSocket& socket, std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size(); at += RequestSlice) {
     const std::string_view slice = bytes.substr(at, RequestSlice);
     socket.Send(slice.data(), static_cast<int>(slice.size()));
@@ -133,7 +133,7 @@ CHTTPTransfer::Step CHTTPTransfer::SendBytes(misc::CSocket& socket, std::string_
 }
 
 // The final response (after any interim 1xx ones, 101 being final) and its body.
-CHTTPTransfer::Step CHTTPTransfer::ReadResponse(misc::CSocket& socket, std::string& body) {
+CHTTPTransfer::Step CHTTPTransfer::ReadResponse(platform::CSocket& socket, std::string& body) {
   std::string pending, headText;
   HTTPResponseHead head;
   for (int interim = 0;; ++interim) {
@@ -149,13 +149,13 @@ CHTTPTransfer::Step CHTTPTransfer::ReadResponse(misc::CSocket& socket, std::stri
   return ReadBody(socket, head, pending, body);
 }
 
-CHTTPTransfer::Step CHTTPTransfer::Receive(misc::CSocket& socket, std::string& pending) {
+CHTTPTransfer::Step CHTTPTransfer::Receive(platform::CSocket& socket, std::string& pending) {
   char block[kReceiveBlock];
   while (true) {
     const int count = socket.Recv(block, static_cast<int>(sizeof block));
     if (m_Status.Abort) return Step::Cancelled;
     const int error = socket.GetError();
-    if (error == misc::CSocket::ErrorPeerClosed) return Step::Closed;
+    if (error == platform::CSocket::ErrorPeerClosed) return Step::Closed;
     if (error != 0) return SocketFailure("receive", error);
     if (count > 0) {
       pending.append(block, static_cast<std::size_t>(count));
@@ -164,7 +164,7 @@ CHTTPTransfer::Step CHTTPTransfer::Receive(misc::CSocket& socket, std::string& p
   }
 }
 
-CHTTPTransfer::Step CHTTPTransfer::ReadHead(misc::CSocket& socket, std::string& pending,
+CHTTPTransfer::Step CHTTPTransfer::ReadHead(platform::CSocket& socket, std::string& pending,
                                             std::string& head) {
   std::size_t scanned = 0;
   std::size_t lineLength = 0;
@@ -196,7 +196,7 @@ CHTTPTransfer::Step CHTTPTransfer::ReadHead(misc::CSocket& socket, std::string& 
   }
 }
 
-CHTTPTransfer::Step CHTTPTransfer::ReadBody(misc::CSocket& socket, const HTTPResponseHead& head,
+CHTTPTransfer::Step CHTTPTransfer::ReadBody(platform::CSocket& socket, const HTTPResponseHead& head,
                                             std::string& pending, std::string& body) {
   if (HasNoBody(head.Status)) return Step::Ok;
   if (head.Chunked) return ReadChunkedBody(socket, pending, body);
@@ -204,7 +204,7 @@ CHTTPTransfer::Step CHTTPTransfer::ReadBody(misc::CSocket& socket, const HTTPRes
   return ReadBodyToClose(socket, pending, body);
 }
 
-CHTTPTransfer::Step CHTTPTransfer::ReadSizedBody(misc::CSocket& socket, std::uint64_t length,
+CHTTPTransfer::Step CHTTPTransfer::ReadSizedBody(platform::CSocket& socket, std::uint64_t length,
                                                  std::string& pending, std::string& body) {
   body.reserve(static_cast<std::size_t>(length));
   while (body.size() < length) {
@@ -230,7 +230,7 @@ CHTTPTransfer::Step CHTTPTransfer::ReadSizedBody(misc::CSocket& socket, std::uin
   return Step::Ok;
 }
 
-CHTTPTransfer::Step CHTTPTransfer::ReadChunkedBody(misc::CSocket& socket, std::string& pending,
+CHTTPTransfer::Step CHTTPTransfer::ReadChunkedBody(platform::CSocket& socket, std::string& pending,
                                                    std::string& body) {
   CChunkedDecoder decoder;
   while (true) {
@@ -250,7 +250,7 @@ CHTTPTransfer::Step CHTTPTransfer::ReadChunkedBody(misc::CSocket& socket, std::s
   }
 }
 
-CHTTPTransfer::Step CHTTPTransfer::ReadBodyToClose(misc::CSocket& socket, std::string& pending,
+CHTTPTransfer::Step CHTTPTransfer::ReadBodyToClose(platform::CSocket& socket, std::string& pending,
                                                    std::string& body) {
   while (true) {
     body += pending;

@@ -1,6 +1,6 @@
 #pragma once
 // The protocol engine of the HTTP client widgets: one request at a time, run on a worker
-// thread of its own or on the caller's, speaking HTTP/1.1 itself over misc::CSocket and
+// thread of its own or on the caller's, speaking HTTP/1.1 itself over platform::CSocket and
 // saving a successful (2xx) response body to a file. Bodies are delimited by
 // Content-Length, by chunked coding, or by the end of the connection; redirects are not
 // followed. Every request ends within its time limit, and an abort is seen within a few
@@ -10,7 +10,7 @@
 
 #include "gui/HTTPMessage.h"
 #include "gui/TransferStatus.h"
-#include "misc/Socket.h"
+#include "platform/Socket.h"
 
 namespace tarn::gui {
 
@@ -56,25 +56,25 @@ class CHTTPTransfer {
   void Finish(int state);
   // Logs a socket error of the step named; ErrorDeadline as the time limit passed.
   Step SocketFailure(const char* what, int error) const;
-  bool Connect(misc::CSocket& socket);
-  Step SendRequest(misc::CSocket& socket);
-  Step SendBytes(misc::CSocket& socket, std::string_view bytes);
-  Step ReadResponse(misc::CSocket& socket, std::string& body);
-  Step Receive(misc::CSocket& socket, std::string& pending);
-  Step ReadHead(misc::CSocket& socket, std::string& pending, std::string& head);
-  Step ReadBody(misc::CSocket& socket, const HTTPResponseHead& head, std::string& pending,
+  bool Connect(platform::CSocket& socket);
+  Step SendRequest(platform::CSocket& socket);
+  Step SendBytes(platform::CSocket& socket, std::string_view bytes);
+  Step ReadResponse(platform::CSocket& socket, std::string& body);
+  Step Receive(platform::CSocket& socket, std::string& pending);
+  Step ReadHead(platform::CSocket& socket, std::string& pending, std::string& head);
+  Step ReadBody(platform::CSocket& socket, const HTTPResponseHead& head, std::string& pending,
                 std::string& body);
-  Step ReadSizedBody(misc::CSocket& socket, std::uint64_t length, std::string& pending,
+  Step ReadSizedBody(platform::CSocket& socket, std::uint64_t length, std::string& pending,
                      std::string& body);
-  Step ReadChunkedBody(misc::CSocket& socket, std::string& pending, std::string& body);
-  Step ReadBodyToClose(misc::CSocket& socket, std::string& pending, std::string& body);
+  Step ReadChunkedBody(platform::CSocket& socket, std::string& pending, std::string& body);
+  Step ReadBodyToClose(platform::CSocket& socket, std::string& pending, std::string& body);
 
   const bool m_UseSystemProxy;
   HTTPTarget m_Target;
   std::string m_PostData;
   std::wstring m_Destination;
   std::atomic<int> m_StatusCode{0};
-  int m_Timeout = misc::CSocket::DefaultTimeout;
+  int m_Timeout = platform::CSocket::DefaultTimeout;
   int m_TimeLimit = DefaultTimeLimit;
   CTransferStatus m_Status;
   CTransferWorker m_Worker;

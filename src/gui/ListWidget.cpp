@@ -327,7 +327,7 @@ void CListWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   ReadInsets(look.GetNamedChild(L"label_insets"), m_LineInsets);
   static const wchar_t* const kColorKeys[] = {L"color_text_normal", L"color_text_selected",
                                                L"color_text_over", L"color_selection"};
-  for (int i = 0; i < 4; ++i) m_Colors[i] = look.GetColor(kColorKeys[i]);
+  for (int i = 0; i < 4; ++i) m_Colors[i] = graphics::GetColor(look, kColorKeys[i]);
   m_Font = FindFont(look.GetValue(L"font"));
   int listHeight = 0;
   ReadIntValue(node, L"list_height", listHeight);

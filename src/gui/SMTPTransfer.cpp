@@ -83,12 +83,12 @@ bool CSMTPTransfer::Fail(int state) {
 }
 
 void CSMTPTransfer::LogSocketError() {
-  if (m_Socket.GetError() == misc::CSocket::ErrorDeadline)
+  if (m_Socket.GetError() == platform::CSocket::ErrorDeadline)
     GetLog().LogFormat(core::Error, "SMTP client: stopped: the mail took longer than %d ms",
                        m_TimeLimit);
   else
     GetLog().LogFormat(core::Error, "SMTP client: %s",
-                       misc::CSocket::DescribeError(m_Socket.GetError()));
+                       platform::CSocket::DescribeError(m_Socket.GetError()));
 }
 
 bool CSMTPTransfer::SendText(std::string_view text) {
@@ -151,7 +151,7 @@ bool CSMTPTransfer::SendMessage(const std::string& message) {
 
 void CSMTPTransfer::RunSession() {
   m_Socket.Startup();
-  m_Socket.SetDeadline(misc::CSocket::Clock::now() + std::chrono::milliseconds(m_TimeLimit));
+  m_Socket.SetDeadline(platform::CSocket::Clock::now() + std::chrono::milliseconds(m_TimeLimit));
   m_Status.SetProgress(0.0f);
   m_Status.SetState(StateConnecting);
   if (!m_Socket.Connect(m_Mail.Server, m_Port) || !CheckReply("220"))

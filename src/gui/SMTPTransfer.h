@@ -9,7 +9,7 @@
 
 #include "gui/MailMessage.h"
 #include "gui/TransferStatus.h"
-#include "misc/Socket.h"
+#include "platform/Socket.h"
 
 namespace tarn::gui {
 
@@ -55,7 +55,7 @@ class CSMTPTransfer {
   bool Fail(int state);
   void LogSocketError();
 
-  misc::CSocket m_Socket;
+  platform::CSocket m_Socket;
   MailFields m_Mail;
   std::string m_Pending;
   int m_Port = DefaultPort;

@@ -50,7 +50,7 @@ void ReadUnsignedValue(const core::CSettingsGroup& node, std::wstring_view name,
 
 void ReadColorValue(const core::CSettingsGroup& node, std::wstring_view name,
                     graphics::Color& target) {
-  ReadChecked(node, name, target, [&](graphics::Color& v) { node.ReadColor(name, v); });
+  ReadChecked(node, name, target, [&](graphics::Color& v) { graphics::ReadColor(node, name, v); });
 }
 
 }  // namespace tarn::gui

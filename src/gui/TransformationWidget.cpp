@@ -105,7 +105,7 @@ void CTransformationWidget::Load(const core::CSettingsGroup& node,
   m_CursorImages[CursorImageResize] = graphics::CImage(look.GetString(L"resize_cursor_image"));
   m_CursorImages[CursorImageRotate] = graphics::CImage(look.GetString(L"rotate_cursor_image"));
   m_CursorImages[CursorImageDistort] = graphics::CImage(look.GetString(L"distort_cursor_image"));
-  look.ReadColor(L"color_lines", m_LineColor);
+  graphics::ReadColor(look, L"color_lines", m_LineColor);
   PlaceHandles();
   UpdateHandleVisibility();
 }

@@ -132,7 +132,7 @@ void CClipObject::Save(tarn::misc::CXmlElement& parent, bool lite) const {
 void CClipObject::Load(const tarn::core::CSettingsGroup* element, bool lite) {
   if (!element) return;
   CObject::Load(element, lite);
-  SetColor(element->GetColor(L"color"));
+  SetColor(tarn::graphics::GetColor(*element, L"color"));
   if (lite) return;
   SetClipId(element->GetString(L"clip_id"));
   UseAlpha(element->GetBool(L"use_alpha"));

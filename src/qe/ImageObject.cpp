@@ -92,7 +92,7 @@ void CImageObject::Save(tarn::misc::CXmlElement& parent, bool lite) const {
 void CImageObject::Load(const tarn::core::CSettingsGroup* element, bool lite) {
   if (!element) return;
   CObject::Load(element, lite);
-  SetColor(element->GetColor(L"color"));
+  SetColor(tarn::graphics::GetColor(*element, L"color"));
   if (!lite) SetTextureId(element->GetString(L"image_id"));
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "../graphics/FakeHost.h"
-#include "../misc/LoopbackServer.h"
+#include "../support/LoopbackServer.h"
 #include "Fixture.h"
 #include "graphics/Renderer.h"
 #include "core/Application.h"
@@ -295,7 +295,7 @@ TEST_F(GuiAppTest, TheApplicationShowsTheScriptsWindows) {
     tarn.core.g_Application.SetMainWindow(main)
   )")) << LastError();
   manager->Update();
-  EXPECT_EQ(manager->GetMainWindow().get(), ObjectOf("main.get()"));
+  EXPECT_EQ(manager->GetMainWindow(), ObjectOf("main.get()"));
   EXPECT_EQ(ObjectOf("tarn.core.g_Application.GetMainWindow().get()"), ObjectOf("main.get()"));
   EXPECT_TRUE(Run(R"(
     local dialog = tarn.gui.CBaseWindowPtrT(tarn.gui.CBaseWindow('dialog'))

@@ -21,6 +21,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/ScriptedFlashBackend.h"
 #include "misc/Poly.h"
+#include "platform/LogSink.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/window/WindowSystem.h"
 
@@ -157,6 +158,16 @@ TEST_F(ApplicationTest, StartsReadsItsSettingsAndShutsDownOnce) {
   ExpectInOrder(log, {"Initing...", "Init finished...", "Shutting down...", "Shutdown complete"});
   EXPECT_EQ(log.find("Shutting down..."), log.rfind("Shutting down..."));
   EXPECT_EQ(log.find("Shutdown complete"), log.rfind("Shutdown complete"));
+}
+
+// The platform layer sits below the log channels: the application gives it the sink that
+// hands each of its lines to the channel it names.
+TEST_F(ApplicationTest, PlatformLinesReachTheirChannels) {
+  app = std::make_unique<CTestApplication>();
+  testing::internal::CaptureStderr();
+  Log(LogChannel::Graphics, Critical, "drawn nowhere");
+  Log(LogChannel::Core, Critical, "heard nothing");
+  ExpectInOrder(testing::internal::GetCapturedStderr(), {"[graphics 40] drawn nowhere", "[core 40] heard nothing"});
 }
 
 // The loader thread, the mixer, the pacer and the rasteriser's workers may run on any

@@ -9,6 +9,7 @@
 
 #include "core/Settings.h"
 #include "core/SettingsGroup.h"
+#include "graphics/Color.h"
 
 namespace tarn::core {
 namespace {
@@ -169,11 +170,11 @@ TEST(SettingsGroupValues, ScannedReads) {
   Vector<float> keep(9, 9);
   g.ReadFloatVector(L"missing", keep);
   EXPECT_EQ(keep, (Vector<float>(9, 9)));
-  EXPECT_EQ(g.GetColor(L"black"), graphics::Color(255, 0, 0, 0));
-  EXPECT_EQ(g.GetColor(L"hash"), graphics::Color(128, 1, 2, 255));
-  EXPECT_EQ(g.GetColor(L"missing"), graphics::Color(0, 0, 0, 0));
+  EXPECT_EQ(graphics::GetColor(g, L"black"), graphics::Color(255, 0, 0, 0));
+  EXPECT_EQ(graphics::GetColor(g, L"hash"), graphics::Color(128, 1, 2, 255));
+  EXPECT_EQ(graphics::GetColor(g, L"missing"), graphics::Color(0, 0, 0, 0));
   graphics::Color color(1, 2, 3);
-  g.ReadColor(L"missing", color);
+  graphics::ReadColor(g, L"missing", color);
   EXPECT_EQ(color, graphics::Color(1, 2, 3));
 }
 

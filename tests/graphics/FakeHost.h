@@ -1,14 +1,16 @@
 #pragma once
-// A graphics host with a fixed client size that records what the renderer asks of it, and
-// a texture made of parts of surfaces that the test owns.
+// A graphics host with a fixed client size that records what the renderer asks of it, the
+// textures that pictures find by id, and a texture made of parts of surfaces that the test owns.
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/GraphicsHost.h"
 #include "graphics/Surface.h"
+#include "graphics/Texture.h"
 #include "graphics/TextureParts.h"
 
 namespace tarn::graphics::test {
@@ -44,6 +46,24 @@ class FakeHost : public IGraphicsHost {
       restoreSurface(surface);
     }
   }
+};
+
+// The resource source while it lives: textures by id, and no surfaces.
+class FakeResources : public IResourceSource {
+ public:
+  FakeResources() { SetResourceSource(this); }
+  ~FakeResources() override { UnsetResourceSource(this); }
+  FakeResources(const FakeResources&) = delete;
+  FakeResources& operator=(const FakeResources&) = delete;
+
+  void AddTexture(const std::wstring& id, CAnimatedTexture texture) { textures[id] = std::move(texture); }
+  CAnimatedTexture* GetTexture(const std::wstring& id) override {
+    auto found = textures.find(id);
+    return found == textures.end() ? nullptr : &found->second;
+  }
+  CSurface* CreateSurface(int, int, int, bool) override { return nullptr; }
+
+  std::map<std::wstring, CAnimatedTexture> textures;
 };
 
 class FakeTexture : public ITextureParts {

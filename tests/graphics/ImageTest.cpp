@@ -7,7 +7,6 @@
 
 #include "FakeHost.h"
 #include "RecordingDevice.h"
-#include "core/ResourceManager.h"
 #include "core/SettingsGroup.h"
 #include "core/TimeManager.h"
 #include "graphics/Renderer.h"
@@ -69,7 +68,7 @@ class ImageTest : public testing::Test {
 
   platform::CManualClock clock;
   core::CTimeManager timeManager{clock};
-  core::CResourceManager resources;
+  test::FakeResources resources;
   test::FakeHost host;
   test::RecordingDevice device;
   std::unique_ptr<CRenderer> renderer;

@@ -8,7 +8,6 @@
 
 #include "FakeHost.h"
 #include "RecordingDevice.h"
-#include "core/ResourceManager.h"
 #include "core/Settings.h"
 #include "core/TimeManager.h"
 #include "core/Timer.h"
@@ -195,7 +194,7 @@ TEST_F(ParticleSystemTest, DrawsAdditiveQuadsOfTheFrameSizeInClampedColours) {
   CRenderer renderer(host);
   renderer.GetBatch().SetDevice(&device);
   renderer.GetBatch().Reset();
-  core::CResourceManager resources;
+  test::FakeResources resources;
   CSurface surface(16, 16, PF_A8R8G8B8, 0);
   platform::video::IDirectDrawSurface7::Shape shape;
   shape.width = shape.height = 16;

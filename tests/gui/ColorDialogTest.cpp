@@ -8,6 +8,7 @@
 
 #include "GuiTestSupport.h"
 #include "core/Application.h"
+#include "core/EngineHooks.h"
 #include "core/SystemIntegration.h"
 #include "core/SystemUtils.h"
 #include "gui/GuiManager.h"
@@ -53,8 +54,10 @@ class ColorDialogTest : public test::RendererFixture {
     application.SetMainWindow(new CBaseWindow(L"main"));
     application.GetGuiManager().Update();  // the main window takes over
     platform::SetMessageBoxWindowShown(true);
+    core::SetColorDialog(&CColorDialog::Choose);
   }
   void TearDown() override {
+    core::SetColorDialog(nullptr);
     platform::SetMessageBoxWindowShown(false);
     application.SetSystemIntegration(nullptr);
     RendererFixture::TearDown();
@@ -86,7 +89,7 @@ TEST_F(ColorDialogTest, ConfirmedGivesTheChosenChannelsWithTheInputsAlpha) {
   EXPECT_EQ(integration.ended, 1);
   EXPECT_EQ(chosen, Color(77, 1, 255, 30));
   // The dialog is gone again.
-  EXPECT_EQ(application.GetTopWindow(), application.GetMainWindow().get());
+  EXPECT_EQ(application.GetTopWindow(), application.GetMainWindow());
 }
 
 TEST_F(ColorDialogTest, CancelledGivesTheInputBack) {

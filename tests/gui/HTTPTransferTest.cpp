@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "../graphics/LogCapture.h"
-#include "../misc/LoopbackServer.h"
+#include "../support/LoopbackServer.h"
 #include "gui/HTTPTransfer.h"
 
 namespace tarn::gui {

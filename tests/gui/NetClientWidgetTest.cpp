@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "../misc/LoopbackServer.h"
+#include "../support/LoopbackServer.h"
 #include "gui/HTTPClient.h"
 #include "gui/SMTPClient.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "../graphics/LogCapture.h"
-#include "../misc/LoopbackServer.h"
+#include "../support/LoopbackServer.h"
 #include "gui/SMTPTransfer.h"
 #include "misc/Base64.h"
 

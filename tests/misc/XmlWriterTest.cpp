@@ -134,7 +134,7 @@ TEST_F(XmlWriterFileTest, RoundTripThroughTheSettingsReader) {
   ASSERT_TRUE(tree.LoadXml(Path("round.xml")));
   const core::CSettingsGroup& item = tree.GetChild(L"root").GetChild(L"item");
   EXPECT_EQ(item.GetValue(L"text"), text);
-  EXPECT_EQ(item.GetColor(L"c"), Color(200, 10, 20, 30));
+  EXPECT_EQ(graphics::GetColor(item, L"c"), Color(200, 10, 20, 30));
   EXPECT_EQ(item.GetValue(L"c"), L"-938863586");
   EXPECT_EQ(item.GetFloatVector(L"p"), Vector<float>(-2.5f, 7.0f));
   EXPECT_EQ(item.GetFloat(L"f"), 0.125f);

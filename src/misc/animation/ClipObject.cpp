@@ -215,7 +215,7 @@ void CClipObject::Load(const core::CSettingsGroup& element, const LoadPathHelper
   SetPos(GetVector(element, L"p"));
   SetPoly(anim::GetPoly(element, L"py"));
   SetAngle(GetFloat(element, L"a"));
-  SetColor(element.GetColor(L"c"));
+  SetColor(graphics::GetColor(element, L"c"));
   SetAdditiveBlend(element.GetBool(L"add_b"));
   SetFlipFlags(GetInt(element, L"flip"));
   SetUserFlags(GetInt(element, L"uflags"));

@@ -66,7 +66,7 @@ void ReadPoly(const core::CSettingsGroup& group, std::wstring_view name, Poly4& 
 }
 
 void ReadColor(const core::CSettingsGroup& group, std::wstring_view name, graphics::Color& target) {
-  if (group.IsValue(name)) target = group.GetColor(name);
+  graphics::ReadColor(group, name, target);
 }
 
 int GetInt(const core::CSettingsGroup& group, std::wstring_view name) {

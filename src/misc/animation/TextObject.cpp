@@ -206,7 +206,7 @@ void CTextObject::Load(const core::CSettingsGroup& element, const LoadPathHelper
   SetTextFlags(static_cast<unsigned>(GetInt(element, L"tx_fl")));
   SetBoundRect(GetRect(element, L"bnd"), true);
   SetBackImage(element.GetNarrowString(L"bk"));
-  SetBackColor(element.GetColor(L"bk_c"));
+  SetBackColor(graphics::GetColor(element, L"bk_c"));
   float insets[4] = {0, 0, 0, 0};
   ScanFloats(element.GetValue(L"ins"), insets, 4);
   m_Insets = {insets[0], insets[1], insets[2], insets[3]};

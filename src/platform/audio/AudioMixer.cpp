@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/SubSystemLogClient.h"
+#include "platform/LogSink.h"
 #include "platform/Switches.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MixChannel.h"
@@ -47,7 +47,7 @@ bool CAudioMixer::Init(int, std::uint32_t freq, std::uint32_t) {
     m_Output = OpenDeviceOutput(*this, m_OutputRate);
   if (!m_Output) {
     if (m_Kind == OutputKind::Auto)
-      core::GetLog().LogString(core::Info, "Audio: playing without sound output");
+      Log(LogChannel::Core, Info, "Audio: playing without sound output");
     m_Output = OpenNullOutput(*this, m_OutputRate);
   }
   return true;

@@ -5,10 +5,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include "core/SubSystemLogClient.h"
+#include "platform/LogSink.h"
 #include "platform/audio/AudioMixer.h"
 
 namespace tarn::platform::audio {
@@ -79,7 +80,7 @@ class CNullOutput final : public IAudioOutput {
 
 std::unique_ptr<IAudioOutput> OpenDeviceOutput(CAudioMixer& mixer, std::uint32_t rate) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    core::GetLog().LogFormat(core::Warning, "Audio: no audio system (%s)", SDL_GetError());
+    Log(LogChannel::Core, Warning, std::string("Audio: no audio system (") + SDL_GetError() + ")");
     return nullptr;
   }
   SDL_AudioSpec want{};
@@ -92,8 +93,7 @@ std::unique_ptr<IAudioOutput> OpenDeviceOutput(CAudioMixer& mixer, std::uint32_t
   SDL_AudioSpec have{};
   SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    core::GetLog().LogFormat(core::Warning, "Audio: cannot open an audio device (%s)",
-                             SDL_GetError());
+    Log(LogChannel::Core, Warning, std::string("Audio: cannot open an audio device (") + SDL_GetError() + ")");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }

@@ -3,8 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
-#include "core/SubSystemLogClient.h"
+#include "platform/LogSink.h"
 
 namespace tarn::platform::video {
 
@@ -63,7 +64,7 @@ bool Presenter::Bind(HWND window) {
     renderer_ = SDL_CreateRenderer(window, -1, 0);
     ownsRenderer_ = renderer_ != nullptr;
   }
-  if (renderer_ == nullptr) graphics::GetLog().LogFormat(core::Error, "Cannot present to the window: %s", SDL_GetError());
+  if (renderer_ == nullptr) Log(LogChannel::Graphics, Error, std::string("Cannot present to the window: ") + SDL_GetError());
   return renderer_ != nullptr;
 }
 

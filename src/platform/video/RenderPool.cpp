@@ -9,8 +9,9 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
-#include "core/SubSystemLogClient.h"
+#include "platform/LogSink.h"
 #include "platform/Processors.h"
 #include "platform/Switches.h"
 
@@ -68,12 +69,14 @@ int RenderThreads() {
     const bool number = *end == '\0' && errno == 0 && wanted >= 0;
     if (number && wanted <= kMostRenderWorkers) return static_cast<int>(wanted);
     if (number) {
-      graphics::GetLog().LogFormat(core::Warning, "TARN_RENDER_THREADS asks for %ld render workers; %d draw, the most there are",
-                                   wanted, kMostRenderWorkers);
+      Log(LogChannel::Graphics, Warning,
+          "TARN_RENDER_THREADS asks for " + std::to_string(wanted) + " render workers; " +
+              std::to_string(kMostRenderWorkers) + " draw, the most there are");
       return kMostRenderWorkers;
     }
-    graphics::GetLog().LogFormat(core::Warning, "TARN_RENDER_THREADS is \"%s\", not a number of render workers from 0 to %d; "
-                                 "the default is used", text, kMostRenderWorkers);
+    Log(LogChannel::Graphics, Warning,
+        std::string("TARN_RENDER_THREADS is \"") + text + "\", not a number of render workers from 0 to " +
+            std::to_string(kMostRenderWorkers) + "; the default is used");
   }
   // Two processors gain nothing from a worker: the drawing thread keeps one of them busy,
   // and the sound mixer and the pacer share the other.

@@ -1,6 +1,6 @@
 #include "platform/video/VideoTypes.h"
 
-#include "misc/Format.h"
+#include <cstdio>
 
 namespace tarn::platform::video {
 
@@ -31,7 +31,9 @@ std::string ErrorName(HRESULT hr) {
   for (const Name& entry : kNames) {
     if (entry.code == hr) return entry.name;
   }
-  return misc::Format("Unrecognized error: 0x%0.8x", static_cast<std::uint32_t>(hr));
+  char text[40];
+  std::snprintf(text, sizeof text, "Unrecognized error: 0x%.8x", static_cast<unsigned>(hr));
+  return text;
 }
 
 DDPIXELFORMAT DescribePixelFormat(PixelFormat format) {

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/LogSink.h"
 #include "platform/Processors.h"
 #include "platform/video/RenderPool.h"
 
 namespace tarn::platform::video::test {
 namespace {
 
-const bool kLogMirrored = (setenv("TARN_LOG_STDERR", "1", 1), true);
+// The lines that the platform layer logged while a test's sink was installed.
+std::string g_Logged;
+void Keep(LogChannel, LogLevel, const std::string& text) { g_Logged += text + "\n"; }
 
 // RenderThreads while this thread may run on the first `processors` processors only.
 int WorkersOn(int processors) {
@@ -55,14 +58,15 @@ TEST(RenderThreads, AskedForMoreThanTheMostDrawWithTheMostAndSaySo) {
                         {"100", 8, true}, {"-2", -1, true}, {"four", -1, true}, {"99999999999999999999", -1, true}};
   unsetenv("TARN_RENDER_THREADS");
   const int byDefault = RenderThreads();
+  SetLogSink(&Keep);
   for (const Case& c : cases) {
     setenv("TARN_RENDER_THREADS", c.text, 1);
-    testing::internal::CaptureStderr();
+    g_Logged.clear();
     const int workers = RenderThreads();
-    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(workers, c.workers < 0 ? byDefault : c.workers) << c.text;
-    EXPECT_EQ(log.find("TARN_RENDER_THREADS") != std::string::npos, c.logged) << c.text << ": " << log;
+    EXPECT_EQ(g_Logged.find("TARN_RENDER_THREADS") != std::string::npos, c.logged) << c.text << ": " << g_Logged;
   }
+  SetLogSink(nullptr);
   unsetenv("TARN_RENDER_THREADS");
 }
 

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <string>
 
-namespace tarn::misc {
+namespace tarn::platform {
 
 class CSocket {
  public:
@@ -78,4 +78,4 @@ class CSocket {
   int m_Error = 0;
 };
 
-}  // namespace tarn::misc
+}  // namespace tarn::platform

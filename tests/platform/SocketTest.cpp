@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
-#include "LoopbackServer.h"
-#include "misc/Socket.h"
+#include "../support/LoopbackServer.h"
+#include "platform/Socket.h"
 
-namespace tarn::misc {
+namespace tarn::platform {
 namespace {
 
 using test::LoopbackServer;
@@ -107,4 +107,4 @@ TEST(Socket, ResolvesNamesAndConnectsThroughTheProxy) {
 }
 
 }  // namespace
-}  // namespace tarn::misc
+}  // namespace tarn::platform

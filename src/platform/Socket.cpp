@@ -1,4 +1,4 @@
-#include "misc/Socket.h"
+#include "platform/Socket.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -13,10 +13,10 @@
 #include <cstring>
 #include <thread>
 
-#include "core/SubSystemLogClient.h"
+#include "platform/LogSink.h"
 #include "platform/Text.h"
 
-namespace tarn::misc {
+namespace tarn::platform {
 
 namespace {
 
@@ -74,7 +74,7 @@ void CSocket::SetProxy(const std::wstring& host, int port) {
 }
 
 bool CSocket::Fail(const char* what) {
-  core::GetLog().LogFormat(core::Error, "%s: failed. Error: %d", what, m_Error);
+  Log(LogChannel::Core, Error, std::string(what) + ": failed. Error: " + std::to_string(m_Error));
   Close();
   return false;
 }
@@ -247,4 +247,4 @@ int CSocket::Recv(char* buffer, int length) {
   }
 }
 
-}  // namespace tarn::misc
+}  // namespace tarn::platform
