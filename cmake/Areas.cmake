@@ -38,6 +38,18 @@ function(tarn_area lib)
   add_library(${lib} STATIC ${sources})
   tarn_instruction_sets(${lib})
   target_link_libraries(${lib} PUBLIC ${AREA_NEEDS} tarn_deps)
+  tarn_link_check(${lib})
+endfunction()
+
+# A program that takes every object of the library and links it with the areas the library
+# names: a call to an area above it fails to link here, whether or not a program uses it.
+function(tarn_link_check lib)
+  set(main ${CMAKE_BINARY_DIR}/link_check.cpp)
+  if(NOT EXISTS ${main})
+    file(WRITE ${main} "int main() { return 0; }\n")
+  endif()
+  add_executable(link_check_${lib} ${main})
+  target_link_libraries(link_check_${lib} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
 endfunction()
 
 # What a test area links, when it is not its own library tarn_<area> or <area>: the core tests
