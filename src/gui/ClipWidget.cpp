@@ -20,9 +20,7 @@ misc::FloatVector CClipWidget::GetPreferredSize() const { return m_Clip.GetViewS
 
 void CClipWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   const std::string clipId = node.GetNarrowString(L"clip");
-  const std::wstring& window = CWindow::GetLoadingId();
-  misc::anim::CheckClipId(clipId, L"clip_widget \"" + node.GetValue(L"id") + L"\"" +
-                                      (window.empty() ? std::wstring() : L" of window \"" + window + L"\""));
+  misc::anim::CheckClipId(clipId, L"clip_widget \"" + node.GetValue(L"id") + L"\"" + CWindow::OfLoadingWindow());
   // Loading also starts the clip.
   if (!clipId.empty()) m_Clip.Load(clipId, true);
   const misc::FloatVector size = GetPreferredSize();

@@ -247,6 +247,11 @@ const std::wstring& CWindow::GetLoadingId() {
   return g_LoadingId ? *g_LoadingId : none;
 }
 
+std::wstring CWindow::OfLoadingWindow() {
+  const std::wstring& window = GetLoadingId();
+  return window.empty() ? std::wstring() : L" of window \"" + window + L"\"";
+}
+
 void CWindow::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   struct Scope {
     const std::wstring* outer = g_LoadingId;

@@ -39,6 +39,9 @@ class CWindow : public CBaseWindow {
   // The id of the window whose definition is being loaded now (its widgets are made before
   // they join it), or an empty text.
   static const std::wstring& GetLoadingId();
+  // ` of window "ID"` for the window being loaded, for log lines about its widgets; empty
+  // outside a window's load.
+  static std::wstring OfLoadingWindow();
   void DoDraw(graphics::CRenderer& renderer) override;
   void DoUpdate() override;
   void AddChildWindow(const WindowPtrT& window) override;

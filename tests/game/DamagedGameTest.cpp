@@ -217,7 +217,7 @@ function Run(quest)
 end
 )");
   const std::string log = RunAndLog();
-  EXPECT_NE(log.find("[gui 30] The image_widget \"typo\" names the image \"rde\", which no resource list has loaded: "
+  EXPECT_NE(log.find("[gui 30] The image_widget \"typo\" of window \"menu\" names the image \"rde\", which no resource list has loaded: "
                      "it shows nothing"),
             std::string::npos)
       << log;
