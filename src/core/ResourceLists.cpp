@@ -73,11 +73,21 @@ std::wstring FullPath(const std::wstring& relative) {
 }
 
 // The parts of the assembled picture and its size; false when it has nothing to show.
+// One picture file of an image entry; a file that cannot be loaded is logged with the entry.
+CSurface* LoadPictureFile(CResourceManager& resources, const CSettingsGroup& entry, const std::wstring& file,
+                          bool mipmaps, bool onDemand) {
+  CSurface* surface = resources.LoadSurface(FullPath(file), mipmaps, onDemand);
+  if (!surface)
+    GetLog().LogFormat(Error, L"The image \"%s\" cannot load its picture \"%s\": it is left out",
+                       entry.GetValue(L"id"), platform::ToLogPath(file));
+  return surface;
+}
+
 bool LoadPicture(CResourceManager& resources, const CSettingsGroup& entry, bool mipmaps,
                  bool onDemand, std::vector<CTexture::Part>& parts, int& width, int& height) {
   const std::wstring& file = entry.GetValue(L"file");
   if (!file.empty()) {
-    CSurface* surface = resources.LoadSurface(FullPath(file), mipmaps, onDemand);
+    CSurface* surface = LoadPictureFile(resources, entry, file, mipmaps, onDemand);
     if (!surface) return false;
     width = surface->GetWidth();
     height = surface->GetHeight();
@@ -88,7 +98,7 @@ bool LoadPicture(CResourceManager& resources, const CSettingsGroup& entry, bool 
   for (const CSettingsGroup* piece = entry.GetFirstChildRef(); piece;
        piece = piece->GetNextSiblingRef()) {
     if (piece->GetId() != L"file") continue;
-    CSurface* surface = resources.LoadSurface(FullPath(piece->GetValue(L"path")), mipmaps, onDemand);
+    CSurface* surface = LoadPictureFile(resources, entry, piece->GetValue(L"path"), mipmaps, onDemand);
     if (!surface) continue;
     int source[4] = {0, 0, surface->GetWidth(), surface->GetHeight()};
     int offset[2] = {0, 0};

@@ -190,11 +190,12 @@ TEST_F(ResourceListsTest, CollectingWhileTheLoaderRunsSparesWhatItLoads) {
 }
 
 TEST_F(ResourceListsTest, PiecesAreCutIntoFrames) {
-  Load("<image id='pieces' cols='2'>"
+  const std::string log = Load("<image id='pieces' cols='2'>"
        "<file path='pics\\left.png'/>"
        "<file path='pics\\right.png' rect='2 0 6 4' src_offset='8 0'/>"
        "<file path='pics\\missing.png'/>"
        "</image>");
+  EXPECT_NE(log.find("The image \"pieces\" cannot load its picture \"pics/missing.png\""), std::string::npos) << log;
   const CAnimatedTexture& t = Texture(L"pieces");
   ASSERT_EQ(t.GetFrames().size(), 2u);
   EXPECT_EQ(t.GetWidth(), 7);  // the picture is 8 + 6 wide
@@ -247,6 +248,8 @@ TEST_F(ResourceListsTest, ChildrenFirstDuplicatesAndCounting) {
   EXPECT_NE(log.find("[core 30] Resource sound \"nosuch\" skipped"), std::string::npos) << log;
   EXPECT_EQ(Texture(L"dup").GetFrames()[0].texture.GetRect().Width, 8);
   EXPECT_EQ(Manager().GetTexture(L"broken"), nullptr);
+  EXPECT_NE(log.find("[core 30] The image \"broken\" cannot load its picture \"pics/missing.png\": it is left out"),
+            std::string::npos) << log;
   EXPECT_FALSE(audio->IsSound(L"nosuch"));
   const graphics::CSurface* lazy = Texture(L"lazy").GetFrames()[0].texture.GetSurface(0);
   EXPECT_NE(lazy->GetFlags() & graphics::CSurface::FlagOnDemand, 0);
