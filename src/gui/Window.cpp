@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/Application.h"
+#include "corvane/Host.h"
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
@@ -12,6 +13,7 @@
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
 #include "lua/CallLuaFunction.h"
+#include "lua/ErrorSink.h"
 #include "misc/NumberCast.h"
 #include "platform/Text.h"
 #include "sound/AudioManager.h"
@@ -263,10 +265,13 @@ void CWindow::Load(const core::CSettingsGroup& node, const core::CSettingsGroup&
 
 void CWindow::LoadDefinition(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   // What a lookup such as GetChildByAttribute ("window", "id", id) gives for an id it lacks.
-  if (&node == &core::CSettingsGroup::GetEmptyGroup())
-    GetLog().LogString(core::Error,
-                       L"A window is loaded from no definition: the window id looked up is not in the "
-                       L"GUI file, so the window stays empty");
+  if (&node == &core::CSettingsGroup::GetEmptyGroup()) {
+    // Named with the script line that loads it: the id looked up is not known here.
+    const std::string position = lua::ScriptPosition(corvane::GetCallingThread());
+    GetLog().LogFormat(core::Error,
+                       L"%S%SA window is loaded from no definition: the window id looked up is not in the GUI file, "
+                       L"so the window stays empty", position, position.empty() ? "" : ": ");
+  }
   const core::CSettingsGroup& look = GetTemplate(node, templates, L"window_template");
   look.ReadString(L"open_sound", m_OpenSound);
   look.ReadString(L"close_sound", m_CloseSound);

@@ -239,8 +239,8 @@ function Run(quest)
 end
 )");
   const std::string log = RunAndLog();
-  const std::string line = "[gui 30] A window is loaded from no definition: the window id looked up is not in the GUI "
-                           "file, so the window stays empty";
+  const std::string line = "[gui 30] scripts/main.lua:6: A window is loaded from no definition: the window id looked "
+                           "up is not in the GUI file, so the window stays empty";
   ASSERT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
 }
@@ -312,7 +312,9 @@ end
   for (const std::string line : lines) {
     const std::size_t at = log.find(line);
     EXPECT_NE(at, std::string::npos) << line << "\n" << log;
-    if (at != std::string::npos) EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "twice: " << line;
+    if (at != std::string::npos) {
+      EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "twice: " << line;
+    }
   }
   EXPECT_EQ(log.find("already loaded"), std::string::npos) << "the loading group is loaded twice, by design\n" << log;
   EXPECT_EQ(log.find("Error using texture"), std::string::npos) << log;
