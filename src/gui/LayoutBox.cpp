@@ -5,6 +5,7 @@
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "gui/SettingsRead.h"
+#include "gui/Window.h"
 #include "gui/WidgetFactory.h"
 
 namespace tarn::gui {
@@ -89,7 +90,14 @@ void CLayoutBox::LoadChildElement(const core::CSettingsGroup& element,
   }
   if (name == L"insets") return;  // read above as this box's own margins
   const WidgetPtrT child = CreateWidget(name);
-  if (!child) return;
+  if (!child) {
+    // Other elements (templates' parts, lists' lines) are read by the widget itself; a name
+    // of the widget form that no type has is a mistake.
+    if (name.size() > 7 && name.compare(name.size() - 7, 7, L"_widget") == 0)
+      GetLog().LogFormat(core::Error, L"<%s id=\"%s\">%s is no widget type: it is left out", name,
+                         element.GetValue(L"id"), CWindow::OfLoadingWindow());
+    return;
+  }
   child->Load(element, templates);
   widget.AddWidget(child);
   if (child->GetLayoutBox()) m_Children.push_back(child->GetLayoutBox());

@@ -261,6 +261,7 @@ TEST_F(DamagedGameTest, NamesTheSourceOfEachMistakeOnce) {
   <window id="menu" window_template="" lua="main" lua_overload_table="Menu">
     <lua_widget id="hand" lua="main" lua_overload_table="Hand"/>
     <clip_widget id="intro" clip="intrro"/>
+    <text_widget id="title"/>
     <button_widget id="play x="0"/>
   </window>
   <window id="quit" window_template="">
@@ -293,11 +294,12 @@ end
 )");
   const std::string log = RunAndLog();
   const char* const lines[] = {
-      "properties/gui.xml: line 7: the value of the attribute 0 of <button_widget> runs on over a \"<\" to line 9: a "
+      "properties/gui.xml: line 8: the value of the attribute 0 of <button_widget> runs on over a \"<\" to line 10: a "
       "closing quote is probably missing",
       "scripts/main.lua:6: CallLuaFunction: error - can't find function Hand.__CreateInstance. lua_widget \"hand\" of "
       "window \"menu\": there is no Lua table Hand (lua_overload_table) in the script host \"main\" now",
       "clip_widget \"intro\" of window \"menu\" names the clip \"intrro\", which no clip definition has",
+      "<text_widget id=\"title\"> of window \"menu\" is no widget type: it is left out",
       "properties/quest.xml: scene \"study\", object \"ball\" names the image \"bal\", which no resource list has "
       "loaded: it is not drawn and cannot be clicked",
       "clips/intro.xml: clip \"intro\": <imgae id=\"star\"> is no clip object (image, particle, clip, text or path) "

@@ -164,12 +164,14 @@ TEST(LayoutBox, LoadBuildsBoxesAndWidgetsFromTheNode) {
   const auto vbox = Add(node, Node(L"vbox", {{L"flex", L"1"}, {L"align", L"center"}}));
   Add(vbox, Node(L"probe_widget", {{L"id", L"inner"}, {L"width", L"20"}, {L"height", L"10"}}));
   Add(node, Node(L"insets", {{L"left", L"4"}, {L"right", L"6"}}));
+  Add(node, Node(L"lines"));
   Add(node, Node(L"no_such_widget"));
 
   const ProbePtrT panel = MakeProbe(L"", nullptr);
   const std::string log =
       CaptureLog([&] { panel->Load(*node, core::CSettingsGroup::GetEmptyGroup()); });
-  EXPECT_EQ(log, "") << "unknown elements are skipped silently";
+  EXPECT_EQ(log, "[gui 30] <no_such_widget id=\"\"> is no widget type: it is left out\n")
+      << "other elements are the widget's own; one named like a widget is a mistake";
   EXPECT_EQ(ChildIds(*panel), L"innerleft");
   EXPECT_EQ(panel->GetInsets(), FloatInsets(4, 0, 6, 0));
   panel->UpdateLayout();
