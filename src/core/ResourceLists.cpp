@@ -280,7 +280,8 @@ void LoadSound(sound::CAudioManager* audio, const CSettingsGroup& entry) {
                            L"setting of the options reaches it", id);
   if (!audio || !audio->LoadSound(id, entry.GetValue(L"group_template"), entry.GetValue(L"file"),
                                   maxConcurrent, onDemand)) {
-    GetLog().LogFormat(Error, L"Cannot load sound '%s'", id);
+    GetLog().LogFormat(Error, L"Cannot load sound '%s' (file \"%s\")", id,
+                       platform::ToLogPath(entry.GetValue(L"file")));
     return;
   }
   audio->SetBalance(id, balance, 0.0f, 0.0f);

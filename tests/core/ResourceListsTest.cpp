@@ -270,6 +270,9 @@ TEST_F(ResourceListsTest, SoundEntries) {
   EXPECT_EQ(audio->GetVolume(L"loud"), 80.0f);
   Load("<sound id='click' file='click.wav'/>");
   EXPECT_EQ(audio->GetBalance(L"click"), 0.5f);
+  const std::string missing = Load("<sound id='gone' file='sounds\\none.wav' group_template='sfx'/>");
+  EXPECT_FALSE(audio->IsSound(L"gone"));
+  EXPECT_NE(missing.find("[core 30] Cannot load sound 'gone' (file \"sounds/none.wav\")"), std::string::npos) << missing;
 }
 
 TEST_F(ResourceListsTest, HandWrittenFontProperties) {
