@@ -135,7 +135,21 @@ std::wstring CStringTable::GetString(int id) const {
 
 void CStringTable::AppendEntry(std::wstring& out, int id) const {
   const auto found = m_Table.find(id);
-  if (found != m_Table.end()) out += found->second;
+  if (found != m_Table.end()) {
+    out += found->second;
+    return;
+  }
+  ReportMissing(id);
+}
+
+// Texts made before the strings file is set are resolved again when it is, so only a
+// reference that the file itself lacks is a mistake.
+void CStringTable::ReportMissing(int id) const {
+  if (m_FileName.empty()) return;
+  std::lock_guard<std::mutex> lock(m_ReportedLock);
+  if (!m_Reported.insert(id).second) return;
+  GetLog().LogFormat(core::Warning, L"\"$%i\" names no string of \"%s\": it shows nothing (\"$$\" writes a \"$\")", id,
+                     platform::ToLogPath(m_FileName));
 }
 
 std::wstring CStringTable::FormatByStringsID(const std::wstring& text) const {

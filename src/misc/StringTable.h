@@ -1,6 +1,7 @@
 #pragma once
 // The numbered, localised texts of the program, read from one XML strings file. Other
 // texts refer to an entry with "$" and its decimal id; "$$" stands for one "$".
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,7 +33,7 @@ class CStringTable {
   // The entry, or a "has not found" text naming the id.
   std::wstring GetString(int id) const;
   // The text with every reference replaced by its entry; references to missing
-  // entries vanish.
+  // entries vanish, and once the strings file is set each missing id is logged once.
   std::wstring FormatByStringsID(const std::wstring& text) const;
 
  private:
@@ -41,11 +42,14 @@ class CStringTable {
   void Unregister(CLocalString* text) { m_LocalStrings.erase(text); }
   void ResolveLocalStrings();
   void AppendEntry(std::wstring& out, int id) const;
+  void ReportMissing(int id) const;
 
   std::unordered_map<int, std::wstring> m_Table;
   std::wstring m_FileName;
   std::unordered_set<CLocalString*> m_LocalStrings;
   CFileWatcher m_Watcher;
+  mutable std::mutex m_ReportedLock;
+  mutable std::unordered_set<int> m_Reported;
 };
 
 }  // namespace tarn::misc
