@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "../support/ChildProcess.h"
+#include "../support/ProgramLink.h"
 #include "platform/video/VideoSystem.h"
 
 namespace {
@@ -51,7 +52,7 @@ class GameProgramTest : public ::testing::Test {
     fs::create_directories(m_Folder / "runtime");
     fs::create_directories(m_Folder / "data");
     const fs::path sample = fs::path(TARN_TEST_DATA).parent_path().parent_path().parent_path() / "sample";
-    fs::copy_file(BuildFolder() / "game", m_Folder / "game" / "game");
+    tarn::test::PlaceProgram(BuildFolder() / "game", m_Folder / "game" / "game");
     fs::copy_file(sample / "game.xml", m_Folder / "game" / "game.xml");
     fs::copy_file(sample / "properties" / "strings.xml", m_Folder / "game" / "properties" / "strings.xml");
     Write("scripts/main.lua", kMainLua);

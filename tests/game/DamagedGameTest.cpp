@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/ChildProcess.h"
+#include "../support/ProgramLink.h"
 #include "misc/ImagePackWriter.h"
 #include "platform/Switches.h"
 #include "platform/video/VideoSystem.h"
@@ -32,7 +33,7 @@ class DamagedGameTest : public ::testing::Test {
     for (const char* folder : {"game/scripts", "game/properties", "game/pictures", "runtime", "data"}) {
       fs::create_directories(m_Folder / folder);
     }
-    fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "game", m_Folder / "game" / "game");
+    tarn::test::PlaceProgram(fs::read_symlink("/proc/self/exe").parent_path() / "game", m_Folder / "game" / "game");
     Write("game.xml", "<?xml version=\"1.0\"?>\n<settings debug=\"0\" company=\"Co\" product=\"Quest\" version=\"1\"/>");
     Write("scripts/main.lua", "function Init() end\nfunction Run(quest) end\n");
   }

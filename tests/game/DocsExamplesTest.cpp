@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "../support/ChildProcess.h"
+#include "../support/ProgramLink.h"
 #include "platform/Switches.h"
 #include "platform/video/VideoSystem.h"
 
@@ -260,10 +261,7 @@ class ExampleFolder {
     m_Root = (root ? fs::path(root) : fs::temp_directory_path()) / ("docs-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(m_Root);
     for (const char* folder : {"game", "runtime", "data"}) fs::create_directories(m_Root / folder);
-    // A link to the program: it takes the folder it is started from as its game folder.
-    std::error_code error;
-    fs::create_hard_link(BuildFolder() / "game", Game() / "game", error);
-    if (error) fs::copy_file(BuildFolder() / "game", Game() / "game");
+    tarn::test::PlaceProgram(BuildFolder() / "game", Game() / "game");
   }
   ~ExampleFolder() {
     if (!::testing::Test::HasFailure()) fs::remove_all(m_Root);
