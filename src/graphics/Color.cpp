@@ -8,6 +8,8 @@
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
+#include "misc/NumberFormat.h"
+#include "misc/XmlWriter.h"
 
 namespace tarn::graphics {
 
@@ -87,3 +89,15 @@ void ReadColor(const core::CSettingsGroup& group, std::wstring_view name, Color&
 }
 
 }  // namespace tarn::graphics
+
+namespace tarn::misc {
+
+// The colour forms of the saved-number formats and of the XML writer, which sit in the layer
+// below the colour.
+std::string FormatColor(const graphics::Color& c) { return FormatInt(static_cast<std::int32_t>(c.ToARGB())); }
+
+void CXmlElement::WriteAttribute(const char* name, const graphics::Color& value) {
+  WriteAttr(name, FormatColor(value));
+}
+
+}  // namespace tarn::misc

@@ -49,8 +49,4 @@ std::string FormatPoly4(const Poly4& p) {
                  p.Point(3).X, p.Point(3).Y});
 }
 
-std::string FormatColor(const graphics::Color& c) {
-  return FormatInt(static_cast<std::int32_t>(c.ToARGB()));
-}
-
 }  // namespace tarn::misc

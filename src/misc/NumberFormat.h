@@ -4,10 +4,15 @@
 // the value.
 #include <string>
 
-#include "graphics/Color.h"
 #include "misc/Poly.h"
 #include "misc/Rect.h"
 #include "misc/Vector.h"
+
+namespace tarn::graphics {
+// Colours are a type of the graphics layer above this one, which defines the colour forms
+// declared here beside the colour itself.
+struct Color;
+}  // namespace tarn::graphics
 
 namespace tarn::misc {
 

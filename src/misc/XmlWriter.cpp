@@ -164,10 +164,6 @@ void CXmlElement::WriteAttribute(const char* name, const Vector<float>& value) {
   WriteAttr(name, FormatFloatVector(value));
 }
 
-void CXmlElement::WriteAttribute(const char* name, const graphics::Color& value) {
-  WriteAttr(name, FormatColor(value));
-}
-
 void CXmlElement::Flush() {
   if (m_Closed) return;
   m_Closed = true;

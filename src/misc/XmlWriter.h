@@ -8,8 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/Color.h"
 #include "misc/Vector.h"
+
+namespace tarn::graphics {
+// Colours are a type of the graphics layer above this one, which defines the colour forms
+// declared here beside the colour itself.
+struct Color;
+}  // namespace tarn::graphics
 
 namespace tarn::misc {
 

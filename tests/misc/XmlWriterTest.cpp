@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "core/Settings.h"
+#include "graphics/Color.h"
 #include "misc/NumberFormat.h"
 #include "platform/Text.h"
 

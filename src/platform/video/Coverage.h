@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "misc/NumberCast.h"
+#include "platform/video/FixedPoint.h"
 
 namespace tarn::platform::video::raster {
 
@@ -31,8 +31,8 @@ template <int N, class SpanFn>
 void CoverPolygon(const double* px, const double* py, int width, int height, int top, int bottom, SpanFn&& span) {
   std::int64_t X[N], Y[N];
   for (int i = 0; i < N; ++i) {
-    X[i] = misc::NumberCast<std::int64_t>(std::floor(px[i] * kSubScale + 0.5));
-    Y[i] = misc::NumberCast<std::int64_t>(std::floor(py[i] * kSubScale + 0.5));
+    X[i] = RoundToInt64(px[i] * kSubScale);
+    Y[i] = RoundToInt64(py[i] * kSubScale);
   }
   std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
   if (area == 0) return;

@@ -34,7 +34,7 @@ void TriangleDrawer::DrawRect(const Rasterizer::Vertex* v) {
   const Triangle tri = TriangleOf(corners);
   if (tri.det == 0 || !std::isfinite(tri.det) || Culled(tri.det)) return;
   auto snap = [](double value, int size) {
-    return misc::NumberCast<std::int64_t>(std::floor(std::clamp(value, -2.0, size + 2.0) * kSubScale + 0.5));
+    return RoundToInt64(std::clamp(value, -2.0, size + 2.0) * kSubScale);
   };
   const std::int64_t x0 = snap(tri.x[0], p_.width), x1 = snap(tri.x[1], p_.width);
   const std::int64_t y0 = snap(tri.y[0], p_.height), y1 = snap(tri.y[2], p_.height);
@@ -398,8 +398,8 @@ bool TriangleDrawer::InsideBand(const double* x, const double* y) const {
 bool TriangleDrawer::Convex(const double* x, const double* y) {
   std::int64_t X[4], Y[4];
   for (int i = 0; i < 4; ++i) {
-    X[i] = misc::NumberCast<std::int64_t>(std::floor(x[i] * kSubScale + 0.5));
-    Y[i] = misc::NumberCast<std::int64_t>(std::floor(y[i] * kSubScale + 0.5));
+    X[i] = RoundToInt64(x[i] * kSubScale);
+    Y[i] = RoundToInt64(y[i] * kSubScale);
   }
   int positive = 0, negative = 0;
   for (int i = 0; i < 4; ++i) {

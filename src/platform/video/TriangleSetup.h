@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "misc/NumberCast.h"
+#include "platform/video/FixedPoint.h"
 #include "platform/video/StagePipeline.h"
 
 namespace tarn::platform::video::raster {
@@ -34,7 +34,7 @@ struct Triangle {
   }
 };
 
-inline std::int64_t ToFixed(double v) { return misc::NumberCast<std::int64_t>(std::floor(v * kFixScale + 0.5)); }
+inline std::int64_t ToFixed(double v) { return RoundToInt64(v * kFixScale); }
 
 // A plane in integer fixed point about an origin near the visible part of its triangle,
 // so spans start without floating point: 24 fractional bits inside, 16.16 outside.
@@ -45,7 +45,7 @@ struct FixedPlane {
   static FixedPlane Make(const Triangle& tri, const Plane& plane, int xo, int yo) {
     // Limits keep every product within 64 bits; texel coordinates beyond 2^30 mean nothing.
     auto fix = [](double v, double limit) {
-      return misc::NumberCast<std::int64_t>(std::floor(std::clamp(v, -limit, limit) * 16777216.0 + 0.5));
+      return RoundToInt64(std::clamp(v, -limit, limit) * 16777216.0);
     };
     FixedPlane f;
     f.base = fix(tri.At(plane, xo, yo), 1073741824.0);
