@@ -31,6 +31,10 @@ class CHost : public CLifeMarked {
   // Reports an error that a script raised; its text already says where it was raised and is
   // taken as it stands (never as a format).
   virtual void ReportRaised(const std::string& text) { Error("%s", text.c_str()); }
+  // Reports that native code called a global function by a name that finds none.
+  virtual void ReportMissingFunction(const char* name) {
+    Error("CallLuaFunction: error - can't find function %s.", name);
+  }
 
   void RegisterNamespace(LuaNamespace* ns);
   void RegisterClass(impl::GenericClass* cls);

@@ -126,7 +126,7 @@ CallStatus ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push
   lua_remove(L, top + 1);  // the handler
   if (!context.found) {
     lua_settop(L, top);
-    if (reportMissing) host.Error("CallLuaFunction: error - can't find function %s.", name);
+    if (reportMissing) host.ReportMissingFunction(name);
     return CallStatus::Missing;
   }
   lua_settop(L, top + results);

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <unordered_set>
 
 #include "core/LogClient.h"
 #include "core/LogLevel.h"
@@ -92,11 +95,29 @@ std::string Traceback(lua_State* L, int level) {
   return text;
 }
 
+// Whether the same text was reported before. A hook that fails on every frame or every click
+// fails with the same text and traceback each time: it is reported the first time only. At
+// most kRemembered texts are kept, so a program that keeps failing in new ways costs no more.
+bool ReportedBefore(const std::string& text) {
+  constexpr std::size_t kRemembered = 4096;
+  static std::mutex mutex;
+  static std::unordered_set<std::size_t> reported;
+  const std::lock_guard<std::mutex> lock(mutex);
+  const std::size_t key = std::hash<std::string>()(text);
+  if (reported.count(key)) return true;
+  if (reported.size() < kRemembered) reported.insert(key);
+  return false;
+}
+
 }  // namespace
 
 void ReportScriptError(std::string_view raw) {
   std::string text(raw);
   while (!text.empty() && text.back() == '\n') text.pop_back();
+  if (ReportedBefore(text)) {
+    if (const ScriptErrorObserver observer = Observer()) observer(text);
+    return;
+  }
   if (!core::GetLogClient().IsMirroredToStderr()) {
     const std::string line = text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);

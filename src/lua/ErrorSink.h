@@ -12,6 +12,7 @@ namespace tarn::lua {
 // Reports one error, once on each destination: the "lua" log channel at level Error;
 // standard error (the text itself, or the log's own line when the log is mirrored there);
 // and a "Lua Error!" box while a window is shown (never when headless: standard error has it).
+// A text reported before is not reported again (the observer still hears of it).
 void ReportScriptError(std::string_view text);
 
 // Called with every reported text after it was reported (for the program's start-up check

@@ -125,6 +125,13 @@ void CLua::Error(const char* format, ...) {
 
 void CLua::ReportRaised(const std::string& text) { ReportScriptError(text); }
 
+void CLua::ReportMissingFunction(const char* name) {
+  if (!m_MissingReported.insert(name).second) return;
+  Error("CallLuaFunction: error - can't find function %s. The script host \"%s\" has no function %s, so its "
+        "calls do nothing (said once for this host)",
+        name, platform::WideToUtf8(m_Id).c_str(), name);
+}
+
 void CLua::ReportError() {
   int type = lua_type(m_State, -1);
   if (type == LUA_TSTRING || type == LUA_TNUMBER) {

@@ -61,6 +61,9 @@ class CLua : public corvane::CHost {
   // while a script runs, the text names the script's position and carries its traceback.
   void Error(const char* format, ...) override __attribute__((format(printf, 2, 3)));
   void ReportRaised(const std::string& text) override;
+  // Native code calls its hooks again and again (every frame, every click): a function this
+  // host lacks is reported once per name.
+  void ReportMissingFunction(const char* name) override;
   // Reports the error value on the stack top and pops it.
   virtual void ReportError();
 
@@ -87,6 +90,7 @@ class CLua : public corvane::CHost {
   std::shared_ptr<misc::CFileWatcher> m_Watcher;
   std::shared_ptr<CLua*> m_Self;
   std::set<std::string> m_Published;
+  std::set<std::string> m_MissingReported;
 };
 
 }  // namespace tarn::lua
