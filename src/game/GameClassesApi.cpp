@@ -13,6 +13,7 @@
 #include "game/ProfileManager.h"
 #include "misc/animation/Clip.h"
 #include "platform/Path.h"
+#include "qe/QuestXml.h"
 
 namespace game {
 namespace {
@@ -23,11 +24,17 @@ using corvane::impl::GenericClass;
 
 void LoadQuest(CGameQuest& quest) { quest.Load(); }
 
+qe::CLevel* FindLevel(CGameQuest& quest, const std::wstring& id) {
+  qe::CLevel* level = quest.GetLevelById(id);
+  if (!level) qe::LogLookupMiss("GetLevelById", tarn::platform::ToLogPath(quest.GetPath()) + L" has no level \"" + id + L"\"");
+  return level;
+}
+
 GenericClass* GameQuestClass() {
   auto* cls = new CustomClass<CGameQuest>("CGameQuest");
   cls->Constructor<>();
   cls->Method("Load", &LoadQuest);
-  cls->Method("GetLevelById", &CGameQuest::GetLevelById);
+  cls->Method("GetLevelById", &FindLevel);
   return cls;
 }
 

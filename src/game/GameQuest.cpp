@@ -1,8 +1,14 @@
 #include "game/GameQuest.h"
 
+#include <set>
+
 #include "core/Assertion.h"
+#include "core/LogLevel.h"
 #include "core/Settings.h"
+#include "core/SubSystemLogClient.h"
 #include "misc/FileUtils.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
 #include "qe/QuestXml.h"
 
 namespace game {
@@ -22,6 +28,25 @@ void CGameQuest::Load(const std::wstring& path) {
   }
   m_LevelCount = static_cast<int>(m_Settings->GetFirstChild().EnumChildren(L"level"));
   for (int i = 0; i < m_LevelCount; ++i) m_Levels.emplace_back(new qe::CLevel());
+  WarnOfStrayLevels();
+}
+
+// Levels are looked up by id among the root's level elements: any other element, and a second
+// level with an id, is never found.
+void CGameQuest::WarnOfStrayLevels() const {
+  const std::string file = tarn::platform::WideToUtf8(tarn::platform::ToLogPath(m_Path));
+  std::set<std::wstring> seen;
+  for (const tarn::core::CSettingsGroup* child = m_Settings->GetFirstChild().GetFirstChildRef(); child;
+       child = child->GetNextSiblingRef()) {
+    const std::wstring& id = child->GetValue(L"id");
+    if (child->GetId() != L"level")
+      tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, L"%S: <%s id=\"%s\"> is no level; it is left out",
+                                     file, child->GetId(), id);
+    else if (!seen.insert(id).second)
+      tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                     L"%S: more than one <level> has the id \"%s\"; GetLevelById finds only the first",
+                                     file, id);
+  }
 }
 
 qe::CLevel* CGameQuest::GetLevelById(const std::wstring& id) {

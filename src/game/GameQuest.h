@@ -29,9 +29,12 @@ class CGameQuest {
   qe::CLevel* GetLevelById(const std::wstring& id);
 
   int GetLevelCount() const { return m_LevelCount; }
+  const std::wstring& GetPath() const { return m_Path; }
   const tarn::core::CSettings* GetSettings() const { return m_Settings.get(); }
 
  private:
+  void WarnOfStrayLevels() const;
+
   std::unique_ptr<tarn::core::CSettings> m_Settings;
   std::wstring m_Path;  // the file m_Settings was read from, for the loaders' log lines
   std::vector<boost::intrusive_ptr<qe::CLevel>> m_Levels;

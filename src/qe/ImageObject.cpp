@@ -48,6 +48,8 @@ bool CImageObject::IsContains(const FloatVector& point) const {
   const float v = (d.Y * std::cos(a) - d.X * std::sin(a)) * source.Y / size.Y + source.Y / 2;
   const CAnimatedTexture* picture = m_Image.GetTexture();
   if (!picture) {
+    if (m_TextureErrorSaid) return false;
+    m_TextureErrorSaid = true;
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Error using texture tex_id=%s (object \"%s\")",
                                    tarn::platform::WideToUtf8(m_ImageId), tarn::platform::WideToUtf8(GetIdRef()));
     return false;

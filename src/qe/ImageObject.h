@@ -36,6 +36,8 @@ class CImageObject : public CObject {
   std::wstring m_ImageId;
   corvane::LifeWatch<tarn::graphics::CAnimatedTexture> m_Mask;  // null once removed from the table
   tarn::misc::FloatVector m_MaskSize{0.0f, 0.0f};
+  // Hit tests run on every click: the missing picture is said at the first.
+  mutable bool m_TextureErrorSaid = false;
 };
 
 }  // namespace qe

@@ -1,6 +1,8 @@
 #include "qe/Level.h"
 
+#include "core/LogLevel.h"
 #include "core/SettingsGroup.h"
+#include "core/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "misc/XmlWriter.h"
 #include "qe/Cursor.h"
@@ -168,6 +170,9 @@ void CLevel::Load(const CSettingsGroup* element, bool lite) {
     scene->SetParentLevel(this);
     m_Scenes.push_back(std::move(scene));
   }
+  if (!lite && m_Scenes.empty())
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, L"%S: level \"%s\" has no <scene>; it shows nothing",
+                                   QuestFileName(), m_Id);
 }
 
 void CLevel::Save(tarn::misc::CXmlElement& parent, bool lite) const {

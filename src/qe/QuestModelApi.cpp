@@ -6,6 +6,7 @@
 #include "qe/Level.h"
 #include "qe/Quest.h"
 #include "qe/QuestApiClasses.h"
+#include "qe/QuestXml.h"
 
 namespace qe::api {
 namespace {
@@ -38,8 +39,16 @@ tarn::misc::CConstGenericIterator<CLevel::ScenesT> GetScenesConst(const CLevel& 
   return level.GetScenes();
 }
 
+// A script that looks up a scene the level lacks goes on with nil and fails further on, where
+// the id is no longer known: the lookup names the id and the script line.
+CScene* FindScene(CLevel& level, const std::wstring& id) {
+  CScene* scene = level.GetSceneById(id);
+  if (!scene) LogLookupMiss("GetSceneById", L"the level \"" + level.GetId() + L"\" has no scene \"" + id + L"\"");
+  return scene;
+}
+
 void AddLevelMethods(CustomClass<CLevel>& cls) {
-  cls.Method("GetSceneById", &CLevel::GetSceneById);
+  cls.Method("GetSceneById", &FindScene);
   cls.Method("Clone", &CLevel::Clone, corvane::MakeAdoptPolicy(-1));
   cls.Method("UpdateLinks", &CLevel::UpdateLinks).Method("EnumScenes", &CLevel::EnumScenes);
   cls.Method("GetId", &GetLevelId).Method("SetId", &CLevel::SetId);

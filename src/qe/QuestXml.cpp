@@ -7,6 +7,8 @@
 #include "core/LogLevel.h"
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
+#include "corvane/Host.h"
+#include "lua/ErrorSink.h"
 #include "lua/Lua.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -33,10 +35,8 @@ int ReadIntAttribute(const tarn::core::CSettingsGroup& element, std::wstring_vie
   try {
     return element.GetInt(name);
   } catch (const boost::bad_lexical_cast&) {
-    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
-                                   "%s: attribute %s=\"%s\" is no integer, read as 0",
-                                   QuestFileName(), tarn::platform::WideToUtf8(name),
-                                   tarn::platform::WideToUtf8(element.GetValue(name)));
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, L"%S: <%s id=\"%s\">: attribute %s=\"%s\" is no integer, read as 0",
+                                   QuestFileName(), element.GetId(), element.GetValue(L"id"), name, element.GetValue(name));
     return 0;
   }
 }
@@ -44,10 +44,8 @@ int ReadIntAttribute(const tarn::core::CSettingsGroup& element, std::wstring_vie
 namespace {
 
 void LogBadNumber(const tarn::core::CSettingsGroup& element, std::wstring_view name) {
-  tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
-                                 "%s: attribute %s=\"%s\" is no finite number, ignored",
-                                 QuestFileName(), tarn::platform::WideToUtf8(name),
-                                 tarn::platform::WideToUtf8(element.GetValue(name)));
+  tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, L"%S: <%s id=\"%s\">: attribute %s=\"%s\" is no finite number, ignored",
+                                 QuestFileName(), element.GetId(), element.GetValue(L"id"), name, element.GetValue(name));
 }
 
 }  // namespace
@@ -72,6 +70,12 @@ tarn::misc::FloatVector ReadVectorAttribute(const tarn::core::CSettingsGroup& el
   if (std::isfinite(value.X) && std::isfinite(value.Y)) return value;
   LogBadNumber(element, name);
   return fallback;
+}
+
+void LogLookupMiss(const char* lookup, const std::wstring& what) {
+  const std::string position = tarn::lua::ScriptPosition(corvane::GetCallingThread());
+  tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, L"%S%S%S: %s", position, position.empty() ? "" : ": ",
+                                 lookup, what);
 }
 
 tarn::lua::CLua* GetLevelLua() { return tarn::lua::CLua::GetLua(L"qe_level"); }

@@ -48,6 +48,11 @@ tarn::misc::FloatVector ReadVectorAttribute(const tarn::core::CSettingsGroup& el
                                             std::wstring_view name,
                                             const tarn::misc::FloatVector& fallback);
 
+// Logs that a lookup a script made found nothing, after the calling script's line, since the
+// script goes on with nil and fails further on where the id is no longer known:
+// `scripts/main.lua:12: GetLevelById: properties/quest.xml has no level "x"`.
+void LogLookupMiss(const char* lookup, const std::wstring& what);
+
 // The Lua host of the running level ("qe_level"), or null when there is none.
 tarn::lua::CLua* GetLevelLua();
 // The name under which the level host compiles a script of the quest file, so that its errors

@@ -52,14 +52,18 @@ void WarnOfMissingSources(const std::wstring& scene, const CScene::ObjectsT& obj
   const std::wstring where = tarn::platform::Utf8ToWide(QuestFileName()) + L": scene \"" + scene + L"\", object \"";
   for (const auto& object : objects) {
     const std::wstring source = object->GetSourceId();
-    if (source.empty()) continue;
     if (const auto* image = dynamic_cast<const CImageObject*>(object.get())) {
       if (image->GetImage().GetTexture()) continue;
-      tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
-                                     L"%s%s\" names the image \"%s\", which no resource list has loaded: it is not "
-                                     L"drawn and cannot be clicked",
-                                     where, object->GetIdRef(), source);
-    } else if (dynamic_cast<const CClipObject*>(object.get())) {
+      if (source.empty())
+        tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                       L"%s%s\" names no image (image_id): it is not drawn and cannot be clicked", where,
+                                       object->GetIdRef());
+      else
+        tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                       L"%s%s\" names the image \"%s\", which no resource list has loaded: it is not "
+                                       L"drawn and cannot be clicked",
+                                       where, object->GetIdRef(), source);
+    } else if (!source.empty() && dynamic_cast<const CClipObject*>(object.get())) {
       tarn::misc::anim::CheckClipId(tarn::platform::WideToUtf8(source), where + object->GetIdRef() + L"\"");
     }
   }

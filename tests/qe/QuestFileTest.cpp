@@ -61,10 +61,11 @@ TEST(QuestFile, LoadReadsTheModel) {
         file + ": <objet id=\"typo\"> among a scene's objects is no object or group",
         file + ": scene \"main\", object \"cup\" names the image \"cup_tex\", which no resource list has loaded: "
                "it is not drawn and cannot be clicked",
-        file + ": scene \"main\", object \"open\" names the clip \"door_open\", which no clip definition has"}) {
+        file + ": scene \"main\", object \"open\" names the clip \"door_open\", which no clip definition has",
+        file + ": scene \"main\", object \"closed\" names no image (image_id): it is not drawn and cannot be clicked",
+        file + ": level \"l2\" has no <scene>; it shows nothing"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
-  EXPECT_EQ(log.find("object \"closed\" names"), std::string::npos) << "it names no picture\n" << log;
   ASSERT_EQ(quest.EnumLevels(), 2u);
   CLevel* level = quest.GetLevelById(L"l1");
   ASSERT_NE(level, nullptr);
