@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cwchar>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/ResourceManager.h"
@@ -19,6 +21,7 @@
 #include "misc/FilePak.h"
 #include "misc/NumberCast.h"
 #include "platform/Path.h"
+#include "platform/Text.h"
 #include "sound/AudioManager.h"
 
 namespace tarn::core {
@@ -264,17 +267,30 @@ void ReadMetrics(const CSettingsGroup& metrics, CFont& font) {
   metrics.ReadInt(L"LineGap", font.LineSpacing);
 }
 
-void LoadSound(sound::CAudioManager* audio, const CSettingsGroup& entry) {
+// A number key of a sound entry; one that is no number fails the entry with its key and text.
+template <class T>
+T SoundNumber(const CSettingsGroup& entry, const wchar_t* key) {
+  try {
+    if constexpr (std::is_same_v<T, int>)
+      return entry.GetInt(key);
+    else
+      return entry.GetFloat(key);
+  } catch (const std::exception&) {
+    throw std::runtime_error(platform::WideToUtf8(key) + "=\"" + platform::WideToUtf8(entry.GetValue(key)) + "\"");
+  }
+}
+
+bool LoadSound(sound::CAudioManager* audio, const CSettingsGroup& entry) {
   const std::wstring& id = entry.GetValue(L"id");
   const bool onDemand = Contains(EnclosingFlags(entry, L"sound_group"), L"load_on_demand");
   // Every key converts before the type is made, so a bad one leaves no half-set type.
-  const int maxConcurrent = entry.GetInt(L"max_concurrent_sound_play");
-  const float balance = entry.GetFloat(L"balance");
-  const float volume = entry.GetFloat(L"volume");
-  const int priority = entry.GetInt(L"priority");
-  const int repeat = entry.GetInt(L"repeat");
-  const float delay = entry.GetFloat(L"concurrent_sound_play_delay");
-  const float speed = entry.GetFloat(L"speed");
+  const int maxConcurrent = SoundNumber<int>(entry, L"max_concurrent_sound_play");
+  const float balance = SoundNumber<float>(entry, L"balance");
+  const float volume = SoundNumber<float>(entry, L"volume");
+  const int priority = SoundNumber<int>(entry, L"priority");
+  const int repeat = SoundNumber<int>(entry, L"repeat");
+  const float delay = SoundNumber<float>(entry, L"concurrent_sound_play_delay");
+  const float speed = SoundNumber<float>(entry, L"speed");
   if (entry.GetValue(L"group_template").empty())
     GetLog().LogFormat(Error, L"Sound '%s' names no group_template: it belongs to no volume group, so no volume "
                            L"setting of the options reaches it", id);
@@ -282,7 +298,7 @@ void LoadSound(sound::CAudioManager* audio, const CSettingsGroup& entry) {
                                   maxConcurrent, onDemand)) {
     GetLog().LogFormat(Error, L"Cannot load sound '%s' (file \"%s\")", id,
                        platform::ToLogPath(entry.GetValue(L"file")));
-    return;
+    return false;
   }
   audio->SetBalance(id, balance, 0.0f, 0.0f);
   audio->SetVolume(id, volume, 0.0f, 0.0f);
@@ -290,6 +306,7 @@ void LoadSound(sound::CAudioManager* audio, const CSettingsGroup& entry) {
   audio->SetRepeatCount(id, repeat);
   audio->SetConcurrentSoundPlayDelay(id, delay);
   audio->SetSpeed(id, speed);
+  return true;
 }
 
 void LoadEntry(CResourceManager& resources, sound::CAudioManager* audio,
@@ -313,7 +330,12 @@ void LoadEntry(CResourceManager& resources, sound::CAudioManager* audio,
     CFont font;
     if (LoadFont(resources, element, font) && resources.AddFont(id, std::move(font))) resources.RememberEntry(element);
   } else {
-    LoadSound(audio, element);
+    if (audio && audio->IsSound(id)) {
+      if (!resources.IsRememberedEntry(element))
+        GetLog().LogFormat(Warning, L"Sound \"%s\" already loaded. (Another <sound id=\"%s\"> is left out.)", id, id);
+      return;
+    }
+    if (LoadSound(audio, element)) resources.RememberEntry(element);
   }
 }
 
@@ -377,7 +399,14 @@ void LoadResource(CResourceManager& resources, sound::CAudioManager* audio,
                   const CSettingsGroup& element) {
   const std::wstring& id = element.GetValue(L"id");
   const std::wstring& kind = element.GetId();
-  if (id.empty() || (kind != L"image" && kind != L"font" && kind != L"sound")) return;
+  if (id.empty()) return;
+  if (kind != L"image" && kind != L"font" && kind != L"sound") {
+    // A misspelt entry: an element with an id and a file that no loader reads.
+    if (element.IsValue(L"file"))
+      GetLog().LogFormat(Warning, L"<%s id=\"%s\" file=\"%s\"> is no image, font or sound entry: it is left out",
+                         kind, id, element.GetValue(L"file"));
+    return;
+  }
   resources.IncrementLoadedCount();
   try {
     LoadEntry(resources, audio, element, id);

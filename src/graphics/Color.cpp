@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
+#include "misc/Format.h"
 #include "misc/NumberCast.h"
 #include "misc/NumberFormat.h"
 #include "misc/XmlWriter.h"
@@ -65,24 +68,57 @@ Color& Color::operator-=(const Color& o) {
   return *this;
 }
 
-Color ParseColor(std::wstring_view text) {
-  if (text.empty()) return Color(0, 0, 0, 0);
-  const std::wstring terminated(text);
-  if (terminated[0] == L'#') {
+namespace {
+
+bool OnlyBlanksFrom(const std::wstring& text, std::size_t pos) {
+  for (; pos < text.size(); ++pos)
+    if (!std::iswspace(text[pos])) return false;
+  return true;
+}
+
+// The colour the text gives, and whether the whole text was read as one: "#A R G B" (missing
+// channels are 255) or one integer.
+bool ScanColor(const std::wstring& text, Color& out) {
+  if (text[0] == L'#') {
     int channels[4] = {255, 255, 255, 255};
     std::size_t pos = 1;
     for (int& channel : channels)
-      if (!ScanInt(terminated, pos, channel)) break;
-    return Color(channels[0], channels[1], channels[2], channels[3]);
+      if (!ScanInt(text, pos, channel)) break;
+    out = Color(channels[0], channels[1], channels[2], channels[3]);
+    return OnlyBlanksFrom(text, pos);
   }
   wchar_t* end = nullptr;
-  const long long packed = std::wcstoll(terminated.c_str(), &end, 10);
-  if (end == terminated.c_str())
-    GetLog().LogFormat(core::Warning, L"ParseColor: \"%s\" is not a colour", terminated);
-  return Color(static_cast<std::uint32_t>(packed));
+  const long long packed = std::wcstoll(text.c_str(), &end, 10);
+  out = Color(static_cast<std::uint32_t>(packed));
+  return end != text.c_str() && OnlyBlanksFrom(text, static_cast<std::size_t>(end - text.c_str()));
 }
 
-Color GetColor(const core::CSettingsGroup& group, std::wstring_view name) { return ParseColor(group.GetValue(name)); }
+}  // namespace
+
+Color ParseColor(std::wstring_view text) {
+  if (text.empty()) return Color(0, 0, 0, 0);
+  const std::wstring terminated(text);
+  Color color;
+  if (!ScanColor(terminated, color))
+    GetLog().LogFormat(core::Warning, L"ParseColor: \"%s\" is not a colour", terminated);
+  return color;
+}
+
+Color GetColor(const core::CSettingsGroup& group, std::wstring_view name) {
+  const std::wstring& text = group.GetValue(name);
+  if (text.empty()) return Color(0, 0, 0, 0);
+  Color color;
+  if (!ScanColor(text, color)) {
+    // A window is loaded anew for every showing: the same mistake is said once.
+    static std::mutex mutex;
+    static std::set<std::wstring> said;
+    const std::wstring line = misc::FormatW(L"<%s id=\"%s\">: %s=\"%s\" is no colour (\"#A R G B\" or one number)",
+                                            group.GetId(), group.GetValue(L"id"), name, text);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (said.insert(line).second) GetLog().LogString(core::Warning, line);
+  }
+  return color;
+}
 
 void ReadColor(const core::CSettingsGroup& group, std::wstring_view name, Color& target) {
   if (group.IsValue(name)) target = GetColor(group, name);

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "core/Application.h"
+#include "core/LogLevel.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "gui/Window.h"
+#include "misc/Format.h"
 
 namespace tarn::gui {
 
@@ -50,8 +51,10 @@ void CImageWidget::Load(const core::CSettingsGroup& node, const core::CSettingsG
   // While the loader runs the picture may still come; once it has ended, an unknown id is a mistake.
   if (!m_Image.GetTexture() && !image.empty() && core::g_Application &&
       core::g_Application->GetState() == core::CApplication::StateLoaded)
-    GetLog().LogFormat(core::Error, L"The image_widget \"%s\"%s names the image \"%s\", which no resource list has "
-                                    L"loaded: it shows nothing", GetId(), CWindow::OfLoadingWindow(), image);
+    CWindow::ReportDefinitionMistake(
+        core::Error, misc::FormatW(L"The image_widget \"%s\"%s names the image \"%s\", which no resource list has "
+                                   L"loaded: it shows nothing",
+                                   GetId(), CWindow::OfLoadingWindow(), image));
   misc::FloatVector size = GetSize();
   if (size.X == 0.0f) size.X = m_Image.GetRect().Width;
   if (size.Y == 0.0f) size.Y = m_Image.GetRect().Height;

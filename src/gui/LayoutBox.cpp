@@ -7,6 +7,7 @@
 #include "gui/SettingsRead.h"
 #include "gui/Window.h"
 #include "gui/WidgetFactory.h"
+#include "misc/Format.h"
 
 namespace tarn::gui {
 namespace {
@@ -94,8 +95,9 @@ void CLayoutBox::LoadChildElement(const core::CSettingsGroup& element,
     // Other elements (templates' parts, lists' lines) are read by the widget itself; a name
     // of the widget form that no type has is a mistake.
     if (name.size() > 7 && name.compare(name.size() - 7, 7, L"_widget") == 0)
-      GetLog().LogFormat(core::Error, L"<%s id=\"%s\">%s is no widget type: it is left out", name,
-                         element.GetValue(L"id"), CWindow::OfLoadingWindow());
+      CWindow::ReportDefinitionMistake(core::Error,
+                                       misc::FormatW(L"<%s id=\"%s\">%s is no widget type: it is left out", name,
+                                                     element.GetValue(L"id"), CWindow::OfLoadingWindow()));
     return;
   }
   child->Load(element, templates);

@@ -3,15 +3,18 @@
 #include <cmath>
 #include <exception>
 
+#include "core/LogLevel.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
+#include "gui/Window.h"
+#include "misc/Format.h"
 
 namespace tarn::gui {
 namespace {
 
 void ReportBadValue(const core::CSettingsGroup& node, std::wstring_view name) {
-  GetLog().LogFormat(core::Warning, L"Bad number \"%s\" for \"%s\" in \"%s\" ignored",
-                     node.GetValue(name), std::wstring(name), node.GetId());
+  CWindow::ReportDefinitionMistake(
+      core::Warning, misc::FormatW(L"Bad number \"%s\" for \"%s\" in <%s id=\"%s\">%s ignored", node.GetValue(name),
+                                   std::wstring(name), node.GetId(), node.GetValue(L"id"), CWindow::OfLoadingWindow()));
 }
 
 // Runs read (which may throw on text that is no number) and keeps the old value on failure.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <set>
 
 #include "core/Application.h"
 #include "corvane/Host.h"
@@ -252,6 +254,16 @@ const std::wstring& CWindow::GetLoadingId() {
 std::wstring CWindow::OfLoadingWindow() {
   const std::wstring& window = GetLoadingId();
   return window.empty() ? std::wstring() : L" of window \"" + window + L"\"";
+}
+
+void CWindow::ReportDefinitionMistake(int level, const std::wstring& text) {
+  static std::mutex mutex;
+  static std::set<std::wstring> said;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!said.insert(text).second) return;
+  }
+  GetLog().LogString(level, text);
 }
 
 void CWindow::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {

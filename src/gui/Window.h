@@ -42,6 +42,9 @@ class CWindow : public CBaseWindow {
   // ` of window "ID"` for the window being loaded, for log lines about its widgets; empty
   // outside a window's load.
   static std::wstring OfLoadingWindow();
+  // Logs a mistake of a window's definition on the "gui" channel, once per text: a window is
+  // loaded anew for every showing, and would say the same mistake each time.
+  static void ReportDefinitionMistake(int level, const std::wstring& text);
   void DoDraw(graphics::CRenderer& renderer) override;
   void DoUpdate() override;
   void AddChildWindow(const WindowPtrT& window) override;

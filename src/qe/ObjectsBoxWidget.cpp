@@ -1,8 +1,10 @@
 #include "qe/ObjectsBoxWidget.h"
 
+#include "core/LogLevel.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
+#include "gui/Window.h"
+#include "misc/Format.h"
 #include "misc/NumberCast.h"
 #include "qe/ObjectsBox.h"
 
@@ -16,11 +18,15 @@ void CObjectsBoxWidget::Load(const tarn::core::CSettingsGroup& node, const tarn:
   try {
     node.ReadInt(L"visible_cells_count", m_VisibleCellsCount);
   } catch (const std::exception&) {
-    tarn::gui::GetLog().LogString(tarn::core::Error, "objects box widget: bad \"visible_cells_count\"");
+    tarn::gui::CWindow::ReportDefinitionMistake(
+        tarn::core::Error, tarn::misc::FormatW(L"objects box widget \"%s\"%s: bad \"visible_cells_count\" \"%s\"", GetId(),
+                                               tarn::gui::CWindow::OfLoadingWindow(),
+                                               node.GetValue(L"visible_cells_count")));
   }
   if (m_VisibleCellsCount < 1) {
-    tarn::gui::GetLog().LogFormat(tarn::core::Error, "objects box widget: %d visible cells, using 1",
-                                  m_VisibleCellsCount);
+    tarn::gui::CWindow::ReportDefinitionMistake(
+        tarn::core::Error, tarn::misc::FormatW(L"objects box widget \"%s\"%s: %d visible cells, using 1", GetId(),
+                                               tarn::gui::CWindow::OfLoadingWindow(), m_VisibleCellsCount));
     m_VisibleCellsCount = 1;
   }
   m_CellSize.X = GetSize().X / static_cast<float>(m_VisibleCellsCount);
