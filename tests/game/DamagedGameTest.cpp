@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/ChildProcess.h"
@@ -321,6 +323,139 @@ end
   }
   EXPECT_EQ(log.find("already loaded"), std::string::npos) << "the loading group is loaded twice, by design\n" << log;
   EXPECT_EQ(log.find("Error using texture"), std::string::npos) << log;
+}
+
+// A WAV file of a few silent samples (16-bit mono PCM at 8000 Hz).
+std::string SilentWav() {
+  auto word = [](std::uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const std::string samples(16, '\0');
+  return "RIFF" + word(36 + samples.size(), 4) + "WAVEfmt " + word(16, 4) + word(1, 2) + word(1, 2) + word(8000, 4) +
+         word(16000, 4) + word(2, 2) + word(16, 2) + "data" + word(samples.size(), 4) + samples;
+}
+
+// Mistakes an author makes in a game's files and scripts, as the program meets them: each is one
+// line that names its file, element or object (or the script line), even where the program
+// meets it again and again (a hook it calls every frame, a window loaded for every showing).
+TEST_F(DamagedGameTest, NamesEachMistakeOfAnAuthorOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> lines;
+  };
+  const std::string level = R"(function Init() end
+function Run(quest)
+  Host = tarn.lua.CLua("level", false)
+  qe.g_LuaThreadManager.Instance().SetLua(Host)
+end
+)";
+  const std::string failingHook = R"(Menu = {}
+for _, name in ipairs({"OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown", "OnMouseUp",
+                       "OnDoubleClick", "OnMouseWheel", "OnChildAction", "DoDraw"}) do
+  Menu[name] = function() return false end
+end
+function Menu.DoUpdate(window)
+  local missing = nil
+  return missing + 1
+end
+function Init() end
+function Run(quest)
+  local settings = tarn.core.g_Application.GetSettings()
+  Menu.window = tarn.gui.CWindow()
+  Menu.window.Load(settings.GetChildByAttribute("window", "id", "menu", true), settings.GetChild("GUITemplates", false))
+  tarn.core.g_Application.SetMainWindow(Menu.window)
+end
+)";
+  const std::string menuTwice = R"(function Init() end
+function Run(quest)
+  local settings = tarn.core.g_Application.GetSettings()
+  for i = 1, 2 do
+    Menu = tarn.gui.CWindow()
+    Menu.Load(settings.GetChildByAttribute("window", "id", "menu", true), settings.GetChild("GUITemplates", false))
+  end
+end
+)";
+  const Case cases[] = {
+      {"a hook called every frame that the host lacks",
+       {{"scripts/main.lua", level}},
+       {"[lua 30] CallLuaFunction: error - can't find function ManageThreads. The script host \"level\" has no "
+        "function ManageThreads, so its calls do nothing (said once for this host)"}},
+      {"a window hook that fails every frame",
+       {{"scripts/main.lua", failingHook},
+        {"properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI><window id="menu" window_template="" lua="main" lua_overload_table="Menu"/></GUI>)"}},
+       {"[lua 30] scripts/main.lua:8: attempt to perform arithmetic on local 'missing' (a nil value)"}},
+      {"levels, scenes and objects that the quest file gets wrong, and lookups of ids it lacks",
+       {{"scripts/main.lua", R"(function Init() end
+function Run(quest)
+  local level = quest.GetLevelById("one")
+  level.GetSceneById("hall")
+  quest.GetLevelById("three")
+  quest.GetLevelById("empty")
+end
+)"},
+        {"properties/quest.xml", R"(<?xml version="1.0"?>
+<Quest>
+  <level id="one"><scene id="study"><objects>
+    <object id="ball" type="image" imgae_id="ball" color="-1"/>
+    <object id="lamp" type="image" color="white" object_flags="one"/>
+  </objects></scene></level>
+  <level id="one"/>
+  <level id="empty"/>
+  <levle id="two"/>
+</Quest>)"}},
+       {"[core 20] properties/quest.xml: <levle id=\"two\"> is no level; it is left out",
+        "[core 20] properties/quest.xml: more than one <level> has the id \"one\"; GetLevelById finds only the first",
+        "[core 20] properties/quest.xml: level \"empty\" has no <scene>; it shows nothing",
+        "[core 20] properties/quest.xml: scene \"study\", object \"ball\" names no image (image_id): it is not drawn "
+        "and cannot be clicked",
+        "[core 20] properties/quest.xml: <object id=\"lamp\">: attribute object_flags=\"one\" is no integer, read as 0",
+        "[graphics 20] <object id=\"lamp\">: color=\"white\" is no colour (\"#A R G B\" or one number)",
+        "[core 20] scripts/main.lua:4: GetSceneById: the level \"one\" has no scene \"hall\"",
+        "[core 20] scripts/main.lua:5: GetLevelById: properties/quest.xml has no level \"three\""}},
+      {"sound entries with one id, a number that is none, a misspelt entry",
+       {{"sounds/click.wav", SilentWav()},
+        {"properties/sounds.xml", R"(<?xml version="1.0"?>
+<Sounds>
+  <sound id="click" file="sounds/click.wav" group_template="sound" volume="1"/>
+  <sound id="click" file="sounds/other.wav" group_template="sound" volume="1"/>
+  <sound id="loud" file="sounds/click.wav" group_template="sound" volume="loud"/>
+  <sond id="ding" file="sounds/click.wav" group_template="sound" volume="1"/>
+</Sounds>)"}},
+       {"[core 20] Sound \"click\" already loaded. (Another <sound id=\"click\"> is left out.)",
+        "[core 30] Resource sound \"loud\" skipped: a value is not a number (volume=\"loud\")",
+        "[core 20] <sond id=\"ding\" file=\"sounds/click.wav\"> is no image, font or sound entry: it is left out"}},
+      {"values of a window that are no numbers or colours, in a window loaded twice",
+       {{"scripts/main.lua", menuTwice},
+        {"properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI><window id="menu" window_template="">
+  <label_widget id="title" x="abc" color="#255 255 abc 0"/>
+  <objects_box_widget id="box" visible_cells_count="three"/>
+  <text_widget id="note"/>
+</window></GUI>)"}},
+       {"[gui 20] Bad number \"abc\" for \"x\" in <label_widget id=\"title\"> of window \"menu\" ignored",
+        "[graphics 20] <label_widget id=\"title\">: color=\"#255 255 abc 0\" is no colour (\"#A R G B\" or one number)",
+        "[gui 30] objects box widget \"box\" of window \"menu\": bad \"visible_cells_count\" \"three\"",
+        "[gui 30] <text_widget id=\"note\"> of window \"menu\" is no widget type: it is left out"}},
+  };
+  for (const Case& mistake : cases) {
+    SCOPED_TRACE(mistake.name);
+    for (const char* folder : {"properties", "sounds"}) {
+      fs::remove_all(m_Folder / "game" / folder);
+      fs::create_directories(m_Folder / "game" / folder);
+    }
+    Write("scripts/main.lua", "function Init() end\nfunction Run(quest) end\n");
+    for (const auto& [file, text] : mistake.files) Write(file, text);
+    const std::string log = RunAndLog();
+    for (const std::string& line : mistake.lines) {
+      const std::size_t at = log.find(line);
+      EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+      if (at != std::string::npos) EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "twice: " << line << "\n" << log;
+    }
+  }
 }
 
 TEST_F(DamagedGameTest, SaysWhereTheSavesGoWhenGameXmlNamesNoProduct) {
