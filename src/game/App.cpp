@@ -15,6 +15,7 @@
 #include "game/GameOptions.h"
 #include "game/ProfileManager.h"
 #include "game/RecordTable.h"
+#include "game/TemplateSources.h"
 #include "graphics/Color.h"
 #include "graphics/ParticleSystem.h"
 #include "graphics/Renderer.h"
@@ -259,6 +260,8 @@ void CApp::RunGame() {
   tarn::gui::CCursor& cursor = tarn::gui::CCursor::Instance();
   if (cursor.IsCustomCursorsEnabled()) cursor.EnableCustomCursors(true);  // the cursor textures are loaded now
   m_GameRunning = true;
+  if (GetResourceManager())
+    CheckTemplateSources(GetSettings().GetChild(L"GUITemplates"), *GetResourceManager(), GetAudioManager());
   if (m_Script) m_Script->CallLuaFunction<void>("Run", &m_GameQuest);
 }
 

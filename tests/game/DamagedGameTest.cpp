@@ -440,6 +440,19 @@ end
         "[graphics 20] <label_widget id=\"title\">: color=\"#255 255 abc 0\" is no colour (\"#A R G B\" or one number)",
         "[gui 30] objects box widget \"box\" of window \"menu\": bad \"visible_cells_count\" \"three\"",
         "[gui 30] <text_widget id=\"note\"> of window \"menu\" is no widget type: it is left out"}},
+      {"templates naming pictures, fonts and sounds that nothing loaded",
+       {{"properties/guitemplates.xml", R"(<?xml version="1.0"?>
+<GUITemplates>
+  <label_template id="text" font="snas"/>
+  <button_template id="button" image="buton" label_template="text" sound_on_press="clik"/>
+  <edit_template id="name" font="snas" back_image=""/>
+</GUITemplates>)"}},
+       {"[core 30] properties/guitemplates.xml names the font \"snas\", which nothing loaded, in <label_template "
+        "id=\"text\">, <edit_template id=\"name\">: those controls show without it",
+        "[core 30] properties/guitemplates.xml names the image \"buton\", which nothing loaded, in <button_template "
+        "id=\"button\">",
+        "[core 30] properties/guitemplates.xml names the sound \"clik\", which nothing loaded, in <button_template "
+        "id=\"button\">"}},
   };
   for (const Case& mistake : cases) {
     SCOPED_TRACE(mistake.name);
