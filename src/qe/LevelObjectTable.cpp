@@ -97,7 +97,7 @@ bool ParseHints(const std::string& bytes, std::uint32_t stateSize, std::vector<H
     return false;
   }
   if (in.Get32() != stateSize) {
-    reason = "the level changed since the file was made";
+    reason = "it was made for another version of the level, or is no hint file";
     return false;
   }
   const std::uint32_t count = in.Get32();

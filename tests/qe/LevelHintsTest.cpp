@@ -231,7 +231,7 @@ TEST_F(KeyAndChest, HintFileOfAnotherLevelShapeIsRefused) {
     EXPECT_FALSE(hints.IsLoaded());
     EXPECT_EQ(hints.GetHintObject(), L"");
   });
-  EXPECT_NE(log.find("level changed"), std::string::npos);
+  EXPECT_NE(log.find("made for another version of the level"), std::string::npos);
 }
 
 TEST_F(HintsTest, ClosingASceneInItsOwnWindowIsAMoveOfItsOwn) {
