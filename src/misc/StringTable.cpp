@@ -98,12 +98,19 @@ bool CStringTable::Load(const std::wstring& path) {
     return false;
   }
   std::unordered_map<int, std::wstring> table;
+  std::unordered_map<int, int> rows;  // the line of each id, for a second string with it
   for (const TiXmlElement* entry = root->FirstChildElement("string"); entry;
        entry = entry->NextSiblingElement("string")) {
     const char* id = entry->Attribute("id");
     const TiXmlNode* first = entry->FirstChild();
     const TiXmlText* text = first ? first->ToText() : nullptr;
-    if (id && text) table[ParseInt(id)] = platform::Utf8ToWide(text->Value());
+    if (!id || !text) continue;
+    const int number = ParseInt(id);
+    const auto [row, added] = rows.emplace(number, entry->Row());
+    if (!added)
+      GetLog().LogFormat(core::Warning, L"%s: line %i: <string id=\"%S\"> repeats the id of line %i; the later text is used",
+                         platform::ToLogPath(path), entry->Row(), id, row->second);
+    table[number] = platform::Utf8ToWide(text->Value());
   }
   m_Table = std::move(table);
   return true;

@@ -1,6 +1,8 @@
 #include "qe/QuestXml.h"
 
 #include <cmath>
+#include <cwchar>
+#include <cwctype>
 
 #include <boost/lexical_cast.hpp>
 
@@ -62,14 +64,39 @@ float ReadFloatAttribute(const tarn::core::CSettingsGroup& element, std::wstring
   return fallback;
 }
 
+namespace {
+
+// Whether the text is numbers separated by blanks ("300,420" is not: it reads as 300 0).
+bool IsNumberList(const std::wstring& text) {
+  const wchar_t* at = text.c_str();
+  for (;;) {
+    while (std::iswspace(*at)) ++at;
+    if (!*at) return true;
+    wchar_t* end = nullptr;
+    std::wcstof(at, &end);
+    if (end == at) return false;
+    at = end;
+  }
+}
+
+}  // namespace
+
 tarn::misc::FloatVector ReadVectorAttribute(const tarn::core::CSettingsGroup& element,
                                             std::wstring_view name,
                                             const tarn::misc::FloatVector& fallback) {
   if (!element.IsValue(name)) return fallback;
   const tarn::misc::FloatVector value = element.GetFloatVector(name);
-  if (std::isfinite(value.X) && std::isfinite(value.Y)) return value;
-  LogBadNumber(element, name);
-  return fallback;
+  if (!std::isfinite(value.X) || !std::isfinite(value.Y)) {
+    LogBadNumber(element, name);
+    return fallback;
+  }
+  if (!IsNumberList(element.GetValue(name)))
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                   L"%S: <%s id=\"%s\">: attribute %s=\"%s\" is not numbers separated by blanks, read "
+                                   L"as %g %g",
+                                   QuestFileName(), element.GetId(), element.GetValue(L"id"), name,
+                                   element.GetValue(name), value.X, value.Y);
+  return value;
 }
 
 void LogLookupMiss(const char* lookup, const std::wstring& what) {

@@ -400,7 +400,7 @@ end
         {"properties/quest.xml", R"(<?xml version="1.0"?>
 <Quest>
   <level id="one"><scene id="study"><objects>
-    <object id="ball" type="image" imgae_id="ball" color="-1"/>
+    <object id="ball" type="image" imgae_id="ball" color="-1" offset="300,420"/>
     <object id="lamp" type="image" color="white" object_flags="one"/>
   </objects></scene></level>
   <level id="one"/>
@@ -413,6 +413,8 @@ end
         "[core 20] properties/quest.xml: scene \"study\", object \"ball\" names no image (image_id): it is not drawn "
         "and cannot be clicked",
         "[core 20] properties/quest.xml: <object id=\"lamp\">: attribute object_flags=\"one\" is no integer, read as 0",
+        "[core 20] properties/quest.xml: <object id=\"ball\">: attribute offset=\"300,420\" is not numbers separated by "
+        "blanks, read as 300 0",
         "[graphics 20] <object id=\"lamp\">: color=\"white\" is no colour (\"#A R G B\" or one number)",
         "[core 20] scripts/main.lua:4: GetSceneById: the level \"one\" has no scene \"hall\"",
         "[core 20] scripts/main.lua:5: GetLevelById: properties/quest.xml has no level \"three\""}},
@@ -440,6 +442,10 @@ end
         "[graphics 20] <label_widget id=\"title\">: color=\"#255 255 abc 0\" is no colour (\"#A R G B\" or one number)",
         "[gui 30] objects box widget \"box\" of window \"menu\": bad \"visible_cells_count\" \"three\"",
         "[gui 30] <text_widget id=\"note\"> of window \"menu\" is no widget type: it is left out"}},
+      {"two strings with one id",
+       {{"properties/strings.xml", "<?xml version=\"1.0\"?>\n<strings>\n<string id=\"7\">Key</string>\n"
+                                   "<string id=\"7\">Apple</string>\n</strings>"}},
+       {"[misc 20] properties/strings.xml: line 4: <string id=\"7\"> repeats the id of line 3; the later text is used"}},
       {"templates naming pictures, fonts and sounds that nothing loaded",
        {{"properties/guitemplates.xml", R"(<?xml version="1.0"?>
 <GUITemplates>
