@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "bindings/EngineApi.h"
@@ -69,6 +70,20 @@ void CheckTemplateNames(const CSettingsGroup& group, const CSettingsGroup& templ
   }
   for (const CSettingsGroup* child = group.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
     CheckTemplateNames(*child, templates, file);
+  }
+}
+
+// Scripts load a window by looking its id up among the windows of gui.xml, which finds the first
+// of several with one id: the others can never be shown.
+void CheckWindowIds(const CSettingsGroup& gui) {
+  std::set<std::wstring> seen;
+  for (const CSettingsGroup* window = gui.GetChildRef(L"window"); window; window = window->GetNextSiblingRef()) {
+    const std::wstring& id = window->GetValue(L"id");
+    if (window->GetId() == L"window" && !id.empty() && !seen.insert(id).second)
+      tarn::core::GetLog().LogFormat(tarn::core::Error,
+                                     L"properties/gui.xml: more than one <window> has the id \"%s\"; a lookup by that "
+                                     L"id finds only the first",
+                                     id);
   }
 }
 
@@ -158,6 +173,7 @@ void CApp::LoadProperties() {
   const CSettingsGroup& templates = settings.GetChild(L"GUITemplates");
   CheckTemplateNames(templates, templates, L"properties/guitemplates.xml");
   CheckTemplateNames(settings.GetChild(L"GUI"), templates, L"properties/gui.xml");
+  CheckWindowIds(settings.GetChild(L"GUI"));
   settings.LoadXml(L"properties\\sounds.xml");
 }
 

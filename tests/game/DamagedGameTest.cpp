@@ -437,11 +437,14 @@ end
   <label_widget id="title" x="abc" color="#255 255 abc 0"/>
   <objects_box_widget id="box" visible_cells_count="three"/>
   <text_widget id="note"/>
-</window></GUI>)"}},
+</window>
+<window id="menu" window_template=""/></GUI>)"}},
        {"[gui 20] Bad number \"abc\" for \"x\" in <label_widget id=\"title\"> of window \"menu\" ignored",
         "[graphics 20] <label_widget id=\"title\">: color=\"#255 255 abc 0\" is no colour (\"#A R G B\" or one number)",
         "[gui 30] objects box widget \"box\" of window \"menu\": bad \"visible_cells_count\" \"three\"",
-        "[gui 30] <text_widget id=\"note\"> of window \"menu\" is no widget type: it is left out"}},
+        "[gui 30] <text_widget id=\"note\"> of window \"menu\" is no widget type: it is left out",
+        "[core 30] properties/gui.xml: more than one <window> has the id \"menu\"; a lookup by that id finds only the "
+        "first"}},
       {"two strings with one id",
        {{"properties/strings.xml", "<?xml version=\"1.0\"?>\n<strings>\n<string id=\"7\">Key</string>\n"
                                    "<string id=\"7\">Apple</string>\n</strings>"}},
