@@ -47,7 +47,7 @@ class PlayThroughTest : public ::testing::Test {
     fs::remove_all(m_Folder);
     for (const char* folder : {"runtime", "data", "shots"}) fs::create_directories(m_Folder / folder);
     m_References = fs::path(TARN_TEST_DATA) / "playthrough";
-    for (const char* replay : {"first.replay", "second.replay"}) {
+    for (const char* replay : {"first.replay", "second.replay", "odd.replay"}) {
       fs::copy_file(m_References / replay, m_Folder / "shots" / replay);
     }
   }
@@ -225,6 +225,23 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
     EXPECT_GT(graph.complete.size(), 100u) << level << ": the level can be played in many orders";
     EXPECT_EQ(DeadEnds(graph), std::vector<int>()) << level << " has states that cannot be won";
   }
+}
+
+// A player who does things in unusual orders (a hint at once, Menu while the key still flies to
+// the box, the quit window over the puzzle, a hint once everything is found, quitting over the
+// word between the levels) can still win the study, and every picture is right.
+TEST_F(PlayThroughTest, UnusualOrdersLeaveNoDeadEndAndNoWrongPicture) {
+  if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
+  ASSERT_EQ(Play("odd.replay"), 0) << Log();
+  EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();
+  CompareShots({"odd-charging.png", "odd-resume.png", "odd-puzzle-back.png", "odd-nothing-left.png"});
+  // The hint's bar, one frame later, has not yet grown by a pixel: the picture is the same.
+  tarn::platform::video::Frame charging, next;
+  ASSERT_TRUE(tarn::platform::video::LoadPng((m_Folder / "shots" / "odd-charging.png").string(), charging));
+  ASSERT_TRUE(tarn::platform::video::LoadPng((m_Folder / "shots" / "odd-charging-next.png").string(), next));
+  EXPECT_TRUE(charging.pixels == next.pixels) << "the charging bar changed the picture between two frames";
+  // The key kept through Menu opened the chest: the study was won.
+  EXPECT_NE(Read(Saves() / "saves.xml").find("step=\"tower\""), std::string::npos) << Read(Saves() / "saves.xml");
 }
 
 // A name typed with letters the game's fonts have and with characters they lack: the letters

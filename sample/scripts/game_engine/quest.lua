@@ -201,11 +201,14 @@ function Level.Save()
     element.Attr("flags", tostring(object.GetObjectFlags()))
     element.Flush()
   end)
-  for i = 0, Level.box.EnumObjects() - 1 do
+  local function Boxed(object)
     local element = tarn.misc.CXmlElement(root, "box")
-    element.Attr("id", tostring(Level.box.GetObject(i).Item.GetId()))
+    element.Attr("id", tostring(object.GetId()))
     element.Flush()
   end
+  for i = 0, Level.box.EnumObjects() - 1 do Boxed(Level.box.GetObject(i).Item) end
+  -- A thing still flying has left the scene: it is kept as the box's, where it lands.
+  for _, flight in ipairs(Level.flights) do Boxed(flight.object) end
   root.Flush()
   writer.SaveToFile(Level.saveFile)
 end
@@ -548,6 +551,10 @@ end
 -- The next step on a shortest way through the level, from the hint file: a glow where to look.
 function Level.Hint()
   if Now() < Level.hintAt then return end
+  if Level.endAt then
+    Status("Everything is found.")
+    return
+  end
   local id = tostring(qe.CLevelHints(Level.level, Level.box, Level.scene).GetHintObject())
   local target = id ~= "" and Level.level.FindObjectById(id, true, true)
   if not target then
@@ -562,7 +569,8 @@ end
 -- The hint button is ready once its bar is full.
 function Level.ShowCharge()
   local left = math.max(0, Level.hintAt - Now())
-  Widget(Level.window, "charge", tarn.gui.CImageWidget).SetSize(212 * (1 - left / kHintCharge), 8)
+  -- In whole pixels: the bar changes the picture only when it grows by one.
+  Widget(Level.window, "charge", tarn.gui.CImageWidget).SetSize(math.floor(212 * (1 - left / kHintCharge)), 8)
   -- Enabling a button resets its look, so the button hears only of a change.
   if (left > 0) ~= Level.charging then
     Level.charging = left > 0
