@@ -90,14 +90,14 @@ function ProfilesDialog.OnChildAction(window, action, sender)
   local profiles = Game.Profiles()
   if id == "create" then
     ProfilesDialog.Create(window)
-  elseif id == "next" and profiles.EnumProfiles() > 1 then
-    local current = Game.ProfileName()
+  elseif id == "next" and profiles.EnumProfiles() > 0 then
+    -- The player after the current one; with no current player (the current one was
+    -- deleted), the first.
+    local current, place = Game.ProfileName(), -1
     for i = 0, profiles.EnumProfiles() - 1 do
-      if tostring(profiles.GetProfile(i).GetName()) == current then
-        profiles.SetCurrentProfile((i + 1) % profiles.EnumProfiles())
-        break
-      end
+      if tostring(profiles.GetProfile(i).GetName()) == current then place = i end
     end
+    profiles.SetCurrentProfile((place + 1) % profiles.EnumProfiles())
     profiles.Save()
   elseif id == "delete" and Game.CurrentProfile() ~= nil then
     profiles.DeleteProfile(Game.ProfileName())

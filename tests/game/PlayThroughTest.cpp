@@ -244,6 +244,23 @@ TEST_F(PlayThroughTest, UnusualOrdersLeaveNoDeadEndAndNoWrongPicture) {
   EXPECT_NE(Read(Saves() / "saves.xml").find("step=\"tower\""), std::string::npos) << Read(Saves() / "saves.xml");
 }
 
+// Deleting the current player leaves no one playing; Next player then picks the one left, and
+// Done takes that player to the menu.
+TEST_F(PlayThroughTest, AfterTheCurrentPlayerIsDeletedNextPlayerPicksTheOneLeft) {
+  if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
+  std::ofstream(m_Folder / "shots" / "players.replay") << "206 text Mira\n207 key 13\n210 text Nora\n211 key 13\n"
+                                                          "215 move 624 399\n216 down 624 399\n217 up 624 399\n"
+                                                          "225 move 400 459\n226 down 400 459\n227 up 400 459\n"
+                                                          "235 move 624 399\n236 down 624 399\n237 up 624 399\n"
+                                                          "245 move 624 459\n246 down 624 459\n247 up 624 459\n"
+                                                          "271 quit\n";
+  ASSERT_EQ(Play("players.replay"), 0) << Log();
+  EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();
+  const std::string profiles = Read(Saves() / "saves.xml");
+  EXPECT_NE(profiles.find("current_profile_name=\"Nora\""), std::string::npos) << profiles;
+  EXPECT_EQ(profiles.find("Mira"), std::string::npos) << profiles;
+}
+
 // A name typed with letters the game's fonts have and with characters they lack: the letters
 // are kept whole in the saves; the rest are refused as they are typed, and the dialog says so.
 TEST_F(PlayThroughTest, ANameKeepsEveryLetterTheGameCanShow) {
