@@ -228,13 +228,15 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
 }
 
 // A player who does things in unusual orders (a hint at once, Menu while the key still flies to
-// the box, the quit window over the puzzle, a hint once everything is found, quitting over the
-// word between the levels) can still win the study, and every picture is right.
+// the box, the quit window over the puzzle and over the word between the levels, a hint once
+// everything is found, a hint in the tower's drawer closed at once) can still win the study, and
+// every picture is right.
 TEST_F(PlayThroughTest, UnusualOrdersLeaveNoDeadEndAndNoWrongPicture) {
   if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
   ASSERT_EQ(Play("odd.replay"), 0) << Log();
   EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();
-  CompareShots({"odd-charging.png", "odd-resume.png", "odd-puzzle-back.png", "odd-nothing-left.png"});
+  CompareShots({"odd-charging.png", "odd-resume.png", "odd-puzzle-back.png", "odd-nothing-left.png",
+                "odd-drawer-closed.png"});
   // The hint's bar, one frame later, has not yet grown by a pixel: the picture is the same.
   tarn::platform::video::Frame charging, next;
   ASSERT_TRUE(tarn::platform::video::LoadPng((m_Folder / "shots" / "odd-charging.png").string(), charging));

@@ -290,15 +290,19 @@ end
 
 -- Where the scene holding the object is drawn: a close-up at its scene's offset, the main
 -- scene at the corner of the level window.
-function Level.Origin(object)
+-- The open close-up that shows the object, nil for the main scene.
+local function CloseupOf(object)
   for _, closeup in ipairs(Level.closeups) do
-    local scene = closeup.GetScene()
-    if scene.FindObjectById(object.GetId(), true, true) ~= nil then
-      local offset = scene.GetOffset()
-      return offset.X, offset.Y
-    end
+    if closeup.GetScene().FindObjectById(object.GetId(), true, true) ~= nil then return closeup end
   end
-  return 0, 0
+  return nil
+end
+
+function Level.Origin(object)
+  local closeup = CloseupOf(object)
+  if closeup == nil then return 0, 0 end
+  local offset = closeup.GetScene().GetOffset()
+  return offset.X, offset.Y
 end
 
 -- Where an object of a shown scene is on the screen.
@@ -306,6 +310,13 @@ function Level.ScreenPos(object)
   local x, y = Level.Origin(object)
   local pos = object.GetPos()
   return x + pos.X, y + pos.Y
+end
+
+-- Plays a clip at an object; one played in a close-up goes with it.
+function Level.PlayAt(id, object)
+  local x, y = Level.ScreenPos(object)
+  local closeup = CloseupOf(object)
+  Level.Play(id, x, y, closeup and tostring(closeup.GetSceneId()))
 end
 
 -- The list of things to find -------------------------------------------------------------------
@@ -423,6 +434,9 @@ function quest._OnCloseScene(widget)
       break
     end
   end
+  for i = #Level.marks, 1, -1 do
+    if Level.marks[i].closeup == id then table.remove(Level.marks, i) end
+  end
 end
 function quest.OnCloseScene(widget) end
 function quest.OnLevelChanged() end
@@ -453,8 +467,7 @@ function quest.Find(object)
     Level.CheckWon()
     return
   end
-  local x, y = Level.ScreenPos(object)
-  Level.Play("found", x, y)
+  Level.PlayAt("found", object)
   if take then Level.Fly(object) end
   quest.score = quest.score + 100
   PlaySound("found")
@@ -533,7 +546,7 @@ function quest.FitLens(area)
   if Level.generator then return end
   local comet = Level.level.FindObjectById("comet", false, true)
   comet.ClearObjectFlag(Flags.ObjectFlagHidden)
-  Level.Play("found", Level.ScreenPos(comet))
+  Level.PlayAt("found", comet)
   PlaySound("found")
   Status("The lens fits: a comet crosses the window!")
   quest.score = quest.score + 500
@@ -561,7 +574,7 @@ function Level.Hint()
     Status("No hint here: look around.")
     return
   end
-  Level.Play("hint", Level.ScreenPos(target))
+  Level.PlayAt("hint", target)
   Level.hintAt = Now() + kHintCharge
   Status(Kind(target) == "open" and "The hint shows a way." or "The hint shows where to look.")
 end
@@ -578,12 +591,13 @@ function Level.ShowCharge()
   end
 end
 
--- Plays a clip of properties/clips.xml once at a place of the screen.
-function Level.Play(id, x, y)
+-- Plays a clip of properties/clips.xml once at a place of the screen; one played in a close-up
+-- (named by its scene id) ends when the close-up closes.
+function Level.Play(id, x, y, closeup)
   local clip = tarn.misc.anim.CClip()
   clip.Load(id, true)
   clip.SetPos(tarn.misc.FloatVector(x, y))
-  table.insert(Level.marks, {clip = clip, ends = Now() + 2500})
+  table.insert(Level.marks, {clip = clip, ends = Now() + 2500, closeup = closeup})
 end
 
 -- The level window --------------------------------------------------------------------------
