@@ -12,6 +12,14 @@ void CSubSystemLogClient::LogString(int level, const std::wstring& text) { LogSt
 
 void CSubSystemLogClient::LogString(int level, const std::string& text) { LogString(level, text.c_str()); }
 
+void CSubSystemLogClient::LogStringOnce(int level, const std::wstring& text) {
+  {
+    const std::lock_guard<std::mutex> lock(m_SaidMutex);
+    if (!m_Said.insert(text).second) return;
+  }
+  LogString(level, text);
+}
+
 void CSubSystemLogClient::LogString(int level, const char* text) {
   if (IsListening(level)) LogString(level, platform::Utf8ToWide(text ? text : "").c_str());
 }

@@ -1,5 +1,7 @@
 #pragma once
 // A named log channel ("core", "graphics", "gui", "lua", "misc").
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "core/LogLevel.h"
@@ -21,6 +23,9 @@ class CSubSystemLogClient {
   void LogString(int level, const std::string& text);
   void LogString(int level, const wchar_t* text);
   void LogString(int level, const char* text);
+  // Says a line only the first time this channel is given it: for mistakes in definitions
+  // that are read again and again (a window loaded anew for every showing).
+  void LogStringOnce(int level, const std::wstring& text);
 
   // printf-style lines (Windows semantics, see misc/Format.h); not even formatted while
   // the line would go nowhere.
@@ -40,6 +45,8 @@ class CSubSystemLogClient {
  private:
   std::wstring m_Name;
   CLogClient* m_Client;
+  std::mutex m_SaidMutex;
+  std::set<std::wstring> m_Said;
 };
 
 // The channel of the core namespace, created on first use and kept for the process.

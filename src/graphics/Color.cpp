@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "core/SettingsGroup.h"
@@ -110,12 +108,8 @@ Color GetColor(const core::CSettingsGroup& group, std::wstring_view name) {
   Color color;
   if (!ScanColor(text, color)) {
     // A window is loaded anew for every showing: the same mistake is said once.
-    static std::mutex mutex;
-    static std::set<std::wstring> said;
-    const std::wstring line = misc::FormatW(L"<%s id=\"%s\">: %s=\"%s\" is no colour (\"#A R G B\" or one number)",
-                                            group.GetId(), group.GetValue(L"id"), name, text);
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (said.insert(line).second) GetLog().LogString(core::Warning, line);
+    GetLog().LogStringOnce(core::Warning, misc::FormatW(L"<%s id=\"%s\">: %s=\"%s\" is no colour (\"#A R G B\" or one number)",
+                                                        group.GetId(), group.GetValue(L"id"), name, text));
   }
   return color;
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
-#include <set>
 
 #include "core/Application.h"
 #include "corvane/Host.h"
@@ -256,15 +254,7 @@ std::wstring CWindow::OfLoadingWindow() {
   return window.empty() ? std::wstring() : L" of window \"" + window + L"\"";
 }
 
-void CWindow::ReportDefinitionMistake(int level, const std::wstring& text) {
-  static std::mutex mutex;
-  static std::set<std::wstring> said;
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (!said.insert(text).second) return;
-  }
-  GetLog().LogString(level, text);
-}
+void CWindow::ReportDefinitionMistake(int level, const std::wstring& text) { GetLog().LogStringOnce(level, text); }
 
 void CWindow::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   struct Scope {
