@@ -3,17 +3,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ImageLimits.h"
+
 namespace tarn::misc::imagelib {
 
-// The largest picture any decoder or table accepts: each side at most 16384 pixels and
-// at most 64 Mi pixels (256 MiB of ARGB words) in all. Sizes are computed in 64 bits.
-constexpr std::int64_t kMaxImageSide = 16384;
-constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 26;
-
-constexpr bool IsSaneImageSize(std::int64_t width, std::int64_t height) {
-  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-         width * height <= kMaxImagePixels;
-}
+// The largest picture any decoder or table accepts (platform/ImageLimits.h).
+using platform::IsSaneImageSize;
+using platform::kMaxImagePixels;
+using platform::kMaxImageSide;
 
 struct ImageData {
   int width = 0;

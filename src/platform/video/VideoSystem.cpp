@@ -1,6 +1,7 @@
 #include "platform/video/VideoSystem.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +10,10 @@
 #include <mutex>
 #include <string>
 
+#include "platform/ImageLimits.h"
 #include "platform/Path.h"
+#include "platform/PlainFile.h"
+#include "platform/SafeFile.h"
 #include "platform/Switches.h"
 #include "platform/video/DisplayState.h"
 #include "platform/video/Presenter.h"
@@ -54,6 +58,12 @@ std::vector<DisplayMode> DefaultModes() {
   }
   return modes;
 }
+
+// libpng writes a picture through these into a SafeFile; a failed write ends the picture.
+void WritePngBytes(png_structp png, png_bytep data, png_size_t size) {
+  if (!static_cast<SafeFile*>(png_get_io_ptr(png))->Write(data, size)) png_error(png, "the picture cannot be written");
+}
+void FlushPngBytes(png_structp) {}
 
 struct PngFile {
   std::FILE* file = nullptr;
@@ -153,49 +163,54 @@ bool SavePng(std::string_view path, const Frame& frame) {
       frame.pixels.size() != static_cast<std::size_t>(frame.width) * frame.height) {
     return false;
   }
-  const std::string osPath = ToOsPath(path);
-  const std::string temporary = osPath + ".part";
+  SafeFile out(ToOsPath(path));
+  if (!out.IsOk()) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
   volatile bool ok = false;
-  {
-    PngFile out;
-    out.file = std::fopen(temporary.c_str(), "wbe");
-    if (out.file == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-      png_init_io(png, out.file);
-      png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      png_write_info(png, info);
-      for (DWORD y = 0; y < frame.height; ++y) {
-        const std::uint32_t* src = frame.pixels.data() + static_cast<std::size_t>(y) * frame.width;
-        for (DWORD x = 0; x < frame.width; ++x) {
-          row[x * 3] = static_cast<png_byte>(src[x] >> 16);
-          row[x * 3 + 1] = static_cast<png_byte>(src[x] >> 8);
-          row[x * 3 + 2] = static_cast<png_byte>(src[x]);
-        }
-        png_write_row(png, row.data());
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_set_write_fn(png, &out, &WritePngBytes, &FlushPngBytes);
+    png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (DWORD y = 0; y < frame.height; ++y) {
+      const std::uint32_t* src = frame.pixels.data() + static_cast<std::size_t>(y) * frame.width;
+      for (DWORD x = 0; x < frame.width; ++x) {
+        row[x * 3] = static_cast<png_byte>(src[x] >> 16);
+        row[x * 3 + 1] = static_cast<png_byte>(src[x] >> 8);
+        row[x * 3 + 2] = static_cast<png_byte>(src[x]);
       }
-      png_write_end(png, nullptr);
-      ok = std::fflush(out.file) == 0;
+      png_write_row(png, row.data());
     }
-    png_destroy_write_struct(&png, &info);
+    png_write_end(png, nullptr);
+    ok = true;
   }
-  if (ok) ok = std::rename(temporary.c_str(), osPath.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  png_destroy_write_struct(&png, &info);
+  return ok && out.Commit();
 }
 
 bool LoadPng(std::string_view path, Frame& frame) {
+  std::string problem;
+  return LoadPng(path, frame, problem);
+}
+
+bool LoadPng(std::string_view path, Frame& frame, std::string& problem) {
   PngFile in;
-  in.file = std::fopen(ToOsPath(path).c_str(), "rbe");
-  if (in.file == nullptr) return false;
+  const int fd = OpenPlainFile(ToOsPath(path), problem);
+  if (fd < 0) return false;
+  in.file = fdopen(fd, "rb");
+  if (in.file == nullptr) {
+    close(fd);
+    problem = "it cannot be opened";
+    return false;
+  }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   volatile bool ok = false;
   std::vector<png_byte> row;
   Frame result;
+  problem = "it is no PNG picture, or a damaged one";
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, in.file);
     png_read_info(png, info);
@@ -206,9 +221,11 @@ bool LoadPng(std::string_view path, Frame& frame) {
     png_read_update_info(png, info);
     result.width = png_get_image_width(png, info);
     result.height = png_get_image_height(png, info);
-    row.resize(png_get_rowbytes(png, info));
-    if (row.size() == static_cast<std::size_t>(result.width) * 4 && result.width <= 65536 &&
-        result.height <= 65536) {
+    if (!IsSaneImageSize(result.width, result.height)) {
+      problem = "it is " + std::to_string(result.width) + "x" + std::to_string(result.height) +
+                " pixels, larger than any picture of the game can be";
+    } else if (png_get_rowbytes(png, info) == static_cast<std::size_t>(result.width) * 4) {
+      row.resize(png_get_rowbytes(png, info));
       result.pixels.resize(static_cast<std::size_t>(result.width) * result.height);
       for (DWORD y = 0; y < result.height; ++y) {
         png_read_row(png, row.data(), nullptr);

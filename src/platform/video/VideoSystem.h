@@ -2,6 +2,7 @@
 // Process-wide settings of the software video device: the headless display modes,
 // the last presented frame and the hooks that tests use.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,10 +64,14 @@ struct VideoCounters {
 };
 VideoCounters Counters();
 
-// Writes a frame as an 8-bit RGB PNG file (the path goes through ToOsPath); false (and nothing half-written left
-// behind) when it cannot.
+// Writes a frame as an 8-bit RGB PNG file (the path goes through ToOsPath), as SafeFile writes: a
+// link at the path is replaced, never followed. False (and nothing half-written left behind)
+// when it cannot.
 bool SavePng(std::string_view path, const Frame& frame);
-// Reads a PNG file into 0xAARRGGBB words; false when it cannot.
+// Reads a plain PNG file into 0xAARRGGBB words; false when it cannot, and for a picture
+// larger than any the program takes (ImageLimits.h), which is refused before its pixels are
+// reserved. `problem` then says why, in a few words to follow a colon.
 bool LoadPng(std::string_view path, Frame& frame);
+bool LoadPng(std::string_view path, Frame& frame, std::string& problem);
 
 }  // namespace tarn::platform::video

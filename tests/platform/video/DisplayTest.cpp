@@ -1,11 +1,16 @@
 // Display object: modes, presentation, screenshots and device loss.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "../../support/PngDeclaring.h"
 #include "VideoFixture.h"
 
 namespace tarn::platform::video::test {
@@ -129,6 +134,78 @@ TEST_F(DisplayTest, ScreenshotRoundTripsThroughPng) {
   EXPECT_FALSE(LoadPng(std::string(folder) + "/none.png", read));
   std::remove(path.c_str());
   rmdir(folder);
+}
+
+// A shot written where others can write: links planted at its name and at any name of a
+// temporary file are replaced or left alone, and what they point to stays as it was.
+TEST_F(DisplayTest, AScreenshotFollowsNoLink) {
+  char folder[] = "/tmp/tarn-video-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string base = folder;
+  for (const char* name : {"/precious", "/precious.part"}) {
+    FILE* file = std::fopen((base + name).c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("kept", file);
+    std::fclose(file);
+  }
+  ASSERT_EQ(symlink((base + "/precious").c_str(), (base + "/shot.png").c_str()), 0);
+  ASSERT_EQ(symlink((base + "/precious.part").c_str(), (base + "/shot.png.part").c_str()), 0);
+  Frame frame;
+  frame.width = frame.height = 1;
+  frame.pixels = {0xFF123456};
+  ASSERT_TRUE(SavePng(base + "/shot.png", frame));
+  Frame read;
+  ASSERT_TRUE(LoadPng(base + "/shot.png", read));
+  EXPECT_EQ(read.pixels, frame.pixels);
+  struct stat info {};
+  ASSERT_EQ(lstat((base + "/shot.png").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  for (const char* name : {"/precious", "/precious.part"}) {
+    ASSERT_EQ(stat((base + name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 4) << name << " was written through a link";
+  }
+  std::filesystem::remove_all(base);
+}
+
+// A PNG file takes a few bytes to declare a picture of any size: a reader of pictures from
+// files refuses one larger than the game takes before it reserves its pixels.
+TEST_F(DisplayTest, APngLargerThanTheGameTakesIsRefused) {
+  char folder[] = "/tmp/tarn-video-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/picture.png";
+  const auto real = [&](DWORD width, DWORD height) {
+    Frame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.assign(static_cast<std::size_t>(width) * height, 0xFF102030u);
+    ASSERT_TRUE(SavePng(path, frame));
+  };
+  const auto header = [&](std::uint32_t width, std::uint32_t height) {
+    const std::string png = tarn::test::PngDeclaring(width, height);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(png.data(), 1, png.size(), file);
+    std::fclose(file);
+  };
+  Frame read;
+  std::string problem;
+  real(16384, 1);
+  EXPECT_TRUE(LoadPng(path, read, problem)) << problem;
+  const struct {
+    std::function<void()> make;
+    const char* size;
+  } cases[] = {
+      {[&] { real(16385, 1); }, "16385x1"},
+      {[&] { real(1, 16385); }, "1x16385"},
+      {[&] { header(8193, 8193); }, "8193x8193"},
+      {[&] { header(65536, 65536); }, "65536x65536"},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    EXPECT_FALSE(LoadPng(path, read, problem)) << c.size;
+    EXPECT_EQ(problem, std::string("it is ") + c.size + " pixels, larger than any picture of the game can be");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(DisplayTest, LostDeviceAnswersUntilTestSucceedsOrRebuilt) {
