@@ -31,6 +31,7 @@
 #include "lua/Lua.h"
 #include "misc/FileWatcher.h"
 #include "misc/StringTable.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
 #include "platform/ProgramFolders.h"
@@ -142,6 +143,10 @@ platform::ServiceChoice ChooseServices(const Options& options) {
   return services;
 }
 
+// How long, in game time, a replay run goes on after the replay's last event when the game
+// does not end by itself: the frames its last input needs to show, then the run ends.
+constexpr double kPlayAfterReplayMs = 500.0;
+
 // What one run of the game is asked to do, and how it went.
 struct RunState {
   const Options& options;
@@ -149,9 +154,23 @@ struct RunState {
   game::CRecorder* recorder;
   long frames = 0;            // frames begun
   bool failed = false;        // a check of the run failed
-  bool endedByRun = false;    // the run ended the game (--frames or the replay's quit)
+  bool endedByRun = false;    // the run ended the game (--frames or the replay)
   bool stoppedEarly = false;  // the game was asked to stop before it was handed to the scripts
+  double replayDoneAt = -1.0;  // the game time at which the replay had played its last event
 };
+
+// A replay run without --frames ends soon after the replay's last event, whatever the game
+// does then (a session without a quit, or whose last click missed). True when it ends now.
+bool ReplayOutlived(RunState& run) {
+  if (!run.replay || run.options.frames > 0 || !run.replay->IsDone()) return false;
+  const double now = platform::SteadyClock().Milliseconds();
+  if (run.replayDoneAt < 0.0) run.replayDoneAt = now;
+  if (now - run.replayDoneAt < kPlayAfterReplayMs) return false;
+  std::fprintf(stderr,
+               "The game had not ended %.0f ms after the replay's last event (frame %ld): the run ends at frame %ld.\n",
+               kPlayAfterReplayMs, run.replay->GetLastFrame(), run.frames);
+  return true;
+}
 
 // Each frame: the replay's shots and input, and the end that --frames sets.
 void PlayFrame(RunState& run, game::CApp& application, platform::HWND window) {
@@ -170,6 +189,7 @@ void PlayFrame(RunState& run, game::CApp& application, platform::HWND window) {
     if (!run.options.screenshot.empty()) run.failed = !game::SaveScreenshot(run.options.screenshot) || run.failed;
     quit = true;
   }
+  if (!quit && ReplayOutlived(run)) quit = true;
   if (quit) {
     run.endedByRun = true;
     application.Shutdown();

@@ -42,17 +42,17 @@ std::string Position(p::POINT client) {
 }  // namespace
 
 bool CRecorder::Open(const std::string& path, std::string& error) {
-  m_File.open(path, std::ios::trunc);
-  if (!m_File) {
+  m_File = std::make_unique<p::SafeFile>(path);
+  const std::filesystem::path file(path);
+  const std::string heading = "# Recorded with --record; replay it with --headless --replay " + file.filename().string();
+  if (!m_File->IsOk() || !m_File->Write(heading + "\n")) {
+    m_File.reset();
     error = "The recording " + path + " cannot be written";
     return false;
   }
-  const std::filesystem::path file(path);
   m_Path = path;
   m_Folder = file.parent_path().string();
   m_Name = WithoutBlanks(file.stem().string());
-  m_File << "# Recorded with --record; replay it with --headless --replay " << file.filename().string() << "\n";
-  m_File.flush();
   return true;
 }
 
@@ -135,26 +135,31 @@ void CRecorder::TakeShot(long frame) {
 
 void CRecorder::Write(long frame, const std::string& event) {
   FlushPending();
-  m_File << frame << ' ' << event << '\n';
-  m_File.flush();
+  WriteLine(frame, event);
+}
+
+void CRecorder::WriteLine(long frame, const std::string& event) {
+  // A failed write loses the temporary file; Close then says so.
+  if (m_File) m_File->Write(std::to_string(frame) + ' ' + event + '\n');
 }
 
 void CRecorder::FlushPending() {
-  if (!m_PendingMove.empty()) m_File << m_PendingFrame << ' ' << m_PendingMove << '\n';
-  if (!m_PendingText.empty()) m_File << m_PendingFrame << " text " << m_PendingText << '\n';
+  if (!m_PendingMove.empty()) WriteLine(m_PendingFrame, m_PendingMove);
+  if (!m_PendingText.empty()) WriteLine(m_PendingFrame, "text " + m_PendingText);
   m_PendingMove.clear();
   m_PendingText.clear();
 }
 
 bool CRecorder::Close(long quitFrame, std::string& error) {
-  if (!m_File.is_open()) return true;
+  if (!m_File) return true;
   if (quitFrame > 0) {
     Write(quitFrame, "quit");
   } else {
     FlushPending();
   }
-  m_File.close();
-  if (m_File.fail()) {
+  const bool written = m_File->Commit();
+  m_File.reset();
+  if (!written) {
     error = "The recording " + m_Path + " could not be written completely";
     return false;
   }

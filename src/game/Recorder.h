@@ -6,8 +6,14 @@
 //
 // Moves of the pointer within one frame are kept as the last of them, and characters typed
 // within one frame as one text line. The shot key itself does not reach the game.
-#include <fstream>
+//
+// The file is written as the saves are (platform/SafeFile.h): into a temporary file beside it,
+// which replaces the replay when the recording ends, so that a link standing at its name is
+// never followed.
+#include <memory>
 #include <string>
+
+#include "platform/SafeFile.h"
 
 #include "platform/window/WinTypes.h"
 
@@ -35,10 +41,12 @@ class CRecorder {
   void RecordWheel(long frame, tarn::platform::HWND window, tarn::platform::WPARAM wParam,
                    tarn::platform::LPARAM position);
   void RecordCharacter(long frame, wchar_t character);
+  // An event after those pending; WriteLine writes it alone.
   void Write(long frame, const std::string& event);
+  void WriteLine(long frame, const std::string& event);
   void FlushPending();
 
-  std::ofstream m_File;
+  std::unique_ptr<tarn::platform::SafeFile> m_File;
   std::string m_Path;
   std::string m_Folder;  // the replay's folder
   std::string m_Name;    // the replay's file name without its extension, for its shots

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "core/Application.h"
 #include "graphics/Renderer.h"
 #include "misc/NumberCast.h"
 #include "platform/InputState.h"
+#include "platform/PlainFile.h"
 #include "platform/Text.h"
 #include "platform/window/WindowSystem.h"
 
@@ -53,11 +53,20 @@ bool ReadCode(const std::string& text, unsigned long low, unsigned long high) {
   return *end == '\0' && code >= low && code <= high;
 }
 
+// A shot is written inside the replay's folder: its name is relative and never climbs out.
+bool StaysInFolder(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find_first_of("/\\", start), path.size());
+    if (path.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 // Reads the arguments of one action into event; false when they do not fit it.
-bool ReadArguments(std::istringstream& arguments, CReplay::Event& event, const std::string& folder) {
-  const auto resolve = [&](std::string& path) {
-    if (!path.empty() && path.front() != '/') path = folder + "/" + path;
-  };
+bool ReadArguments(std::istringstream& arguments, CReplay::Event& event) {
   if (const PointerAction* pointer = FindPointerAction(event.action)) {
     if (!(arguments >> event.x >> event.y)) return false;
     // A wheel message carries its notches times 120 in 16 bits.
@@ -74,11 +83,30 @@ bool ReadArguments(std::istringstream& arguments, CReplay::Event& event, const s
   if (event.action == "shot") {
     if (!(arguments >> event.text)) return false;
     arguments >> event.reference;
-    resolve(event.text);
-    resolve(event.reference);
     return true;
   }
   return event.action == "close" || event.action == "quit";
+}
+
+// Reads the action and arguments of a line whose frame has been read; what is wrong with the
+// line (to follow "Line N of the replay"), or nothing.
+std::string ReadEvent(std::istringstream& words, const std::string& line, CReplay::Event& event) {
+  if (event.frame > CReplay::kLastFrame) {
+    return "is at frame " + std::to_string(event.frame) + ", past the last a replay can name (" +
+           std::to_string(CReplay::kLastFrame) + ")";
+  }
+  std::string rest;
+  words >> event.action;
+  std::getline(words, rest);
+  // Typed text may hold "#"; everywhere else it starts a comment.
+  if (event.action != "text") rest = rest.substr(0, rest.find('#'));
+  std::istringstream arguments(rest);
+  std::string extra;
+  if (event.frame <= 0 || !ReadArguments(arguments, event) || arguments >> extra) return "cannot be read: " + line;
+  if (event.action == "shot" && !StaysInFolder(event.text)) {
+    return "names the shot " + event.text + ", which is not inside the replay's folder";
+  }
+  return std::string();
 }
 
 bool IsInput(const CReplay::Event& event) { return event.action != "shot" && event.action != "quit"; }
@@ -131,15 +159,13 @@ p::POINT GameAreaToClient(p::POINT point) {
 }
 
 bool CReplay::Load(const std::string& path, std::string& error) {
-  std::ifstream file(path);
-  if (!file) {
-    error = "The replay " + path + " cannot be read";
+  std::string text, problem;
+  if (!p::ReadPlainFile(path, kMaxFileBytes, text, problem)) {
+    error = "The replay " + path + " cannot be read: " + problem;
     return false;
   }
-  std::stringstream text;
-  text << file.rdbuf();
   const std::size_t slash = path.rfind('/');
-  return Parse(text.str(), slash == std::string::npos ? "." : path.substr(0, slash), error);
+  return Parse(text, slash == std::string::npos ? "." : path.substr(0, slash), error);
 }
 
 bool CReplay::Parse(const std::string& text, const std::string& folder, std::string& error) {
@@ -160,16 +186,14 @@ bool CReplay::Parse(const std::string& text, const std::string& folder, std::str
       error = "Line " + std::to_string(number) + " of the replay has no frame number";
       return false;
     }
-    std::string rest;
-    words >> event.action;
-    std::getline(words, rest);
-    // Typed text may hold "#"; everywhere else it starts a comment.
-    if (event.action != "text") rest = rest.substr(0, rest.find('#'));
-    std::istringstream arguments(rest);
-    std::string extra;
-    if (event.frame <= 0 || !ReadArguments(arguments, event, folder) || arguments >> extra) {
-      error = "Line " + std::to_string(number) + " of the replay cannot be read: " + line;
+    const std::string problem = ReadEvent(words, line, event);
+    if (!problem.empty()) {
+      error = "Line " + std::to_string(number) + " of the replay " + problem;
       return false;
+    }
+    if (event.action == "shot") {
+      for (std::string* path : {&event.text, &event.reference})
+        if (!path->empty() && path->front() != '/') *path = folder + "/" + *path;
     }
     m_Events.push_back(std::move(event));
   }

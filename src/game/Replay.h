@@ -15,7 +15,8 @@
 //   21 char CODE       one character, by its code (Enter 13, Backspace 8, a space 32)
 //   30 shot FILE.png [REFERENCE.png]
 //                      the picture on screen as the frame begins is saved, and compared with the
-//                      reference when one is named (both relative to the replay's folder)
+//                      reference when one is named (both relative to the replay's folder; the
+//                      shot is written inside it, so its name is relative and holds no "..")
 //   40 close           the main window is asked to close, as its close button does
 //   50 quit            the program ends at once
 //
@@ -45,7 +46,13 @@ class CReplay {
     std::string reference;
   };
 
-  // Reads the file; false with a message naming the line when it cannot be read.
+  // The last frame a line may name: some 19 days of play at 60 frames a second.
+  static constexpr long kLastFrame = 100000000;
+  // The largest replay file read: some 15 hours of a pointer moving in every frame.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
+  // Reads the file; false with a message when it is no plain file of at most kMaxFileBytes,
+  // or naming the line that cannot be read.
   bool Load(const std::string& path, std::string& error);
   // Parses replay text; relative screenshot paths resolve against folder.
   bool Parse(const std::string& text, const std::string& folder, std::string& error);

@@ -32,9 +32,10 @@ bool Save(const video::Frame& frame, const std::string& path) {
 
 bool ComparesEqual(const video::Frame& shot, const std::string& path, const std::string& reference) {
   video::Frame expected;
-  if (!video::LoadPng(reference, expected)) {
-    std::fprintf(stderr, "The reference picture %s of the shot %s cannot be read.\n", reference.c_str(),
-                 path.c_str());
+  std::string problem;
+  if (!video::LoadPng(reference, expected, problem)) {
+    std::fprintf(stderr, "The reference picture %s of the shot %s cannot be read: %s.\n", reference.c_str(),
+                 path.c_str(), problem.c_str());
     return false;
   }
   if (expected.width != shot.width || expected.height != shot.height) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/ChildProcess.h"
+#include "../support/PngDeclaring.h"
 #include "platform/Switches.h"
 #include "platform/video/VideoSystem.h"
 
@@ -228,6 +229,57 @@ TEST_F(AppProgramTest, ReplaysRepeatablyAndReportsWhatWasNotPlayed) {
   Write("replay.txt", "5 jump 1 2\n");
   EXPECT_NE(Run({"--headless", "--replay", replay}), 0);
   EXPECT_NE(Log().find("Line 1 of the replay cannot be read"), std::string::npos) << Log();
+}
+
+// A replay run ends soon after the replay's last event whatever the game does: a session
+// without a quit, one whose last close the game refuses, or one with no event at all. The run
+// says so, and its shots decide its status.
+TEST_F(AppProgramTest, AReplayRunEndsSoonAfterItsLastEvent) {
+  const std::string replay = (m_Folder / "game" / "replay.txt").string();
+  for (const auto& [session, last] : std::vector<std::pair<std::string, long>>{
+           {"5 move 100 100\n7 shot one.png\n", 7}, {"3 move 1 1\n9 close\n", 9}, {"# nothing\n", 0}}) {
+    Write("replay.txt", session);
+    ASSERT_EQ(Run({"--headless", "--replay", replay}), 0) << Log();
+    const std::string said = "The game had not ended 500 ms after the replay's last event (frame " +
+                             std::to_string(last) + "): the run ends at frame ";
+    const std::size_t at = Log().find(said);
+    ASSERT_NE(at, std::string::npos) << Log();
+    // Within a second of game time: 60 frames at 60 frames a second.
+    EXPECT_LE(std::stol(Log().substr(at + said.size())), last + 60) << Log();
+  }
+  EXPECT_TRUE(fs::exists(m_Folder / "game" / "one.png"));
+  EXPECT_NE(Read(m_Folder / "game" / "close.txt").find("asked"), std::string::npos);
+}
+
+// What is no replay file, a shot outside the replay's folder and a reference picture larger
+// than any picture of the game are each refused with one line; nothing is written.
+TEST_F(AppProgramTest, RefusesReplaysThatAreNoFilesOrReachOutsideTheirFolder) {
+  Write("allow_close.txt", "");
+  fs::create_directories(m_Folder / "game" / "tests");
+  const std::string png = tarn::test::PngDeclaring(65536, 65536);
+  std::ofstream(m_Folder / "game" / "tests" / "bomb.png", std::ios::binary).write(png.data(), png.size());
+  const std::string replay = (m_Folder / "game" / "tests" / "replay.txt").string();
+  const struct {
+    std::string session;  // empty: the replay named is no file
+    std::string path;
+    std::string said;
+  } cases[] = {
+      {"", (m_Folder / "game" / "tests").string(),
+       "The replay " + (m_Folder / "game" / "tests").string() + " cannot be read: it is a folder"},
+      {"", "/dev/zero", "The replay /dev/zero cannot be read: it is no plain file"},
+      {"5 shot ../outside.png\n9 close\n", replay,
+       "Line 1 of the replay names the shot ../outside.png, which is not inside the replay's folder"},
+      {"5 shot inside.png bomb.png\n9 close\n", replay,
+       "The reference picture " + (m_Folder / "game" / "tests" / "bomb.png").string() + " of the shot " +
+           (m_Folder / "game" / "tests" / "inside.png").string() +
+           " cannot be read: it is 65536x65536 pixels, larger than any picture of the game can be."},
+  };
+  for (const auto& c : cases) {
+    if (!c.session.empty()) std::ofstream(replay) << c.session;
+    EXPECT_NE(Run({"--headless", "--replay", c.path}), 0) << c.path;
+    EXPECT_NE(Log().find(c.said + "\n"), std::string::npos) << Log();
+  }
+  EXPECT_FALSE(fs::exists(m_Folder / "game" / "outside.png"));
 }
 
 // The program need not lie in the game folder: the folder is named on the command line (first

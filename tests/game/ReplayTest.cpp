@@ -3,6 +3,7 @@
 // messages at the same frames.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -34,7 +35,7 @@ TEST(ReplayTest, ReadsEveryActionInFrameOrder) {
                            "11 rup 5 6\n"
                            "12 key 0x1B\n"
                            "13 shot pic.png\n"
-                           "14 shot /abs/pic.png ref/pic.png\n"
+                           "14 shot sub/pic.png /abs/ref.png\n"
                            "15 wheel 7 8 -2\n"
                            "16 char 13\n"
                            "17 keydown 16\n"
@@ -52,8 +53,8 @@ TEST(ReplayTest, ReadsEveryActionInFrameOrder) {
   EXPECT_EQ(events[3].text, "0x1B");
   EXPECT_EQ(events[4].text, "/replays/pic.png");
   EXPECT_EQ(events[4].reference, "");
-  EXPECT_EQ(events[5].text, "/abs/pic.png");
-  EXPECT_EQ(events[5].reference, "/replays/ref/pic.png");
+  EXPECT_EQ(events[5].text, "/replays/sub/pic.png");
+  EXPECT_EQ(events[5].reference, "/abs/ref.png");
   EXPECT_EQ(events[6].steps, -2);
   EXPECT_EQ(events[7].text, "13");
   EXPECT_EQ(events[9].action, "text");
@@ -81,6 +82,14 @@ TEST(ReplayTest, RefusesWhatItCannotRead) {
       {"3 shot a.png b.png c.png\n", "Line 1 of the replay cannot be read"},
       {"3 down 1 2 3\n", "Line 1 of the replay cannot be read"},
       {"3 jump 1 2\n", "Line 1 of the replay cannot be read"},
+      // A shot is written inside the replay's folder.
+      {"3 shot /tmp/x.png\n", "Line 1 of the replay names the shot /tmp/x.png, which is not inside"},
+      {"3 shot ../x.png\n", "names the shot ../x.png, which is not inside"},
+      {"3 shot a/../../x.png a.png\n", "names the shot a/../../x.png, which is not inside"},
+      {"3 shot ..\\x.png\n", "names the shot ..\\x.png, which is not inside"},
+      // Frame numbers stay far from where counting them could overflow.
+      {"1 move 1 2\n9223372036854775807 quit\n", "Line 2 of the replay is at frame 9223372036854775807, past the last"},
+      {"100000001 close\n", "Line 1 of the replay is at frame 100000001, past the last"},
   };
   for (const auto& c : cases) {
     CReplay replay;
@@ -88,6 +97,35 @@ TEST(ReplayTest, RefusesWhatItCannotRead) {
     EXPECT_FALSE(replay.Parse(c.text, ".", error)) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave: " << error;
   }
+}
+
+// What is no readable replay file is refused at once with one line saying why: nothing waits
+// for a pipe's writer, and nothing reads on without end.
+TEST(ReplayTest, RefusesWhatIsNoReplayFile) {
+  const fs::path folder = fs::temp_directory_path() / ("replay-files-" + std::to_string(getpid()));
+  fs::create_directories(folder / "a folder");
+  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+  std::ofstream(folder / "large") << "1 quit\n";
+  fs::resize_file(folder / "large", CReplay::kMaxFileBytes + 1);
+  const struct {
+    std::string path;
+    const char* problem;
+  } cases[] = {
+      {(folder / "a folder").string(), "it is a folder"},
+      {(folder / "missing").string(), "No such file"},
+      {"/dev/zero", "it is no plain file"},
+      {(folder / "pipe").string(), "it is no plain file"},
+      {(folder / "large").string(), "it is larger than 64 MiB"},
+  };
+  for (const auto& c : cases) {
+    CReplay replay;
+    std::string error;
+    EXPECT_FALSE(replay.Load(c.path, error)) << c.path;
+    EXPECT_EQ(error.rfind("The replay " + c.path + " cannot be read: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  fs::remove_all(folder);
 }
 
 // One message as the game sees it, at the frame before whose update it arrives.
@@ -223,6 +261,21 @@ TEST_F(RecorderTest, AProgramEndedFromOutsideEndsTheRecordingWithAQuit) {
 
   EXPECT_FALSE(recorder.Open((m_Folder / "missing" / "x.replay").string(), error));
   EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
+}
+
+// The recording is written as the saves are: a link planted at its name is replaced, and what
+// it pointed to stays as it was.
+TEST_F(RecorderTest, ARecordingFollowsNoLink) {
+  std::ofstream(m_Folder / "precious") << "kept";
+  fs::create_symlink(m_Folder / "precious", m_Folder / "session.replay");
+  CRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open((m_Folder / "session.replay").string(), error)) << error;
+  recorder.OnMessage(4, m_Window, p::WM_MOUSEMOVE, 0, p::MakeLParam(1, 2));
+  ASSERT_TRUE(recorder.Close(9, error)) << error;
+  EXPECT_EQ(Read(m_Folder / "precious"), "kept");
+  EXPECT_FALSE(fs::is_symlink(m_Folder / "session.replay"));
+  EXPECT_NE(Read(m_Folder / "session.replay").find("\n4 move 1 2\n9 quit\n"), std::string::npos);
 }
 
 TEST(ScreenshotsTest, MarksTheDifferingPixels) {
