@@ -53,13 +53,15 @@ std::wstring HintFileToWrite(const std::wstring& levelId) {
 
 std::wstring HintLogToWrite() { return HintFileToWrite(L"hints.log"); }
 
-std::wstring HintFileToRead(const std::wstring& levelId) {
+std::vector<std::wstring> HintFilesToRead(const std::wstring& levelId) {
   const std::wstring player = PlayerHintFile(levelId);
   const std::wstring game = GameHintFile(levelId);
   const auto playerTime = player.empty() ? std::nullopt : Written(player);
   const auto gameTime = Written(game);
-  if (playerTime && (!gameTime || *playerTime >= *gameTime)) return player;
-  return gameTime ? game : std::wstring();
+  std::vector<std::wstring> files;
+  if (playerTime) files.push_back(player);
+  if (gameTime) files.insert(playerTime && *playerTime >= *gameTime ? files.end() : files.begin(), game);
+  return files;
 }
 
 }  // namespace qe

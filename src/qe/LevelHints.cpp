@@ -1,12 +1,12 @@
 #include "qe/LevelHints.h"
 
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <set>
 
 #include "core/SubSystemLogClient.h"
 #include "misc/Random.h"
 #include "platform/Path.h"
+#include "platform/PlainFile.h"
 #include "platform/Text.h"
 #include "qe/HintFiles.h"
 #include "qe/HintsSceneView.h"
@@ -16,6 +16,10 @@
 namespace qe {
 
 namespace {
+
+// The largest hint file read. The generator keeps at most 50,000 states; at 1,000 objects and
+// 400 moves each they come to some 230 MB, more than any level needs.
+constexpr std::size_t kMaxHintFileBytes = std::size_t{256} << 20;
 
 bool IsBareHandTake(const HintEdge& edge) { return edge.Taken != kNoHintIndex && edge.With == kNoHintIndex; }
 
@@ -36,24 +40,31 @@ CLevelHints::CLevelHints(CLevel* level, CObjectsBox* box, IHintsSceneView* scene
 }
 
 void CLevelHints::Load() {
-  const std::wstring path = HintFileToRead(m_Level->GetId());
-  if (path.empty()) {
+  const std::vector<std::wstring> files = HintFilesToRead(m_Level->GetId());
+  if (files.empty()) {
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "No hint file for the level %s",
                                    tarn::platform::WideToUtf8(m_Level->GetId()));
-    return;
   }
-  std::ifstream in(tarn::platform::ToOsPath(path), std::ios::binary);
-  if (!in) {
-    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Hint file %s cannot be opened",
-                                   tarn::platform::WideToUtf8(tarn::platform::ToLogPath(path)));
-    return;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string reason;
-  m_Loaded = ParseHints(bytes, m_Table.GetStateSize(), m_Nodes, reason);
-  if (!m_Loaded)
+  for (const std::wstring& path : files) {
+    std::string reason;
+    if (Read(path, reason)) return;
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Hint file %s is not used: %s",
                                    tarn::platform::WideToUtf8(tarn::platform::ToLogPath(path)), reason);
+  }
+}
+
+bool CLevelHints::Read(const std::wstring& path, std::string& reason) {
+  try {
+    std::string bytes;
+    m_Loaded = tarn::platform::ReadPlainFile(tarn::platform::ToOsPath(path), kMaxHintFileBytes, bytes, reason) &&
+               ParseHints(bytes, m_Table.GetStateSize(), m_Nodes, reason);
+  } catch (const std::exception& error) {
+    // Out of memory, for one: the level goes on without hints rather than failing its script.
+    m_Loaded = false;
+    m_Nodes.clear();
+    reason = error.what();
+  }
+  return m_Loaded;
 }
 
 std::uint8_t CLevelHints::LiveSceneMask(bool skipDead) const {

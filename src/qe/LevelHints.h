@@ -30,7 +30,8 @@ class CLevelHints {
   using ObjectsListT = std::vector<ObjectPtrT>;
   using ObjectsActionsT = std::vector<std::pair<ObjectPtrT, ObjectPtrT>>;
 
-  // The hint file is the newer of the player's and the game's for the level id (HintFiles.h).
+  // The hint file is the newer of the player's and the game's for the level id, or the other
+  // one when that is refused (HintFiles.h).
   CLevelHints(CLevel* level, CObjectsBox* box, IHintsSceneView* sceneView);
   virtual ~CLevelHints() = default;
   CLevelHints(const CLevelHints&) = delete;
@@ -44,6 +45,8 @@ class CLevelHints {
 
  private:
   void Load();
+  // False with the reason when the file is not read or refused.
+  bool Read(const std::wstring& path, std::string& reason);
   std::uint8_t LiveSceneMask(bool skipDead) const;
   HintState LiveState(bool skipDead, bool normalise) const;
   const HintNode* FindNode(const HintState& state) const;

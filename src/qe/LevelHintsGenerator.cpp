@@ -30,7 +30,11 @@ CLevelHintsGenerator::ObjectListT ObjectsAndAreas(const CScene& scene) {
 }
 
 // The search log goes beside the hint files; one that cannot be opened is not written.
-std::FILE* OpenSearchLog() { return std::fopen(tarn::platform::ToOsPath(HintLogToWrite()).c_str(), "we"); }
+std::unique_ptr<tarn::platform::SafeFile> OpenSearchLog() {
+  auto log = std::make_unique<tarn::platform::SafeFile>(tarn::platform::ToOsPath(HintLogToWrite()));
+  if (!log->IsOk()) log.reset();
+  return log;
+}
 
 }  // namespace
 
@@ -41,9 +45,7 @@ CLevelHintsGenerator::CLevelHintsGenerator(CLevel* level, CCursor* cursor, CObje
   if (tarn::lua::CLua* lua = tarn::lua::CLua::GetLua(L"qe_level")) m_Lua = lua->GetRef();
 }
 
-CLevelHintsGenerator::~CLevelHintsGenerator() {
-  if (m_Log) std::fclose(m_Log);
-}
+CLevelHintsGenerator::~CLevelHintsGenerator() = default;
 
 void CLevelHintsGenerator::ClearRecorders() {
   m_CompleteFlag = false;
@@ -56,9 +58,7 @@ void CLevelHintsGenerator::CallLua(const char* name) {
 }
 
 void CLevelHintsGenerator::LogLine(const std::string& line) {
-  if (!m_Log) return;
-  std::fputs(line.c_str(), m_Log);
-  std::fflush(m_Log);
+  if (m_Log) m_Log->Write(line);
 }
 
 void CLevelHintsGenerator::SceneOpened(const std::wstring& sceneId) {
@@ -99,8 +99,8 @@ bool CLevelHintsGenerator::Generate() {
   m_Table.Capture(*m_Box, m_OpenedScenes, m_Nodes[0].Record.State);
   ExpandNode(0);
   const bool found = MarkShortestWays() && WriteHintFile();
-  if (m_Log) std::fclose(m_Log);
-  m_Log = nullptr;
+  if (m_Log) m_Log->Commit();
+  m_Log.reset();
   RestoreState(m_Nodes[0].Record.State, startBit);
   CallLua("objects_box_lua_widget.UpdateCells");
   return found;

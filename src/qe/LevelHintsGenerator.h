@@ -5,7 +5,7 @@
 // writes the graph to the level's hint file in the player's folder (HintFiles.h). The level
 // scripts report what happened during a click through the recorders.
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,10 @@
 #include "lua/Lua.h"
 #include "qe/BaseSceneObject.h"
 #include "qe/LevelObjectTable.h"
+
+namespace tarn::platform {
+class SafeFile;
+}
 
 namespace qe {
 
@@ -99,7 +103,8 @@ class CLevelHintsGenerator {
   bool m_MinigameFlag = false;
   std::wstring m_TakenId;
   tarn::lua::CLuaRef m_Lua;
-  std::FILE* m_Log = nullptr;
+  // The search log, written as the saves are: a link at its name is replaced, never followed.
+  std::unique_ptr<tarn::platform::SafeFile> m_Log;
 };
 
 }  // namespace qe

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -143,7 +144,8 @@ TEST_F(KeyAndChest, AHintFileThatCannotBeWrittenIsAFailure) {
 }
 
 // A game installed where it cannot write: the generated file goes to the player's folder, and
-// a reader takes the newer of the player's file and the game's own.
+// a reader takes the newer of the player's file and the game's own, or the other one when it
+// refuses the newer.
 TEST_F(KeyAndChest, HintFilesGoToThePlayersFolderAndTheNewerOneIsRead) {
   const auto player = m_Folder / "player" / "hints";
   SetPlayerHintsFolder(player.wstring());
@@ -164,12 +166,27 @@ TEST_F(KeyAndChest, HintFilesGoToThePlayersFolderAndTheNewerOneIsRead) {
   const auto old = std::filesystem::last_write_time(m_Folder / "hints" / "level1") - std::chrono::hours(1);
   std::filesystem::last_write_time(player / "level1", old);
   EXPECT_EQ(CLevelHints(&level, &box, &view).GetHintObject(), L"key");
-  // ...until the player's is the newer, and alone it is read too.
+  // ...and when the player's is the newer (made for the level before the game changed it),
+  // the player's is refused and the game's read all the same.
   std::filesystem::last_write_time(m_Folder / "hints" / "level1", old - std::chrono::hours(1));
-  test::CaptureLog([&] { EXPECT_FALSE(CLevelHints(&level, &box, &view).IsLoaded()); });
+  const std::string log =
+      test::CaptureLog([&] { EXPECT_EQ(CLevelHints(&level, &box, &view).GetHintObject(), L"key"); });
+  EXPECT_NE(log.find("player/hints/level1 is not used"), std::string::npos) << log;
+  // The player's alone is read too.
   std::filesystem::remove(m_Folder / "hints" / "level1");
   test::WriteFile(player / "level1", generated);
   EXPECT_EQ(CLevelHints(&level, &box, &view).GetHintObject(), L"key");
+}
+
+// The search log is written as the saves are: a link planted at its name is replaced, and what
+// it pointed to stays as it was.
+TEST_F(KeyAndChest, TheSearchLogFollowsNoLink) {
+  test::WriteFile(m_Folder / "precious.txt", "kept");
+  std::filesystem::create_symlink(m_Folder / "precious.txt", m_Folder / "hints" / "hints.log");
+  ASSERT_TRUE(generator->Generate());
+  EXPECT_EQ(test::ReadFile(m_Folder / "precious.txt"), "kept");
+  EXPECT_FALSE(std::filesystem::is_symlink(m_Folder / "hints" / "hints.log"));
+  EXPECT_NE(test::ReadFile(m_Folder / "hints" / "hints.log").find("click on key\n"), std::string::npos);
 }
 
 TEST_F(KeyAndChest, MergesOrdersAndMarksTheShortestWay) {
@@ -298,22 +315,38 @@ TEST_F(HintsTest, LevelThatCannotBeCompletedWritesNoFile) {
   EXPECT_EQ(lamp->GetObjectFlags(), 0);
 }
 
+// Whatever stands where the hint file should be, the reader refuses it with one log line and
+// the level has no hints: nothing is thrown at the script that asked, nothing waits, and no
+// file is read further than a level can need.
 TEST_F(HintsTest, BrokenHintFilesGiveNoHints) {
   AddObject(L"door");
   const std::string node0("\x01\0\0\x01\0\x01\0\0\xFF\xFF\x05\0\xFF\xFF", 14);
+  const auto file = m_Folder / "hints" / "level1";
+  const auto bytes = [&](std::string text) { return [&file, text] { test::WriteFile(file, text); }; };
   const struct {
     const char* name;
-    std::string bytes;
+    std::function<void()> make;
+    const char* reason;
   } cases[] = {
-      {"missing", ""},
-      {"header cut", std::string("\x01\0\0", 3)},
-      {"count beyond the data", std::string("\x01\0\0\0\xFF\xFF\xFF\x7F", 8)},
-      {"edge cut", std::string("\x01\0\0\0\x01\0\0\0", 8) + node0.substr(0, 10)},
-      {"edge to no node", std::string("\x01\0\0\0\x01\0\0\0", 8) + node0},
+      {"missing", [] {}, "No hint file"},
+      {"header cut", bytes(std::string("\x01\0\0", 3)), "cut short"},
+      {"count beyond the data", bytes(std::string("\x01\0\0\0\xFF\xFF\xFF\x7F", 8)), "cut short"},
+      {"edge cut", bytes(std::string("\x01\0\0\0\x01\0\0\0", 8) + node0.substr(0, 10)), "cut short"},
+      {"edge to no node", bytes(std::string("\x01\0\0\0\x01\0\0\0", 8) + node0), "does not exist"},
+      {"a folder", [&] { std::filesystem::create_directory(file); }, "it is a folder"},
+      {"a link to an endless device", [&] { std::filesystem::create_symlink("/dev/zero", file); }, "no plain file"},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "no plain file"},
+      // Sparse: it takes no room on the disk.
+      {"larger than any level needs",
+       [&] {
+         test::WriteFile(file, std::string("\x01\0\0\0\x01\0\0\0", 8) + node0);
+         std::filesystem::resize_file(file, (std::uintmax_t{256} << 20) + 1);
+       },
+       "larger than 256 MiB"},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(m_Folder / "hints" / "level1");
-    if (*c.name != 'm') test::WriteFile(m_Folder / "hints" / "level1", c.bytes);
+    std::filesystem::remove(file);
+    c.make();
     const std::string log = test::CaptureLog([&] {
       CLevelHints hints(&level, &box, &view);
       EXPECT_FALSE(hints.IsLoaded()) << c.name;
@@ -323,6 +356,7 @@ TEST_F(HintsTest, BrokenHintFilesGiveNoHints) {
       EXPECT_TRUE(take.empty()) << c.name;
     });
     EXPECT_NE(log.find("level1"), std::string::npos) << c.name;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << ": " << log;
   }
 }
 

@@ -305,4 +305,16 @@ TEST_F(QuestApiTest, ScriptsBuildWalkAndChangeAWholeLevel) {
                        "collectgarbage() collectgarbage()"));
 }
 
+// A hint file the reader cannot take (here a folder in its place) leaves the level without
+// hints; the script that asked sees no error.
+TEST_F(QuestApiTest, AHintFileThatCannotBeReadIsNoScriptError) {
+  tarn::lua::CLua& host = MakeBoundHost();
+  ASSERT_TRUE(host.Run(kScriptLevel)) << (errors.empty() ? "" : errors.back());
+  std::filesystem::create_directories(folder / "hints" / "L");
+  EXPECT_EQ(Eval(host, "qe.CLevelHints(level, box, nil).GetHintObject()"), "");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  ASSERT_TRUE(host.Run("level = nil scene = nil group = nil picture = nil clip = nil area = nil box = nil "
+                       "collectgarbage() collectgarbage()"));
+}
+
 }  // namespace
