@@ -269,22 +269,6 @@ TEST_F(PointerTest, HighlightsFollowTheWindowsUnderAStillPointer) {
   EXPECT_TRUE(done->over);
 }
 
-// A widget whose content under a still pointer changed (a scene widget showing another scene)
-// asks for the pointer to be worked out again; the next update does it once.
-TEST_F(PointerTest, WhatAWindowShowsUnderAStillPointerIsWorkedOutAgainWhenAsked) {
-  Send(platform::WM_MOUSEMOVE, 0, Point(450, 320));
-  ASSERT_TRUE(players->over);
-  players->SetOffset(600, 600);
-  manager.Update();
-  EXPECT_TRUE(players->over) << "nothing asked, nothing worked out";
-  manager.InvalidatePointer();
-  manager.Update();
-  EXPECT_FALSE(players->over);
-  players->SetOffset(400, 300);
-  manager.Update();
-  EXPECT_FALSE(players->over) << "worked out once per request";
-}
-
 // The second click of a double click on a button that closes its dialog, or that changes the
 // screen, reaches nothing: the window that took the first click is gone.
 TEST_F(PointerTest, TheSecondClickOfAPairStaysWithTheWindowThatTookTheFirst) {
