@@ -79,6 +79,15 @@ function ProfilesDialog.Create(window)
   window.SetChildFocused(edit)
 end
 
+-- The place of the player of that name among the players, nil for none.
+function ProfilesDialog.Place(name)
+  local profiles = Game.Profiles()
+  for i = 0, profiles.EnumProfiles() - 1 do
+    if tostring(profiles.GetProfile(i).GetName()) == name then return i end
+  end
+  return nil
+end
+
 function ProfilesDialog.OnChildAction(window, action, sender)
   if tostring(action) == "char_refused" then
     -- The name field keeps out what the game's letters cannot show: say so as it happens.
@@ -91,20 +100,22 @@ function ProfilesDialog.OnChildAction(window, action, sender)
   if id == "create" then
     ProfilesDialog.Create(window)
   elseif id == "next" and profiles.EnumProfiles() > 0 then
-    -- The player after the current one; with no current player (the current one was
-    -- deleted), the first.
-    local current, place = Game.ProfileName(), -1
-    for i = 0, profiles.EnumProfiles() - 1 do
-      if tostring(profiles.GetProfile(i).GetName()) == current then place = i end
-    end
+    -- The player after the current one; with no current player, the first.
+    local place = ProfilesDialog.Place(Game.ProfileName()) or -1
     profiles.SetCurrentProfile((place + 1) % profiles.EnumProfiles())
     profiles.Save()
   elseif id == "delete" and Game.CurrentProfile() ~= nil then
+    -- The player in the deleted one's place (or the one before, for the last) plays on.
+    local place = ProfilesDialog.Place(Game.ProfileName())
     profiles.DeleteProfile(Game.ProfileName())
+    if profiles.EnumProfiles() > 0 then profiles.SetCurrentProfile(math.min(place, profiles.EnumProfiles() - 1)) end
     profiles.Save()
   elseif id == "done" and Game.CurrentProfile() ~= nil then
     Game.CloseDialog()
     return
+  elseif id == "done" then
+    -- No player yet: the dialog stays, and says what it needs.
+    Game.PlaySound("wrong")
   end
   ProfilesDialog.Refresh()
 end
@@ -219,10 +230,11 @@ function Achievements.Add(id, amount)
   if earned then Toast.Show(achievements.GetAchievementSettings(id)) end
 end
 
--- The widget "toast" of gui.xml over the screen for a few seconds. A script widget beside it
--- counts the time and then marks both dead, so that the screen drops them.
-Toast = {}
-local kToastTime = 3000
+-- The widget "toast" of gui.xml over the screen for a few seconds. Toasts that come while one
+-- shows stack under it, each leaving at its own time; a script widget on the screen counts the
+-- time and marks each toast dead, so that the screen drops it.
+Toast = {shown = {}}
+local kToastTime, kToastStep = 3000, 92
 
 function Toast.Show(achievement)
   local settings = app.GetSettings()
@@ -232,20 +244,48 @@ function Toast.Show(achievement)
   toast.GetImage().SetFlags(tarn.graphics.CImage.FlagBoxImage + tarn.graphics.CImage.FlagIntDest)
   Game.Widget(toast, "image", tarn.gui.CImageWidget).SetImage(achievement.Image)
   Game.SetText(toast, "title", tostring(achievement.Title))
-  local timer = tarn.gui.CLuaWidget("toast_timer", 0, 0)
-  timer.SetLua("main")
-  timer.SetOverloadTable("Toast")
-  Toast.shown = {toast, timer}
-  Toast.ends = app.GetTimeManager().GetTime() + kToastTime
+  Toast.Forget()
+  local slot = Toast.FreeSlot()
+  local offset = toast.GetOffset()
+  toast.SetOffset(offset.X, offset.Y + slot * kToastStep)
+  if Toast.screen == nil then
+    local timer = tarn.gui.CLuaWidget("toast_timer", 0, 0)
+    timer.SetLua("main")
+    timer.SetOverloadTable("Toast")
+    Game.screen.AddWidget(timer)
+    Toast.screen, Toast.timer = Game.screen, timer
+  end
+  table.insert(Toast.shown, {widget = toast, slot = slot, ends = app.GetTimeManager().GetTime() + kToastTime})
   Game.screen.AddWidget(toast)
-  Game.screen.AddWidget(timer)
+end
+
+-- The toasts of a screen no longer shown go with their timer, should that screen come back.
+function Toast.Forget()
+  if Toast.screen == Game.screen then return end
+  for _, shown in ipairs(Toast.shown) do shown.widget.AddFlags(tarn.gui.CBaseWidget.FlagDead) end
+  if Toast.timer then Toast.timer.AddFlags(tarn.gui.CBaseWidget.FlagDead) end
+  Toast.shown, Toast.screen, Toast.timer = {}, nil, nil
+end
+
+-- The first place from the top that no toast shown takes.
+function Toast.FreeSlot()
+  local taken = {}
+  for _, shown in ipairs(Toast.shown) do taken[shown.slot] = true end
+  local slot = 0
+  while taken[slot] do slot = slot + 1 end
+  return slot
 end
 
 function Toast.__CreateInstance() return "" end
 function Toast.DoDraw() return false end
 function Toast.DoUpdate(widget)
-  if app.GetTimeManager().GetTime() < Toast.ends then return false end
-  for _, shown in ipairs(Toast.shown) do shown.AddFlags(tarn.gui.CBaseWidget.FlagDead) end
+  local now = app.GetTimeManager().GetTime()
+  for i = #Toast.shown, 1, -1 do
+    if now >= Toast.shown[i].ends then
+      Toast.shown[i].widget.AddFlags(tarn.gui.CBaseWidget.FlagDead)
+      table.remove(Toast.shown, i)
+    end
+  end
   return false
 end
 for _, name in ipairs({"OnChildAction", "OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown",
@@ -317,14 +357,15 @@ function Level.Play()
     profile.SetStep(step)
     profile.SetStepType(game.CProfile.GameStepTypeLevel)
   end
-  profile.SetLevelState(game.CProfile.LevelStateTypeInGame)
-  Game.Profiles().Save()
   Level.Start(step, resume)
 end
 
 -- Starts a level of the quest in the host "qe_level" and shows its screen; with resume, the
--- level comes back as the player's save file kept it.
+-- level comes back as the player's save file kept it. From now on the player is in this level:
+-- a game ended from outside comes back to it.
 function Level.Start(id, resume)
+  Game.CurrentProfile().SetLevelState(game.CProfile.LevelStateTypeInGame)
+  Game.Profiles().Save()
   Level.host = Level.host or tarn.lua.CLua("qe_level", false)
   Level.id = id
   -- Each start plays a fresh copy: playing changes the level (things found, the chest open).

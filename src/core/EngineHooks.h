@@ -44,6 +44,9 @@ class IGuiManager {
   virtual void SetMainWindow(const boost::intrusive_ptr<gui::CBaseWindow>& window) {}
   virtual gui::CBaseWindow* GetMainWindow() const { return nullptr; }
   virtual gui::CBaseWindow* GetTopWindow() const { return nullptr; }
+  // What lies under a still pointer changed inside a window (a scene widget shows another
+  // scene): the next Update works out again what the pointer is over and how it looks.
+  virtual void InvalidatePointer() {}
 };
 
 class ICursorManager {

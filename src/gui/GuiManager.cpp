@@ -131,7 +131,7 @@ WindowPtrT CGuiManager::CoveredWindow(const std::vector<WindowView>& before, con
 
 void CGuiManager::RefreshPointer() {
   std::vector<WindowView> view = ViewWindows();
-  if (view == m_PointerWindows) return;
+  if (view == m_PointerWindows && !m_PointerStale) return;
   const WindowPtrT covered = CoveredWindow(m_PointerWindows, view);
   m_PointerWindows = std::move(view);
   if (!m_PointerSeen) return;
@@ -223,6 +223,7 @@ void CGuiManager::MouseMove(platform::HWND window, const misc::IntVector& client
   m_Pointer = clamped;
   m_PointerModifiers = modifiers;
   m_PointerWindows = ViewWindows();
+  m_PointerStale = false;
   CCursor& cursor = CCursor::Instance();
   cursor.SetPosition(ClientToGui(clamped));
   const misc::IntVector mapped = MapPoint(clamped);

@@ -32,6 +32,7 @@ class CGuiManager : public core::IGuiManager {
   void SetViewport(const misc::Rect<float>& activeRect, const misc::Vector<float>& scale) override;
   void ReleaseMouseCapture() override;
   void ResizeMainWindow(float width, float height) override;
+  void InvalidatePointer() override { m_PointerStale = true; }
 
   int GetCaptureCount() const { return m_CaptureCount; }
   // A client point in GUI units (before the main window's own transform).
@@ -60,7 +61,7 @@ class CGuiManager : public core::IGuiManager {
   // The window that was on top before and is still shown, now under another; null when none is.
   static WindowPtrT CoveredWindow(const std::vector<WindowView>& before, const std::vector<WindowView>& now);
   // Works out again what lies under a pointer that stayed where it was while the windows
-  // under it changed.
+  // under it changed, or what they show under it did.
   void RefreshPointer();
   void RouteMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
                     platform::LPARAM lParam);
@@ -76,6 +77,8 @@ class CGuiManager : public core::IGuiManager {
   int m_PointerModifiers = 0;
   // The windows as they were when the pointer last went through them.
   std::vector<WindowView> m_PointerWindows;
+  // A window's content under the pointer changed since the pointer last went through it.
+  bool m_PointerStale = false;
   // The top window when the left button was last pressed.
   WindowPtrT m_PressedWindow;
   // The first half of a character sent as a UTF-16 surrogate pair; 0 when none.

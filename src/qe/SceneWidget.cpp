@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/Application.h"
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
@@ -36,6 +37,11 @@ ScriptCache& Cache() {
 }
 
 CLua* LevelLua() { return CLua::GetLua(L"qe_level"); }
+
+// Another scene under a still pointer: what it points at, and so its look, is worked out again.
+void InvalidatePointer() {
+  if (tarn::core::g_Application) tarn::core::g_Application->GetGuiManager().InvalidatePointer();
+}
 
 template <class... A>
 void CallLevel(const char* name, const A&... args) {
@@ -137,6 +143,7 @@ void CSceneWidget::SetScene(CScene* scene) {
   }
   SetSize(size.X, size.Y);
   if (m_Background) m_Background->SetSize(GetSize().X, GetSize().Y);
+  InvalidatePointer();
 }
 
 void CSceneWidget::SetSize(float width, float height) {
@@ -297,6 +304,7 @@ void CSceneWidget::RunObjectScript(int kind, CBaseSceneObject* object, bool with
 
 void CSceneWidget::CloseScene() {
   m_Dead = true;
+  InvalidatePointer();
   CSceneWidget* self = this;
   CallLevel("quest._OnCloseScene", self);
   CallLevel("quest.OnCloseScene", self);

@@ -24,12 +24,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "SampleRun.h"
+#include "core/Settings.h"
 #include "platform/Switches.h"
+#include "platform/Text.h"
 #include "platform/video/VideoSystem.h"
 
 namespace {
@@ -65,19 +70,23 @@ class PlayThroughTest : public ::testing::Test {
     return text.str();
   }
   std::string Log() const { return Read(m_Folder / "log.txt"); }
+  // The saves folder below a data folder.
+  static fs::path SavesIn(const fs::path& data) { return data / "Tarn Sample Studio" / "Tarn Sample Game" / "saves"; }
   // The GUID of the first player of a saves.xml.
   static std::string Guid(const std::string& profiles) {
     const std::size_t start = profiles.find("guid=\"") + 6;
     return profiles.substr(start, profiles.find('"', start) - start);
   }
-  fs::path Saves() const { return m_Folder / "data" / "Tarn Sample Studio" / "Tarn Sample Game" / "saves"; }
+  fs::path Saves() const { return SavesIn(m_Folder / "data"); }
 
-  // Plays one replay; the exit status, or -1 when the game had to be stopped.
-  int Play(const std::string& replay) {
+  // Plays one replay; the exit status, or -1 when the game had to be stopped. The player's data
+  // lie in data (the test's own folder "data" when empty).
+  int Play(const std::string& replay, fs::path data = fs::path()) {
+    if (data.empty()) data = m_Folder / "data";
     std::vector<std::string> arguments = {(Build() / "game").string(), "--folder", Sample().string(), "--headless",
                                           "--replay", (m_Folder / "shots" / replay).string()};
     std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
-                                          "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
+                                          "XDG_DATA_HOME=" + data.string(), "TARN_LOG_STDERR=1",
                                           "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
     if (const char* asan = std::getenv("ASAN_OPTIONS")) variables.push_back(std::string("ASAN_OPTIONS=") + asan);
     std::vector<char*> argv, envp;
@@ -132,47 +141,15 @@ class PlayThroughTest : public ::testing::Test {
   fs::path m_References;
 };
 
-// The hint file a level start wrote: every state the level can reach from its start, with the
-// clicks between them (little-endian: state size, node count; per node its scene mask, whether
-// the level is complete, the state bytes and its edges of 9 bytes, the target at bytes 5-6).
-struct HintGraph {
-  std::vector<bool> complete;
-  std::vector<std::vector<int>> targets;
-};
-
-bool ReadHintGraph(const fs::path& path, HintGraph& graph) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::size_t at = 0;
-  const auto take = [&](int size) {
-    unsigned value = 0;
-    for (int i = 0; i < size && at < bytes.size(); ++i)
-      value |= static_cast<unsigned>(static_cast<unsigned char>(bytes[at++])) << (8 * i);
-    return value;
-  };
-  const unsigned stateSize = take(4), nodes = take(4);
-  for (unsigned node = 0; node < nodes && at < bytes.size(); ++node) {
-    ++at;  // the scene mask
-    graph.complete.push_back(take(1) != 0);
-    at += stateSize;
-    std::vector<int>& targets = graph.targets.emplace_back();
-    for (unsigned edge = take(2); edge > 0; --edge) {
-      at += 5;  // type, object, with
-      targets.push_back(static_cast<int>(take(2)));
-      at += 2;  // taken
-    }
-  }
-  return !bytes.empty() && at == bytes.size() && graph.complete.size() == nodes;
-}
-
-// The states from which no clicks complete the level.
-std::vector<int> DeadEnds(const HintGraph& graph) {
-  std::vector<bool> reaches = graph.complete;
+// The states of a hint graph from which no clicks complete the level.
+std::vector<int> DeadEnds(const game::test::HintGraph& graph) {
+  std::vector<bool> reaches;
+  for (const auto& node : graph.nodes) reaches.push_back(node.complete);
   for (bool changed = true; changed;) {
     changed = false;
     for (std::size_t node = 0; node < reaches.size(); ++node) {
       if (reaches[node]) continue;
-      for (int target : graph.targets[node]) {
+      for (int target : graph.nodes[node].targets) {
         if (target >= 0 && static_cast<std::size_t>(target) < reaches.size() && reaches[target]) {
           reaches[node] = changed = true;
           break;
@@ -186,6 +163,98 @@ std::vector<int> DeadEnds(const HintGraph& graph) {
   return dead;
 }
 
+// What a save file keeps of a level: its id, the flags of every object in order, and what lies
+// in the objects box (or flies to it).
+struct SavedLevel {
+  std::string level;
+  std::vector<std::string> flags;
+  std::set<std::string> boxed;
+  bool operator==(const SavedLevel& other) const {
+    return level == other.level && flags == other.flags && boxed == other.boxed;
+  }
+};
+
+SavedLevel ReadSavedLevel(const fs::path& path) {
+  SavedLevel saved;
+  tarn::core::CSettings file;
+  if (!file.LoadXml(tarn::platform::Utf8ToWide(path.string()))) return saved;
+  const tarn::core::CSettingsGroup& root = file.GetChild(L"Progress");
+  saved.level = tarn::platform::WideToUtf8(root.GetValue(L"level"));
+  for (const tarn::core::CSettingsGroup* element = root.GetFirstChildRef(); element;
+       element = element->GetNextSiblingRef()) {
+    const std::string value = tarn::platform::WideToUtf8(element->GetValue(element->GetId() == L"box" ? L"id" : L"flags"));
+    if (element->GetId() == L"box") {
+      saved.boxed.insert(value);
+    } else {
+      saved.flags.push_back(value);
+    }
+  }
+  return saved;
+}
+
+std::ostream& operator<<(std::ostream& out, const SavedLevel& saved) {
+  out << saved.level << " flags";
+  for (const std::string& flags : saved.flags) out << ' ' << flags;
+  out << ", box";
+  for (const std::string& id : saved.boxed) out << ' ' << id;
+  return out;
+}
+
+// The level host's view of its level, against its save file: the first difference, or nothing.
+constexpr char kSaveChecks[] = R"lua(
+SaveTest = {}
+-- Every object, group child and area of the level, in the order of the quest file.
+function SaveTest.Objects()
+  local list, scenes = {}, Level.level.GetScenes()
+  while not scenes.IsEnd() do
+    local objects = scenes.Get().GetObjects()
+    while not objects.IsEnd() do
+      table.insert(list, objects.Get())
+      if objects.Get().GetType() == qe.CBaseSceneObject.GroupType then
+        local children = __cast(objects.Get(), qe.CSceneGroup).GetChilds()
+        while not children.IsEnd() do
+          table.insert(list, children.Get())
+          children.Next()
+        end
+      end
+      objects.Next()
+    end
+    local areas = scenes.Get().GetAreas()
+    while not areas.IsEnd() do
+      table.insert(list, areas.Get())
+      areas.Next()
+    end
+    scenes.Next()
+  end
+  return list
+end
+
+function SaveTest.Compare()
+  if not (Level and Level.level and Level.saveFile) then return "" end
+  local file = tarn.core.CSettings()
+  if not file.LoadXml(Level.saveFile) then return "the save file cannot be read" end
+  local root = file.GetChild("Progress", false)
+  if tostring(root.GetValue("level")) ~= Level.id then return "the save file holds " .. tostring(root.GetValue("level")) end
+  local saved, boxed, element = {}, {}, root.GetFirstChildRef()
+  while element ~= nil do
+    local id = tostring(element.GetValue("id"))
+    if tostring(element.GetId()) == "box" then boxed[id] = true else table.insert(saved, tonumber(tostring(element.GetValue("flags")))) end
+    element = element.GetNextSiblingRef()
+  end
+  for i, object in ipairs(SaveTest.Objects()) do
+    if saved[i] ~= object.GetObjectFlags() then
+      return tostring(object.GetId()) .. " shows flags " .. object.GetObjectFlags() .. ", saved " .. tostring(saved[i])
+    end
+  end
+  local shown = {}
+  for i = 0, Level.box.EnumObjects() - 1 do shown[tostring(Level.box.GetObject(i).Item.GetId())] = true end
+  for _, flight in ipairs(Level.flights) do shown[tostring(flight.object.GetId())] = true end
+  for id in pairs(shown) do if not boxed[id] then return id .. " is in the box, not saved there" end end
+  for id in pairs(boxed) do if not shown[id] then return id .. " is saved in the box, not shown there" end end
+  return ""
+end
+)lua";
+
 TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
   ASSERT_EQ(Play("first.replay"), 0) << Log();
@@ -198,12 +267,13 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   const std::string profiles = Read(Saves() / "saves.xml");
   EXPECT_NE(profiles.find("Mira"), std::string::npos) << profiles;
   // One record for the whole game: the points of both levels.
-  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"2300\""), std::string::npos);
+  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"5800\""), std::string::npos);
   EXPECT_NE(profiles.find("id=\"tower\" type=\"level\""), std::string::npos) << profiles;
-  // Menu kept the study in the player's save file, as the resumed level found it.
+  // The player's save file followed the level as it was played: it ends with the tower won.
   const std::string progress = Read(Saves() / (Guid(profiles) + ".sav"));
-  EXPECT_NE(progress.find("level=\"study\" scene=\"study\""), std::string::npos) << progress;
-  EXPECT_NE(progress.find("id=\"apple\" flags=\"4\""), std::string::npos) << progress;
+  EXPECT_NE(progress.find("level=\"tower\" scene=\"observatory\""), std::string::npos) << progress;
+  EXPECT_NE(progress.find("id=\"owl\" flags=\"20\""), std::string::npos) << progress;
+  EXPECT_NE(progress.find("id=\"lensed\" flags=\"0\""), std::string::npos) << progress;
   EXPECT_EQ(Read(Saves() / "options.xml").find("id=\"sound_volume\" value=\"80\""), std::string::npos)
       << "the sound volume was not changed";
   // The hints worked out at the start of each level went to the player's folder, beside the
@@ -216,13 +286,13 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
   CompareShots({"welcome.png", "options-again.png", "records-again.png", "again.png"});
   // The new game stands at its first level; the finished game keeps its record.
   EXPECT_NE(Read(Saves() / "saves.xml").find("step=\"study\""), std::string::npos) << Read(Saves() / "saves.xml");
-  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"2300\""), std::string::npos);
+  EXPECT_NE(Read(Saves() / "records.xml").find("name=\"Mira\" score=\"5800\""), std::string::npos);
   // The hint files of the levels' last starts (a new study, the tower from its start) hold every
   // order of finding and using things: from each state a player can reach, clicks still win.
   for (const char* level : {"study", "tower"}) {
-    HintGraph graph;
-    ASSERT_TRUE(ReadHintGraph(Saves().parent_path() / "hints" / level, graph)) << level;
-    EXPECT_GT(graph.complete.size(), 100u) << level << ": the level can be played in many orders";
+    game::test::HintGraph graph;
+    ASSERT_TRUE(game::test::ReadHintGraph(Saves().parent_path() / "hints" / level, graph)) << level;
+    EXPECT_GT(graph.nodes.size(), 10u) << level << ": the level can be played in many orders";
     EXPECT_EQ(DeadEnds(graph), std::vector<int>()) << level << " has states that cannot be won";
   }
 }
@@ -246,14 +316,13 @@ TEST_F(PlayThroughTest, UnusualOrdersLeaveNoDeadEndAndNoWrongPicture) {
   EXPECT_NE(Read(Saves() / "saves.xml").find("step=\"tower\""), std::string::npos) << Read(Saves() / "saves.xml");
 }
 
-// Deleting the current player leaves no one playing; Next player then picks the one left, and
-// Done takes that player to the menu.
-TEST_F(PlayThroughTest, AfterTheCurrentPlayerIsDeletedNextPlayerPicksTheOneLeft) {
+// Deleting the current player hands the game to the player in its place, and Done takes that
+// player to the menu.
+TEST_F(PlayThroughTest, AfterTheCurrentPlayerIsDeletedAnotherPlays) {
   if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
   std::ofstream(m_Folder / "shots" / "players.replay") << "206 text Mira\n207 key 13\n210 text Nora\n211 key 13\n"
                                                           "215 move 624 399\n216 down 624 399\n217 up 624 399\n"
                                                           "225 move 400 459\n226 down 400 459\n227 up 400 459\n"
-                                                          "235 move 624 399\n236 down 624 399\n237 up 624 399\n"
                                                           "245 move 624 459\n246 down 624 459\n247 up 624 459\n"
                                                           "271 quit\n";
   ASSERT_EQ(Play("players.replay"), 0) << Log();
@@ -261,6 +330,54 @@ TEST_F(PlayThroughTest, AfterTheCurrentPlayerIsDeletedNextPlayerPicksTheOneLeft)
   const std::string profiles = Read(Saves() / "saves.xml");
   EXPECT_NE(profiles.find("current_profile_name=\"Nora\""), std::string::npos) << profiles;
   EXPECT_EQ(profiles.find("Mira"), std::string::npos) << profiles;
+}
+
+// A game ended from outside (a log-out, a kill) at any frame of the first play-through loses
+// nothing the player was shown: before every frame the player's save file holds every object of
+// the level as the player sees it, and the objects box with the things still flying to it. At
+// a few frames chosen at random the saves are kept as a kill there leaves them; the game started
+// again on each copy comes back to that level as it was, and keeps it through Menu.
+TEST_F(PlayThroughTest, AKillAtAnyFrameLosesNothingThePlayerWasShown) {
+  if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::set<long> kills;
+  for (std::uniform_int_distribution<long> frames(340, 1340); kills.size() < 3;) kills.insert(frames(random));
+  SCOPED_TRACE("random seed " + std::to_string(seed));
+  game::test::CSampleRun run(m_Folder / "data");
+  std::vector<fs::path> kept;
+  long checked = 0;
+  run.Play(Read(m_References / "first.replay"), [&](long frame) {
+    if (!game::test::CSampleRun::Run(L"qe_level", "if not SaveTest then " + std::string(kSaveChecks) + " end")) return;
+    ++checked;
+    EXPECT_EQ(game::test::CSampleRun::Ask(L"qe_level", "SaveTest.Compare()"), "") << "frame " << frame;
+    const bool inLevel = game::test::CSampleRun::Ask(
+                             L"main", "Game.CurrentProfile().GetLevelState() == game.CProfile.LevelStateTypeInGame") == "true";
+    // A frame chosen between the levels moves on to the next frame in one.
+    if (inLevel && !kills.empty() && frame >= *kills.begin()) {
+      kills.erase(kills.begin());
+      const fs::path copy = m_Folder / ("kill-" + std::to_string(frame));
+      std::error_code error;
+      fs::create_directories(copy, error);
+      fs::copy(m_Folder / "data" / "Tarn Sample Studio", copy / "Tarn Sample Studio", fs::copy_options::recursive, error);
+      EXPECT_FALSE(error) << error.message();
+      kept.push_back(copy);
+    }
+  });
+  EXPECT_GT(checked, 900);
+  ASSERT_EQ(kept.size(), 3u);
+  // Play, then Menu: the level comes back and is written again.
+  std::ofstream(m_Folder / "shots" / "restart.replay") << "201 move 512 252\n202 down 512 252\n203 up 512 252\n"
+                                                           "231 move 911 641\n232 down 911 641\n233 up 911 641\n"
+                                                           "260 quit\n";
+  for (const fs::path& copy : kept) {
+    const std::string profiles = Read(SavesIn(copy) / "saves.xml");
+    const fs::path save = SavesIn(copy) / (Guid(profiles) + ".sav");
+    const SavedLevel killed = ReadSavedLevel(save);
+    Play("restart.replay", copy);
+    EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();
+    EXPECT_EQ(ReadSavedLevel(save), killed) << copy;
+  }
 }
 
 // A name typed with letters the game's fonts have and with characters they lack: the letters

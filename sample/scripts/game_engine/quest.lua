@@ -8,11 +8,14 @@
 -- The level window (lua_overload_table "LevelScreen") and the puzzle window
 -- ("PuzzleDialog") run here too.
 --
--- The rules: each scene lists the things to find ("find" and "take" in the quest file); a
+-- The rules: each room lists the things to find ("find" and "take" in the quest file); a
 -- found thing is struck out on the list, and a "take" thing goes into the objects box, to be
 -- used on a place ("use:ID"). The level is won when every thing of its lists is found and
 -- every "story" picture shows. Ways out ("open:SCENE") turn the pointer into a hand; the hint
 -- shows a glow where to look, and charges again over a time the player sees.
+--
+-- Every find, use and move of the puzzle is written to the player's save file as it happens, so
+-- a game ended from outside (a log-out, a kill) loses nothing the player saw.
 
 dofile("scripts/window.lua")
 
@@ -33,6 +36,7 @@ local kHintCharge = 15000
 local kMissFlicker = 400
 local kMisses, kMissWindow, kMissHold = 3, 2000, 1500
 local kLastLook = 2500
+local kListLines = 6
 
 local function Now()
   return app.GetTimeManager().GetTime()
@@ -89,28 +93,47 @@ local function Removed(object)
   return object.ReadObjectFlag(Flags.ObjectFlagRemoved)
 end
 
--- Calls visit(object, scene) for every object, group child and area of the level, in the
--- order of the quest file.
-local function EachObject(visit)
+local function Id(object)
+  return tostring(object.GetId())
+end
+
+local function IsCloseup(scene)
+  return scene.ReadFlag(qe.CScene.FlagSceneInNewWindow)
+end
+
+-- Looks the level up once: every object, group child and area in the order of the quest file
+-- (the order of the hint file's states and of the save file), the scene of each, the things of
+-- the lists, the story pictures and the ways out of each scene.
+function Level.Index()
+  Level.objects, Level.sceneOf, Level.things, Level.stories, Level.exits = {}, {}, {}, {}, {}
+  local function Add(object, scene)
+    table.insert(Level.objects, object)
+    Level.sceneOf[Id(object)] = scene
+    local kind = Kind(object)
+    if IsThing(object) then table.insert(Level.things, object) end
+    if kind == "story" then table.insert(Level.stories, object) end
+    if kind == "open" then table.insert(Level.exits[scene], object) end
+  end
   local scenes = Level.level.GetScenes()
   while not scenes.IsEnd() do
-    local scene = scenes.Get()
-    local objects = scene.GetObjects()
+    local scene = tostring(scenes.Get().GetId())
+    Level.exits[scene] = {}
+    local objects = scenes.Get().GetObjects()
     while not objects.IsEnd() do
       local object = objects.Get()
-      visit(object, scene)
+      Add(object, scene)
       if object.GetType() == Flags.GroupType then
         local children = __cast(object, qe.CSceneGroup).GetChilds()
         while not children.IsEnd() do
-          visit(children.Get(), scene)
+          Add(children.Get(), scene)
           children.Next()
         end
       end
       objects.Next()
     end
-    local areas = scene.GetAreas()
+    local areas = scenes.Get().GetAreas()
     while not areas.IsEnd() do
-      visit(areas.Get(), scene)
+      Add(areas.Get(), scene)
       areas.Next()
     end
     scenes.Next()
@@ -127,9 +150,9 @@ function quest.StartLevel(window, level, levelId, settings, playerName, saveFile
   Level.id = tostring(levelId)
   Level.saveFile = tostring(saveFile)
   quest.score = 0
-  Level.flights, Level.marks, Level.closeups, Level.misses = {}, {}, {}, {}
+  Level.flights, Level.marks, Level.closeups, Level.misses, Level.listed = {}, {}, {}, {}, {}
   Level.hintAt, Level.holdUntil, Level.endAt, Level.missAt = Now(), 0, nil, nil
-  Level.charging = false
+  Level.charging, Level.lit, Level.hinted = false, nil, nil
   -- Object scripts run in this host; compiled scripts of an earlier level are stale.
   qe.g_LuaThreadManager.Instance().SetLua(tarn.lua.CLua.GetLua("qe_level"))
   qe.CSceneWidget.ClearScriptCache()
@@ -144,6 +167,7 @@ function quest.StartLevel(window, level, levelId, settings, playerName, saveFile
   Level.overlay.SetLua("qe_level")
   Level.overlay.SetOverloadTable("Overlay")
   window.AddWidget(Level.overlay)
+  Level.Index()
   Level.main = Level.MainScene()
   if resume then Level.Restore() end
   if Level.IsWon() then
@@ -177,8 +201,7 @@ function Level.GenerateHints()
   Level.generator = nil
 end
 
--- Menu: the level is kept in the player's save file (found things, opened places, the objects
--- box, the scene shown and the points), and Play brings it back.
+-- Menu: the level stays in the player's save file, and Play brings it back.
 function Level.Leave()
   -- A level already won ends as won.
   if Level.endAt then
@@ -189,18 +212,24 @@ function Level.Leave()
   Level.Finish(false)
 end
 
+-- Writes the level to the player's save file: found things, opened places, the objects box,
+-- the scene shown, the points, the hint's charge and the puzzle's board. The writer replaces
+-- the file whole or not at all, so a game ended while it writes keeps the last save.
 function Level.Save()
+  if not Playing() then return end
   local writer = tarn.misc.CXmlWriter(true)
   local root = tarn.misc.CXmlElement(writer, "Progress")
   root.Attr("level", Level.id)
   root.Attr("scene", Level.main)
   root.Attr("score", tostring(quest.score))
-  EachObject(function(object)
+  root.Attr("hint", tostring(math.floor(math.max(0, Level.hintAt - Now()))))
+  if Level.lit then root.Attr("board", Puzzle.Board()) end
+  for _, object in ipairs(Level.objects) do
     local element = tarn.misc.CXmlElement(root, "object")
-    element.Attr("id", tostring(object.GetId()))
+    element.Attr("id", Id(object))
     element.Attr("flags", tostring(object.GetObjectFlags()))
     element.Flush()
-  end)
+  end
   local function Boxed(object)
     local element = tarn.misc.CXmlElement(root, "box")
     element.Attr("id", tostring(object.GetId()))
@@ -221,6 +250,8 @@ function Level.Restore()
   if tostring(root.GetValue("level")) ~= Level.id then return end
   Level.main = tostring(root.GetValue("scene"))
   quest.score = tonumber(tostring(root.GetValue("score"))) or 0
+  Level.hintAt = Now() + (tonumber(tostring(root.GetValue("hint"))) or 0)
+  Puzzle.SetBoard(tostring(root.GetValue("board")))
   local saved = {}
   local element = root.GetFirstChildRef()
   while element ~= nil do
@@ -232,11 +263,9 @@ function Level.Restore()
     end
     element = element.GetNextSiblingRef()
   end
-  local i = 0
-  EachObject(function(object)
-    i = i + 1
+  for i, object in ipairs(Level.objects) do
     if saved[i] then object.SetObjectFlags(saved[i]) end
-  end)
+  end
 end
 
 -- Tells the host "main" that the level is over, won or left.
@@ -254,13 +283,16 @@ function Level.ShowScene(id)
     return
   end
   local scene = Level.level.GetSceneById(id)
-  if scene.ReadFlag(qe.CScene.FlagSceneInNewWindow) then
+  -- What was said about the scene left behind is not said of this one.
+  Status("")
+  if IsCloseup(scene) then
     Level.OpenCloseup(scene)
   else
     Level.CloseCloseups()
     Level.scene.SetScene(scene)
     Level.main = id
-    Level.marks = {}
+    Level.marks, Level.listed = {}, {}
+    Level.Save()
   end
   Level.ShowList()
   scene.RunSceneScript()
@@ -284,12 +316,15 @@ function Level.IsOpen(id)
   return false
 end
 
+-- The close-up open over the main scene, nil for none.
+function Level.OpenedCloseup()
+  return Level.closeups[#Level.closeups]
+end
+
 function Level.CloseCloseups()
   Level.scene.CloseChildScenes()
 end
 
--- Where the scene holding the object is drawn: a close-up at its scene's offset, the main
--- scene at the corner of the level window.
 -- The open close-up that shows the object, nil for the main scene.
 local function CloseupOf(object)
   for _, closeup in ipairs(Level.closeups) do
@@ -298,6 +333,8 @@ local function CloseupOf(object)
   return nil
 end
 
+-- Where the scene holding the object is drawn: a close-up at its scene's offset, the main
+-- scene at the corner of the level window.
 function Level.Origin(object)
   local closeup = CloseupOf(object)
   if closeup == nil then return 0, 0 end
@@ -321,45 +358,78 @@ end
 
 -- The list of things to find -------------------------------------------------------------------
 
--- The things of a scene's list: its own, and those of the close-ups its places open.
+-- The things of a room's list: its own, and those of the close-ups its places open.
 function Level.ListOf(sceneId)
-  local things = {}
-  local function Collect(scene)
-    local objects = scene.GetObjects()
-    while not objects.IsEnd() do
-      if IsThing(objects.Get()) then table.insert(things, objects.Get()) end
-      objects.Next()
-    end
+  local rooms = {[sceneId] = true}
+  for _, exit in ipairs(Level.exits[sceneId]) do
+    local _, target = Kind(exit)
+    if IsCloseup(Level.level.GetSceneById(target)) then rooms[target] = true end
   end
-  local scene = Level.level.GetSceneById(sceneId)
-  Collect(scene)
-  local areas = scene.GetAreas()
-  while not areas.IsEnd() do
-    local kind, target = Kind(areas.Get())
-    local closeup = kind == "open" and Level.level.GetSceneById(target)
-    if closeup and closeup.ReadFlag(qe.CScene.FlagSceneInNewWindow) then Collect(closeup) end
-    areas.Next()
+  local things = {}
+  for _, thing in ipairs(Level.things) do
+    if rooms[Level.sceneOf[Id(thing)]] then table.insert(things, thing) end
   end
   return things
 end
 
--- Writes the main scene's list under it; a found thing is struck out.
-local kListLines = 6
-function Level.ShowList()
-  local things = Level.ListOf(Level.main)
+-- Lines for what the level still needs beyond this room: how many things each other room
+-- still hides, and once every thing is found, the story pictures still to show.
+function Level.Elsewhere()
+  local lines, left = {}, 0
+  local scenes = Level.level.GetScenes()
+  while not scenes.IsEnd() do
+    local scene = tostring(scenes.Get().GetId())
+    if not IsCloseup(scenes.Get()) then
+      local count = 0
+      for _, thing in ipairs(Level.ListOf(scene)) do
+        if not Removed(thing) then count = count + 1 end
+      end
+      left = left + count
+      if scene ~= Level.main and count > 0 then
+        table.insert(lines, string.format("%s%s: %d more", scene:sub(1, 1):upper(), scene:sub(2), count))
+      end
+    end
+    scenes.Next()
+  end
+  if left == 0 then
+    for _, story in ipairs(Level.stories) do
+      if story.ReadObjectFlag(Flags.ObjectFlagHidden) then table.insert(lines, Text(story.GetHint())) end
+    end
+  end
+  return lines
+end
+
+-- Writes the list under the scene: the room's things still to find (the one just found struck
+-- out until the next find or the next room), then what the level needs elsewhere.
+function Level.ShowList(found)
+  local listed, shown = {}, {}
+  local function List(thing)
+    table.insert(listed, thing)
+    shown[Id(thing)] = true
+  end
+  for _, thing in ipairs(Level.listed) do
+    if not Removed(thing) or Id(thing) == found then List(thing) end
+  end
+  for _, thing in ipairs(Level.ListOf(Level.main)) do
+    if #listed >= kListLines then break end
+    if not shown[Id(thing)] and not Removed(thing) then List(thing) end
+  end
+  Level.listed = listed
+  local lines = {}
+  for _, thing in ipairs(listed) do table.insert(lines, {text = Text(thing.GetHint()), struck = Removed(thing)}) end
+  for _, text in ipairs(Level.Elsewhere()) do table.insert(lines, {text = text, elsewhere = true}) end
   local font = app.GetResourceManager().GetFont("sans")
   for i = 1, kListLines do
     local label = Widget(Level.window, "item" .. i, tarn.gui.CLabelWidget)
     local strike = Widget(Level.window, "strike" .. i, tarn.gui.CImageWidget)
-    local thing = things[i]
-    local name = thing and Text(thing.GetHint()) or ""
-    local found = thing ~= nil and Removed(thing)
-    label.SetText(name)
-    label.SetColor(found and tarn.graphics.Color(150, 140, 120, 255) or tarn.graphics.Color(40, 30, 24, 255))
-    if found then
-      strike.SetSize(font.GetStringWidth(name), 2)
+    local line = lines[i] or {text = ""}
+    label.SetText(line.text)
+    if line.struck then
+      label.SetColor(tarn.graphics.Color(150, 140, 120, 255))
+      strike.SetSize(font.GetStringWidth(line.text), 2)
       strike.RemFlags(tarn.gui.CBaseWidget.FlagHidden)
     else
+      label.SetColor(line.elsewhere and tarn.graphics.Color(100, 70, 130, 255) or tarn.graphics.Color(40, 30, 24, 255))
       strike.AddFlags(tarn.gui.CBaseWidget.FlagHidden)
     end
   end
@@ -367,12 +437,13 @@ end
 
 -- Whether every thing of the level is found and every story picture shows.
 function Level.IsWon()
-  local won = true
-  EachObject(function(object)
-    if IsThing(object) and not Removed(object) then won = false end
-    if Kind(object) == "story" and object.ReadObjectFlag(Flags.ObjectFlagHidden) then won = false end
-  end)
-  return won
+  for _, thing in ipairs(Level.things) do
+    if not Removed(thing) then return false end
+  end
+  for _, story in ipairs(Level.stories) do
+    if story.ReadObjectFlag(Flags.ObjectFlagHidden) then return false end
+  end
+  return true
 end
 
 -- After each step: a level won ends, once its last picture has been seen.
@@ -388,11 +459,15 @@ end
 -- The road of a click, as the scene widget runs it (see docs/authoring.md). ------------------
 
 -- The thread manager calls ManageThreads every frame to run scripted sequences, and the scene
--- widget asks IsClikThread before every click whether one is running. Here clicks wait while
--- they are held back after quick misses, and once the level is won.
+-- widget asks IsClikThread before every click whether one is running. Here clicks wait once
+-- the level is won, while its last picture shows.
 function ManageThreads() end
 function IsClikThread()
-  return Playing() and (Now() < Level.holdUntil or Level.endAt ~= nil)
+  return Playing() and Level.endAt ~= nil
+end
+-- After quick misses the painting takes no clicks for a moment; ways out and buttons still do.
+function Level.Held()
+  return Playing() and Now() < Level.holdUntil
 end
 function quest.SetModifyFlag(flag) quest.modified = flag end
 function quest.GetModifyFlag() return quest.modified end
@@ -406,9 +481,9 @@ function empty_script_function() end
 function CreateScript(name, object) _G[name](object) end
 
 -- A click that hit nothing or changed nothing: the pointer flickers, and a few quick misses
--- hold clicks back for a moment, so that clicking everywhere does not find things.
+-- hold the painting's clicks back for a moment, so that clicking everywhere does not find things.
 function wrong_click(pos)
-  if not Playing() then return end
+  if not Playing() or Level.Held() then return end
   PlaySound("wrong")
   local now = Now()
   Level.missAt = now
@@ -437,6 +512,7 @@ function quest._OnCloseScene(widget)
   for i = #Level.marks, 1, -1 do
     if Level.marks[i].closeup == id then table.remove(Level.marks, i) end
   end
+  Status("")
 end
 function quest.OnCloseScene(widget) end
 function quest.OnLevelChanged() end
@@ -456,6 +532,7 @@ function level_hints._UpdateMainScene(scene) end
 
 -- A thing of the list is found: it leaves the scene; a "take" thing flies to the objects box.
 function quest.Find(object)
+  if Level.Held() then return end
   object.RaiseObjectFlag(Flags.ObjectFlagRemoved)
   quest.modified = true
   local take = Kind(object) == "take"
@@ -473,8 +550,9 @@ function quest.Find(object)
   PlaySound("found")
   MainHost().Run("Achievements.Add('sharp_eyes', 1)")
   Status(Text(object.GetHint()) .. (take and ": into the box." or ": found."))
-  Level.ShowList()
+  Level.ShowList(Id(object))
   Level.CheckWon()
+  Level.Save()
 end
 
 -- The box keeps what it holds: it takes a holder of the object.
@@ -502,6 +580,7 @@ end
 -- A place where a thing of the box is used ("use:ID"); action is what it does there:
 -- s1="quest.Use(self, quest.OpenChest)".
 function quest.Use(area, action)
+  if Level.Held() then return end
   local _, wanted = Kind(area)
   local held = Cursor().GetCursorObject()
   if held == nil or tostring(held.GetId()) ~= wanted then
@@ -513,70 +592,161 @@ function quest.Use(area, action)
   quest.modified = true
   action(area)
   Level.CheckWon()
+  Level.Save()
 end
 
 local function Group(id)
   return __cast(Level.level.FindObjectById(id, false, true), qe.CSceneGroup)
 end
 
--- The key opens the chest; the puzzle inside lights its stars, the level's story step.
+-- The key opens the chest, and the puzzle inside shows; the puzzle may be left and opened
+-- again from the chest. While the generator plays ahead, the level changes exactly as in play,
+-- so that every state the player reaches is one of its states.
 function quest.OpenChest(area)
-  if Level.generator then
-    Group("chest").SetCurrent("stars", true, 0, nil)
-    Level.generator.Minigame()
-    return
-  end
   Group("chest").SetCurrent("open", true, 0, nil)
+  if Level.generator then return end
   Status("The key fits: the chest opens.")
   PuzzleDialog.Show()
 end
 
--- The puzzle was won: the chest shows its stars.
+-- The open chest: the puzzle again, while its stars are not lit. Played ahead, the puzzle is
+-- won at once.
+function quest.Reopen(chest)
+  if not Group("chest").IsCurrent("open") then return end
+  quest.modified = true
+  if Level.generator then
+    Level.generator.Minigame()
+    Level.StarsLit()
+    return
+  end
+  PuzzleDialog.Show()
+end
+
+-- The puzzle was won: the chest shows its stars, the level's story step.
 function Level.StarsLit()
   Group("chest").SetCurrent("stars", true, 0, nil)
-  quest.score = quest.score + 500
-  MainHost().Run("Achievements.Add('star_lighter', 1)")
-  Status("The stars of the chest are lit.")
+  if Playing() then
+    quest.score = quest.score + 500
+    MainHost().Run("Achievements.Add('star_lighter', 1)")
+    Status("The stars of the chest are lit.")
+    Level.ShowList()
+  end
   Level.CheckWon()
+  Level.Save()
 end
 
 -- The lens mends the telescope, which finds the comet.
 function quest.FitLens(area)
   Group("telescope").SetCurrent("lensed", true, 0, nil)
-  if Level.generator then return end
   local comet = Level.level.FindObjectById("comet", false, true)
   comet.ClearObjectFlag(Flags.ObjectFlagHidden)
+  if Level.generator then return end
   Level.PlayAt("found", comet)
   PlaySound("found")
   Status("The lens fits: a comet crosses the window!")
   quest.score = quest.score + 500
-end
-
--- The open chest: the puzzle again, while its stars are not lit.
-function quest.Reopen(chest)
-  if Level.generator or not Group("chest").IsCurrent("open") then return end
-  PuzzleDialog.Show()
-  quest.modified = true
+  Level.ShowList()
 end
 
 -- Hints ----------------------------------------------------------------------------------------
 
--- The next step on a shortest way through the level, from the hint file: a glow where to look.
+-- The hint: a glow where to look, at a thing or a place of the scene in view, or at the way
+-- toward the room where the next step is.
 function Level.Hint()
   if Now() < Level.hintAt then return end
   if Level.endAt then
     Status("Everything is found.")
     return
   end
-  local id = tostring(qe.CLevelHints(Level.level, Level.box, Level.scene).GetHintObject())
-  local target = id ~= "" and Level.level.FindObjectById(id, true, true)
-  if not target then
+  -- A thing still flying is the box's already.
+  Level.LandFlights(true)
+  local target, way = Level.HintTarget()
+  Level.hinted = target
+  if target == nil then
     Status("No hint here: look around.")
     return
   end
-  Level.PlayAt("hint", target)
+  if target == Level.OpenedCloseup() then
+    local x, y = Level.CloseButtonPos(target)
+    Level.Play("hint", x, y, tostring(target.GetSceneId()))
+  else
+    Level.PlayAt("hint", target)
+  end
   Level.hintAt = Now() + kHintCharge
-  Status(Kind(target) == "open" and "The hint shows a way." or "The hint shows where to look.")
+  Level.Save()
+  Status(way and "The hint shows a way." or "The hint shows where to look.")
+end
+
+local function CanAlwaysTake(thing)
+  return thing.ReadObjectFlag(Flags.ObjectCanAlwaysTake)
+end
+
+-- What the hint points at: the next step on a shortest way through the level (from the hint
+-- file), in view or the way to it. Things that can be found in any order count alike: the one
+-- nearest to the player is shown. Returns the object (or the open close-up, for its close
+-- button) and whether it is a way rather than the step itself.
+function Level.HintTarget()
+  local id = tostring(qe.CLevelHints(Level.level, Level.box, Level.scene).GetHintObject())
+  local step = id ~= "" and Level.level.FindObjectById(id, true, true) or nil
+  if step == nil or CanAlwaysTake(step) then step = Level.NearestThing(CanAlwaysTake) or step end
+  step = step or Level.NearestThing(IsThing)
+  if step == nil then return nil end
+  return Level.WayTo(step)
+end
+
+-- The scene in view: the open close-up's, else the main scene.
+local function SceneInView()
+  local closeup = Level.OpenedCloseup()
+  return closeup and tostring(closeup.GetSceneId()) or Level.main
+end
+
+-- From the main scene, how many ways out lead to each scene, and the first of them.
+function Level.Ways()
+  local steps, first, queue = {[Level.main] = 0}, {}, {Level.main}
+  local i = 1
+  while queue[i] do
+    local scene = queue[i]
+    i = i + 1
+    for _, exit in ipairs(Level.exits[scene]) do
+      local _, target = Kind(exit)
+      if steps[target] == nil and not exit.ReadObjectFlag(Flags.ObjectFlagDisable) then
+        steps[target], first[target] = steps[scene] + 1, first[scene] or exit
+        table.insert(queue, target)
+      end
+    end
+  end
+  return steps, first
+end
+
+-- A thing still to find that wanted(thing) accepts, in the scene in view if there is one, else
+-- in the room fewest ways away.
+function Level.NearestThing(wanted)
+  local view, steps = SceneInView(), Level.Ways()
+  local nearest, fewest = nil, math.huge
+  for _, thing in ipairs(Level.things) do
+    local scene = Level.sceneOf[Id(thing)]
+    local distance = scene == view and -1 or steps[scene] or math.huge
+    if wanted(thing) and not Removed(thing) and distance < fewest then nearest, fewest = thing, distance end
+  end
+  return nearest
+end
+
+-- The object when it is in view; else the close button of the close-up open over it, or the way
+-- out of the main scene toward its room.
+function Level.WayTo(object)
+  local scene, closeup = Level.sceneOf[Id(object)], Level.OpenedCloseup()
+  if scene == SceneInView() then return object, false end
+  if closeup then return closeup, true end
+  local _, first = Level.Ways()
+  if first[scene] then return first[scene], true end
+  return nil
+end
+
+-- The middle of a close-up's close button, on the screen.
+function Level.CloseButtonPos(closeup)
+  local button = closeup.GetWidgets().Get()
+  local pos, size = button.GetAbsPos(false), button.GetSize()
+  return pos.X + size.X / 2, pos.Y + size.Y / 2
 end
 
 -- The hint button is ready once its bar is full.
@@ -680,13 +850,18 @@ function Overlay.DrawMiss(renderer)
   renderer.PopState()
 end
 
-function Overlay.DoUpdate(widget)
-  for _, flight in ipairs(Level.flights) do flight.frame = flight.frame + 1 end
-  while Level.flights[1] and Level.flights[1].frame >= kFlightFrames do
+-- Things that have reached the box land in it; with all, every thing still flying does.
+function Level.LandFlights(all)
+  while Level.flights[1] and (all or Level.flights[1].frame >= kFlightFrames) do
     Level.Land(table.remove(Level.flights, 1).object)
     -- The level's script s1, run each time a found thing lands in the box.
     Level.level.RunLevelScript()
   end
+end
+
+function Overlay.DoUpdate(widget)
+  for _, flight in ipairs(Level.flights) do flight.frame = flight.frame + 1 end
+  Level.LandFlights(false)
   local now = Now()
   for i = #Level.marks, 1, -1 do
     if now >= Level.marks[i].ends then table.remove(Level.marks, i) else Level.marks[i].clip.Update() end
@@ -704,7 +879,7 @@ Puzzle = {}
 PuzzleDialog = ScriptedWindow({})
 
 -- The window is made anew for each showing, so that it grows in over its shadow every time;
--- the board keeps its stars between showings.
+-- the board keeps its stars between showings, in the level and in its save file.
 function PuzzleDialog.Show()
   local settings = app.GetSettings()
   PuzzleDialog.window = tarn.gui.CWindow()
@@ -729,30 +904,44 @@ local function Toggle(index)
     local r, c = row + d[1], column + d[2]
     if r >= 0 and r < 3 and c >= 0 and c < 3 then
       local i = r * 3 + c
-      Puzzle.lit[i] = not Puzzle.lit[i]
+      Level.lit[i] = not Level.lit[i]
     end
   end
+end
+
+-- The board as the save file keeps it: "1" for a lit star, "0" for a dark one, row by row.
+function Puzzle.Board()
+  local stars = {}
+  for i = 0, 8 do stars[i + 1] = Level.lit[i] and "1" or "0" end
+  return table.concat(stars)
+end
+
+-- The board of a save file; a text that is no board leaves the board as it was.
+function Puzzle.SetBoard(text)
+  if not text:match("^[01]+$") or #text ~= 9 then return end
+  Level.lit = {}
+  for i = 0, 8 do Level.lit[i] = text:sub(i + 1, i + 1) == "1" end
 end
 
 function Puzzle.Show(board)
   for i = 0, 8 do
     local star = board.GetWidget("on" .. i, true)
-    if Puzzle.lit[i] then star.RemFlags(tarn.gui.CBaseWidget.FlagHidden) else star.AddFlags(tarn.gui.CBaseWidget.FlagHidden) end
+    if Level.lit[i] then star.RemFlags(tarn.gui.CBaseWidget.FlagHidden) else star.AddFlags(tarn.gui.CBaseWidget.FlagHidden) end
   end
 end
 
 -- Called once the board is loaded. The first time of a level every star is lit but for two
 -- crosses.
 function Puzzle.OnLoad(board)
-  if Puzzle.level ~= Level.level then
-    Puzzle.level = Level.level
-    Puzzle.lit = {}
-    for i = 0, 8 do Puzzle.lit[i] = true end
+  if Level.lit == nil then
+    Level.lit = {}
+    for i = 0, 8 do Level.lit[i] = true end
     Toggle(0)
     Toggle(8)
   end
   board.SetGroupScriptName("Puzzle.")
   board.SetOnMouseDownScriptName("OnMouseDown")
+  board.SetOnDoubleClickScriptName("OnDoubleClick")
   Puzzle.Show(board)
 end
 
@@ -763,10 +952,16 @@ function Puzzle.OnMouseDown(board, pos, button, modifiers, broadcast)
   Toggle(row * 3 + column)
   PlaySound("click")
   Puzzle.Show(board)
+  Level.Save()
   for i = 0, 8 do
-    if not Puzzle.lit[i] then return true end
+    if not Level.lit[i] then return true end
   end
   board.SetGameResult(1)
   board.OnEndGame()
   return true
+end
+
+-- The second press of a quick pair comes as a double click: it toggles the star again.
+function Puzzle.OnDoubleClick(board, pos, button, broadcast)
+  return Puzzle.OnMouseDown(board, pos, button, 0, broadcast)
 end

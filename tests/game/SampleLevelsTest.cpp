@@ -1,0 +1,258 @@
+// The sample game's levels as a player meets them, played in this process from short replays
+// (see SampleRun.h): the hint in every state the hint generator found for both levels, and the
+// small things players tripped over (the pointer after a change of scene, clicks held after
+// misses, words left from a scene, the hint's charge and the puzzle's board through Menu, a
+// double click on the puzzle, achievements earned together).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SampleRun.h"
+
+namespace game::test {
+namespace {
+
+// A player made in the players dialog, then Play: the study starts at frame 302.
+constexpr char kToStudy[] =
+    "206 text Mira\n207 key 13\n223 move 624 459\n224 down 624 459\n225 up 624 459\n"
+    "300 move 512 252\n301 down 512 252\n302 up 512 252\n";
+
+// A press of the left button at (x, y): move, down, up on three frames from `frame`.
+std::string Click(long frame, int x, int y) {
+  std::ostringstream text;
+  text << frame << " move " << x << ' ' << y << '\n'
+       << frame + 1 << " down " << x << ' ' << y << '\n'
+       << frame + 2 << " up " << x << ' ' << y << '\n';
+  return text.str();
+}
+
+// Puts the level into a state of its hint file (flags and objects box from one byte per object
+// in the file's order, the scenes from the scene mask) and asks for a hint; Check says what is
+// wrong with the hint's target, or nothing: a thing still to find, a place the player can use, a
+// way out, or the close button of the close-up in view.
+constexpr char kHintsChecks[] = R"lua(
+HintsTest = {}
+function HintsTest.Enter(flags, mask)
+  Level.CloseCloseups()
+  -- A close-up closed goes at the scene widget's next update, a frame before the player can ask.
+  Level.scene.Update()
+  Level.flights = {}
+  Level.box.Clear()
+  for i, object in ipairs(Level.objects) do
+    object.SetObjectFlags(flags[i] % 128)
+    if flags[i] >= 128 then Level.Land(object) end
+  end
+  local scenes, bit, closeups = Level.level.GetScenes(), 1, {}
+  while not scenes.IsEnd() do
+    local scene = scenes.Get()
+    if mask % (2 * bit) >= bit then
+      if scene.ReadFlag(qe.CScene.FlagSceneInNewWindow) then
+        table.insert(closeups, tostring(scene.GetId()))
+      else
+        Level.ShowScene(tostring(scene.GetId()))
+      end
+    end
+    bit = bit * 2
+    scenes.Next()
+  end
+  for _, id in ipairs(closeups) do Level.ShowScene(id) end
+  Level.hintAt, Level.endAt = 0, nil
+end
+
+function HintsTest.Check(flags, mask)
+  HintsTest.Enter(flags, mask)
+  Level.Hint()
+  local status = tostring(__cast(Level.window.GetWidget("status", true).get(), tarn.gui.CLabelWidget).GetText())
+  local target, closeup = Level.hinted, Level.OpenedCloseup()
+  if target == nil then return "no hint: " .. status end
+  if target == closeup then return "" end
+  local id = tostring(target.GetId())
+  local view = closeup and tostring(closeup.GetSceneId()) or Level.main
+  if Level.sceneOf[id] ~= view then return id .. " is not in the scene in view, " .. view end
+  local flags = target.GetObjectFlags()
+  if flags % 8 ~= 0 then return id .. " cannot be clicked (flags " .. flags .. ")" end
+  local data = tostring(target.GetUserData())
+  local wanted = data:match("^use:(.+)$")
+  if wanted and not Level.box.FindObjectInBox(wanted) then return id .. " needs the " .. wanted .. ", not in the box" end
+  if target.GetType() == qe.CBaseSceneObject.GroupType and not __cast(target, qe.CSceneGroup).IsCurrent("open") then
+    return id .. " has nothing to open"
+  end
+  if data == "" and target.GetType() ~= qe.CBaseSceneObject.GroupType then return id .. " is no thing or way" end
+  return ""
+end
+)lua";
+
+class SampleLevelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (CSampleRun::Folder().empty()) GTEST_SKIP() << "the sample game folder is not built";
+    const char* root = tarn::platform::ReadSwitch(tarn::platform::Switch::TestRoot);
+    m_Home = (root ? fs::path(root) : fs::temp_directory_path()) /
+             ("levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+              std::to_string(getpid()));
+    fs::remove_all(m_Home);
+    tarn::lua::CLua::SetErrorObserver([this](const std::string& text) { m_Errors += text + "\n"; });
+  }
+  void TearDown() override {
+    tarn::lua::CLua::SetErrorObserver(nullptr);
+    EXPECT_EQ(m_Errors, "");
+    if (!HasFailure()) fs::remove_all(m_Home);
+  }
+
+  static std::string Level(const std::string& expression) { return CSampleRun::Ask(L"qe_level", expression); }
+  static std::string Main(const std::string& expression) { return CSampleRun::Ask(L"main", expression); }
+
+  // Every state of the level's hint file but the won ones, and for each state in which the
+  // things found in any order are still to find, every one of them as the only one left and as
+  // the only one found: the hint points somewhere useful in each.
+  void ExpectAHintInEveryState(const CSampleRun& run, const std::string& level) {
+    HintGraph graph;
+    ASSERT_TRUE(ReadHintGraph(run.Hints() / level, graph)) << level;
+    ASSERT_TRUE(CSampleRun::Run(L"qe_level", kHintsChecks));
+    std::size_t asked = 0;
+    for (std::size_t index = 0; index < graph.nodes.size(); ++index) {
+      const HintGraph::Node& node = graph.nodes[index];
+      if (node.complete) continue;
+      std::vector<std::string> states{node.bytes};
+      std::vector<std::size_t> unfound;
+      for (std::size_t i = 0; i < node.bytes.size(); ++i)
+        if (node.bytes[i] == 16) unfound.push_back(i);
+      for (std::size_t left : unfound) {
+        std::string oneLeft = node.bytes, oneFound = node.bytes;
+        for (std::size_t i : unfound) oneLeft[i] = i == left ? 16 : 20;
+        oneFound[left] = 20;
+        states.push_back(oneLeft);
+        states.push_back(oneFound);
+      }
+      for (const std::string& state : states) {
+        std::string flags = "{";
+        for (char byte : state) flags += std::to_string(static_cast<unsigned char>(byte)) + ",";
+        const std::string wrong =
+            Level("HintsTest.Check(" + flags + "}, " + std::to_string(node.scenes) + ")");
+        EXPECT_EQ(wrong, "") << level << ", state " << index << " with scenes " << int{node.scenes} << " and flags "
+                             << flags << "}";
+        ++asked;
+      }
+    }
+    EXPECT_GT(asked, graph.nodes.size()) << level;
+  }
+
+  fs::path m_Home;
+  std::string m_Errors;
+};
+
+TEST_F(SampleLevelsTest, EveryStateOfBothLevelsButTheWonOneHasAHint) {
+  CSampleRun run(m_Home);
+  run.Play(std::string(kToStudy) + "400 quit\n", [&](long frame) {
+    if (frame == 320) ExpectAHintInEveryState(run, "study");
+    if (frame == 330) CSampleRun::Run(L"main", "Level.Start('tower', false)");
+    if (frame == 340) ExpectAHintInEveryState(run, "tower");
+  });
+  EXPECT_EQ(run.Frame(), 400);
+}
+
+// Over the study's window the pointer is a hand; once the garden shows under it, the pointer is
+// worked out again for what lies there, without a move of the mouse.
+TEST_F(SampleLevelsTest, ThePointerFollowsTheSceneUnderIt) {
+  CSampleRun run(m_Home);
+  std::string hand, garden, pointed;
+  run.Play(std::string(kToStudy) + "320 move 740 160\n321 move 750 170\n" + Click(330, 750, 170) + "360 quit\n",
+           [&](long frame) {
+             if (frame == 325) hand = Main("tarn.gui.g_Cursor.Instance().GetCursor()");
+             if (frame == 340) {
+               garden = Level("Level.main");
+               pointed = Main("tarn.gui.g_Cursor.Instance().GetCursor()");
+             }
+           });
+  EXPECT_EQ(hand, "1") << "the hand over the window";
+  EXPECT_EQ(garden, "garden");
+  EXPECT_EQ(pointed, "0") << "the pointer over the garden's sky";
+}
+
+// Three quick misses hold the painting's clicks back for a moment, but not a way out: the
+// window still leads to the garden, and its words replace those of the study.
+TEST_F(SampleLevelsTest, MissesHoldThePaintingButNotTheWaysOut) {
+  CSampleRun run(m_Home);
+  std::string held, scene, status, apple;
+  run.Play(std::string(kToStudy) + Click(320, 480, 440) + "324 down 480 440\n325 up 480 440\n" +
+               "327 down 480 440\n328 up 480 440\n" + Click(332, 318, 236) + Click(340, 750, 170) + "360 quit\n",
+           [&](long frame) {
+             if (frame == 338) {
+               held = Level("Level.Held()");
+               apple = Level("Level.level.FindObjectById('apple', false, true).GetObjectFlags()");
+             }
+             if (frame == 350) {
+               scene = Level("Level.main");
+               status = Level("__cast(Level.window.GetWidget('status', true).get(), tarn.gui.CLabelWidget).GetText()");
+             }
+           });
+  EXPECT_EQ(held, "true");
+  EXPECT_EQ(apple, "16") << "the apple was found while clicks were held";
+  EXPECT_EQ(scene, "garden") << "the way out refused while the painting was held";
+  EXPECT_EQ(status, "") << "the study's words stayed in the garden";
+}
+
+// The hint's charge, the puzzle's board and a thing left on the objects box come back through
+// Menu and Play as they were; a double click on a star toggles it twice, as two presses do.
+TEST_F(SampleLevelsTest, MenuThenPlayKeepsTheHintsChargeAndThePuzzlesBoard) {
+  CSampleRun run(m_Home);
+  std::string charging, board, boardAgain, resumed;
+  // The key, to the box and onto the chest; a press and a double click on the puzzle, Leave; the
+  // hint; Menu and Play.
+  const std::string replay = std::string(kToStudy) + Click(320, 100, 582) + Click(350, 621, 659) +
+                             "354 move 230 485\n355 down 230 485\n356 up 230 485\n" + Click(380, 416, 236) +
+                             "390 move 512 332\n391 down 512 332\n392 up 512 332\n393 dblclick 512 332\n"
+                             "394 up 512 332\n" +
+                             Click(400, 512, 523) + Click(420, 118, 641) + Click(430, 911, 641) +
+                             Click(450, 512, 252) + "480 quit\n";
+  run.Play(replay, [&](long frame) {
+    if (frame == 398) board = Level("Puzzle.Board()");
+    if (frame == 470) {
+      charging = Level("Level.hintAt > tarn.core.g_Application.GetTimeManager().GetTime()");
+      boardAgain = Level("Level.lit and Puzzle.Board()");
+      resumed = Level("Level.level.FindObjectById('key', false, true).GetObjectFlags()");
+    }
+  });
+  // The corner star pressed once (it and its neighbours lit), the middle one twice (as it was).
+  EXPECT_EQ(board, "111110100");
+  EXPECT_EQ(boardAgain, board);
+  EXPECT_EQ(charging, "true") << "Menu then Play filled the hint's bar";
+  EXPECT_EQ(resumed, "4");
+}
+
+// Two achievements earned 1 s apart stack; each leaves after its own 3 s.
+TEST_F(SampleLevelsTest, AchievementsEarnedTogetherEachLeaveOnTime) {
+  CSampleRun run(m_Home);
+  const std::string count =
+      "(function() local n, it = 0, Game.screen.GetWidgets() "
+      "while not it.IsEnd() do if tostring(it.Get().GetId()) == 'toast' and "
+      "it.Get().GetFlags() % (2 * tarn.gui.CBaseWidget.FlagDead) < tarn.gui.CBaseWidget.FlagDead then n = n + 1 end "
+      "it.Next() end return n end)()";
+  std::vector<std::string> shown;
+  run.Play(std::string(kToStudy) + "700 quit\n", [&](long frame) {
+    if (frame == 400) CSampleRun::Run(L"main", "Toast.Show(game.g_Achievements.Instance().GetAchievementSettings('star_lighter'))");
+    if (frame == 460) CSampleRun::Run(L"main", "Toast.Show(game.g_Achievements.Instance().GetAchievementSettings('first_night'))");
+    if (frame == 470 || frame == 590 || frame == 660) shown.push_back(Main(count));
+  });
+  EXPECT_EQ(shown, (std::vector<std::string>{"2", "1", "0"}));
+}
+
+// After Leave on the chest's puzzle, with things still to find, the hint still shows one.
+TEST_F(SampleLevelsTest, AfterThePuzzleIsLeftTheHintStillShowsTheWay) {
+  CSampleRun run(m_Home);
+  std::string said;
+  run.Play(std::string(kToStudy) + Click(320, 100, 582) + Click(350, 621, 659) +
+               "354 move 230 485\n355 down 230 485\n356 up 230 485\n" + Click(380, 512, 523) +
+               Click(400, 118, 641) + "420 quit\n",
+           [&](long frame) {
+             if (frame == 410) {
+               said = Level("__cast(Level.window.GetWidget('status', true).get(), tarn.gui.CLabelWidget).GetText()");
+             }
+           });
+  EXPECT_EQ(said, "The hint shows where to look.");
+}
+
+}  // namespace
+}  // namespace game::test
