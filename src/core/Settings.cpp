@@ -9,8 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <memory_resource>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/SettingsXmlReader.h"
 #include "core/SubSystemLogClient.h"
@@ -22,18 +28,32 @@ namespace tarn::core {
 namespace {
 
 // UTF-8 (which is also this platform's ANSI code page) to wide, without building a
-// temporary for the usual all-ASCII text.
+// temporary for the usual all-ASCII text, whose bytes are widened sixteen at a time.
 void Widen(const char* text, std::size_t length, std::wstring& out) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  unsigned char high = 0;
-  for (std::size_t i = 0; i < length; ++i) high |= bytes[i];
-  if (high >= 0x80) {
-    out = platform::Utf8ToWide(std::string_view(text, length));
-    return;
-  }
   out.resize(length);
   wchar_t* wide = out.data();
-  for (std::size_t i = 0; i < length; ++i) wide[i] = bytes[i];
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= length; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    if (_mm_movemask_epi8(block) != 0) break;
+    const __m128i low = _mm_unpacklo_epi8(block, zero), high = _mm_unpackhi_epi8(block, zero);
+    auto* to = reinterpret_cast<__m128i*>(wide + i);
+    _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
+    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
+    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
+  }
+#endif
+  for (; i < length; ++i) {
+    if (bytes[i] >= 0x80) {
+      out = platform::Utf8ToWide(std::string_view(text, length));
+      return;
+    }
+    wide[i] = bytes[i];
+  }
 }
 
 // Names and short texts repeat throughout a file. Small tables map the bytes of
@@ -126,32 +146,24 @@ class CNameCache {
   std::size_t m_Used = 0;
 };
 
-// Memory for the groups of one loaded file, taken in large blocks. It counts the
-// allocations that are still live and frees all its blocks when the last of them,
-// and the loader's own hold, are given back; so groups that outlive their file or
-// their siblings keep it alive, at the cost of the whole file's group memory.
-class CGroupArena {
+// Memory for the groups of one loaded file and their lists of children and values,
+// taken in large blocks. It counts the allocations that are still live and frees all its
+// blocks when the last of them, and the loader's own hold, are given back; so groups that
+// outlive their file or their siblings keep it alive, at the cost of the whole file's
+// group memory. Once the file is loaded the arena is sealed: lists that grow afterwards,
+// on any thread, take their memory from the heap, and it knows its own blocks by address.
+class CGroupArena final : public std::pmr::memory_resource {
  public:
   static CGroupArena* Create() { return new CGroupArena; }
 
-  // Only the loading thread allocates; any thread may give memory back.
-  void* Allocate(std::size_t bytes, std::size_t alignment) {
-    auto start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
-    if (!m_Next || start + bytes > reinterpret_cast<std::uintptr_t>(m_BlockEnd)) {
-      const std::size_t size = std::max(m_BlockBytes, bytes + alignment);
-      m_BlockBytes = std::min(m_BlockBytes * 2, kLargestBlockBytes);
-      std::unique_ptr<std::byte[]> block(new std::byte[size]);  // left uninitialised: groups are built in it
-      m_Blocks.push_back(std::move(block));
-      m_Next = m_Blocks.back().get();
-      m_BlockEnd = m_Next + size;
-      start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
-    }
-    m_Next = reinterpret_cast<std::byte*>(start + bytes);
-    m_Holds.fetch_add(1, std::memory_order_relaxed);
-    return reinterpret_cast<void*>(start);
+  // No more allocations from the blocks: called by the loading thread before the groups
+  // are seen by any other.
+  void Seal() {
+    m_Sealed = true;
+    std::sort(m_Ranges.begin(), m_Ranges.end());
   }
 
-  // Gives back one allocation, or the loader's hold.
+  // Gives back the loader's hold.
   void Release() {
     if (m_Holds.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
@@ -162,39 +174,61 @@ class CGroupArena {
   static constexpr std::size_t kLargestBlockBytes = 64 * 1024;
 
   CGroupArena() = default;
+  ~CGroupArena() override = default;
+
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    void* memory = m_Sealed ? std::pmr::new_delete_resource()->allocate(bytes, alignment) : Carve(bytes, alignment);
+    m_Holds.fetch_add(1, std::memory_order_relaxed);
+    return memory;
+  }
+
+  void do_deallocate(void* memory, std::size_t bytes, std::size_t alignment) override {
+    if (!Owns(memory)) std::pmr::new_delete_resource()->deallocate(memory, bytes, alignment);
+    Release();
+  }
+
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  // Only the loading thread carves, before the arena is sealed.
+  void* Carve(std::size_t bytes, std::size_t alignment) {
+    auto start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
+    if (!m_Next || start + bytes > reinterpret_cast<std::uintptr_t>(m_BlockEnd)) {
+      const std::size_t size = std::max(m_BlockBytes, bytes + alignment);
+      m_BlockBytes = std::min(m_BlockBytes * 2, kLargestBlockBytes);
+      std::unique_ptr<std::byte[]> block(new std::byte[size]);  // left uninitialised: groups are built in it
+      m_Ranges.push_back({block.get(), block.get() + size});
+      m_Blocks.push_back(std::move(block));
+      m_Next = m_Blocks.back().get();
+      m_BlockEnd = m_Next + size;
+      start = (reinterpret_cast<std::uintptr_t>(m_Next) + alignment - 1) & ~(alignment - 1);
+    }
+    m_Next = reinterpret_cast<std::byte*>(start + bytes);
+    return reinterpret_cast<void*>(start);
+  }
+
+  // Whether memory lies in one of the blocks. Before sealing, memory given back is always
+  // the loader's own: lists grown while the file is read.
+  bool Owns(const void* memory) const {
+    if (!m_Sealed) return true;
+    const auto* at = static_cast<const std::byte*>(memory);
+    auto after = std::upper_bound(m_Ranges.begin(), m_Ranges.end(), at,
+                                  [](const std::byte* p, const Range& r) { return p < r.begin; });
+    return after != m_Ranges.begin() && at < std::prev(after)->end;
+  }
+
+  struct Range {
+    std::byte* begin;
+    std::byte* end;
+    bool operator<(const Range& other) const { return begin < other.begin; }
+  };
 
   std::atomic<std::size_t> m_Holds{1};  // live allocations plus the loader's hold
+  bool m_Sealed = false;
   std::vector<std::unique_ptr<std::byte[]>> m_Blocks;
+  std::vector<Range> m_Ranges;  // of the blocks, sorted once sealed
   std::byte* m_Next = nullptr;
   std::byte* m_BlockEnd = nullptr;
   std::size_t m_BlockBytes = kFirstBlockBytes;
-};
-
-// Lets std::allocate_shared place a group and its reference counts in the arena.
-template <class T>
-class CGroupArenaAllocator {
- public:
-  using value_type = T;
-
-  explicit CGroupArenaAllocator(CGroupArena* arena) noexcept : m_Arena(arena) {}
-  template <class U>
-  CGroupArenaAllocator(const CGroupArenaAllocator<U>& other) noexcept : m_Arena(other.Arena()) {}
-
-  T* allocate(std::size_t count) { return static_cast<T*>(m_Arena->Allocate(count * sizeof(T), alignof(T))); }
-  void deallocate(T*, std::size_t) noexcept { m_Arena->Release(); }
-
-  CGroupArena* Arena() const noexcept { return m_Arena; }
-  template <class U>
-  bool operator==(const CGroupArenaAllocator<U>& other) const noexcept {
-    return m_Arena == other.Arena();
-  }
-  template <class U>
-  bool operator!=(const CGroupArenaAllocator<U>& other) const noexcept {
-    return m_Arena != other.Arena();
-  }
-
- private:
-  CGroupArena* m_Arena;
 };
 
 bool EqualsIgnoreCase(const char* text, std::size_t length, std::string_view word) {
@@ -221,7 +255,10 @@ bool IsNamedObject(const SettingsXmlElement& element) {
 class CSettingsTreeBuilder {
  public:
   explicit CSettingsTreeBuilder(CSettingsGroup& into) : m_Root(&into), m_Arena(CGroupArena::Create()) {}
-  ~CSettingsTreeBuilder() { m_Arena->Release(); }
+  ~CSettingsTreeBuilder() {
+    for (TextSlot& slot : m_Texts) CountLent(slot);
+    m_Arena->Release();
+  }
   CSettingsTreeBuilder(const CSettingsTreeBuilder&) = delete;
   CSettingsTreeBuilder& operator=(const CSettingsTreeBuilder&) = delete;
 
@@ -236,7 +273,11 @@ class CSettingsTreeBuilder {
   }
 
   // Stores what is still gathered or queued; the tree is complete afterwards.
-  void Finish() { ResolveTexts(); }
+  void Finish() {
+    ResolveTexts();
+    for (TextSlot& slot : m_Texts) CountLent(slot);
+    m_Arena->Seal();
+  }
 
  private:
   static constexpr std::size_t kBatchTexts = 512;
@@ -246,6 +287,7 @@ class CSettingsTreeBuilder {
     CacheKey key;
     CSettingsRefCountedConstString text = CSettingsStringBatch::Unresolved();
     std::size_t queued = kNotQueued;  // the text's place in the batch until resolved
+    std::size_t lent = 0;             // copies of text handed out and not yet counted
   };
   struct PendingValue {
     CSettingsGroup* group;
@@ -263,8 +305,8 @@ class CSettingsTreeBuilder {
       return depth > 0 && stack[depth - 1].group != nullptr;
     }
     auto group = std::allocate_shared<CSettingsGroup>(
-        CGroupArenaAllocator<CSettingsGroup>(m_Arena),
-        m_Names.Get(std::string_view(element.name, element.nameLength), m_Buffer));
+        std::pmr::polymorphic_allocator<CSettingsGroup>(m_Arena),
+        m_Names.Get(std::string_view(element.name, element.nameLength), m_Buffer), m_Arena);
     element.group = group.get();
     if (depth == 0) {
       m_Root->AddChild(std::move(group));
@@ -291,7 +333,8 @@ class CSettingsTreeBuilder {
     TextSlot* slot = value.size() <= kMaxCachedBytes ? &m_Texts[CacheHash(value) % kTextSlots] : nullptr;
     const bool cached = slot && slot->key.Matches(value);
     if (cached && slot->queued == kNotQueued) {
-      GatherValue(pooledName, CSettingsRefCountedConstString(slot->text));
+      ++slot->lent;  // first, so that a copy dropped by a failing append is counted too
+      GatherValue(pooledName, CSettingsStringBatch::Uncounted(slot->text));
       return true;
     }
     std::size_t textIndex;
@@ -303,6 +346,7 @@ class CSettingsTreeBuilder {
       m_Uses.push_back(0);
       if (slot) {
         if (slot->queued != kNotQueued) --m_Uses[slot->queued];  // the slot lets go of it
+        CountLent(*slot);
         slot->key.Set(value);
         slot->text = CSettingsStringBatch::Unresolved();
         slot->queued = textIndex;
@@ -323,7 +367,7 @@ class CSettingsTreeBuilder {
   // Appends the gathered values to their group.
   void StoreValues() {
     if (m_Values.empty()) return;
-    std::vector<CSettingsGroup::Value>& values = m_ValuesOwner->m_Values;
+    std::pmr::vector<CSettingsGroup::Value>& values = m_ValuesOwner->m_Values;
     values.reserve(values.size() + m_Values.size());
     for (CSettingsGroup::Value& value : m_Values) values.push_back(std::move(value));
     m_Values.clear();
@@ -346,6 +390,12 @@ class CSettingsTreeBuilder {
     m_Pending.clear();
     m_Resolved.clear();
     m_Uses.clear();
+  }
+
+  // Counts the copies of a slot's text handed out since it was last counted.
+  static void CountLent(TextSlot& slot) {
+    CSettingsStringBatch::Count(slot.text, slot.lent);
+    slot.lent = 0;
   }
 
   CSettingsRefCountedConstString TakeText(std::size_t textIndex) {

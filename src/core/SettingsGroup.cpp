@@ -86,6 +86,9 @@ CSettingsGroup::CSettingsGroup(std::wstring_view id) : m_Id(id) {}
 
 CSettingsGroup::CSettingsGroup(CInternedString id) : m_Id(id) {}
 
+CSettingsGroup::CSettingsGroup(CInternedString id, std::pmr::memory_resource* memory)
+    : m_Id(id), m_Children(memory), m_Named(memory), m_Values(memory) {}
+
 CSettingsGroup::~CSettingsGroup() {
   for (const SettingsGroupPtrT& child : m_Children) {
     if (child->m_Parent == this) child->m_Parent = nullptr;

@@ -3,6 +3,7 @@
 // its child elements as child groups, in document order.
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ class CSettingsGroup : public corvane::CLifeMarked {
   explicit CSettingsGroup(const std::wstring& id) : CSettingsGroup(std::wstring_view(id)) {}
   explicit CSettingsGroup(const wchar_t* id) : CSettingsGroup(std::wstring_view(id ? id : L"")) {}
   explicit CSettingsGroup(CInternedString id);
+  // A group whose lists of children and values take their memory from `memory`, which
+  // must outlive it (the settings loader keeps a loaded file's groups together so).
+  CSettingsGroup(CInternedString id, std::pmr::memory_resource* memory);
   CSettingsGroup(const CSettingsGroup&) = delete;
   CSettingsGroup& operator=(const CSettingsGroup&) = delete;
   virtual ~CSettingsGroup();
@@ -130,9 +134,9 @@ class CSettingsGroup : public corvane::CLifeMarked {
   CInternedString m_Id;
   CSettingsGroup* m_Parent = nullptr;
   std::size_t m_IndexInParent = 0;  // kept current by AddChild and RemoveChild
-  std::vector<SettingsGroupPtrT> m_Children;
-  std::vector<NamedChild> m_Named;
-  std::vector<Value> m_Values;
+  std::pmr::vector<SettingsGroupPtrT> m_Children;
+  std::pmr::vector<NamedChild> m_Named;
+  std::pmr::vector<Value> m_Values;
 };
 
 template <>

@@ -208,7 +208,19 @@ class Pool {
   }
 
  private:
-  static std::size_t Hash(std::wstring_view text) { return std::hash<std::wstring_view>()(text); }
+  // Two characters at a time, multiplied and folded: settings texts are short, and the
+  // sets compare the whole hash before any text.
+  static std::size_t Hash(std::wstring_view text) {
+    std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15u;
+    std::size_t i = 0;
+    for (; i + 2 <= text.size(); i += 2) {
+      const std::uint64_t pair = static_cast<std::uint32_t>(text[i]) | std::uint64_t{static_cast<std::uint32_t>(text[i + 1])} << 32;
+      hash = (hash ^ pair) * 0xC2B2AE3D27D4EB4Fu;
+      hash ^= hash >> 29;
+    }
+    if (i < text.size()) hash = (hash ^ static_cast<std::uint32_t>(text[i])) * 0xC2B2AE3D27D4EB4Fu;
+    return static_cast<std::size_t>(hash ^ hash >> 32);
+  }
   CRecordSet& SetFor(std::wstring_view text) { return m_Sets[std::min(text.size(), kLongSet)]; }
 
   SettingsStringRecord* AcquireLocked(std::wstring_view text, std::size_t hash) {
@@ -302,6 +314,10 @@ std::size_t CSettingsStringBatch::Add(std::wstring_view text) {
   m_Chars.append(text);
   m_Ends.push_back(m_Chars.size());
   return m_Ends.size() - 1;
+}
+
+void CSettingsStringBatch::Count(const CSettingsRefCountedConstString& held, std::size_t copies) {
+  if (held.m_Record && copies != 0) held.m_Record->count.fetch_add(static_cast<int>(copies), std::memory_order_relaxed);
 }
 
 void CSettingsStringBatch::Resolve(std::vector<CSettingsRefCountedConstString>& out) {

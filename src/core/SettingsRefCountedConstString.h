@@ -80,6 +80,13 @@ class CSettingsStringBatch {
   static CSettingsRefCountedConstString Unresolved() {
     return CSettingsRefCountedConstString(static_cast<SettingsStringRecord*>(nullptr));
   }
+  // A string of held's text that is not counted yet. A loader that hands out many copies
+  // of one text counts them in one step with Count, before its strings are seen by any
+  // other and before held lets go of the text.
+  static CSettingsRefCountedConstString Uncounted(const CSettingsRefCountedConstString& held) {
+    return CSettingsRefCountedConstString(held.m_Record);
+  }
+  static void Count(const CSettingsRefCountedConstString& held, std::size_t copies);
 
  private:
   std::wstring m_Chars;             // the queued texts, one after another

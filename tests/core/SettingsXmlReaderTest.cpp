@@ -260,6 +260,30 @@ TEST(SettingsXmlReader, LoadedGroupsLastWhileAnyIsHeld) {
   EXPECT_EQ(DumpChildren(copy), "top{n=2999}[inner{v=x}]second{}");
 }
 
+// A loaded group's lists of children and values live in its file's memory; they may grow
+// after loading, on any thread, and are freed with the group wherever they grew.
+TEST(SettingsXmlReader, LoadedGroupsGrowAfterLoadingOnAnyThread) {
+  std::string document = std::string(kUtf8) + "<root>";
+  for (int i = 0; i < 200; ++i) document += "<item n=\"" + std::to_string(i) + "\"/>";
+  document += "</root>";
+  auto tree = std::make_unique<CSettings>();
+  ASSERT_TRUE(Parse(*tree, document));
+  auto& root = const_cast<CSettingsGroup&>(tree->GetChild(L"root"));
+  std::thread([&] {
+    auto& item = const_cast<CSettingsGroup&>(root.GetFirstChild());
+    for (int i = 0; i < 100; ++i) {
+      item.AddValue(L"added_" + std::to_wstring(i), std::to_wstring(i));
+      root.AddChild(std::make_shared<CSettingsGroup>(L"more"), L"named_" + std::to_wstring(i));
+    }
+  }).join();
+  EXPECT_EQ(root.EnumChildren(L"item"), 200u);
+  EXPECT_EQ(root.EnumChildren(L"more"), 100u);
+  EXPECT_EQ(root.GetFirstChild().GetValue(L"n"), L"0");
+  EXPECT_EQ(root.GetFirstChild().GetValue(L"added_99"), L"99");
+  EXPECT_EQ(root.GetNamedChild(L"named_99").GetId(), L"more");
+  std::thread([&] { tree.reset(); }).join();
+}
+
 // Every prefix, copied into a block of exactly its size, so the sanitizers see any
 // read past the end.
 TEST(SettingsXmlReader, NeverReadsPastAnyPrefix) {
