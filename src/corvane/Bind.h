@@ -42,6 +42,11 @@ struct Args {
       out += parts[reversed ? n - 1 - i : i];
     }
   }
+  // The Lua types a script passes, joined by ", ".
+  static void DescribeForScripts(CHost& host, std::string& out) {
+    [[maybe_unused]] int n = 0;
+    ((out += n++ ? ", " : "", ScriptParamType<A>(host, out)), ...);
+  }
   // Extracts every argument from index first on and calls f with them; pushes the result.
   template <class R, class F>
   static int Call(CHost& host, lua_State* L, int first, F&& f) {
@@ -79,6 +84,10 @@ class FunctionClass : public Callable {
   }
   int Invoke(CHost& host, lua_State* L, int first, ObjectHolder*) override {
     return Args<A...>::template Call<R>(host, L, first, m_Fn);
+  }
+  void DescribeForScripts(CHost& host, std::string& args, std::string& result) const override {
+    Args<A...>::DescribeForScripts(host, args);
+    ScriptResultType<R>(host, result);
   }
 
  private:
@@ -133,6 +142,10 @@ class MethodClass : public MethodCallable<Const, A...> {
                                            return (target->*fn)(std::forward<decltype(a)>(a)...);
                                          });
   }
+  void DescribeForScripts(CHost& host, std::string& args, std::string& result) const override {
+    Args<A...>::DescribeForScripts(host, args);
+    ScriptResultType<R>(host, result);
+  }
 
  private:
   Fn m_Fn;
@@ -160,6 +173,10 @@ class GlobalMethodClass : public MethodCallable<kIsConstObject<S>, A...> {
                                              return fn(*object, std::forward<decltype(a)>(a)...);
                                            }
                                          });
+  }
+  void DescribeForScripts(CHost& host, std::string& args, std::string& result) const override {
+    Args<A...>::DescribeForScripts(host, args);
+    ScriptResultType<R>(host, result);
   }
 
  private:
@@ -217,6 +234,15 @@ class BinaryOperatorGenerator : public Callable {
           host, L, first, [](Left a, Right b) { return Apply(a, b); });
     }
   }
+  void DescribeForScripts(CHost& host, std::string& args, std::string& result) const override {
+    if constexpr (kUnary) {
+      Args<const T&>::DescribeForScripts(host, args);
+      ScriptResultType<decltype(-std::declval<const T&>())>(host, result);
+    } else {
+      Args<Left, Right>::DescribeForScripts(host, args);
+      ScriptResultType<decltype(Apply(std::declval<Left>(), std::declval<Right>()))>(host, result);
+    }
+  }
 
  private:
   template <class A, class B>
@@ -270,6 +296,10 @@ class ConstructorClass : public ConstructorDesc {
     Args<A...>::Describe(host, out, true);
     out += ")";
   }
+  void DescribeForScripts(CHost& host, std::string& args, std::string& result) const override {
+    Args<A...>::DescribeForScripts(host, args);
+    ScriptResultType<T>(host, result);
+  }
   void* Create(CHost& host, lua_State* L, int first) override {
     T* result = nullptr;
     Args<A...>::template Call<void>(host, L, first,
@@ -320,6 +350,10 @@ class MemberClass : public GenericMember {
     }
     return 0;
   }
+  void DescribeForScripts(CHost& host, std::string& type, bool& writable) const override {
+    ScriptResultType<Bare&>(host, type);
+    writable = !std::is_const_v<F> && std::is_copy_assignable_v<F>;
+  }
 
  private:
   F C::*m_Member;
@@ -332,6 +366,7 @@ class FreePropertyClass : public GenericMember {
   ~FreePropertyClass() override;
   int Get(CHost& host, lua_State* L, ObjectHolder* self, int selfIndex) override;
   int Set(CHost& host, lua_State* L, ObjectHolder* self, int valueIndex) override;
+  void DescribeForScripts(CHost& host, std::string& type, bool& writable) const override;
 
  private:
   Callable* m_Getter;
@@ -478,6 +513,10 @@ class CustomClass : public GenericClass {
   }
   CustomClass& Enum(const std::string& name, int value) {
     GenericClass::Enum(name, value);
+    return *this;
+  }
+  CustomClass& Document(DocSpan docs) {
+    GenericClass::Document(docs);
     return *this;
   }
   CustomClass& AddConstant(const std::string& name, double value) {

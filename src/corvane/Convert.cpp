@@ -203,6 +203,13 @@ void DescribeClass(CHost& host, std::string& out, const TypeKey& key, bool isCon
   out += suffix;
 }
 
+void ScriptClassName(CHost& host, std::string& out, const TypeKey& key, bool isConst, bool orNil) {
+  if (isConst) out += "const ";
+  GenericClass* cls = host.FindClass(key);
+  out += cls ? cls->GetFullName() : std::string("(a type without a script class)");
+  if (orNil) out += "?";
+}
+
 void DescribeArgs(CHost& host, lua_State* L, int first, std::string& out) {
   int top = lua_gettop(L);
   if (first > top) {
@@ -287,6 +294,12 @@ FreePropertyClass::~FreePropertyClass() {
 
 int FreePropertyClass::Get(CHost& host, lua_State* L, ObjectHolder* self, int) {
   return RunOverload(host, L, *m_Getter, lua_gettop(L) + 1, self, self);
+}
+
+void FreePropertyClass::DescribeForScripts(CHost& host, std::string& type, bool& writable) const {
+  std::string args;
+  m_Getter->DescribeForScripts(host, args, type);
+  writable = m_Setter != nullptr;
 }
 
 int FreePropertyClass::Set(CHost& host, lua_State* L, ObjectHolder* self, int valueIndex) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "corvane/Docs.h"
 #include "corvane/Types.h"
 
 extern "C" {
@@ -78,6 +79,10 @@ class GenericClass : public DeclaratedClass {
     return m_Constants;
   }
 
+  // The lines of the script reference that describe the class (Docs.h).
+  void Document(DocSpan docs) { m_Docs = docs; }
+  DocSpan GetDocs() const { return m_Docs; }
+
   // Inheritance: the shortest path to every base type, built at registration.
   void BuildPaths(CHost& host);
   bool IsA(const TypeKey& target) const;
@@ -131,6 +136,7 @@ class GenericClass : public DeclaratedClass {
   ObjectFn m_AddRef = nullptr;
   ObjectFn m_Release = nullptr;
   LifeFn m_Life = nullptr;
+  DocSpan m_Docs;
   std::map<std::string, ClassConvertAdapter*> m_Bases;
   std::map<std::string, MethodSet, std::less<>> m_Methods;
   std::vector<Callable*> m_Constructors;

@@ -134,6 +134,9 @@ class Callable {
   virtual void Describe(CHost& host, std::string& out) const = 0;
   // Extracts the arguments, calls and pushes the results; returns their count.
   virtual int Invoke(CHost& host, lua_State* L, int first, ObjectHolder* self) = 0;
+  // The signature in a script's terms, for the script reference: the Lua types a script
+  // passes, joined by ", ", and the one it gets back (empty for none).
+  virtual void DescribeForScripts(CHost& host, std::string& args, std::string& result) const {}
 
   const std::string& GetName() const { return m_Name; }
   const std::string& GetFullName() const { return m_FullName; }
@@ -165,6 +168,8 @@ class GenericMember {
   virtual ~GenericMember() = default;
   virtual int Get(CHost& host, lua_State* L, ObjectHolder* self, int selfIndex) = 0;
   virtual int Set(CHost& host, lua_State* L, ObjectHolder* self, int valueIndex) = 0;
+  // The value's type in a script's terms and whether scripts may assign it.
+  virtual void DescribeForScripts(CHost& host, std::string& type, bool& writable) const {}
 };
 
 // A constant of a namespace or class; pushes its value.
