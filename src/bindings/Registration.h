@@ -43,6 +43,10 @@ class FactoryConstructor : public corvane::impl::ConstructorDesc {
     corvane::impl::Args<A...>::Describe(host, out, true);
     out += ")";
   }
+  void DescribeForScripts(corvane::CHost& host, std::string& args, std::string& result) const override {
+    corvane::impl::Args<A...>::DescribeForScripts(host, args);
+    corvane::impl::ScriptResultType<T>(host, result);
+  }
   void* Create(corvane::CHost& host, lua_State* L, int first) override {
     T* result = nullptr;
     Fn fn = m_Fn;
