@@ -22,57 +22,45 @@ namespace corvane::impl {
 
 namespace {
 
-// The members that vectors, deques and lists share.
-constexpr const char* kCtor =
-    "(): empty; (other): a copy of another container of this class; (n): n elements made new; "
-    "(n, value): n copies of value (at most 65536 elements)";
-constexpr const char* kBegin = "an iterator at the first element (on a const container a const_iterator)";
-constexpr const char* kEnd = "an iterator past the last element (\"end\" is a keyword of Lua)";
-constexpr const char* kRBegin = "a reverse iterator at the last element";
-constexpr const char* kREnd = "a reverse iterator past the first element";
-constexpr const char* kClear = "removes every element";
-constexpr const char* kEmpty = "true when there is no element";
-constexpr const char* kSize = "the number of elements";
-constexpr const char* kMaxSize = "the most elements the container could hold";
-constexpr const char* kSwap = "exchanges the elements with another container of this class";
-constexpr const char* kErase =
-    "removes the element at an iterator, or the elements from first up to last; returns an "
-    "iterator at the element after them";
-constexpr const char* kInsert =
-    "inserts before an iterator: one value (returning an iterator at it), n copies of a value, or "
-    "copies of the elements of a range, as the forms take them";
-constexpr const char* kAssign =
-    "replaces the elements: n copies of a value, a copy of another container, or copies of a range";
-constexpr const char* kFront = "the first element (a copy when it is an object); an error when empty";
-constexpr const char* kBack = "the last element (a copy when it is an object); an error when empty";
-constexpr const char* kPopBack = "removes the last element; an error when empty";
-constexpr const char* kPushBack = "appends a copy of the value";
-constexpr const char* kResize = "keeps the first n elements, or adds new ones up to n";
+// The members that vectors, deques and lists share, and those each adds.
+const Doc kSequenceDocs[] = {
+    {"", "a native container of elements; its iterator classes are in its class table"},
+    {"()", "(): empty; (other): a copy of another container of this class; (n): n elements made new; (n, value): n "
+           "copies of value (at most 65536 elements)"},
+    {"begin", "an iterator at the first element (on a const container a const_iterator)"},
+    {"_end", "an iterator past the last element (\"end\" is a keyword of Lua)"},
+    {"rbegin", "a reverse iterator at the last element"},
+    {"rend", "a reverse iterator past the first element"},
+    {"clear", "removes every element"},
+    {"empty", "true when there is no element"},
+    {"size", "the number of elements"},
+    {"max_size", "the most elements the container could hold"},
+    {"swap", "exchanges the elements with another container of this class"},
+    {"resize", "keeps the first n elements, or adds new ones (copies of the value, when one is given) up to n"},
+    {"erase", "removes the element at an iterator, or the elements from first up to last; returns an iterator at the "
+              "element after them"},
+    {"insert", "inserts before an iterator: one value (returning an iterator at it), n copies of a value, or copies "
+               "of the elements of a range, as the forms take them"},
+    {"assign", "replaces the elements: n copies of a value, a copy of another container, or copies of a range"},
+    {"front", "the first element (a copy when it is an object); an error when empty"},
+    {"back", "the last element (a copy when it is an object); an error when empty"},
+    {"pop_back", "removes the last element; an error when empty"},
+    {"push_back", "appends a copy of the value"},
+};
+
 constexpr const char* kAt = "the element at a 0-based index (a copy when it is an object); an error past the end";
-constexpr const char* kContainer = "a native container of elements; its iterator classes are in its class table";
 
 const Doc kVectorDocs[] = {
-    {"", kContainer}, {"()", kCtor}, {"begin", kBegin}, {"_end", kEnd}, {"rbegin", kRBegin},
-    {"rend", kREnd}, {"clear", kClear}, {"empty", kEmpty}, {"size", kSize}, {"max_size", kMaxSize},
-    {"swap", kSwap}, {"resize", kResize}, {"erase", kErase}, {"insert", kInsert}, {"assign", kAssign},
-    {"front", kFront}, {"back", kBack}, {"pop_back", kPopBack}, {"push_back", kPushBack}, {"at", kAt},
+    {"at", kAt},
     {"capacity", "the number of elements the vector has room for"},
     {"reserve", "makes room for n elements (at most 65536)"},
 };
 
 const Doc kDequeDocs[] = {
-    {"", kContainer}, {"()", kCtor}, {"begin", kBegin}, {"_end", kEnd}, {"rbegin", kRBegin},
-    {"rend", kREnd}, {"clear", kClear}, {"empty", kEmpty}, {"size", kSize}, {"max_size", kMaxSize},
-    {"swap", kSwap}, {"resize", kResize}, {"erase", kErase}, {"insert", kInsert}, {"assign", kAssign},
-    {"front", kFront}, {"back", kBack}, {"pop_back", kPopBack}, {"push_back", kPushBack}, {"at", kAt},
+    {"at", kAt},
 };
 
 const Doc kListDocs[] = {
-    {"", kContainer}, {"()", kCtor}, {"begin", kBegin}, {"_end", kEnd}, {"rbegin", kRBegin},
-    {"rend", kREnd}, {"clear", kClear}, {"empty", kEmpty}, {"size", kSize}, {"max_size", kMaxSize},
-    {"swap", kSwap}, {"erase", kErase}, {"insert", kInsert}, {"assign", kAssign}, {"front", kFront},
-    {"back", kBack}, {"pop_back", kPopBack}, {"push_back", kPushBack},
-    {"resize", "keeps the first n elements, or adds new ones (copies of the value given) up to n"},
     {"pop_front", "removes the first element; an error when empty"},
     {"push_front", "puts a copy of the value before the first element"},
     {"merge", "moves the elements of another sorted list into this sorted list, in order"},
@@ -126,6 +114,7 @@ const Doc kIntrusivePtrDocs[] = {
 
 }  // namespace
 
+DocSpan SequenceDocs() { return GenericDocs(kSequenceDocs); }
 DocSpan VectorDocs() { return GenericDocs(kVectorDocs); }
 DocSpan DequeDocs() { return GenericDocs(kDequeDocs); }
 DocSpan ListDocs() { return GenericDocs(kListDocs); }

@@ -36,7 +36,9 @@ class KeepAlivePolicy : public GenericMethodPolicy {
 
 inline GenericMethodPolicy* KeepAlive(int source = 0) { return new KeepAlivePolicy(source); }
 
-// The lines of the script reference for the classes these bindings make (Containers.cpp).
+// The lines of the script reference for the classes these bindings make (Containers.cpp): what
+// every sequence has, and what vectors, deques and lists add.
+DocSpan SequenceDocs();
 DocSpan VectorDocs();
 DocSpan DequeDocs();
 DocSpan ListDocs();
@@ -292,6 +294,7 @@ CustomClass<C>* BindSequence(const std::string& name, LuaNamespace* iterators) {
   iterators->AddClass(IteratorClass<typename M::CRIt, RandomAccess>("const_reverse_iterator", false));
 
   auto* cls = new CustomClass<C>(name);
+  cls->Document(SequenceDocs());
   cls->template Constructor<>()
       .template Constructor<const C&>()
       .template Constructor<ElementCount>(nullptr, true);

@@ -325,13 +325,11 @@ template <class T>
 constexpr bool kIsTextPointer = std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
                                 std::is_same_v<T, const wchar_t*> || std::is_same_v<T, wchar_t*>;
 
-// What a script passes for a parameter of type P.
-template <class P>
-void ScriptParamType(CHost& host, std::string& out) {
-  using T = Bare<P>;
-  if constexpr (HasOwnScriptType<P>::value) {
-    Param<P>::ScriptType(out);
-  } else if constexpr (std::is_same_v<T, bool>) {
+// The types that pass as Lua values rather than objects, for parameters and results alike;
+// false for the others.
+template <class T>
+bool BasicScriptType(std::string& out) {
+  if constexpr (std::is_same_v<T, bool>) {
     out += "boolean";
   } else if constexpr (kIsCharacter<T>) {
     out += "character";
@@ -339,6 +337,19 @@ void ScriptParamType(CHost& host, std::string& out) {
     out += "number";
   } else if constexpr (kIsTextPointer<T>) {
     out += "string?";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// What a script passes for a parameter of type P.
+template <class P>
+void ScriptParamType(CHost& host, std::string& out) {
+  using T = Bare<P>;
+  if constexpr (HasOwnScriptType<P>::value) {
+    Param<P>::ScriptType(out);
+  } else if (BasicScriptType<T>(out)) {
   } else if constexpr (std::is_pointer_v<T>) {
     using O = std::remove_cv_t<std::remove_pointer_t<T>>;
     ScriptClassName(host, out, KeyOf<O>(), false, !RefusesNil<O>::value);
@@ -354,14 +365,7 @@ template <class R>
 void ScriptResultType(CHost& host, std::string& out) {
   using T = Bare<R>;
   if constexpr (std::is_void_v<R>) {
-  } else if constexpr (std::is_same_v<T, bool>) {
-    out += "boolean";
-  } else if constexpr (kIsCharacter<T>) {
-    out += "character";
-  } else if constexpr (kIsBasic<T>) {
-    out += "number";
-  } else if constexpr (kIsTextPointer<T>) {
-    out += "string?";
+  } else if (BasicScriptType<T>(out)) {
   } else if constexpr (std::is_pointer_v<T>) {
     using O = std::remove_pointer_t<T>;
     ScriptClassName(host, out, KeyOf<std::remove_cv_t<O>>(), std::is_const_v<O>, true);

@@ -37,14 +37,10 @@ corvane::LuaNamespace* MiscTable() {
 CGameOptions& GameOptionsInstance() { return g_GameOptions::Instance(); }
 CRecordTable& RecordTableInstance() { return g_RecordTable::Instance(); }
 
-constexpr const char* kOptionsDoc =
-    "the player's options: one set per profile kept in options.xml, and a working copy that the option screens "
-    "change, apply, keep or drop (level hosts get only its constants)";
-constexpr const char* kDifficultyDoc = "a difficulty level: normal or hard";
-
 const corvane::Doc kOptionsConstantsDocs[] = {
-    {"", kOptionsDoc},
-    {"DificultyLevelNoirmal DificultyLevelHard", kDifficultyDoc},
+    {"", "the player's options: one set per profile kept in options.xml, and a working copy that the option screens "
+         "change, apply, keep or drop (level hosts get only its constants)"},
+    {"DificultyLevelNoirmal DificultyLevelHard", "a difficulty level: normal or hard"},
 };
 
 CustomClass<CGameOptions>* OptionsConstants() {
@@ -56,8 +52,6 @@ CustomClass<CGameOptions>* OptionsConstants() {
 }
 
 const corvane::Doc kGameOptionsDocs[] = {
-    {"", kOptionsDoc},
-    {"DificultyLevelNoirmal DificultyLevelHard", kDifficultyDoc},
     {"UpdateLocalSettings", "keeps the working options as the current profile's"},
     {"Save", "writes options.xml"},
     {"RestoreOptions", "drops the changes: back to the options and screen mode the profile had, applied"},

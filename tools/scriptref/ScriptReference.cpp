@@ -145,7 +145,9 @@ class Collector {
     }
   }
   void CollectDocs(tarn::lua::CLua& host) {
-    for (const auto& [name, cls] : host.GetClasses()) AddDocs(name, cls->GetDocs(), 1);
+    for (const auto& [name, cls] : host.GetClasses()) {
+      for (const corvane::DocSpan& docs : cls->GetDocs()) AddDocs(name, docs, 1);
+    }
     for (const corvane::ScopedDocs& scoped : host.GetNamespaceDocs()) AddDocs(scoped.scope, scoped.docs, 2);
   }
 
