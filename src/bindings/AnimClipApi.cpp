@@ -221,9 +221,12 @@ const corvane::Doc kClipObjectDocs[] = {
     {"SetAngle GetAngle", "the object's turn in radians"},
     {"SetColor GetColor", "the colour the object is tinted with"},
     {"SetAdditiveBlend IsAdditiveBlend", "whether the object's colours are added to what lies below"},
-    {"GetFlipFlags SetFlipFlags AddFlipFlags RemFlipFlags", "the flip flags (FlipHorizontal, FlipVertical)"},
+    {"GetFlipFlags SetFlipFlags AddFlipFlags RemFlipFlags",
+     "the flip flags, FlipHorizontal and FlipVertical (Get reads the bits, Set replaces them, Add and Rem turn the "
+     "bits given on and off)"},
     {"GetCustomFlags SetCustomFlags AddCustomFlags RemCustomFlags",
-     "the flags the object's kind reads (CustomFlag... of a particle object)"},
+     "the flags the object's kind reads, CustomFlag... of a particle object (Get reads the bits, Set replaces them, "
+     "Add and Rem turn the bits given on and off)"},
     {"GetLocation", "the object's position, outline and angle"},
     {"IsContains", "true when a point lies inside the object's outline"},
     {"SnapToPath IsSnapToPath", "whether the object's position follows its path (by the keys' Coef)"},

@@ -123,7 +123,9 @@ const corvane::Doc kTextObjectDocs[] = {
     {"SetBoundRect", "(rectangle, scale keys): the rectangle the text is set in; true also scales the keys' outlines"},
     {"GetBoundRect", "the rectangle the text is set in"},
     {"SetInsets GetInsets", "the back image's margins"},
-    {"SetTextFlags GetTextFlags AddTextFlags RemTextFlags", "the text flags (TextFlag...)"},
+    {"SetTextFlags GetTextFlags AddTextFlags RemTextFlags",
+     "the text flags, TextFlag... (Get reads the bits, Set replaces them, Add and Rem turn the bits given on and "
+     "off)"},
     {"UpdateSize", "grows the bound rectangle to fit the text"},
 };
 

@@ -148,7 +148,7 @@ const corvane::Doc kCoreDocs[] = {
 
 const corvane::Doc kLogClientDocs[] = {
     {"", "the log levels, for LogString"},
-    {"Trace Info Warning Error Critical Fatal", "a log level: lines below the level the log shows are dropped"},
+    {"Trace Info Warning Error Critical Fatal", "a log level, from the least to the most severe"},
 };
 
 corvane::impl::GenericClass* LogClientClass() {

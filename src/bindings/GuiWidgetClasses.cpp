@@ -148,7 +148,9 @@ const corvane::Doc kBaseWidgetDocs[] = {
     {"AddEffect", "attaches an effect (a holder) to the widget"},
     {"RemoveAllEffects", "removes every effect"},
     {"GetId", "the widget's id"},
-    {"GetFlags SetFlags AddFlags RemFlags", "the flags (FlagHidden, FlagDisabled ...)"},
+    {"GetFlags SetFlags AddFlags RemFlags",
+     "the flags, FlagHidden, FlagDisabled ... (Get reads the bits, Set replaces them, Add and Rem turn the bits "
+     "given on and off)"},
     {"AdaptPos", "a point in the parent's coordinates in the widget's own"},
     {"OnChildAction", "(action, sender): hands a child's action to the widget, as the child's notification does"},
     {"Load", "(node, templates): builds the widget from a GUI definition node and the templates group"},

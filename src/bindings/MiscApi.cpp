@@ -273,7 +273,7 @@ bool WatchFile(misc::CFileWatcher& watcher, const std::wstring& path, bool value
 const corvane::Doc kFileWatcherDocs[] = {
     {"", "tells which watched files changed on disk (the game switches file watching off: no new watch is taken)"},
     {"()", "(threaded, period in ms): one thread a file looks every period, or IsFilesChanged polls"},
-    {"WatchFile", "(path, flag): starts watching a file; false when it is refused"},
+    {"WatchFile", "(path, flag): starts watching a file, with the flag kept as its value; false when refused"},
     {"ClearWatches", "stops every watch (true: waits for the watch threads to end)"},
     {"IsFilesChanged", "true when a watched file changed since ResetChanges"},
     {"GetChangedFiles", "the changed paths (a list type without a script class: calling it fails)"},

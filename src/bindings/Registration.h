@@ -25,7 +25,9 @@ class FactoryConstructor : public corvane::impl::ConstructorDesc {
  public:
   using Fn = T* (*)(A...);
   FactoryConstructor(const std::string& name, Fn fn, corvane::impl::GenericMethodPolicy* policy)
-      : ConstructorDesc(name, sizeof...(A), policy, false), m_Fn(fn) {}
+      : ConstructorDesc(name, sizeof...(A), policy, false), m_Fn(fn) {
+    SetScriptSignature(corvane::impl::SignatureOf<T, A...>());
+  }
   int Rate(corvane::CHost& host, lua_State* L, int first, int top,
            const corvane::impl::ObjectHolder*) const override {
     return corvane::impl::Args<A...>::Rate(host, L, first, top);
@@ -42,10 +44,6 @@ class FactoryConstructor : public corvane::impl::ConstructorDesc {
     out += "(";
     corvane::impl::Args<A...>::Describe(host, out, true);
     out += ")";
-  }
-  void DescribeForScripts(corvane::CHost& host, std::string& args, std::string& result) const override {
-    corvane::impl::Args<A...>::DescribeForScripts(host, args);
-    corvane::impl::ScriptResultType<T>(host, result);
   }
   void* Create(corvane::CHost& host, lua_State* L, int first) override {
     T* result = nullptr;

@@ -42,11 +42,6 @@ struct Args {
       out += parts[reversed ? n - 1 - i : i];
     }
   }
-  // The Lua types a script passes, joined by ", ".
-  static void DescribeForScripts(CHost& host, std::string& out) {
-    [[maybe_unused]] int n = 0;
-    ((out += n++ ? ", " : "", ScriptParamType<A>(host, out)), ...);
-  }
   // Extracts every argument from index first on and calls f with them; pushes the result.
   template <class R, class F>
   static int Call(CHost& host, lua_State* L, int first, F&& f) {
@@ -72,7 +67,9 @@ class FunctionClass : public Callable {
  public:
   using Fn = R (*)(A...);
   FunctionClass(std::string name, Fn fn, GenericMethodPolicy* policy)
-      : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {}
+      : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {
+    SetScriptSignature(SignatureOf<R, A...>());
+  }
   int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
     return Args<A...>::Rate(host, L, first, top);
   }
@@ -84,10 +81,6 @@ class FunctionClass : public Callable {
   }
   int Invoke(CHost& host, lua_State* L, int first, ObjectHolder*) override {
     return Args<A...>::template Call<R>(host, L, first, m_Fn);
-  }
-  void DescribeForScripts(CHost& host, std::string& args, std::string& result) const override {
-    Args<A...>::DescribeForScripts(host, args);
-    ScriptResultType<R>(host, result);
   }
 
  private:
@@ -132,7 +125,9 @@ class MethodClass : public MethodCallable<Const, A...> {
  public:
   using Fn = std::conditional_t<Const, R (C::*)(A...) const, R (C::*)(A...)>;
   MethodClass(std::string name, Fn fn, GenericMethodPolicy* policy)
-      : MethodCallable<Const, A...>(std::move(name), policy), m_Fn(fn) {}
+      : MethodCallable<Const, A...>(std::move(name), policy), m_Fn(fn) {
+    this->SetScriptSignature(SignatureOf<R, A...>());
+  }
   int Invoke(CHost& host, lua_State* L, int first, ObjectHolder* self) override {
     T* object = static_cast<T*>(MethodObject(self));
     C* target = object;
@@ -141,10 +136,6 @@ class MethodClass : public MethodCallable<Const, A...> {
                                          [target, fn](auto&&... a) -> R {
                                            return (target->*fn)(std::forward<decltype(a)>(a)...);
                                          });
-  }
-  void DescribeForScripts(CHost& host, std::string& args, std::string& result) const override {
-    Args<A...>::DescribeForScripts(host, args);
-    ScriptResultType<R>(host, result);
   }
 
  private:
@@ -161,7 +152,9 @@ class GlobalMethodClass : public MethodCallable<kIsConstObject<S>, A...> {
   using Fn = R (*)(S, A...);
   using Object = std::remove_reference_t<std::remove_pointer_t<S>>;
   GlobalMethodClass(std::string name, Fn fn, GenericMethodPolicy* policy)
-      : MethodCallable<kIsConstObject<S>, A...>(std::move(name), policy), m_Fn(fn) {}
+      : MethodCallable<kIsConstObject<S>, A...>(std::move(name), policy), m_Fn(fn) {
+    this->SetScriptSignature(SignatureOf<R, A...>());
+  }
   int Invoke(CHost& host, lua_State* L, int first, ObjectHolder* self) override {
     Object* object = static_cast<T*>(MethodObject(self));
     Fn fn = m_Fn;
@@ -173,10 +166,6 @@ class GlobalMethodClass : public MethodCallable<kIsConstObject<S>, A...> {
                                              return fn(*object, std::forward<decltype(a)>(a)...);
                                            }
                                          });
-  }
-  void DescribeForScripts(CHost& host, std::string& args, std::string& result) const override {
-    Args<A...>::DescribeForScripts(host, args);
-    ScriptResultType<R>(host, result);
   }
 
  private:
@@ -207,7 +196,14 @@ class BinaryOperatorGenerator : public Callable {
   using Left = std::conditional_t<SelfLeft, const T&, OperandT<T, Other>>;
   using Right = std::conditional_t<SelfLeft, OperandT<T, Other>, const T&>;
 
-  BinaryOperatorGenerator() : Callable(MetamethodName(Code), kUnary ? 1 : 2, nullptr) {}
+  BinaryOperatorGenerator() : Callable(MetamethodName(Code), kUnary ? 1 : 2, nullptr) {
+    if constexpr (kUnary) {
+      SetScriptSignature(SignatureOf<decltype(-std::declval<const T&>()), const T&>());
+    } else {
+      using Result = decltype(Apply(std::declval<Left>(), std::declval<Right>()));
+      SetScriptSignature(SignatureOf<Result, Left, Right>());
+    }
+  }
   int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
     if constexpr (kUnary) {
       return Args<const T&>::Rate(host, L, first, top);
@@ -232,15 +228,6 @@ class BinaryOperatorGenerator : public Callable {
     } else {
       return Args<Left, Right>::template Call<decltype(Apply(std::declval<Left>(), std::declval<Right>()))>(
           host, L, first, [](Left a, Right b) { return Apply(a, b); });
-    }
-  }
-  void DescribeForScripts(CHost& host, std::string& args, std::string& result) const override {
-    if constexpr (kUnary) {
-      Args<const T&>::DescribeForScripts(host, args);
-      ScriptResultType<decltype(-std::declval<const T&>())>(host, result);
-    } else {
-      Args<Left, Right>::DescribeForScripts(host, args);
-      ScriptResultType<decltype(Apply(std::declval<Left>(), std::declval<Right>()))>(host, result);
     }
   }
 
@@ -279,7 +266,9 @@ template <class T, class... A>
 class ConstructorClass : public ConstructorDesc {
  public:
   ConstructorClass(std::string name, GenericMethodPolicy* policy, bool isExplicit)
-      : ConstructorDesc(std::move(name), sizeof...(A), policy, isExplicit) {}
+      : ConstructorDesc(std::move(name), sizeof...(A), policy, isExplicit) {
+    SetScriptSignature(SignatureOf<T, A...>());
+  }
   int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
     return Args<A...>::Rate(host, L, first, top);
   }
@@ -295,10 +284,6 @@ class ConstructorClass : public ConstructorDesc {
     out += "(";
     Args<A...>::Describe(host, out, true);
     out += ")";
-  }
-  void DescribeForScripts(CHost& host, std::string& args, std::string& result) const override {
-    Args<A...>::DescribeForScripts(host, args);
-    ScriptResultType<T>(host, result);
   }
   void* Create(CHost& host, lua_State* L, int first) override {
     T* result = nullptr;
@@ -320,7 +305,9 @@ template <class T, class C, class F>
 class MemberClass : public GenericMember {
  public:
   using Bare = std::remove_cv_t<F>;
-  explicit MemberClass(F C::*member) : m_Member(member) {}
+  explicit MemberClass(F C::*member) : m_Member(member) {
+    SetScriptType(&ScriptResultType<Bare&>, !std::is_const_v<F> && std::is_copy_assignable_v<F>);
+  }
   int Get(CHost& host, lua_State* L, ObjectHolder* self, int selfIndex) override {
     C* object = static_cast<T*>(MethodObject(self));
     F& value = object->*m_Member;
@@ -350,10 +337,6 @@ class MemberClass : public GenericMember {
     }
     return 0;
   }
-  void DescribeForScripts(CHost& host, std::string& type, bool& writable) const override {
-    ScriptResultType<Bare&>(host, type);
-    writable = !std::is_const_v<F> && std::is_copy_assignable_v<F>;
-  }
 
  private:
   F C::*m_Member;
@@ -362,11 +345,13 @@ class MemberClass : public GenericMember {
 // A property made of a getter method and an optional setter method.
 class FreePropertyClass : public GenericMember {
  public:
-  FreePropertyClass(Callable* getter, Callable* setter) : m_Getter(getter), m_Setter(setter) {}
+  FreePropertyClass(Callable* getter, Callable* setter) : m_Getter(getter), m_Setter(setter) {
+    const ScriptSignature* signature = getter->GetScriptSignature();
+    SetScriptType(signature ? signature->result : nullptr, setter != nullptr);
+  }
   ~FreePropertyClass() override;
   int Get(CHost& host, lua_State* L, ObjectHolder* self, int selfIndex) override;
   int Set(CHost& host, lua_State* L, ObjectHolder* self, int valueIndex) override;
-  void DescribeForScripts(CHost& host, std::string& type, bool& writable) const override;
 
  private:
   Callable* m_Getter;

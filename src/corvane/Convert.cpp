@@ -296,10 +296,17 @@ int FreePropertyClass::Get(CHost& host, lua_State* L, ObjectHolder* self, int) {
   return RunOverload(host, L, *m_Getter, lua_gettop(L) + 1, self, self);
 }
 
-void FreePropertyClass::DescribeForScripts(CHost& host, std::string& type, bool& writable) const {
-  std::string args;
-  m_Getter->DescribeForScripts(host, args, type);
-  writable = m_Setter != nullptr;
+void Callable::DescribeForScripts(CHost& host, std::string& args, std::string& result) const {
+  if (!m_Signature) return;
+  for (int i = 0; i < m_Signature->count; ++i) {
+    if (i) args += ", ";
+    m_Signature->params[i](host, args);
+  }
+  m_Signature->result(host, result);
+}
+
+void GenericMember::DescribeForScripts(CHost& host, std::string& type) const {
+  if (m_ScriptType) m_ScriptType(host, type);
 }
 
 int FreePropertyClass::Set(CHost& host, lua_State* L, ObjectHolder* self, int valueIndex) {

@@ -382,6 +382,14 @@ void ScriptResultType(CHost& host, std::string& out) {
   }
 }
 
+// The signature table of a result type R and parameter types A...
+template <class R, class... A>
+const ScriptSignature* SignatureOf() {
+  static constexpr ScriptTypeFn kParams[] = {&ScriptParamType<A>..., nullptr};
+  static constexpr ScriptSignature kSignature{kParams, static_cast<int>(sizeof...(A)), &ScriptResultType<R>};
+  return &kSignature;
+}
+
 // Pushing results and arguments.
 void PushText(CHost& host, lua_State* L, const std::string& text);
 void PushText(CHost& host, lua_State* L, const std::wstring& text);

@@ -38,8 +38,9 @@ CGameOptions& GameOptionsInstance() { return g_GameOptions::Instance(); }
 CRecordTable& RecordTableInstance() { return g_RecordTable::Instance(); }
 
 const corvane::Doc kOptionsConstantsDocs[] = {
-    {"", "the player's options: one set per profile kept in options.xml, and a working copy that the option screens "
-         "change, apply, keep or drop (level hosts get only its constants)"},
+    {"",
+     "the player's options: one set per profile kept in options.xml, and a working copy that the option screens "
+     "change, apply, keep or drop (level hosts get only its constants)"},
     {"DificultyLevelNoirmal DificultyLevelHard", "a difficulty level: normal or hard"},
 };
 

@@ -222,9 +222,8 @@ class Collector {
     }
     for (const auto& [name, member] : cls.GetMembers()) {
       std::string type;
-      bool writable = false;
-      member->DescribeForScripts(*m_Host, type, writable);
-      AddForm(Get(Kind::Property, full, name), name + ": " + type + (writable ? "" : " (read-only)"));
+      member->DescribeForScripts(*m_Host, type);
+      AddForm(Get(Kind::Property, full, name), name + ": " + type + (member->IsWritable() ? "" : " (read-only)"));
     }
     for (const auto& [name, set] : cls.GetMethods()) {
       Item& method = Get(Kind::Method, full, name);
@@ -250,16 +249,12 @@ class Collector {
   // An operator as the expression a script writes: the object is the left operand of an
   // operator bound from a member function.
   std::string OperatorForm(const Callable& op, int code, const std::string& cls) {
-    std::string args;
-    std::string result;
-    op.DescribeForScripts(*m_Host, args, result);
     std::vector<std::string> operands;
     if (op.SelfOnStack()) operands.push_back(cls);
-    for (std::size_t start = 0; !args.empty();) {
-      const std::size_t comma = args.find(", ", start);
-      operands.push_back(args.substr(start, comma - start));
-      if (comma == std::string::npos) break;
-      start = comma + 2;
+    std::string result;
+    if (const corvane::impl::ScriptSignature* signature = op.GetScriptSignature()) {
+      for (int i = 0; i < signature->count; ++i) signature->params[i](*m_Host, operands.emplace_back());
+      signature->result(*m_Host, result);
     }
     static const char* const kSymbols[] = {"+", "-", "*", "/", "%", "-", "==", "<", "<=", "", "..", ""};
     std::string form;
@@ -270,7 +265,9 @@ class Collector {
     } else if (operands.size() == 2 && *kSymbols[code]) {
       form = operands[0] + " " + kSymbols[code] + " " + operands[1];
     } else {
-      form = std::string(corvane::impl::MetamethodName(code)) + "(" + args + ")";
+      form = corvane::impl::MetamethodName(code);
+      for (std::size_t i = 0; i < operands.size(); ++i) form += (i ? ", " : "(") + operands[i];
+      form += operands.empty() ? "()" : ")";
     }
     return result.empty() ? form : form + " → " + result;
   }
