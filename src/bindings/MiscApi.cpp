@@ -201,7 +201,7 @@ void Attr(misc::CXmlElement& element, const char* name, const char* value) {
 const corvane::Doc kXmlWriterDocs[] = {
     {"", "writes an XML document in memory, element by element (CXmlElement), and saves it"},
     {"()", "(): with the XML declaration; (header): with it when true; (header, unused)"},
-    {"SaveToFile", "writes the document to a file"},
+    {"SaveToFile", "writes the document to a file; false when it could not be written"},
     {"Write", "(text [, length]): appends raw text (the first length bytes of a narrow text; -1: all)"},
 };
 

@@ -31,7 +31,9 @@ const corvane::Doc kAudioManagerDocs[] = {
      "(sound id, balance, volume, priority, repeat count, speed): plays a sound type (-2 keeps the type's own "
      "setting, repeat -1 loops); the new instance's number, 0 when nothing started"},
     {"StopAll", "stops every sound, fading out over the time given"},
-    {"Stop", "(instance number or sound id, fade time): stops an instance, or every instance of a type"},
+    {"Stop",
+     "(instance number or sound id, fade time): stops an instance, or every instance of a type; false when nothing "
+     "has that number or id"},
     {"IsSound", "(sound id): true when the type exists; (instance number): true while the instance plays"},
     {"SetGroupVolume GetGroupVolume",
      "the volume of a group of sound types (\"music\", \"sound\", \"voice\" ...; 100 for an unknown group)"},

@@ -54,7 +54,7 @@ CustomClass<CGameOptions>* OptionsConstants() {
 
 const corvane::Doc kGameOptionsDocs[] = {
     {"UpdateLocalSettings", "keeps the working options as the current profile's"},
-    {"Save", "writes options.xml"},
+    {"Save", "writes options.xml; false when it could not be written"},
     {"RestoreOptions", "drops the changes: back to the options and screen mode the profile had, applied"},
     {"RestoreResolution", "back to the screen mode the profile had, applied"},
     {"ApplyMusicChanges", "sets the volumes of the sound groups \"music\", \"sound\" and \"voice\" from the options"},
@@ -119,7 +119,7 @@ GenericClass* RecordInfoClass() {
 
 const corvane::Doc kRecordTableDocs[] = {
     {"", "the high-score table, highest first, kept in records.xml"},
-    {"Save", "writes records.xml"},
+    {"Save", "writes records.xml; false when it could not be written"},
     {"AddRecord",
      "(profile, score): enters a score for the profile's game; its 1-based position, -1 when nothing was entered"},
     {"GetLastRecordPos", "the position of the last record entered, -1 for none"},

@@ -133,7 +133,7 @@ CProfileManager& ProfileManagerInstance() { return g_ProfileManager::Instance();
 
 const corvane::Doc kProfileManagerDocs[] = {
     {"", "the player profiles in creation order, the current one, and saves.xml in the saves folder"},
-    {"Save", "writes saves.xml and every achievement progress file"},
+    {"Save", "writes saves.xml and every achievement progress file; false when one could not be written"},
     {"SetCurrentProfile",
      "makes the profile of that name or 0-based index current and selects its options; an unknown one changes "
      "nothing"},
@@ -176,7 +176,7 @@ const corvane::Doc kAchievementsDocs[] = {
      "the definition of an achievement id (an unknown id is reported and gives an empty one)"},
     {"GetAchievementSettingsIterator",
      "an iterator over the definitions; Get gives a pair of the id (first) and the definition (second)"},
-    {"SaveProfilesAchievements", "writes every progress file"},
+    {"SaveProfilesAchievements", "writes every progress file; false when one could not be written"},
 };
 
 GenericClass* AchievementsClass() {
