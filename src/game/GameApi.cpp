@@ -229,7 +229,7 @@ const corvane::Doc kLevelPartDocs[] = {
     {"misc", kGameMiscDoc},
     {"misc.RenderFlashlightEffect",
      "(renderer, cover, spot, x, y): draws the cover picture with its alpha multiplied by the spot picture's alpha, "
-     "the spot centred on (x, y); nothing for a nil renderer"},
+     "the spot centred on (x, y); nothing (logged) when a picture is missing"},
 };
 
 void RegisterLevelPart(tarn::lua::CLua& host) {

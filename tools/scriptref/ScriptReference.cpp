@@ -420,9 +420,10 @@ class Writer {
     return slug;
   }
 
-  // What only some of the hosts publish is marked with their words.
-  std::string HostsNote(unsigned hosts) const {
-    if (hosts == m_All) return "";
+  // What only some of the hosts publish is marked with their words, unless what holds it is
+  // marked so already.
+  std::string HostsNote(unsigned hosts, unsigned around) const {
+    if (hosts == around) return "";
     std::string note;
     for (std::size_t i = 0; i < m_Hosts.size(); ++i) {
       if (hosts & (1u << i)) note += (note.empty() ? "" : ", ") + std::string(m_Hosts[i].only);
@@ -433,14 +434,15 @@ class Writer {
   void WriteSection(const std::string& name, const Section& section) {
     m_Out << "\n## " << Title(name) << "\n\n";
     auto table = m_Items.find({name, Kind::Table});
-    if (table != m_Items.end()) m_Out << Paragraph(table->second.doc) << HostsNote(table->second.hosts) << "\n\n";
-    WriteEntries(section.entries, Kind::Function, "Functions");
-    WriteEntries(section.entries, Kind::Constant, "Constants and variables");
-    for (const Item* cls : section.classes) WriteClass(*cls);
+    const unsigned hosts = table == m_Items.end() ? m_All : table->second.hosts;
+    if (table != m_Items.end()) m_Out << Paragraph(table->second.doc) << HostsNote(hosts, m_All) << "\n\n";
+    WriteEntries(section.entries, Kind::Function, "Functions", hosts);
+    WriteEntries(section.entries, Kind::Constant, "Constants and variables", hosts);
+    for (const Item* cls : section.classes) WriteClass(*cls, hosts);
   }
 
-  void WriteClass(const Item& cls) {
-    m_Out << "\n### " << cls.name << "\n\n" << Paragraph(cls.doc) << HostsNote(cls.hosts) << "\n\n";
+  void WriteClass(const Item& cls, unsigned around) {
+    m_Out << "\n### " << cls.name << "\n\n" << Paragraph(cls.doc) << HostsNote(cls.hosts, around) << "\n\n";
     std::vector<std::string> facts;
     if (!cls.hasTable) facts.push_back("no class table: scripts get its objects from calls");
     for (const std::string& base : cls.bases) facts.push_back("base `" + base + "`");
@@ -452,29 +454,29 @@ class Writer {
       m_Out << text << ".\n\n";
     }
     const std::vector<Item*>& members = m_Members[cls.name];
-    WriteEntries(members, Kind::Constructor, "Construction");
-    WriteEntries(members, Kind::Constant, "Constants (fields of the class table)");
-    WriteEntries(members, Kind::Property, "Properties");
-    WriteEntries(members, Kind::Method, "Methods");
-    WriteEntries(members, Kind::Operator, "Operators");
-    WriteEntries(members, Kind::Function, "Functions of the class table");
+    WriteEntries(members, Kind::Constructor, "Construction", cls.hosts);
+    WriteEntries(members, Kind::Constant, "Constants (fields of the class table)", cls.hosts);
+    WriteEntries(members, Kind::Property, "Properties", cls.hosts);
+    WriteEntries(members, Kind::Method, "Methods", cls.hosts);
+    WriteEntries(members, Kind::Operator, "Operators", cls.hosts);
+    WriteEntries(members, Kind::Function, "Functions of the class table", cls.hosts);
   }
 
-  void WriteEntries(const std::vector<Item*>& entries, Kind kind, const char* heading) {
-    if (kind == Kind::Constant) return WriteConstants(entries, heading);
+  void WriteEntries(const std::vector<Item*>& entries, Kind kind, const char* heading, unsigned around) {
+    if (kind == Kind::Constant) return WriteConstants(entries, heading, around);
     bool first = true;
     for (const Item* item : entries) {
       if (item->kind != kind) continue;
       if (first) m_Out << heading << ":\n\n";
       first = false;
-      WriteEntry(*item);
+      WriteEntry(*item, around);
     }
     if (!first) m_Out << "\n";
   }
 
   // Constants that share their line are given on one line; a family of names (one first word)
   // stays together, in the order of its values.
-  void WriteConstants(const std::vector<Item*>& entries, const char* heading) {
+  void WriteConstants(const std::vector<Item*>& entries, const char* heading, unsigned around) {
     std::vector<const Item*> constants;
     for (const Item* item : entries) {
       if (item->kind == Kind::Constant) constants.push_back(item);
@@ -496,7 +498,7 @@ class Writer {
     m_Out << heading << ":\n\n";
     std::set<std::string> written;
     for (const Item* item : constants) {
-      if (!written.insert(item->doc + '\0' + HostsNote(item->hosts)).second) continue;
+      if (!written.insert(item->doc + '\0' + std::to_string(item->hosts)).second) continue;
       std::vector<const Item*> group;
       for (const Item* other : constants) {
         if (other->doc == item->doc && other->hosts == item->hosts) group.push_back(other);
@@ -506,13 +508,13 @@ class Writer {
       for (const Item* other : group) {
         names += (names.empty() ? "" : ", ") + ("`" + other->name + "` = " + value(other));
       }
-      m_Out << "- " << names << " — " << MarkdownText(item->doc) << HostsNote(item->hosts) << "\n";
+      m_Out << "- " << names << " — " << MarkdownText(item->doc) << HostsNote(item->hosts, around) << "\n";
     }
     m_Out << "\n";
   }
 
-  void WriteEntry(const Item& item) {
-    const std::string note = HostsNote(item.hosts);
+  void WriteEntry(const Item& item, unsigned around) {
+    const std::string note = HostsNote(item.hosts, around);
     const std::string doc = MarkdownText(item.doc);
     if (item.forms.size() == 1) {
       const auto& [form, hosts] = *item.forms.begin();
@@ -520,7 +522,9 @@ class Writer {
       return;
     }
     m_Out << "- `" << (item.kind == Kind::Constructor ? item.owner : item.name) << "` — " << doc << note << "\n";
-    for (const auto& [form, hosts] : item.forms) m_Out << "  - `" << form << "`" << HostsNote(hosts) << "\n";
+    for (const auto& [form, hosts] : item.forms) {
+      m_Out << "  - `" << form << "`" << HostsNote(hosts, item.hosts) << "\n";
+    }
   }
 
   static const char* const kPreamble;

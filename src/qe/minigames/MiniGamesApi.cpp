@@ -84,7 +84,7 @@ corvane::impl::GenericClass* MiniGameWidgetClass() {
 }
 
 const corvane::Doc kMiniGamesDocs[] = {
-    {"", "mini-games (level hosts only)"},
+    {"", "mini-games"},
     {"g_MainLua", "the level host \"qe_level\", as it was when the table was made (nil when there was none)"},
 };
 
