@@ -129,7 +129,7 @@ const corvane::Doc kCursorDocs[] = {
     {"SetPreObject", "the picture (texture id) drawn under the carried one"},
     {"SetObjectWidth", "the width the carried picture is drawn at"},
     {"SetHintFont", "the font of the hint, by resource id"},
-    {"SetDisableHints GetDisableHints", "whether hints are held back for a while"},
+    {"SetDisableHints GetDisableHints", "whether hints are held back: while set, no hint is drawn"},
 };
 
 GenericClass* CursorClass() {
