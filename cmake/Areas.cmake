@@ -54,12 +54,14 @@ endfunction()
 
 # What a test area links, when it is not its own library tarn_<area> or <area>: the core tests
 # cover the application too and the misc tests the clips; the corvane tests bind the engine's
-# reference-counted objects, and the graphics tests get surfaces from the resource manager.
+# reference-counted objects, the graphics tests get surfaces from the resource manager, and the
+# game tests check the reference of the script API.
 set(TARN_TEST_LIBRARY_core tarn_app)
 set(TARN_TEST_LIBRARY_misc tarn_clips)
 set(TARN_TEST_LIBRARY_fuzz tarn_game)
 set(TARN_TEST_LIBRARY_corvane corvane tarn_misc)
 set(TARN_TEST_LIBRARY_graphics tarn_app)
+set(TARN_TEST_LIBRARY_game tarn_game tarn_scriptref)
 
 function(tarn_test_library area out)
   if(DEFINED TARN_TEST_LIBRARY_${area})

@@ -50,8 +50,31 @@ void LoadDefinition(CClip& clip, const core::CSettingsGroup& definition, bool pl
 void LoadDefinitionPlaying(CClip& clip, const core::CSettingsGroup& definition) { clip.Load(definition, true); }
 void LoadByIdPlaying(CClip& clip, const std::string& id) { LoadById(clip, id, true); }
 
+const corvane::Doc kClipDocs[] = {
+    {"", "one live instance of a clip: a small animated scene of a clip definition (properties/clips.xml or clips/)"},
+    {"()", "(): an empty clip; Load gives it a definition"},
+    {"FlipHorizontal FlipVertical", "a flip flag: mirrored left to right, or top to bottom"},
+    {"GetClipsInfo", "the root of every clip definition"},
+    {"ReloadClips", "reads the clip definitions again and reloads every clip instance"},
+    {"Update", "advances the clip's objects by their timers"},
+    {"Draw", "draws the clip's objects through its transform"},
+    {"GetViewSize", "the width and height of the definition's view rectangle"},
+    {"SetPos GetPos", "where the view's top-left corner is drawn"},
+    {"SetSize GetSize", "the size the view is drawn at"},
+    {"SetAngle GetAngle", "the clip's turn in radians"},
+    {"SetColor GetColor", "the colour the clip is tinted with"},
+    {"Play Pause Stop", "plays, pauses or stops every object (Stop goes back to time 0)"},
+    {"SetTime", "puts every object at a time in milliseconds, without the sounds of the keys in between"},
+    {"MoveTime", "moves every object to a time in milliseconds, applying the keys in between with their sounds"},
+    {"FindObject", "the object with that id, nil when none has it"},
+    {"Load",
+     "(clip id or definition [, reset]): loads and plays a definition; reset (default true) puts position, size, "
+     "angle, colour and flags back to their start; an unknown id leaves the clip empty"},
+};
+
 GenericClass* ClipClass() {
   auto* cls = new CustomClass<CClip>("CClip");
+  cls->Document(corvane::Docs(kClipDocs));
   cls->Constructor<>();
   cls->Enum("FlipHorizontal", CClip::FlipHorizontal).Enum("FlipVertical", CClip::FlipVertical);
   cls->Method("Update", &CClip::Update).Method("Draw", &DrawClip);
@@ -80,8 +103,16 @@ misc::CGenericIterator<KeyStatesT> GetKeyStates(CClipObject& object) { return ob
 misc::CConstGenericIterator<KeyStatesT> GetConstKeyStates(const CClipObject& object) { return object.GetKeyStates(); }
 std::string GetId(const CClipObject& object) { return object.GetId(); }
 
+const corvane::Doc kKeyStateDocs[] = {
+    {"", "one key of an object's animation: a state at a time"},
+    {"Time", "the key's time in milliseconds"},
+    {"Interpolate", "true when the way to the next key is interpolated"},
+    {"State", "the object's state at the key"},
+};
+
 corvane::LuaNamespace* ClipObjectScope() {
   auto* key = new CustomClass<KeyState>("KeyState");
+  key->Document(corvane::Docs(kKeyStateDocs));
   key->Member("Time", &KeyState::Time).Member("Interpolate", &KeyState::Interpolate);
   key->Member("State", &KeyState::State);
   auto* scope = corvane::MakeNamespace("CClipObject");
@@ -146,17 +177,93 @@ void AddObjectMethods(CustomClass<CClipObject>& cls) {
   cls.Method("GetResourceId", &O::GetResourceId).Method("DisableSounds", &O::DisableSounds);
 }
 
+const corvane::Doc kClipObjectDocs[] = {
+    {"",
+     "the base of everything a clip shows: an id, key states on a timer, visibility, flags, a path and key "
+     "sounds"},
+    {"AnimationStatePlaying AnimationStatePaused AnimationStateStopped",
+     "an animation state, as GetAnimationState gives it"},
+    {"AnimationTypeOn\xF1" "e AnimationTypeLoop AnimationTypePingPong",
+     "an animation type: once, looping, or back and forth (the key of \"once\" has the byte 241 in place of a c)"},
+    {"AnimationDirectionForward AnimationDirectionBackward", "an animation direction"},
+    {"FlipHorizontal FlipVertical", "a flip flag: mirrored left to right, or top to bottom"},
+    {"LoadPathHelper", "what Load needs to find the paths of a clip; scripts cannot make one"},
+    {"KeyStateIteratorT ConstKeyStateIteratorT", "walks an object's key states"},
+    {"Play Pause Stop", "plays, pauses or stops the animation (Stop goes back to time 0)"},
+    {"GetAnimationState", "playing, paused or stopped (AnimationState...)"},
+    {"SetAnimationType GetAnimationType", "once, loop or ping-pong (AnimationType...)"},
+    {"SetAnimationDirection GetAnimationDirection", "forward or backward (AnimationDirection...)"},
+    {"SetTime",
+     "(time, update): puts the animation at a time in milliseconds, without the keys' sounds; update shows its"
+     " state"},
+    {"MoveTime", "(time, update): moves the animation to a time, applying the keys in between with their sounds"},
+    {"GetTime", "the animation's time in milliseconds"},
+    {"GetPeriodTime", "the time of the last key: one pass of the animation"},
+    {"InsertKeyState", "(time, interpolate, state, update): adds a key; false when one has that time"},
+    {"DeleteKeyState", "(key, update): removes a key; false when it is not one of this object's"},
+    {"EnumKeyStates", "the number of keys"},
+    {"ClearKeyStates", "removes every key"},
+    {"FindKeyState", "the key at a time, nil when none is"},
+    {"GetKeyStates", "an iterator over the keys in time order"},
+    {"UpdateState", "shows the state of the current time again"},
+    {"SetSound", "(time, sound id): plays that sound when the animation passes the key at that time"},
+    {"UnsetSound", "removes the sound of a time"},
+    {"GetSound", "the sound id of a time, empty when none"},
+    {"Save", "writes the object as an element of a clip definition"},
+    {"Reload", "reloads the object's resources (picture, font, particles)"},
+    {"Load", "(element, paths): reads the object from an element of a clip definition"},
+    {"Draw", "draws the object"},
+    {"Update", "advances the object"},
+    {"SetId GetId", "the object's id within its clip"},
+    {"SetPos GetPos", "the object's position"},
+    {"SetPoly GetPoly", "the object's outline, relative to its position"},
+    {"ResetPoly", "gives the object the outline of its own size again"},
+    {"SetAngle GetAngle", "the object's turn in radians"},
+    {"SetColor GetColor", "the colour the object is tinted with"},
+    {"SetAdditiveBlend IsAdditiveBlend", "whether the object's colours are added to what lies below"},
+    {"GetFlipFlags SetFlipFlags AddFlipFlags RemFlipFlags",
+     "the flip flags, FlipHorizontal and FlipVertical (Get reads the bits, Set replaces them, Add and Rem turn the "
+     "bits given on and off)"},
+    {"GetCustomFlags SetCustomFlags AddCustomFlags RemCustomFlags",
+     "the flags the object's kind reads, CustomFlag... of a particle object (Get reads the bits, Set replaces them, "
+     "Add and Rem turn the bits given on and off)"},
+    {"GetLocation", "the object's position, outline and angle"},
+    {"IsContains", "true when a point lies inside the object's outline"},
+    {"SnapToPath IsSnapToPath", "whether the object's position follows its path (by the keys' Coef)"},
+    {"SetPath GetPath", "the path object the object moves along, nil for none"},
+    {"SetUserFlags GetUserFlags", "flags of the script's own, which the engine never reads"},
+    {"SetVisible IsVisible", "whether the object is drawn"},
+    {"GetType", "the kind: \"clip\", \"text\", \"image\", \"particle\" or \"path\" (GetClassType of each kind)"},
+    {"GetState", "the object's current state"},
+    {"GetResourceId", "the id of the resource it shows (picture, font, particles, clip), empty for none"},
+    {"DisableSounds", "true silences the object's key sounds"},
+};
+
 GenericClass* ClipObjectClass() {
   auto* cls = new CustomClass<CClipObject>("CClipObject");
+  cls->Document(corvane::Docs(kClipObjectDocs));
   AddClipObjectConstants(*cls);
   AddAnimationMethods(*cls);
   AddObjectMethods(*cls);
   return cls;
 }
 
+const corvane::Doc kClipObjectStateDocs[] = {
+    {"", "the animatable state of a clip object, as a key holds it"},
+    {"()", "(): all zero, white"},
+    {"Pos", "the position"},
+    {"Coef", "the place along the path, 0 to 1 of its length, when the object follows one"},
+    {"Poly", "the outline, relative to Pos"},
+    {"Angle", "the turn in radians"},
+    {"Color", "the tint"},
+    {"FlipFlags", "the flip flags"},
+    {"CustomFlags", "the kind's own flags"},
+};
+
 GenericClass* ClipObjectStateClass() {
   using S = CClipObjectState;
   auto* cls = new CustomClass<S>("CClipObjectState");
+  cls->Document(corvane::Docs(kClipObjectStateDocs));
   cls->Constructor<>();
   cls->Member("Pos", &S::Pos).Member("Coef", &S::Coef).Member("Poly", &S::Poly).Member("Angle", &S::Angle);
   cls->Member("Color", &S::Color).Member("FlipFlags", &S::FlipFlags).Member("CustomFlags", &S::CustomFlags);
@@ -179,8 +286,15 @@ void AddClipObjectClasses(corvane::LuaNamespace& anim) {
   anim.AddClass(ClipObjectStateClass());
 }
 
+const corvane::Doc kAnimDocs[] = {
+    {"",
+     "animation clips: clip instances, their objects (nested clips, texts, images, particles, paths) and Bezier "
+     "paths"},
+};
+
 corvane::LuaNamespace* MakeAnimNamespace() {
   auto* anim = corvane::MakeNamespace("anim");
+  anim->Document(corvane::Docs(kAnimDocs));
   AddClipClasses(*anim);
   // The base before its kinds: a class takes its base's constants when it is registered.
   AddClipObjectClasses(*anim);

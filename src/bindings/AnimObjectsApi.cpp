@@ -38,9 +38,18 @@ corvane::LuaNamespace* KindScope(const char* name) {
   return scope;
 }
 
+const corvane::Doc kClipViewObjectDocs[] = {
+    {"", "the clip object that shows a whole clip inside a clip"},
+    {"()", "(): empty; (clip id): showing that clip"},
+    {"GetClassType", "\"clip\", what GetType of such an object gives"},
+    {"SetClip", "shows the clip of that id"},
+    {"GetClipId", "the id of the clip shown"},
+};
+
 // CClipViewObject.
 GenericClass* ClipViewObjectClass() {
   auto* cls = new CustomClass<CClipViewObject>("CClipViewObject");
+  cls->Document(corvane::Docs(kClipViewObjectDocs));
   cls->Inherits<CClipObject>();
   cls->Constructor<>().Constructor<const std::string&>();
   cls->Method("SetClip", &CClipViewObject::SetClip).Method("GetClipId", &CClipViewObject::GetClipId);
@@ -69,10 +78,17 @@ graphics::Color GetBackColor(const CTextObject& text) { return text.GetBackColor
 misc::FloatRect GetBoundRect(const CTextObject& text) { return text.GetBoundRect(); }
 Insets GetInsets(const CTextObject& text) { return text.GetInsets(); }
 
+const corvane::Doc kInsetsDocs[] = {
+    {"", "the margins of a text object's back image around its bound rectangle"},
+    {"()", "(): all 0; (left, top, right, bottom); (other): a copy"},
+    {"Left Top Right Bottom", "a margin in pixels"},
+};
+
 corvane::LuaNamespace* TextObjectScope() {
   auto* scope = KindScope<CTextObject>("CTextObject");
   scope->AddFunction(MakeFunction("Scale", &Scale));
   auto* insets = new ScriptClass<Insets>("Insets");
+  insets->Document(corvane::Docs(kInsetsDocs));
   insets->Constructor<>();
   insets->Factory(&MakeInsets);
   insets->Constructor<const Insets&>();
@@ -82,9 +98,41 @@ corvane::LuaNamespace* TextObjectScope() {
   return scope;
 }
 
+const corvane::Doc kTextObjectDocs[] = {
+    {"", "the clip object that shows a localised text in its bound rectangle, over an optional back image"},
+    {"()", "(): no text"},
+    {"GetClassType", "\"text\", what GetType of such an object gives"},
+    {"Scale", "(location, scale, text flags): resizes the location's contour about the anchor that the flags name"},
+    {"TextFlagJustificationLeft TextFlagJustificationHCenter TextFlagJustificationRight",
+     "text flag: lines are set to the left, centred or to the right"},
+    {"TextFlagJustificationTop TextFlagJustificationVCenter TextFlagJustificationBottom",
+     "text flag: the text is set to the top, middle or bottom"},
+    {"TextFlagAnchorLeft TextFlagAnchorHCenter TextFlagAnchorRight TextFlagAnchorTop TextFlagAnchorVCenter "
+     "TextFlagAnchorBottom",
+     "text flag: the edge or centre that stays in place when the rectangle grows to fit the text"},
+    {"TextFlagWordBreak", "text flag: long lines break between words"},
+    {"SetText GetText", "the text (it may refer to the string table with \"$id\")"},
+    {"GetInitialText", "the text as the definition gave it"},
+    {"SetFont", "the font, by font or by resource id (an unknown id keeps the font)"},
+    {"GetFont", "the font, nil for none"},
+    {"GetFontId", "the resource id of the font"},
+    {"SetBackImage", "the back image, by texture or by resource id"},
+    {"GetBackImage", "the back image's texture, nil for none"},
+    {"GetBackImageId", "the resource id of the back image"},
+    {"SetBackColor GetBackColor", "the colour behind the text"},
+    {"SetBoundRect", "(rectangle, scale keys): the rectangle the text is set in; true also scales the keys' outlines"},
+    {"GetBoundRect", "the rectangle the text is set in"},
+    {"SetInsets GetInsets", "the back image's margins"},
+    {"SetTextFlags GetTextFlags AddTextFlags RemTextFlags",
+     "the text flags, TextFlag... (Get reads the bits, Set replaces them, Add and Rem turn the bits given on and "
+     "off)"},
+    {"UpdateSize", "grows the bound rectangle to fit the text"},
+};
+
 GenericClass* TextObjectClass() {
   using T = CTextObject;
   auto* cls = new CustomClass<T>("CTextObject");
+  cls->Document(corvane::Docs(kTextObjectDocs));
   cls->Inherits<CClipObject>();
   cls->Constructor<>();
   cls->Enum("TextFlagJustificationLeft", T::TextFlagJustificationLeft);
@@ -116,8 +164,17 @@ CImageObject* MakeImageObject(const char* id) { return new CImageObject(TextOf(i
 void SetImage(CImageObject& object, const char* id) { object.SetImage(TextOf(id)); }
 std::string GetImageId(const CImageObject& object) { return object.GetImageId(); }
 
+const corvane::Doc kImageObjectDocs[] = {
+    {"", "the clip object that draws a picture of the resources stretched onto its outline"},
+    {"()", "(): no picture; (image id): that picture"},
+    {"GetClassType", "\"image\", what GetType of such an object gives"},
+    {"SetImage", "shows the picture of that resource id"},
+    {"GetImageId", "the resource id of the picture"},
+};
+
 GenericClass* ImageObjectClass() {
   auto* cls = new ScriptClass<CImageObject>("CImageObject");
+  cls->Document(corvane::Docs(kImageObjectDocs));
   cls->Inherits<CClipObject>();
   cls->Constructor<>();
   cls->Factory(&MakeImageObject);
@@ -130,9 +187,24 @@ CParticleObject* MakeParticleObject(const char* id) { return new CParticleObject
 void SetParticle(CParticleObject& object, const char* id) { object.SetParticle(TextOf(id)); }
 std::string GetParticleId(const CParticleObject& object) { return object.GetParticleId(); }
 
+const corvane::Doc kParticleObjectDocs[] = {
+    {"", "the clip object that shows a particle emitter of a particle template"},
+    {"()", "(): no emitter; (particle id): the template of that id"},
+    {"GetClassType", "\"particle\", what GetType of such an object gives"},
+    {"CustomFlagStart CustomFlagRestart CustomFlagStop", "custom flag of a key: starts, restarts or stops the emitter"},
+    {"SetParticle", "uses the particle template of that id"},
+    {"GetParticleId", "the id of the particle template"},
+    {"SetFixEmitter IsFixEmitter",
+     "true (the default): the emitter moves and particles stay where they were born; false: the whole system moves "
+     "with the object"},
+    {"SetAdvanceTime GetAdvanceTime", "milliseconds the system is run ahead when it starts"},
+    {"SetScaleParticles IsScaleParticles", "whether the particles are scaled with the object's outline"},
+};
+
 GenericClass* ParticleObjectClass() {
   using P = CParticleObject;
   auto* cls = new ScriptClass<P>("CParticleObject");
+  cls->Document(corvane::Docs(kParticleObjectDocs));
   cls->Inherits<CClipObject>();
   cls->Constructor<>();
   cls->Factory(&MakeParticleObject);
@@ -153,8 +225,17 @@ CPathObject* MakePathObject(const misc::anim::CPath& path) {
 }
 misc::anim::CPath& GetPathData(CPathObject& object) { return object.GetPathData(); }
 
+const corvane::Doc kPathObjectDocs[] = {
+    {"", "the clip object that carries a path, which other objects of the clip can follow"},
+    {"()", "(): an empty path; (path): a copy of that path"},
+    {"GetClassType", "\"path\", what GetType of such an object gives"},
+    {"GetPathData", "the object's path, changeable in place"},
+    {"SetClosed IsClosed", "whether the path's last point joins the first"},
+};
+
 GenericClass* PathObjectClass() {
   auto* cls = new ScriptClass<CPathObject>("CPathObject");
+  cls->Document(corvane::Docs(kPathObjectDocs));
   cls->Inherits<CClipObject>();
   cls->Constructor<>();
   cls->Factory(&MakePathObject);

@@ -29,8 +29,18 @@ Point* MakePoint(const FloatVector& pos, const FloatVector& control0, const Floa
   return new Point(pos, control0, control1);
 }
 
+const corvane::Doc kPointDocs[] = {
+    {"", "a point of a path with its two control points, in the path's local (u, v) coordinates"},
+    {"()", "(other): a copy; (pos, control 0, control 1): a new point"},
+    {"Pos", "the point's place"},
+    {"ControlPoints",
+     "control point 0 (of the curve that starts here) or 1 (of the curve that ends here), changeable in place; "
+     "another index gives a zero vector shared by all points"},
+};
+
 corvane::LuaNamespace* PathScope() {
   auto* point = new ScriptClass<Point>("Point");
+  point->Document(corvane::Docs(kPointDocs));
   point->Constructor<const Point&>();
   point->Factory(&MakePoint);
   point->Member("Pos", &Point::Pos);
@@ -51,8 +61,37 @@ void DrawPath(const CPath& path, graphics::CRenderer* renderer, const graphics::
 void SetPoint(CPath& path, const Point& point, const Point& value) { path.SetPoint(&point, value); }
 misc::Location GetLocation(const CPath& path) { return path.GetLocation(); }
 
+const corvane::Doc kPathDocs[] = {
+    {"",
+     "a chain of cubic Bezier curves inside a location; a coefficient (0 to 1 of its length) maps to a point and "
+     "back"},
+    {"()", "(): no points; (other): a copy"},
+    {"Segment", "one curve of a path, between two points"},
+    {"ConstPointIteratorT", "walks the points of a path"},
+    {"ConstSegmentIteratorT", "walks the segments of a path"},
+    {"Draw", "(renderer, colour): draws the path as lines"},
+    {"SetClosed IsClosed", "whether the last point joins the first"},
+    {"SetPoint", "(point, value): gives a point of the path the place and control points of value"},
+    {"AddAbsPoint", "(pos, control 0, control 1): appends a point given in absolute coordinates"},
+    {"AddLocalPoint", "appends a point given in local (u, v) coordinates; nil (nothing added) unless it lies in 0..1"},
+    {"InsertPoint", "inserts a point at a coefficient, on the curve; nil when none fits"},
+    {"DeletePoint", "removes a point"},
+    {"GetPosByCoef", "the absolute point at a coefficient"},
+    {"GetCoefByPos", "(point, out): the coefficient of the path's place nearest the point; out gets the offset to it"},
+    {"GetSegmentByCoef", "the segment at a coefficient"},
+    {"GetSegmentByPos", "(point, out): the segment nearest the point; out gets the offset"},
+    {"GetPointByPos", "(point, out): the path point near the point, nil when none is; out gets the offset"},
+    {"SetLocation GetLocation", "the location the path lies in: moving, turning or stretching it moves the path"},
+    {"GetBoundRect", "the rectangle that bounds the path"},
+    {"EnumPoints EnumSegments", "the number of points or segments"},
+    {"GetPointNum GetSegmentNum", "the 0-based index of a point or segment, -1 when it is none of this path's"},
+    {"GetPoint GetSegment", "the point or segment at a 0-based index, nil out of range"},
+    {"GetPoints GetSegments", "an iterator over the points or segments"},
+};
+
 GenericClass* PathClass() {
   auto* cls = new CustomClass<CPath>("CPath");
+  cls->Document(corvane::Docs(kPathDocs));
   cls->Constructor<>().Constructor<const CPath&>();
   cls->Method("Draw", &DrawPath);
   cls->Method("SetClosed", &CPath::SetClosed).Method("IsClosed", &CPath::IsClosed);

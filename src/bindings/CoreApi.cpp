@@ -140,15 +140,33 @@ void SetDebugLevel(CApplication& app, unsigned level) { app.SetDebugLevel(static
 
 CSubSystemLogClient& GetLuaChannel() { return GetScriptLog(); }
 
+const corvane::Doc kCoreDocs[] = {
+    {"", "the engine core: the application, settings, resources, timers and log channels"},
+    {"GetLog", "the log channel \"lua\", where scripts write their own lines"},
+    {"g_Application", "the application object: the way to the settings, renderer, resources, sound and timers"},
+};
+
+const corvane::Doc kLogClientDocs[] = {
+    {"", "the log levels, for LogString"},
+    {"Trace Info Warning Error Critical Fatal", "a log level, from the least to the most severe"},
+};
+
 corvane::impl::GenericClass* LogClientClass() {
   auto* cls = new CustomClass<CLogClient>("CLogClient");
+  cls->Document(corvane::Docs(kLogClientDocs));
   cls->Enum("Trace", 0).Enum("Info", 10).Enum("Warning", 20).Enum("Error", 30);
   cls->Enum("Critical", 40).Enum("Fatal", 50);
   return cls;
 }
 
+const corvane::Doc kSubSystemLogClientDocs[] = {
+    {"", "a log channel: its lines go to the log with the channel's name"},
+    {"LogString", "writes a line at a level (a CLogClient constant); true when a log service listens"},
+};
+
 corvane::impl::GenericClass* SubSystemLogClientClass() {
   auto* cls = new CustomClass<CSubSystemLogClient>("CSubSystemLogClient");
+  cls->Document(corvane::Docs(kSubSystemLogClientDocs));
   cls->Method("LogString", &LogWide).Method("LogString", &LogNarrow);
   cls->Method("LogString", &LogNarrowText).Method("LogString", &LogWideText);
   return cls;
@@ -159,8 +177,33 @@ std::wstring GetAppDataFolder(const CApplication& application) {
   return platform::ToScriptPath(application.GetAppDataFolder());
 }
 
+const corvane::Doc kApplicationDocs[] = {
+    {"", "the one application object (tarn.core.g_Application)"},
+    {"DebugNone DebugCheats DebugLight DebugHeavy", "a debug level, as game.xml's \"debug\" sets it"},
+    {"Load",
+     "loads now what the loading window loads: the resource groups Sounds, Resources and Fonts (and in the game its "
+     "quest)"},
+    {"SetMainWindow", "makes the window the main window (it takes effect at the GUI's next update)"},
+    {"GetMainWindow", "the main window, an empty holder when there is none"},
+    {"GetTopWindow", "the innermost child window below the main window (a modal one), an empty holder when none"},
+    {"ChangeScreenMode",
+     "(full screen, 32-bit colour, width, height): switches the screen mode; true when it is in effect"},
+    {"GetAppDataFolder", "the folder of the game's own data (its saves are in \"saves\" in it)"},
+    {"Shutdown", "shuts the application down: the GUI, the renderer and the window go"},
+    {"GetLog", "the log channel \"core\""},
+    {"GetSettings", "the root of the settings tree, with every settings file loaded so far"},
+    {"GetTimeManager", "the time manager with the tree of timers"},
+    {"GetRenderer", "the renderer, nil before it exists"},
+    {"GetResourceManager", "the resource manager of pictures, fonts and surfaces"},
+    {"GetAudioManager", "the audio manager"},
+    {"GetDebugLevel", "the debug level (DebugNone .. DebugHeavy, or what SetDebugLevel stored)"},
+    {"SetDebugLevel", "stores a debug level for later reads; what start-up did from game.xml's level stays"},
+    {"LimitFPS", "sets the frame rate the game runs at"},
+};
+
 corvane::impl::GenericClass* ApplicationClass() {
   auto* cls = new CustomClass<CApplication>("CApplication");
+  cls->Document(corvane::Docs(kApplicationDocs));
   cls->Enum("DebugNone", 0).Enum("DebugCheats", 1).Enum("DebugLight", 2).Enum("DebugHeavy", 3);
   cls->Method("Load", &CApplication::Load);
   cls->Method("SetMainWindow", &CApplication::SetMainWindow);
@@ -180,9 +223,32 @@ corvane::impl::GenericClass* ApplicationClass() {
   return cls;
 }
 
+const corvane::Doc kResourceManagerDocs[] = {
+    {"", "the resource manager: pictures (textures), fonts and surfaces by id or path"},
+    {"LoadResources",
+     "loads the entries of a resource list group (\"image\", \"font\", \"sound\" ...), children first"},
+    {"GetTexture", "the texture (picture) of a resource id, nil when none has it"},
+    {"RemoveTexture", "forgets a texture, by id or by the texture itself"},
+    {"GetFont", "the font of a resource id, nil when none has it"},
+    {"RemoveFont", "forgets a font, by id or by the font itself"},
+    {"LoadSurface", "(path, mipmaps, load on demand): the surface of a picture file, loaded or kept for later"},
+    {"GetSurface", "the surface loaded from a path, nil when none is"},
+    {"GetSurfacePath", "the path of a surface the manager holds, empty when it holds none such"},
+    {"RemoveSurface", "forgets a surface, by path or by the surface itself"},
+    {"LoadOnDemandSurfaces", "loads now the surfaces of the textures named by the group's \"image\" elements"},
+    {"UnloadAllOnDemandSurfaces", "frees the pixels of every load-on-demand surface (reloaded on next use)"},
+    {"CreateSurfaceCopy", "a new surface with a copy of the pixels, optionally at another width and height"},
+    {"CreateTextureCopy",
+     "(source, target): makes target a copy of source with surfaces of its own; false when that fails"},
+    {"InvalidateSurfaces", "releases the device side of every surface, as a lost display device does"},
+    {"RestoreLostSurfaces", "re-creates every surface's device side and reloads its pixels"},
+    {"CollectUnusedResources", "frees every surface that nothing uses"},
+};
+
 corvane::impl::GenericClass* ResourceManagerClass() {
   using R = CResourceManager;
   auto* cls = new CustomClass<R>("CResourceManager");
+  cls->Document(corvane::Docs(kResourceManagerDocs));
   cls->Method("LoadResources", &R::LoadResources);
   cls->Method("GetTexture", &GetTexture);
   cls->Method("RemoveTexture", static_cast<void (R::*)(const std::wstring&)>(&R::RemoveTexture));
@@ -205,8 +271,36 @@ corvane::impl::GenericClass* ResourceManagerClass() {
   return cls;
 }
 
+const corvane::Doc kSettingsGroupDocs[] = {
+    {"", "one element of a settings (XML) file: an id (the element name), values (attributes) and child groups"},
+    {"()", "(id): a new empty group with that id"},
+    {"GetId", "the group's id, the name of its element"},
+    {"AddChild", "(holder, name): appends a child group (one without a parent); a name also finds it by GetNamedChild"},
+    {"RemoveChild", "removes that very child group"},
+    {"EnumChildren", "the number of children with that id (every child for an empty id)"},
+    {"GetFirstChild GetNextSibling",
+     "the first child, or the parent's next child after this one; an empty group when there is none"},
+    {"GetFirstChildRef GetNextSiblingRef", "the first child, or the parent's next child after this one; nil when none"},
+    {"GetChild",
+     "(id, recursive): the first child with that id (depth first when recursive); an empty group when none"},
+    {"GetChildRef", "(id, recursive): the first child with that id, depth first when recursive; nil when none"},
+    {"GetChildByAttribute",
+     "(id, name, text, recursive): the first child with that id whose value \"name\" is text; an empty group when "
+     "none"},
+    {"GetChildByAttributeRef", "(id, name, text, recursive): as GetChildByAttribute, nil when none"},
+    {"GetNamedChild", "(name, recursive): the child added under that name; an empty group when none"},
+    {"GetNamedChildRef", "(name, recursive): the child added under that name; nil when none"},
+    {"AddValue", "appends a value (name, text); an earlier value of that name is still found first"},
+    {"IsValue", "true when the group has a value of that name"},
+    {"GetValue", "the text of the first value of that name, empty when none"},
+    {"EnumAttributes", "the number of values"},
+    {"GetAttribute", "the name of the value at a 0-based index, empty past the end"},
+    {"CopyTo", "makes the target a copy: this id and values, and copies of these children after its own"},
+};
+
 corvane::impl::GenericClass* SettingsGroupClass() {
   auto* cls = new CustomClass<CSettingsGroup>("CSettingsGroup");
+  cls->Document(corvane::Docs(kSettingsGroupDocs));
   cls->Constructor<const std::wstring&>();
   cls->Method("GetId", &CSettingsGroup::GetId);
   cls->Method("AddChild", &AddChild).Method("RemoveChild", &RemoveChild);
@@ -223,23 +317,51 @@ corvane::impl::GenericClass* SettingsGroupClass() {
   return cls;
 }
 
+const corvane::Doc kSettingsGroupPtrDocs[] = {
+    {"", "holder of a settings group, as AddChild takes it"},
+    {"()", "(group): takes a new group over from the script"},
+    {"get", "the held group"},
+};
+
 corvane::impl::GenericClass* SettingsGroupPtrClass() {
   auto* cls = new CustomClass<SettingsGroupPtrT>("SettingsGroupPtrT");
+  cls->Document(corvane::Docs(kSettingsGroupPtrDocs));
   cls->Constructor<CSettingsGroup*>(corvane::MakeAdoptPolicy(1));
   cls->Method("get", &GetHeldGroup);
   cls->UpCast(&HeldGroup);
   return cls;
 }
 
+const corvane::Doc kSettingsDocs[] = {
+    {"", "the root of a settings tree, a group that loads settings files"},
+    {"()", "(): an empty tree"},
+    {"LoadXml", "appends the top-level elements of an XML file; false (logged, tree unchanged) when it cannot be read"},
+};
+
 corvane::impl::GenericClass* SettingsClass() {
   auto* cls = new CustomClass<CSettings>("CSettings");
+  cls->Document(corvane::Docs(kSettingsDocs));
   cls->Inherits<CSettingsGroup>().Constructor<>();
   cls->Method("LoadXml", &CSettings::LoadXml);
   return cls;
 }
 
+const corvane::Doc kTimerDocs[] = {
+    {"", "a timer of the time manager's tree: it runs at its parent's pace times its factor K"},
+    {"GetId", "the timer's id"},
+    {"AttachTimer", "a new child timer with that id, nil when the id is taken"},
+    {"GetChildTimer", "the direct child timer with that id, nil when none"},
+    {"SetK GetK", "the timer's speed factor: 1 normal, 2 twice as fast, 0 stopped"},
+    {"GetTime SetTime", "the timer's time in milliseconds"},
+    {"GetFrameDelta", "the milliseconds the timer advanced in the last frame"},
+    {"Pause", "true pauses the timer and its subtree, false resumes (pauses nest)"},
+    {"IsPaused", "true while the timer is paused"},
+    {"Destroy", "removes the timer and its subtree"},
+};
+
 corvane::impl::GenericClass* TimerClass() {
   auto* cls = new CustomClass<CTimer>("CTimer");
+  cls->Document(corvane::Docs(kTimerDocs));
   cls->Method("GetId", &CTimer::GetId).Method("AttachTimer", &CTimer::AttachTimer);
   cls->Method("GetChildTimer", &CTimer::GetChildTimer);
   cls->Method("SetK", &CTimer::SetK).Method("GetK", &CTimer::GetK);
@@ -250,15 +372,32 @@ corvane::impl::GenericClass* TimerClass() {
   return cls;
 }
 
+const corvane::Doc kTimerWrapperDocs[] = {
+    {"", "owner of one timer: the timer and its subtree go when the owner goes"},
+    {"()", "(timer): owns the timer; (other): owns a copy of the other's timer"},
+    {"Get", "the timer, nil when it has gone"},
+};
+
 corvane::impl::GenericClass* TimerWrapperClass() {
   auto* cls = new CustomClass<CTimerWrapper>("CTimerWrapper");
+  cls->Document(corvane::Docs(kTimerWrapperDocs));
   cls->Constructor<CTimer*>().Constructor<const CTimerWrapper&>();
   cls->Method("Get", &WrapperGet).Method("Get", &WrapperGetConst);
   return cls;
 }
 
+const corvane::Doc kTimeManagerDocs[] = {
+    {"", "the tree of timers; its root advances each frame by the frame's time (at most 500 ms)"},
+    {"Pause", "true pauses all timers, false resumes (pauses nest)"},
+    {"GetTime", "milliseconds since the manager was made, never paused or scaled"},
+    {"AttachTimer", "(id, parent): a new timer under parent (the root when nil); nil when the id is taken"},
+    {"GetTimer", "the timer with that id, nil when none"},
+    {"RemoveTimer", "removes a timer and its subtree"},
+};
+
 corvane::impl::GenericClass* TimeManagerClass() {
   auto* cls = new CustomClass<CTimeManager>("CTimeManager");
+  cls->Document(corvane::Docs(kTimeManagerDocs));
   cls->Method("Pause", &CTimeManager::Pause).Method("GetTime", &CTimeManager::GetTime);
   cls->Method("AttachTimer", &CTimeManager::AttachTimer).Method("GetTimer", &CTimeManager::GetTimer);
   cls->Method("RemoveTimer", &RemoveTimer);
@@ -269,6 +408,7 @@ corvane::impl::GenericClass* TimeManagerClass() {
 
 void BindCoreApi(lua::CLua& host) {
   auto* table = corvane::MakeNamespace("core");
+  table->Document(corvane::Docs(kCoreDocs));
   table->AddClass(LogClientClass());
   table->AddClass(SubSystemLogClientClass());
   table->AddClass(ApplicationClass());

@@ -115,6 +115,7 @@ corvane::LuaNamespace* BindDeque(const std::string& name) {
   using M = DequeMethods<E>;
   auto* iterators = corvane::MakeNamespace(name);
   auto* cls = corvane::impl::BindSequence<std::deque<E>, M, true>(name, iterators);
+  cls->Document(corvane::impl::DequeDocs());
   cls->Method("at", &M::At, corvane::impl::KeepAlive()).Method("at", &M::CAt, corvane::impl::KeepAlive());
   return corvane::impl::SequenceNamespace(cls, iterators);
 }

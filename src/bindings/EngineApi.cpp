@@ -7,8 +7,15 @@ namespace tarn::bindings {
 
 core::CSubSystemLogClient& GetScriptLog() { return lua::GetLog(); }
 
+namespace {
+const corvane::Doc kRootDocs[] = {
+    {"", "the engine's root table"},
+};
+}  // namespace
+
 void RegisterUnderRoot(lua::CLua& host, corvane::LuaNamespace* table) {
   auto* root = corvane::MakeNamespace("tarn");
+  root->Document(corvane::Docs(kRootDocs));
   root->AddNamespace(table);
   host.RegisterNamespace(root);
 }

@@ -38,10 +38,19 @@ void AddJustifications(corvane::LuaNamespace& table) {
   table.AddConstant(corvane::MakeConstant("JustifyBottom", static_cast<int>(gui::JustifyBottom)));
 }
 
+const corvane::Doc kGuiDocs[] = {
+    {"", "the widget toolkit: widgets, windows, controls, effects, the mouse cursor and the network clients"},
+    {"GetLog", "the log channel \"lua\""},
+    {"CreateHTTPClient", "(id, use system proxy): a new HTTP client; a holder or a parent widget keeps it alive"},
+    {"JustifyLeft JustifyCenterH JustifyRight", "a horizontal justification of labels, list lines and edit texts"},
+    {"JustifyTop JustifyCenterV JustifyBottom", "a vertical justification of labels and list lines"},
+};
+
 }  // namespace
 
 void BindGuiApi(lua::CLua& host) {
   auto* table = corvane::MakeNamespace("gui");
+  table->Document(corvane::Docs(kGuiDocs));
   gui_api::AddSupportClasses(*table);
   gui_api::AddWidgetClasses(*table);
   gui_api::AddWindowClasses(*table);

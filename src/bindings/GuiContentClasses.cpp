@@ -34,8 +34,16 @@ struct SystemTime {
   std::uint16_t wMilliseconds = 0;
 };
 
+const corvane::Doc kImageWidgetDocs[] = {
+    {"", "a widget that shows one picture over its rectangle; it takes no input, clicks reach the widgets beneath"},
+    {"()", "(texture id or image, id, layer, broadcast mask)"},
+    {"SetImage", "shows the picture of a texture id, or a copy of an image"},
+    {"GetImage", "the image shown, changeable in place"},
+};
+
 GenericClass* ImageWidgetClass() {
   auto* cls = new CustomClass<CImageWidget>("CImageWidget");
+  cls->Document(corvane::Docs(kImageWidgetDocs));
   cls->Inherits<gui::CWidget>();
   cls->Constructor<const std::wstring&, Id, std::uint32_t, int>();
   cls->Constructor<const graphics::CImage&, Id, std::uint32_t, int>();
@@ -48,8 +56,19 @@ GenericClass* ImageWidgetClass() {
 
 std::wstring GetLabelText(const CLabelWidget& label) { return label.GetText(); }
 
+const corvane::Doc kLabelWidgetDocs[] = {
+    {"", "a text in a bitmap font inside the widget's rectangle; it takes no input"},
+    {"()", "(): no font, no text; (font, text, id, layer, broadcast mask)"},
+    {"ResizeToFitText", "sizes the label to its text (false: it only grows)"},
+    {"SetText GetText", "the text (it may refer to the string table with \"$id\")"},
+    {"SetJustifications", "(horizontal, vertical): the text's place (tarn.gui.JustifyLeft ... JustifyBottom)"},
+    {"SetFontScale", "the scale the font is drawn at (0.1 to 100)"},
+    {"SetWordBreak", "whether long lines break between words"},
+};
+
 GenericClass* LabelWidgetClass() {
   auto* cls = new CustomClass<CLabelWidget>("CLabelWidget");
+  cls->Document(corvane::Docs(kLabelWidgetDocs));
   cls->Inherits<gui::CWidget>();
   cls->Constructor<>().Constructor<const graphics::CFont*, const std::wstring&, Id, std::uint32_t, int>();
   cls->Method("ResizeToFitText", &CLabelWidget::ResizeToFitText);
@@ -69,8 +88,26 @@ void AddTransferStates(CustomClass<T>& cls) {
   cls.Enum("StateCancelled", T::StateCancelled);
 }
 
+const corvane::Doc kSMTPClientDocs[] = {
+    {"",
+     "the mail client widget: sends one mail at a time in the background and tells its parent \"changed\" while its "
+     "state or progress moves"},
+    {"()", "(id)"},
+    {"StateConnecting StateConnectingFailed StateConnectingSuccessful StateTransferring StateTransferringFailed "
+     "StateTransferringSuccessful StateCancelled",
+     "a state of the transfer, as GetState gives it"},
+    {"Send",
+     "(server, to, from, subject, body, attachment file): starts sending; false (nothing sent) while a mail is "
+     "being sent or when a header holds a control character"},
+    {"Abort", "stops the mail being sent"},
+    {"Pause", "true pauses the transfer, false resumes it"},
+    {"GetState", "the transfer's state (State...)"},
+    {"GetProgress", "how much of the mail went out, 0 to 1"},
+};
+
 GenericClass* SMTPClientClass() {
   auto* cls = new CustomClass<CSMTPClient>("CSMTPClient");
+  cls->Document(corvane::Docs(kSMTPClientDocs));
   cls->Inherits<gui::CWidget>();
   cls->Constructor<Id>();
   AddTransferStates(*cls);
@@ -80,8 +117,26 @@ GenericClass* SMTPClientClass() {
   return cls;
 }
 
+const corvane::Doc kHTTPClientDocs[] = {
+    {"",
+     "the HTTP client widget: one GET or POST at a time, saving the response body to a file; it tells its parent "
+     "\"changed\" while its state or progress moves"},
+    {"()", "(id, use system proxy)"},
+    {"StateConnecting StateConnectingFailed StateConnectingSuccessful StateTransferring StateTransferringFailed "
+     "StateTransferringSuccessful StateCancelled",
+     "a state of the transfer, as GetState gives it"},
+    {"Get", "(url, destination file, asynchronous): starts a GET; false (nothing started) while a request runs"},
+    {"Post", "(url, data, destination file, asynchronous): starts a POST of the data; false while a request runs"},
+    {"Abort", "stops the request"},
+    {"Pause", "true pauses the transfer, false resumes it"},
+    {"GetState", "the transfer's state (State...)"},
+    {"GetProgress", "how much of the response arrived, 0 to 1"},
+    {"GetStatusCode", "the HTTP status code of the last response, 0 before one arrived"},
+};
+
 GenericClass* HTTPClientClass() {
   auto* cls = new CustomClass<CBaseHTTPClient>("CBaseHTTPClient");
+  cls->Document(corvane::Docs(kHTTPClientDocs));
   cls->Inherits<gui::CWidget>();
   cls->Constructor<Id, bool>();
   AddTransferStates(*cls);
@@ -93,16 +148,31 @@ GenericClass* HTTPClientClass() {
 }
 
 // The two kinds publish no methods of their own: a script uses either like the base.
+const corvane::Doc kHTTPClientKindDocs[] = {
+    {"", "an HTTP client by the name scripts construct it by; both kinds speak HTTP/1.1 themselves here"},
+    {"()", "(id, use system proxy)"},
+};
+
 template <class T>
 GenericClass* HTTPClientKindClass(const std::string& name) {
   auto* cls = new CustomClass<T>(name);
+  cls->Document(corvane::Docs(kHTTPClientKindDocs));
   cls->template Inherits<CBaseHTTPClient>();
   cls->template Constructor<Id, bool>();
   return cls;
 }
 
+const corvane::Doc kTimeDocs[] = {
+    {"", "a calendar date and time of day, field by field"},
+    {"()", "(): every field 0"},
+    {"wYear wMonth wDay", "the year, month (1 to 12) and day of the month"},
+    {"wDayOfWeek", "the day of the week, 0 for Sunday"},
+    {"wHour wMinute wSecond wMilliseconds", "the time of day"},
+};
+
 GenericClass* TimeClass() {
   auto* cls = new CustomClass<SystemTime>("Time");
+  cls->Document(corvane::Docs(kTimeDocs));
   cls->Constructor<>();
   cls->Member("wYear", &SystemTime::wYear).Member("wMonth", &SystemTime::wMonth);
   cls->Member("wDayOfWeek", &SystemTime::wDayOfWeek).Member("wDay", &SystemTime::wDay);

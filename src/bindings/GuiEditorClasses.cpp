@@ -24,8 +24,16 @@ using gui::CTreeWidget;
 using CNode = CTreeWidget::CNode;
 using Id = const std::wstring&;
 
+const corvane::Doc kPositionEffectDocs[] = {
+    {"", "moves the widget in a straight line from where it is to a target offset, after a delay"},
+    {"()", "(target offset, duration ms, delay ms, parent timer)"},
+    {"InitWidget", "starts the move from the widget's offset (called when the effect is added)"},
+    {"UpdateWidget", "moves the widget on (called at every update)"},
+};
+
 GenericClass* PositionEffectClass() {
   auto* cls = new CustomClass<gui::CPositionChangeEffect>("CPositionChangeEffect");
+  cls->Document(corvane::Docs(kPositionEffectDocs));
   cls->Inherits<gui::CEffect>();
   cls->Constructor<const misc::FloatVector&, float, float, core::CTimer*>();
   cls->Method("InitWidget", &gui::CPositionChangeEffect::InitWidget);
@@ -33,8 +41,16 @@ GenericClass* PositionEffectClass() {
   return cls;
 }
 
+const corvane::Doc kColorEffectDocs[] = {
+    {"", "fades the widget's colour from what it is to a target colour, after a delay"},
+    {"()", "(target colour, duration ms, delay ms, parent timer)"},
+    {"InitWidget", "starts the fade from the widget's colour (called when the effect is added)"},
+    {"UpdateWidget", "moves the fade on (called at every update)"},
+};
+
 GenericClass* ColorEffectClass() {
   auto* cls = new CustomClass<gui::CColorChangeEffect>("CColorChangeEffect");
+  cls->Document(corvane::Docs(kColorEffectDocs));
   cls->Inherits<gui::CEffect>();
   cls->Constructor<const graphics::Color&, float, float, core::CTimer*>();
   cls->Method("InitWidget", &gui::CColorChangeEffect::InitWidget);
@@ -44,8 +60,20 @@ GenericClass* ColorEffectClass() {
 
 std::string GetOverloadTable(const gui::CLuaWidget& widget) { return widget.GetOverloadTable(); }
 
+const corvane::Doc kLuaWidgetDocs[] = {
+    {"",
+     "a widget written in Lua: its loading, drawing, updating, input and children's actions go first to the "
+     "functions of a Lua table"},
+    {"()", "(id, layer, broadcast mask)"},
+    {"SetLua", "the host, by id, whose table gets the widget's events"},
+    {"SetOverloadTable",
+     "the name of the class table; with a host, its __CreateInstance() may give the instance table's name"},
+    {"GetOverloadTable", "the name of the table that gets the widget's events"},
+};
+
 GenericClass* LuaWidgetClass() {
   auto* cls = new CustomClass<gui::CLuaWidget>("CLuaWidget");
+  cls->Document(corvane::Docs(kLuaWidgetDocs));
   cls->Inherits<gui::CWidget>();
   cls->Constructor<Id, std::uint32_t, int>();
   cls->Method("SetLua", &gui::CLuaWidget::SetLua);
@@ -61,9 +89,34 @@ CTransformationWidget* MakeTransformation() {
 misc::Location GetLocation(const CTransformationWidget& widget) { return widget.GetLocation(); }
 misc::FloatVector GetPivot(const CTransformationWidget& widget) { return widget.GetPivot(); }
 
+const corvane::Doc kTransformationDocs[] = {
+    {"",
+     "the editor gizmo that moves, resizes, rotates and distorts a shape with the mouse; it tells its parent "
+     "\"changed\", \"pivot_moved\" and \"transform_ended\""},
+    {"()", "(): as the widget factory makes it; (id)"},
+    {"FlagCanResize FlagCanRotate FlagCanDistort FlagMaintainRatio",
+     "a transform flag: the handles that may resize, rotate or distort, and whether resizing keeps the ratio"},
+    {"NoDrag DragResizePoint DragRotatePoint DragPivotPoint DragAll", "what the mouse drags now (GetDragType)"},
+    {"SetLocation GetLocation", "the shape the gizmo shows"},
+    {"AdaptTransformingLocations", "takes the member shapes again relative to the gizmo's shape"},
+    {"FitLocation", "fits the gizmo's shape around its member shapes (true: also around a single one)"},
+    {"SetPivot GetPivot", "the point rotations turn about"},
+    {"PivotToCenter", "puts the pivot at the shape's centre"},
+    {"SetTransformFlags GetTransformFlags", "the transform flags (FlagCan...)"},
+    {"BeginMoving", "starts moving the shape with the pointer from a point"},
+    {"EndMoving", "ends a drag"},
+    {"Move", "moves the shape and pivot by a vector, telling the parent \"changed\""},
+    {"ResetTransformingLocations", "forgets the member shapes"},
+    {"AddTransformingLocation", "adds a member shape carried along with the gizmo"},
+    {"GetFirstTransformingLocation GetNextTransformingLocation",
+     "writes the first or next member shape, as transformed now, into the location given; false when there is none"},
+    {"GetDragType", "what the mouse drags now (NoDrag ... DragAll)"},
+};
+
 GenericClass* TransformationClass() {
   using W = CTransformationWidget;
   auto* cls = new ScriptClass<W>("CTransformationWidget");
+  cls->Document(corvane::Docs(kTransformationDocs));
   cls->Inherits<gui::CWidget>();
   cls->Factory(&MakeTransformation);
   cls->Constructor<Id>();
@@ -100,8 +153,21 @@ const CNode* LinkedConst(const CNode& node) {
 graphics::CImage& GetIcon(CNode& node) { return const_cast<graphics::CImage&>(node.GetIcon()); }
 std::wstring GetNodeText(const CNode& node) { return node.GetText(); }
 
+const corvane::Doc kNodeDocs[] = {
+    {"", "a node of a tree widget: icon, text, user data, user type and flags"},
+    {"FlagSelected FlagExpanded FlagGroup", "a node flag: selected, expanded, or a group that can hold nodes"},
+    {"GetIcon", "the node's icon, changeable in place"},
+    {"SetText GetText", "the node's text"},
+    {"SetUserData GetUserData", "a number of the script's own"},
+    {"SetUserType GetUserType", "a kind number of the script's own"},
+    {"GetParent", "the parent node (the tree's hidden root for a top node)"},
+    {"GetFirstChild GetNextSibling GetPrevSibling", "a neighbouring node, nil when none"},
+    {"RaiseFlag ReadFlag ClearFlag", "sets, reads or clears a flag (Flag...)"},
+};
+
 GenericClass* NodeClass() {
   auto* cls = new CustomClass<CNode>("CNode");
+  cls->Document(corvane::Docs(kNodeDocs));
   cls->Enum("FlagSelected", CNode::FlagSelected).Enum("FlagExpanded", CNode::FlagExpanded);
   cls->Enum("FlagGroup", CNode::FlagGroup);
   cls->Method("GetIcon", &CNode::GetIcon).Method("GetIcon", &GetIcon);
@@ -141,8 +207,37 @@ void SetEventHandler(CTreeWidget& tree, lua::CLua* host, const std::string& func
   tree.SetEventHandler(host, function);
 }
 
+const corvane::Doc kTreeDocs[] = {
+    {"",
+     "the editor's tree view of nodes; a script handler may refuse its changes; a mouse action that changed the "
+     "selection tells the parent \"selection_changed\""},
+    {"()", "(): an empty tree"},
+    {"SelectedNodesT", "the list of nodes that GetSelectedNodes fills"},
+    {"EventNodeAdded EventNodeMoved EventNodeRemoved EventCheckNodeParent EventIconClicked EventTextDoubleClick "
+     "EventOnNodeSelection",
+     "an event the handler gets"},
+    {"SetEventHandler",
+     "(host, function name): the Lua function called (tree, event, node, other node) for every event; its boolean "
+     "answer may refuse; nil host: none"},
+    {"AddNode",
+     "(icon, text, [parent,] user data, user type): a new node under parent (nil or left out: the top); nil when "
+     "the parent is no group"},
+    {"MoveNode", "(node, new parent, after): moves a node (nil parent: the top; nil after: first); false when refused"},
+    {"RemoveNode", "removes a node and its subtree"},
+    {"UpdateNodes", "lays the nodes out again"},
+    {"Clear", "removes every node"},
+    {"ScrollToNode", "scrolls until the node shows"},
+    {"FindNodeByPos", "(point, out rectangle): the node under a point, nil when none; its rectangle is written"},
+    {"FindNodeByUserData", "the first node with that user data, nil when none"},
+    {"GetFirstNode", "the first top node, nil when the tree is empty"},
+    {"GetSelectedNodes", "fills a SelectedNodesT with the selected nodes"},
+    {"ClearSelection", "selects no node"},
+    {"SetScrollValue GetScrollValue", "(vertical [, value]): the position of the vertical or horizontal scroll bar"},
+};
+
 GenericClass* TreeClass() {
   auto* cls = new CustomClass<CTreeWidget>("CTreeWidget");
+  cls->Document(corvane::Docs(kTreeDocs));
   cls->Inherits<gui::CWidget>();
   cls->Constructor<>();
   cls->Enum("EventNodeAdded", CTreeWidget::EventNodeAdded).Enum("EventNodeMoved", CTreeWidget::EventNodeMoved);

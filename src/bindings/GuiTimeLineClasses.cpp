@@ -38,6 +38,7 @@ struct Walk {
 template <class It>
 GenericClass* IteratorClass(const char* name) {
   auto* cls = new CustomClass<It>(name);
+  cls->Document(corvane::impl::GenericIteratorDocs());
   cls->Method("Next", &Walk<It>::Next).Method("Get", &Walk<It>::Get).Method("IsEnd", &Walk<It>::IsEnd);
   return cls;
 }
@@ -49,8 +50,22 @@ using ConstAnimationIteratorT = misc::CConstGenericIterator<Row::AnimationsT>;
 using AnimationBarIteratorT = misc::CGenericIterator<CTimeLineWidget::RowsT>;
 using ConstAnimationBarIteratorT = misc::CConstGenericIterator<CTimeLineWidget::RowsT>;
 
+const corvane::Doc kKeyPointDocs[] = {
+    {"", "a key point of a time line row: a frame, marked by a button that stays pressed while selected"},
+    {"SetInterpolate IsInterpolate", "whether the way to the next key point is interpolated"},
+    {"SetFrame",
+     "(frame, notify): moves the key point (nothing while locked); notify tells the time line \"value_changed\""},
+    {"GetFrame", "the key point's frame"},
+    {"SetLock IsLock", "whether the key point is locked in place"},
+    {"IsSelected", "true while the key point is selected"},
+    {"SetState", "the state whose picture the key point shows (AddStateImage)"},
+    {"AddStateImage", "(state, texture id): the picture of a state"},
+    {"ClearStates", "forgets the state pictures"},
+};
+
 GenericClass* KeyPointClass() {
   auto* cls = new CustomClass<KeyPoint>("CKeyPointWidget");
+  cls->Document(corvane::Docs(kKeyPointDocs));
   cls->Method("SetInterpolate", &KeyPoint::SetInterpolate).Method("IsInterpolate", &KeyPoint::IsInterpolate);
   cls->Method("SetFrame", &KeyPoint::SetFrame).Method("GetFrame", &KeyPoint::GetFrame);
   cls->Method("SetLock", &KeyPoint::SetLock).Method("IsLock", &KeyPoint::IsLock);
@@ -59,8 +74,15 @@ GenericClass* KeyPointClass() {
   return cls;
 }
 
+const corvane::Doc kSpanDocs[] = {
+    {"", "the span between two neighbouring key points of a row"},
+    {"SetAssigned", "marks the span as animated (its left key point interpolates) or not"},
+    {"GetLeft GetRight", "the key point at the span's start or end"},
+};
+
 GenericClass* SpanClass() {
   auto* cls = new CustomClass<Span>("CAnimationWidget");
+  cls->Document(corvane::Docs(kSpanDocs));
   cls->Method("SetAssigned", &Span::SetAssigned);
   cls->Method("GetLeft", &Span::GetLeft).Method("GetRight", &Span::GetRight);
   return cls;
@@ -76,8 +98,25 @@ KeyPoint* NearestKeyPoint(Row& row, int frame) { return row.GetNearestKeyPointBy
 const KeyPoint* NearestKeyPointConst(const Row& row, int frame) { return row.GetNearestKeyPointByFrame(frame); }
 unsigned EnumKeyPoints(Row& row) { return static_cast<unsigned>(row.EnumKeyPoints()); }
 
+const corvane::Doc kRowDocs[] = {
+    {"", "a row of a time line: its key points in frame order and the spans between them"},
+    {"EnumKeyPoints", "the number of key points"},
+    {"InsertKeyPoint", "(frame, interpolate, user value): the key point at that frame, made when there is none"},
+    {"RemoveKeyPoint", "removes a key point; false when it is none of the row's"},
+    {"GetKeyPoints", "an iterator over the key points (elements CKeyPointWidgetPtrT)"},
+    {"GetKeyPointByFrame", "the key point at a frame, nil when none"},
+    {"GetNearestKeyPointByFrame", "the last key point at or before a frame, nil when none"},
+    {"IsKeyPointSelected", "true when one of the row's key points is selected"},
+    {"GetAnimations", "an iterator over the spans (elements CAnimationWidgetPtrT)"},
+    {"Clear", "removes every key point"},
+    {"GetSelectedKeyPoint", "the selected key point, nil when none"},
+    {"GetSelectedAnimation", "the selected span, nil when none"},
+    {"GetUserData", "the number the row was added with"},
+};
+
 GenericClass* RowClass() {
   auto* cls = new CustomClass<Row>("CAnimationBarWidget");
+  cls->Document(corvane::Docs(kRowDocs));
   cls->Method("EnumKeyPoints", &EnumKeyPoints).Method("InsertKeyPoint", &Row::InsertKeyPoint);
   cls->Method("RemoveKeyPoint", &Row::RemoveKeyPoint);
   cls->Method("GetKeyPoints", &GetKeyPoints, corvane::impl::KeepAlive());
@@ -111,9 +150,39 @@ void AddFrameMethods(CustomClass<CTimeLineWidget>& cls) {
   cls.Method("SetScrollValue", &W::SetScrollValue).Method("GetScrollValue", &W::GetScrollValue);
 }
 
+const corvane::Doc kTimeLineDocs[] = {
+    {"",
+     "the editor's time line: a ruler with a current-frame thumb and rows of key points; it tells its parent "
+     "\"value_changed\", \"key_point_selected\", \"animation_selected\", \"key_point_changed\", "
+     "\"key_point_changing_ended\" and \"timeline_close\" (made from GUI definitions only)"},
+    {"KeyPointIteratorT ConstKeyPointIteratorT", "walks a row's key points; Get gives a CKeyPointWidgetPtrT"},
+    {"AnimationIteratorT ConstAnimationIteratorT", "walks a row's spans; Get gives a CAnimationWidgetPtrT"},
+    {"AnimationBarIteratorT ConstAnimationBarIteratorT",
+     "walks the rows; Get gives a pair of the row (first) and its name label (second)"},
+    {"GetCurrentFrame", "the current frame"},
+    {"SetCurrentFrame", "(frame, notify): moves the current frame; notify tells the parent \"value_changed\""},
+    {"GetFramesPerSecond", "the frames a second"},
+    {"GetTotalFrames", "the number of frames"},
+    {"IsDraggable SetDraggable", "whether the player can drag the whole time line around"},
+    {"FrameToTime", "the time in milliseconds of a frame"},
+    {"TimeToFrame", "the frame at a time in milliseconds"},
+    {"GetFrameByPos", "the frame at an x position"},
+    {"GetPosByFrame", "the x position of a frame"},
+    {"SetScrollValue GetScrollValue", "(vertical [, value]): the position of the vertical or horizontal scroll bar"},
+    {"EnumAnimationBars", "the number of rows"},
+    {"AddAnimationBar", "(name, user data): appends a row"},
+    {"GetAnimationBarByUserData", "the row added with that user data, nil when none"},
+    {"GetSelectedKeyPoint", "the selected key point, nil when none"},
+    {"GetSelectedAnimation", "the selected span, nil when none"},
+    {"RemoveAnimationBar", "removes a row; false when it is none"},
+    {"Clear", "removes every row"},
+    {"GetAnimationBars", "an iterator over the rows"},
+};
+
 GenericClass* TimeLineClass() {
   using W = CTimeLineWidget;
   auto* cls = new CustomClass<W>("CTimeLineWidget");
+  cls->Document(corvane::Docs(kTimeLineDocs));
   cls->Inherits<gui::CWidget>();
   AddFrameMethods(*cls);
   cls->Method("EnumAnimationBars", &EnumRows).Method("AddAnimationBar", &W::AddAnimationBar);

@@ -37,6 +37,7 @@ struct ChildWalk {
 template <class It>
 GenericClass* ChildIteratorClass(const char* name) {
   auto* cls = new CustomClass<It>(name);
+  cls->Document(corvane::impl::GenericIteratorDocs());
   cls->Method("Next", &ChildWalk<It>::Next).Method("Get", &ChildWalk<It>::Get);
   cls->Method("IsEnd", &ChildWalk<It>::IsEnd);
   return cls;
@@ -114,8 +115,52 @@ void AddStateMethods(CustomClass<CBaseWidget>& cls) {
   cls.Method("OnMouseDown", &CBaseWidget::OnMouseDown).Method("OnMouseUp", &CBaseWidget::OnMouseUp);
 }
 
+const corvane::Doc kBaseWidgetDocs[] = {
+    {"", "the root class of widgets and windows: geometry, colour, flags, children, effects, drawing and input"},
+    {"FlagHidden", "flag: not drawn and takes no input"},
+    {"FlagDisabled", "flag: takes no input"},
+    {"FlagClipDraw", "flag: the children are clipped to the widget's rectangle"},
+    {"FlagDead", "flag: the parent removes the widget at its next update"},
+    {"FlagDrawFloatRect", "flag: drawn at its exact place rather than whole pixels"},
+    {"LeftButton RightButton MiddleButton", "a mouse button of the mouse events"},
+    {"ShiftPressed ControlPressed AltPressed", "a modifier key bit of the key and mouse events"},
+    {"WidgetIteratorT ConstWidgetIteratorT", "walks a widget's children, top-most first; Get gives a CWidgetPtrT"},
+    {"UpdateLayout", "fits the widget's layout box to its children and places them"},
+    {"UpdateLayoutOffsets", "places the children of the layout box again, sizes unchanged"},
+    {"Update", "runs the widget's per-frame update, its effects and its children's"},
+    {"Draw", "draws the widget and its children"},
+    {"SetOffset GetOffset", "the widget's place within its parent"},
+    {"SetSize GetSize", "the widget's width and height"},
+    {"GetPreferredSize", "the size the widget would like, for layouts"},
+    {"SetInsets GetInsets", "the margins inside the widget that layouts keep free"},
+    {"SetRotation GetRotation", "the matrix the widget is drawn through"},
+    {"GetPoly", "the widget's rectangle in its parent's coordinates, as four corners"},
+    {"SetColor GetColor", "the colour the widget is tinted with"},
+    {"SetChildFocused", "gives the keyboard focus to a child of the window (nil: to none)"},
+    {"AddWidget", "adds a child (a holder); it is ordered by its layer"},
+    {"RemoveWidget", "removes a child; false when it is none"},
+    {"RemoveAllWidgets", "removes every child"},
+    {"GetWidget",
+     "(id [, recursive]): the child with that id, at any depth when recursive; an empty holder (logged with the "
+     "script line) when none has it"},
+    {"GetWidgets", "an iterator over the children, top-most first"},
+    {"LayChildWidgetInFront", "(child, other child): puts the first child just above the other"},
+    {"AddEffect", "attaches an effect (a holder) to the widget"},
+    {"RemoveAllEffects", "removes every effect"},
+    {"GetId", "the widget's id"},
+    {"GetFlags SetFlags AddFlags RemFlags",
+     "the flags, FlagHidden, FlagDisabled ... (Get reads the bits, Set replaces them, Add and Rem turn the bits "
+     "given on and off)"},
+    {"AdaptPos", "a point in the parent's coordinates in the widget's own"},
+    {"OnChildAction", "(action, sender): hands a child's action to the widget, as the child's notification does"},
+    {"Load", "(node, templates): builds the widget from a GUI definition node and the templates group"},
+    {"OnMouseDown OnMouseUp",
+     "(position, button, modifier keys, broadcast): sends the widget a mouse event; true when it took it"},
+};
+
 GenericClass* BaseWidgetClass() {
   auto* cls = new CustomClass<CBaseWidget>("CBaseWidget");
+  cls->Document(corvane::Docs(kBaseWidgetDocs));
   cls->Inherits<misc::CRefCountedObj>();
   cls->Enum("FlagHidden", CBaseWidget::FlagHidden).Enum("FlagDisabled", CBaseWidget::FlagDisabled);
   cls->Enum("FlagClipDraw", CBaseWidget::FlagClipDraw).Enum("FlagDead", CBaseWidget::FlagDead);
@@ -130,8 +175,29 @@ GenericClass* BaseWidgetClass() {
   return cls;
 }
 
+const corvane::Doc kWidgetDocs[] = {
+    {"", "a widget inside a parent: a layer among its siblings, input events broadcast to it, anchors and focus"},
+    {"()", "(id, layer, broadcast mask): a plain widget, a container for other widgets"},
+    {"BroadcastOnChar BroadcastOnKeyDown BroadcastOnKeyUp BroadcastOnMouseMove BroadcastOnMouseDrag "
+     "BroadcastOnMouseDown BroadcastOnMouseUp BroadcastOnDoubleClick BroadcastOnMouseWheel",
+     "a broadcast mask bit: the widget gets that event even when it is not under the pointer or focused"},
+    {"AnchorLeft AnchorRight AnchorTop AnchorBottom",
+     "an anchor bit: the edge of the parent that the widget keeps its distance to when the parent is resized"},
+    {"LayerTop", "layer 0: the widget joins the top-most ordinary layer when added"},
+    {"LayerAlwaysOnTop", "the highest layer (4294967295): above every other"},
+    {"SetAnchors GetAnchors", "the anchor bits (AnchorLeft ...)"},
+    {"GetBroadcastMask", "the widget's own broadcast mask"},
+    {"GetChildrenBroadcastMask", "the broadcast masks of the widget and its whole subtree together"},
+    {"SetLayer GetLayer", "the widget's layer: children of higher layers lie above"},
+    {"IsFocused", "true when the widget has the keyboard focus"},
+    {"LayInFront", "puts the widget just above another child of its parent"},
+    {"GetAbsPos", "(on screen): the widget's position within its window (false) or on the screen (true)"},
+    {"GetParentWidget", "the parent widget, nil when it has none"},
+};
+
 GenericClass* WidgetClass() {
   auto* cls = new CustomClass<CWidget>("CWidget");
+  cls->Document(corvane::Docs(kWidgetDocs));
   cls->Inherits<CBaseWidget>();
   cls->Constructor<const std::wstring&, std::uint32_t, int>();
   cls->Enum("BroadcastOnChar", CWidget::BroadcastOnChar).Enum("BroadcastOnKeyDown", CWidget::BroadcastOnKeyDown);

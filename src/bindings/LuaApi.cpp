@@ -23,6 +23,23 @@ bool RunText(CLua& host, const char* code) { return host.Run(std::string(code ? 
 CLua* GetLua(const std::wstring& id) { return CLua::GetLua(id); }
 core::CSubSystemLogClient& GetLuaChannel() { return GetScriptLog(); }
 
+const corvane::Doc kLuaDocs[] = {
+    {"", "Lua hosts: further Lua states, found by id, that load files and run code"},
+    {"GetLog", "the log channel \"lua\""},
+};
+
+const corvane::Doc kHostDocs[] = {
+    {"",
+     "a Lua host: a Lua state of its own with the standard libraries and LuaFileSystem, and none of the engine's "
+     "tables until a registration (StartLevel) gives them"},
+    {"()", "(id, watch files): a new host; a non-empty id lets GetLua find it; it goes when the script lets go of it"},
+    {"GetLua", "the host of that id (\"main\", \"qe_level\" ...), nil when none has it"},
+    {"LoadScript", "loads and runs a script file in the host; an error is reported and the call returns"},
+    {"Run", "runs a chunk of Lua code in the host; true when it compiled and ran without error"},
+    {"CheckFileChanges", "loads again the watched script files that changed"},
+    {"GetId", "the host's id"},
+};
+
 }  // namespace
 
 void BindLuaApi(CLua& host) {
@@ -30,6 +47,7 @@ void BindLuaApi(CLua& host) {
   scope->AddFunction(corvane::MakeFunction("GetLua", &GetLua));
 
   auto* cls = new CustomClass<CLua>("CLua");
+  cls->Document(corvane::Docs(kHostDocs));
   cls->Constructor<const std::wstring&, bool>();
   cls->Method("LoadScript", &LoadNarrowScript).Method("LoadScript", &LoadWideScript);
   cls->Method("Run", &RunWide).Method("Run", &RunNarrow);
@@ -39,6 +57,7 @@ void BindLuaApi(CLua& host) {
   cls->Method("GetId", &CLua::GetId);
 
   auto* table = corvane::MakeNamespace("lua");
+  table->Document(corvane::Docs(kLuaDocs));
   table->AddNamespace(scope);
   table->AddClass(cls);
   table->AddFunction(corvane::MakeFunction("GetLog", &GetLuaChannel));

@@ -62,8 +62,17 @@ std::wstring WideFromText(const char* text) { return misc::ToWideStringAnsi(text
 std::wstring WideFromNarrow(const std::string& text) { return misc::ToWideStringAnsi(text); }
 std::wstring WideCopy(const std::wstring& text) { return text; }
 
+const corvane::Doc kGlobalDocs[] = {
+    {"FormatString",
+     "(format, a [, b]): the text of a printf format with one or two arguments (numbers for %d, texts for %s), at "
+     "most 65535 characters"},
+    {"T_", "the text as a narrow (byte) string"},
+    {"_T", "the text as a wide string"},
+};
+
 corvane::LuaNamespace* GlobalFunctions() {
   auto* globals = corvane::MakeNamespace();
+  globals->Document(corvane::Docs(kGlobalDocs));
   globals->AddFunction(MakeFunction("FormatString", &FormatIntText));
   globals->AddFunction(MakeFunction("FormatString", &FormatTextInt));
   globals->AddFunction(MakeFunction("FormatString", &FormatIntInt));
@@ -189,8 +198,16 @@ void Attr(misc::CXmlElement& element, const char* name, const char* value) {
   element.Attr(name ? name : "", misc::XmlEscapeAnsi(value ? value : "").c_str());
 }
 
+const corvane::Doc kXmlWriterDocs[] = {
+    {"", "writes an XML document in memory, element by element (CXmlElement), and saves it"},
+    {"()", "(): with the XML declaration; (header): with it when true; (header, unused)"},
+    {"SaveToFile", "writes the document to a file; false when it could not be written"},
+    {"Write", "(text [, length]): appends raw text (the first length bytes of a narrow text; -1: all)"},
+};
+
 GenericClass* XmlWriterClass() {
   auto* cls = new ScriptClass<misc::CXmlWriter>("CXmlWriter");
+  cls->Document(corvane::Docs(kXmlWriterDocs));
   cls->Factory(&MakeWriter);
   cls->Constructor<bool>();
   cls->Factory(&MakeWriterWithFlags);
@@ -199,24 +216,49 @@ GenericClass* XmlWriterClass() {
   return cls;
 }
 
+const corvane::Doc kXmlElementDocs[] = {
+    {"", "one element being written; its attributes come first, then its child elements; it closes when it goes"},
+    {"()", "(writer or parent element, name): opens an element at the top of a writer or inside an element"},
+    {"Flush", "closes the element's start tag, so that children or text can follow"},
+    {"Attr", "(name, value): writes an attribute; the value is escaped"},
+};
+
 GenericClass* XmlElementClass() {
   auto* cls = new ScriptClass<misc::CXmlElement>("CXmlElement");
+  cls->Document(corvane::Docs(kXmlElementDocs));
   cls->Factory(&MakeChildElement, corvane::impl::KeepAlive(1));
   cls->Factory(&MakeElement, corvane::impl::KeepAlive(1));
   cls->Method("Flush", &misc::CXmlElement::Flush).Method("Attr", &Attr);
   return cls;
 }
 
+const corvane::Doc kLocalStringDocs[] = {
+    {"", "a text that may refer to the string table (\"$12\"); resolved again whenever the table reloads"},
+    {"()", "(): empty; (text): that text; (other): a copy"},
+    {"c_str", "the resolved text"},
+};
+
 GenericClass* LocalStringClass() {
   auto* cls = new CustomClass<misc::CLocalString>("CLocalString");
+  cls->Document(corvane::Docs(kLocalStringDocs));
   cls->Constructor<>().Constructor<const std::wstring&>().Constructor<const misc::CLocalString&>();
   cls->Method("c_str", &misc::CLocalString::c_str);
   return cls;
 }
 
+const corvane::Doc kStringTableDocs[] = {
+    {"", "the numbered, localised texts of a strings file (properties/strings.xml)"},
+    {"()", "(): an empty table"},
+    {"SetFileName", "loads a strings file, watches it and resolves every local string again"},
+    {"CheckChanges", "reloads the strings file when it changed"},
+    {"GetString", "the text of an id, or a text saying that the id was not found"},
+    {"FormatByStringsID", "the text with every \"$id\" replaced by its entry (\"$$\" stands for \"$\")"},
+};
+
 GenericClass* StringTableClass() {
   using misc::CStringTable;
   auto* cls = new CustomClass<CStringTable>("CStringTable");
+  cls->Document(corvane::Docs(kStringTableDocs));
   cls->Constructor<>();
   cls->Method("SetFileName", &CStringTable::SetFileName).Method("CheckChanges", &CStringTable::CheckChanges);
   cls->Method("GetString", &CStringTable::GetString);
@@ -228,9 +270,20 @@ bool WatchFile(misc::CFileWatcher& watcher, const std::wstring& path, bool value
   return watcher.WatchFile(path, value ? 1 : 0);
 }
 
+const corvane::Doc kFileWatcherDocs[] = {
+    {"", "tells which watched files changed on disk (the game switches file watching off: no new watch is taken)"},
+    {"()", "(threaded, period in ms): one thread a file looks every period, or IsFilesChanged polls"},
+    {"WatchFile", "(path, flag): starts watching a file, with the flag kept as its value; false when refused"},
+    {"ClearWatches", "stops every watch (true: waits for the watch threads to end)"},
+    {"IsFilesChanged", "true when a watched file changed since ResetChanges"},
+    {"GetChangedFiles", "the changed paths (a list type without a script class: calling it fails)"},
+    {"ResetChanges", "forgets the changes seen so far"},
+};
+
 GenericClass* FileWatcherClass() {
   using misc::CFileWatcher;
   auto* cls = new CustomClass<CFileWatcher>("CFileWatcher");
+  cls->Document(corvane::Docs(kFileWatcherDocs));
   cls->Constructor<bool, unsigned>();
   cls->Method("WatchFile", &WatchFile).Method("ClearWatches", &CFileWatcher::ClearWatches);
   cls->Method("IsFilesChanged", &CFileWatcher::IsFilesChanged);
@@ -241,6 +294,48 @@ GenericClass* FileWatcherClass() {
 
 misc::CStringTable& StringTableInstance() { return misc::CStringTable::Instance(); }
 
+const corvane::Doc kMiscDocs[] = {
+    {"",
+     "utilities: geometry value types and functions, files and paths, message boxes, the XML writer, the string "
+     "table, the file watcher and the proxy settings"},
+    {"GetAngle", "(a, b, c): the angle at a from ab to ac in radians (first: false when b or c lies on a)"},
+    {"GetBezierPos", "(start, end, control 1, control 2, t): the point of the cubic Bezier curve at t (0 to 1)"},
+    {"GetLinesIntersect",
+     "(a, b, c, d, out): writes the crossing of the lines ab and cd into out; false for parallel lines"},
+    {"GetOrthogonalPos", "(a, b, p): the foot of the perpendicular from p to the line through a and b"},
+    {"MessageBoxW", "(text, style): shows a message box captioned \"Message\" and waits for it to close"},
+    {"MessageBox", "(text, caption, style): shows a message box and waits for it to close"},
+    {"MatrixInvert", "the inverse of a matrix"},
+    {"MatrixScale", "(sx, sy): a scaling matrix"},
+    {"MatrixTranslation", "(dx, dy): a moving matrix"},
+    {"MatrixRotation", "(angle [, cx, cy]): a rotation by radians about the origin, or about (cx, cy)"},
+    {"MatrixIdentity", "the identity matrix"},
+    {"Poly4FromPoints", "a Poly4 with the four points as corners 0 to 3"},
+    {"Poly4FromRect", "the Poly4 of a rectangle's corners, clockwise from the top left"},
+    {"CalculateFloatVectorModule", "the length of a vector"},
+    {"Poly4ConvertToAbsPos",
+     "(polygon, (u, v)): the point of the polygon at (u, v), corners at (0, 0), (1, 0), (1, 1), (0, 1)"},
+    {"Poly4ConvertToLocalPos", "(polygon, point): the (u, v) of a point within the polygon"},
+    {"GetProxySettings", "fills a ProxySettings from the variable http_proxy; false when none is set"},
+    {"ShowColorDialog", "lets the player choose a colour; the chosen one, or the one given when cancelled"},
+    {"GetCurrentDirectory SetCurrentDirectory", "the process's current folder"},
+    {"Compress", "(source, destination): gzips a file; true on success"},
+    {"Uncompress", "(source, destination): un-gzips a file (a file that is no gzip is copied); true on success"},
+    {"SetNamedFullAccess", "does nothing here but log it: no file is ever opened to every user"},
+    {"CalcFileCRC", "the CRC-32 of a file, -1 when it cannot be read"},
+    {"CheckExistPath", "true when the file or folder exists"},
+    {"AppendPath", "(folder, relative path): the two joined, with . and .. resolved"},
+    {"ShDeleteFile", "deletes a file, or a folder with everything in it, for good; true on success"},
+    {"WriteFile",
+     "(path, bytes, size, append) or (path, text, append, wide): writes a file (wide: UTF-16), creating its "
+     "folders; true on success"},
+    {"BitwiseXor BitwiseAnd BitwiseOr", "a ^ b, a & b or a | b of two 32-bit whole numbers"},
+    {"StringCompare", "true when a sorts before b or equals it"},
+    {"g_StringTable", "the process's string table"},
+    {"g_StringTable.Instance", "the process's string table, loaded from properties/strings.xml"},
+    {"CRefCountedObj", "the base of the engine's reference-counted objects (widgets, effects, quest nodes)"},
+};
+
 }  // namespace
 
 void BindMiscApi(lua::CLua& host) {
@@ -248,6 +343,7 @@ void BindMiscApi(lua::CLua& host) {
   host.RegisterNamespace(GlobalFunctions());
 
   auto* table = corvane::MakeNamespace("misc");
+  table->Document(corvane::Docs(kMiscDocs));
   AddMiscValueTypes(*table);
   AddFunctions(*table);
   table->AddClass(XmlWriterClass());

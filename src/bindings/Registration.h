@@ -25,7 +25,9 @@ class FactoryConstructor : public corvane::impl::ConstructorDesc {
  public:
   using Fn = T* (*)(A...);
   FactoryConstructor(const std::string& name, Fn fn, corvane::impl::GenericMethodPolicy* policy)
-      : ConstructorDesc(name, sizeof...(A), policy, false), m_Fn(fn) {}
+      : ConstructorDesc(name, sizeof...(A), policy, false), m_Fn(fn) {
+    SetScriptSignature(corvane::impl::SignatureOf<T, A...>());
+  }
   int Rate(corvane::CHost& host, lua_State* L, int first, int top,
            const corvane::impl::ObjectHolder*) const override {
     return corvane::impl::Args<A...>::Rate(host, L, first, top);

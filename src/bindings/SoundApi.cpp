@@ -6,12 +6,50 @@
 #include "sound/AudioManager.h"
 
 namespace tarn::bindings {
+namespace {
+
+const corvane::Doc kSoundDocs[] = {
+    {"", "sound: the audio manager"},
+};
+
+const corvane::Doc kAudioManagerDocs[] = {
+    {"",
+     "the audio manager (g_Application.GetAudioManager()): sound types of the resource lists by id, playing "
+     "instances by number; volumes 0 to 100, times in milliseconds"},
+    {"PauseAll", "true pauses every playing sound, false resumes them"},
+    {"GetGlobalVolume SetGlobalVolume", "the volume every sound is scaled by"},
+    {"SetVolume",
+     "(instance number or sound id, volume, fade time, delay): changes a volume, fading; false when nothing has "
+     "that number or id"},
+    {"GetVolume", "the volume of an instance (number) or a sound type (id); 0 when none"},
+    {"GetPriority", "the priority of a playing instance"},
+    {"GetRepeatCount", "how often a playing instance repeats"},
+    {"GetBalance", "the balance of a playing instance, -1 (left) to 1 (right)"},
+    {"GetSpeed", "the speed of a playing instance (1 normal)"},
+    {"GetLength", "the length of a sound type in milliseconds"},
+    {"Play",
+     "(sound id, balance, volume, priority, repeat count, speed): plays a sound type (-2 keeps the type's own "
+     "setting, repeat -1 loops); the new instance's number, 0 when nothing started"},
+    {"StopAll", "stops every sound, fading out over the time given"},
+    {"Stop",
+     "(instance number or sound id, fade time): stops an instance, or every instance of a type; false when nothing "
+     "has that number or id"},
+    {"IsSound", "(sound id): true when the type exists; (instance number): true while the instance plays"},
+    {"SetGroupVolume GetGroupVolume",
+     "the volume of a group of sound types (\"music\", \"sound\", \"voice\" ...; 100 for an unknown group)"},
+    {"StopGroup", "(group, fade time): stops every sound of a group"},
+    {"UnloadAllOnDemandSounds", "frees the data of every load-on-demand sound type"},
+};
+
+}  // namespace
 
 void BindSoundApi(lua::CLua& host) {
   using sound::CAudioManager;
   using Id = unsigned;
   using Type = const std::wstring&;
+
   auto* cls = new corvane::impl::CustomClass<CAudioManager>("CAudioManager");
+  cls->Document(corvane::Docs(kAudioManagerDocs));
   cls->Method("PauseAll", &CAudioManager::PauseAll);
   cls->Method("GetGlobalVolume", &CAudioManager::GetGlobalVolume);
   cls->Method("SetGlobalVolume", &CAudioManager::SetGlobalVolume);
@@ -36,6 +74,7 @@ void BindSoundApi(lua::CLua& host) {
   cls->Method("UnloadAllOnDemandSounds", &CAudioManager::UnloadAllOnDemandSounds);
 
   auto* table = corvane::MakeNamespace("sound");
+  table->Document(corvane::Docs(kSoundDocs));
   table->AddClass(cls);
   RegisterUnderRoot(host, table);
 }

@@ -211,6 +211,9 @@ struct StringMethods {
   static S TextConcat(const C* a, const S& b) { return Text(a) + b; }
 };
 
+// The lines of the script reference for both string classes (StdApi.cpp).
+corvane::DocSpan StringDocs();
+
 // Registers the string class named `name` with its iterator classes into `table`.
 template <class S>
 void BindStdString(corvane::LuaNamespace& table, const std::string& name) {
@@ -229,6 +232,7 @@ void BindStdString(corvane::LuaNamespace& table, const std::string& name) {
   table.AddNamespace(iterators);
 
   auto* cls = new ScriptClass<S>(name);
+  cls->Document(StringDocs());
   cls->template Constructor<>().template Constructor<const S&>();
   cls->Factory(&M::FromText).Factory(&M::FromTextCount).Factory(&M::FromPosition);
   cls->Factory(&M::FromPositionCount).Factory(&M::Repeated);

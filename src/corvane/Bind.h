@@ -67,7 +67,9 @@ class FunctionClass : public Callable {
  public:
   using Fn = R (*)(A...);
   FunctionClass(std::string name, Fn fn, GenericMethodPolicy* policy)
-      : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {}
+      : Callable(std::move(name), sizeof...(A), policy), m_Fn(fn) {
+    SetScriptSignature(SignatureOf<R, A...>());
+  }
   int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
     return Args<A...>::Rate(host, L, first, top);
   }
@@ -123,7 +125,9 @@ class MethodClass : public MethodCallable<Const, A...> {
  public:
   using Fn = std::conditional_t<Const, R (C::*)(A...) const, R (C::*)(A...)>;
   MethodClass(std::string name, Fn fn, GenericMethodPolicy* policy)
-      : MethodCallable<Const, A...>(std::move(name), policy), m_Fn(fn) {}
+      : MethodCallable<Const, A...>(std::move(name), policy), m_Fn(fn) {
+    this->SetScriptSignature(SignatureOf<R, A...>());
+  }
   int Invoke(CHost& host, lua_State* L, int first, ObjectHolder* self) override {
     T* object = static_cast<T*>(MethodObject(self));
     C* target = object;
@@ -148,7 +152,9 @@ class GlobalMethodClass : public MethodCallable<kIsConstObject<S>, A...> {
   using Fn = R (*)(S, A...);
   using Object = std::remove_reference_t<std::remove_pointer_t<S>>;
   GlobalMethodClass(std::string name, Fn fn, GenericMethodPolicy* policy)
-      : MethodCallable<kIsConstObject<S>, A...>(std::move(name), policy), m_Fn(fn) {}
+      : MethodCallable<kIsConstObject<S>, A...>(std::move(name), policy), m_Fn(fn) {
+    this->SetScriptSignature(SignatureOf<R, A...>());
+  }
   int Invoke(CHost& host, lua_State* L, int first, ObjectHolder* self) override {
     Object* object = static_cast<T*>(MethodObject(self));
     Fn fn = m_Fn;
@@ -190,7 +196,14 @@ class BinaryOperatorGenerator : public Callable {
   using Left = std::conditional_t<SelfLeft, const T&, OperandT<T, Other>>;
   using Right = std::conditional_t<SelfLeft, OperandT<T, Other>, const T&>;
 
-  BinaryOperatorGenerator() : Callable(MetamethodName(Code), kUnary ? 1 : 2, nullptr) {}
+  BinaryOperatorGenerator() : Callable(MetamethodName(Code), kUnary ? 1 : 2, nullptr) {
+    if constexpr (kUnary) {
+      SetScriptSignature(SignatureOf<decltype(-std::declval<const T&>()), const T&>());
+    } else {
+      using Result = decltype(Apply(std::declval<Left>(), std::declval<Right>()));
+      SetScriptSignature(SignatureOf<Result, Left, Right>());
+    }
+  }
   int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
     if constexpr (kUnary) {
       return Args<const T&>::Rate(host, L, first, top);
@@ -253,7 +266,9 @@ template <class T, class... A>
 class ConstructorClass : public ConstructorDesc {
  public:
   ConstructorClass(std::string name, GenericMethodPolicy* policy, bool isExplicit)
-      : ConstructorDesc(std::move(name), sizeof...(A), policy, isExplicit) {}
+      : ConstructorDesc(std::move(name), sizeof...(A), policy, isExplicit) {
+    SetScriptSignature(SignatureOf<T, A...>());
+  }
   int Rate(CHost& host, lua_State* L, int first, int top, const ObjectHolder*) const override {
     return Args<A...>::Rate(host, L, first, top);
   }
@@ -290,7 +305,9 @@ template <class T, class C, class F>
 class MemberClass : public GenericMember {
  public:
   using Bare = std::remove_cv_t<F>;
-  explicit MemberClass(F C::*member) : m_Member(member) {}
+  explicit MemberClass(F C::*member) : m_Member(member) {
+    SetScriptType(&ScriptResultType<Bare&>, !std::is_const_v<F> && std::is_copy_assignable_v<F>);
+  }
   int Get(CHost& host, lua_State* L, ObjectHolder* self, int selfIndex) override {
     C* object = static_cast<T*>(MethodObject(self));
     F& value = object->*m_Member;
@@ -328,7 +345,10 @@ class MemberClass : public GenericMember {
 // A property made of a getter method and an optional setter method.
 class FreePropertyClass : public GenericMember {
  public:
-  FreePropertyClass(Callable* getter, Callable* setter) : m_Getter(getter), m_Setter(setter) {}
+  FreePropertyClass(Callable* getter, Callable* setter) : m_Getter(getter), m_Setter(setter) {
+    const ScriptSignature* signature = getter->GetScriptSignature();
+    SetScriptType(signature ? signature->result : nullptr, setter != nullptr);
+  }
   ~FreePropertyClass() override;
   int Get(CHost& host, lua_State* L, ObjectHolder* self, int selfIndex) override;
   int Set(CHost& host, lua_State* L, ObjectHolder* self, int valueIndex) override;
@@ -478,6 +498,10 @@ class CustomClass : public GenericClass {
   }
   CustomClass& Enum(const std::string& name, int value) {
     GenericClass::Enum(name, value);
+    return *this;
+  }
+  CustomClass& Document(DocSpan docs) {
+    GenericClass::Document(docs);
     return *this;
   }
   CustomClass& AddConstant(const std::string& name, double value) {

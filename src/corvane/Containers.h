@@ -36,6 +36,17 @@ class KeepAlivePolicy : public GenericMethodPolicy {
 
 inline GenericMethodPolicy* KeepAlive(int source = 0) { return new KeepAlivePolicy(source); }
 
+// The lines of the script reference for the classes these bindings make (Containers.cpp): what
+// every sequence has, and what vectors, deques and lists add.
+DocSpan SequenceDocs();
+DocSpan VectorDocs();
+DocSpan DequeDocs();
+DocSpan ListDocs();
+DocSpan IteratorDocs(bool ordered);
+DocSpan PairDocs();
+DocSpan GenericIteratorDocs();
+DocSpan IntrusivePtrDocs();
+
 // The most elements one call of a script may ask a container for: a bigger count is a
 // script error rather than an allocation that takes the machine's memory.
 constexpr unsigned kScriptElementLimit = 1u << 16;
@@ -92,6 +103,7 @@ struct Param<ElementCount> {
   static ElementCount Extract(CHost&, lua_State* L, int i) { return {NumberToInteger<unsigned>(ToNumber(L, i))}; }
   static ElementCount Get(ElementCount v) { return v; }
   static void Describe(CHost&, std::string& out) { out += "unsigned"; }
+  static void ScriptType(std::string& out) { out += "number"; }
 };
 
 // A vector iterator: the container and an index in the iterator's own direction, so
@@ -153,6 +165,7 @@ void IteratorSetValue(const It& it, const std::remove_const_t<typename It::Value
 template <class It, bool Ordered>
 CustomClass<It>* IteratorClass(const std::string& name, bool writable) {
   auto* cls = new CustomClass<It>(name);
+  cls->Document(IteratorDocs(Ordered));
   cls->template Constructor<const It&>();
   if (writable) {
     cls->Property("value", &IteratorValue<It>, &IteratorSetValue<It>);
@@ -281,6 +294,7 @@ CustomClass<C>* BindSequence(const std::string& name, LuaNamespace* iterators) {
   iterators->AddClass(IteratorClass<typename M::CRIt, RandomAccess>("const_reverse_iterator", false));
 
   auto* cls = new CustomClass<C>(name);
+  cls->Document(SequenceDocs());
   cls->template Constructor<>()
       .template Constructor<const C&>()
       .template Constructor<ElementCount>(nullptr, true);
@@ -315,6 +329,7 @@ LuaNamespace* BindVector(const std::string& name) {
   using M = VectorMethods<E>;
   auto* iterators = MakeNamespace(name);
   auto* cls = BindSequence<std::vector<E>, M, true>(name, iterators);
+  cls->Document(VectorDocs());
   cls->Method("capacity", &M::Capacity).Method("reserve", &M::Reserve);
   cls->Method("insert", &M::template InsertRange<typename M::It>);
   cls->Method("insert", &M::template InsertRange<typename M::CIt>);
@@ -442,6 +457,7 @@ LuaNamespace* BindList(const std::string& name) {
   using M = ListMethods<E>;
   auto* iterators = MakeNamespace(name);
   auto* cls = BindSequence<std::list<E>, M, false>(name, iterators);
+  cls->Document(ListDocs());
   cls->Method("resize", &M::ResizeValue);
   cls->Method("insert", &M::InsertRange).Method("assign", &M::AssignRange);
   cls->Method("pop_front", &M::PopFront).Method("push_front", &M::PushFront);
@@ -453,6 +469,7 @@ LuaNamespace* BindList(const std::string& name) {
 template <class A, class B>
 GenericClass* BindPair(const std::string& name) {
   auto* cls = new CustomClass<std::pair<A, B>>(name);
+  cls->Document(PairDocs());
   cls->template Constructor<>().template Constructor<const A&, const B&>();
   cls->Member("first", &std::pair<A, B>::first).Member("second", &std::pair<A, B>::second);
   return cls;
@@ -481,6 +498,7 @@ template <class It>
 GenericClass* BindGenericIterator(const std::string& name) {
   using M = GenericIteratorMethods<It>;
   auto* cls = new CustomClass<It>(name);
+  cls->Document(GenericIteratorDocs());
   cls->Method("Next", &M::Next).Method("IsEnd", &M::IsEnd);
   cls->Method("Get", &M::CGet).Method("Get", &M::Get);
   return cls;
@@ -500,6 +518,7 @@ template <class E>
 GenericClass* BindIntrusivePtr(const std::string& name) {
   using M = IntrusivePtrMethods<E>;
   auto* cls = new CustomClass<boost::intrusive_ptr<E>>(name);
+  cls->Document(IntrusivePtrDocs());
   cls->template Constructor<>().template Constructor<E*>(MakeAdoptPolicy(1));
   cls->Method("get", &M::Get).Method("swap", &M::Swap);
   cls->UpCast(&M::Held);

@@ -203,6 +203,13 @@ void DescribeClass(CHost& host, std::string& out, const TypeKey& key, bool isCon
   out += suffix;
 }
 
+void ScriptClassName(CHost& host, std::string& out, const TypeKey& key, bool isConst, bool orNil) {
+  if (isConst) out += "const ";
+  GenericClass* cls = host.FindClass(key);
+  out += cls ? cls->GetFullName() : std::string("(a type without a script class)");
+  if (orNil) out += "?";
+}
+
 void DescribeArgs(CHost& host, lua_State* L, int first, std::string& out) {
   int top = lua_gettop(L);
   if (first > top) {
@@ -287,6 +294,19 @@ FreePropertyClass::~FreePropertyClass() {
 
 int FreePropertyClass::Get(CHost& host, lua_State* L, ObjectHolder* self, int) {
   return RunOverload(host, L, *m_Getter, lua_gettop(L) + 1, self, self);
+}
+
+void Callable::DescribeForScripts(CHost& host, std::string& args, std::string& result) const {
+  if (!m_Signature) return;
+  for (int i = 0; i < m_Signature->count; ++i) {
+    if (i) args += ", ";
+    m_Signature->params[i](host, args);
+  }
+  m_Signature->result(host, result);
+}
+
+void GenericMember::DescribeForScripts(CHost& host, std::string& type) const {
+  if (m_ScriptType) m_ScriptType(host, type);
 }
 
 int FreePropertyClass::Set(CHost& host, lua_State* L, ObjectHolder* self, int valueIndex) {

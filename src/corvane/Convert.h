@@ -307,6 +307,89 @@ struct Param<P* const&> : Param<P*> {};
 template <>
 struct Param<const bool&> : Param<bool> {};
 
+// Types in a script's terms, for the script reference: "number", "boolean", "string",
+// "character" (a string of one character), or a class's full script name; "?" behind a type
+// means that nil is taken, or given back, as well.
+void ScriptClassName(CHost& host, std::string& out, const TypeKey& key, bool isConst, bool orNil);
+
+template <class P, class = void>
+struct HasOwnScriptType : std::false_type {};
+template <class P>
+struct HasOwnScriptType<P, std::void_t<decltype(&Param<P>::ScriptType)>> : std::true_type {};
+
+template <class T>
+constexpr bool kIsText = std::is_same_v<T, std::string> || std::is_same_v<T, std::wstring>;
+template <class T>
+constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t>;
+template <class T>
+constexpr bool kIsTextPointer = std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
+                                std::is_same_v<T, const wchar_t*> || std::is_same_v<T, wchar_t*>;
+
+// The types that pass as Lua values rather than objects, for parameters and results alike;
+// false for the others.
+template <class T>
+bool BasicScriptType(std::string& out) {
+  if constexpr (std::is_same_v<T, bool>) {
+    out += "boolean";
+  } else if constexpr (kIsCharacter<T>) {
+    out += "character";
+  } else if constexpr (kIsBasic<T>) {
+    out += "number";
+  } else if constexpr (kIsTextPointer<T>) {
+    out += "string?";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// What a script passes for a parameter of type P.
+template <class P>
+void ScriptParamType(CHost& host, std::string& out) {
+  using T = Bare<P>;
+  if constexpr (HasOwnScriptType<P>::value) {
+    Param<P>::ScriptType(out);
+  } else if (BasicScriptType<T>(out)) {
+  } else if constexpr (std::is_pointer_v<T>) {
+    using O = std::remove_cv_t<std::remove_pointer_t<T>>;
+    ScriptClassName(host, out, KeyOf<O>(), false, !RefusesNil<O>::value);
+  } else if constexpr (kIsText<T> && !(std::is_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)) {
+    out += "string";
+  } else {
+    ScriptClassName(host, out, KeyOf<T>(), false, false);
+  }
+}
+
+// What a script gets back from a result of type R (nothing for void).
+template <class R>
+void ScriptResultType(CHost& host, std::string& out) {
+  using T = Bare<R>;
+  if constexpr (std::is_void_v<R>) {
+  } else if (BasicScriptType<T>(out)) {
+  } else if constexpr (std::is_pointer_v<T>) {
+    using O = std::remove_pointer_t<T>;
+    ScriptClassName(host, out, KeyOf<std::remove_cv_t<O>>(), std::is_const_v<O>, true);
+  } else {
+    // Texts come back as objects of the string classes when the host has them.
+    if constexpr (kIsText<T>) {
+      if (!host.FindClass<T>()) {
+        out += "string";
+        return;
+      }
+    }
+    constexpr bool isConst = std::is_lvalue_reference_v<R> && std::is_const_v<std::remove_reference_t<R>>;
+    ScriptClassName(host, out, KeyOf<T>(), isConst, false);
+  }
+}
+
+// The signature table of a result type R and parameter types A...
+template <class R, class... A>
+const ScriptSignature* SignatureOf() {
+  static constexpr ScriptTypeFn kParams[] = {&ScriptParamType<A>..., nullptr};
+  static constexpr ScriptSignature kSignature{kParams, static_cast<int>(sizeof...(A)), &ScriptResultType<R>};
+  return &kSignature;
+}
+
 // Pushing results and arguments.
 void PushText(CHost& host, lua_State* L, const std::string& text);
 void PushText(CHost& host, lua_State* L, const std::wstring& text);

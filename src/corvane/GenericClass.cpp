@@ -1,5 +1,7 @@
 #include "corvane/GenericClass.h"
 
+#include <stdexcept>
+
 #include "corvane/Bind.h"
 #include "corvane/Dispatch.h"
 #include "corvane/Host.h"
@@ -48,6 +50,12 @@ GenericClass::~GenericClass() {
 }
 
 std::string GenericClass::GetRttiName() const { return TypeName(typeid(*this)); }
+
+void GenericClass::Document(DocSpan docs) {
+  DocSpan& slot = m_Docs[0].first ? m_Docs[1] : m_Docs[0];
+  if (slot.first) throw std::logic_error("GenericClass::Document: a class takes two tables of lines at most");
+  slot = docs;
+}
 
 GenericClass& GenericClass::Enum(const std::string& name, int value) {
   return AddConstant(name, static_cast<double>(value));

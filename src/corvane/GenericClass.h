@@ -1,6 +1,7 @@
 #pragma once
 // The description of one bound class: its methods, constructors, members, constants,
 // operators and the adapters that relate it to its bases.
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "corvane/Docs.h"
 #include "corvane/Types.h"
 
 extern "C" {
@@ -78,6 +80,11 @@ class GenericClass : public DeclaratedClass {
     return m_Constants;
   }
 
+  // The lines of the script reference that describe the class (Docs.h): at most two tables,
+  // such as the lines a generic binding gives and those of what a registration adds.
+  void Document(DocSpan docs);
+  const std::array<DocSpan, 2>& GetDocs() const { return m_Docs; }
+
   // Inheritance: the shortest path to every base type, built at registration.
   void BuildPaths(CHost& host);
   bool IsA(const TypeKey& target) const;
@@ -131,6 +138,7 @@ class GenericClass : public DeclaratedClass {
   ObjectFn m_AddRef = nullptr;
   ObjectFn m_Release = nullptr;
   LifeFn m_Life = nullptr;
+  std::array<DocSpan, 2> m_Docs;
   std::map<std::string, ClassConvertAdapter*> m_Bases;
   std::map<std::string, MethodSet, std::less<>> m_Methods;
   std::vector<Callable*> m_Constructors;

@@ -13,6 +13,7 @@ namespace corvane {
 
 namespace impl {
 void SetHostGlobals(CHost& host, lua_State* L);
+DocSpan HostGlobalsDocs();
 }
 
 namespace {
@@ -104,6 +105,7 @@ void CHost::SetGlobals() {
   g_CachedState = nullptr;
   g_CachedHost = nullptr;
   impl::SetHostGlobals(*this, m_State);
+  m_Docs.push_back({"", impl::HostGlobalsDocs()});
   lua_pushlightuserdata(m_State, &g_HostKey);
   lua_pushlightuserdata(m_State, this);
   lua_rawset(m_State, LUA_REGISTRYINDEX);
@@ -137,6 +139,7 @@ void CHost::RegisterNamespace(LuaNamespace* ns) {
   for (auto* cls : ns->m_Classes) RegisterClass(cls);
   for (auto* function : ns->m_Functions) RegisterFunction(function);
   for (auto* constant : ns->m_Constants) RegisterConstant(constant);
+  m_Docs.insert(m_Docs.end(), ns->m_Docs.begin(), ns->m_Docs.end());
   ns->m_Classes.clear();
   ns->m_Functions.clear();
   ns->m_Constants.clear();

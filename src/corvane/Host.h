@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "corvane/Docs.h"
 #include "corvane/GenericClass.h"
 #include "corvane/Types.h"
 
@@ -57,6 +58,9 @@ class CHost : public CLifeMarked {
     return m_Functions;
   }
 
+  // The lines of the script reference that came with the registered namespaces.
+  const std::vector<ScopedDocs>& GetNamespaceDocs() const { return m_Docs; }
+
   lua_State* GetLuaState() const { return m_State; }
 
   // Marks native code running in the host's state; the host outlives the scope.
@@ -92,6 +96,7 @@ class CHost : public CLifeMarked {
   std::map<std::string, impl::GenericClass*, std::less<>> m_ClassesByName;
   std::map<std::string, std::vector<impl::Callable*>, std::less<>> m_Functions;
   std::vector<impl::ImplicitCreatedHolder*> m_Temporaries;
+  std::vector<ScopedDocs> m_Docs;
   lua_State* m_State;
   int m_Busy = 0;
   bool m_DisposePending = false;

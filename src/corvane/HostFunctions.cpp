@@ -162,6 +162,26 @@ int Cast(lua_State* L) { return Guarded(L, &CastBody); }
 
 }  // namespace
 
+const Doc kHostGlobalsDocs[] = {
+    {"__get_type", "(value) → string: the full class name of an object (\"tarn.gui.CWidget\"), "
+                   "\"raw pointer\" for a light userdata, else Lua's type name; \"nil\" without a value"},
+    {"__get_typeex", "(value) → string: as __get_type, with \" const\" behind an object given out as "
+                     "const and then \" owned\" behind one that the script owns"},
+    {"__get_rtti_type", "(value) → string: as __get_type, with the native type of the class's "
+                        "description in place of the class name"},
+    {"__cast", "(object, class table or full class name) → the same object seen as that class "
+               "(a base to a derived class, a holder to what it holds, ...), nil when it is not one"},
+    {"__cast_unsafe", "(object, class table or full class name) → as __cast, but the result holds "
+                      "no reference of a counted object; nil when no class has the name"},
+    {"__const", "(object [, flag]) → the object: marks it const (flag false: no longer const), so "
+                "that only [const] methods can be called on it"},
+    {"___CORVANE_HOST_PTR", "the binding library's own: the host of this Lua state; leave it alone"},
+    {"__CORVANE_LUAOPERATORCLOSURESSTORAGE",
+     "the binding library's own: the metatables of the objects by class; leave it alone"},
+};
+
+DocSpan HostGlobalsDocs() { return Docs(kHostGlobalsDocs); }
+
 void SetHostGlobals(CHost&, lua_State* L) {
   static const luaL_Reg kFunctions[] = {
       {"__get_rtti_type", &GetRttiType}, {"__get_type", &GetType}, {"__get_typeex", &GetTypeEx},

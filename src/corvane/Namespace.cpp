@@ -32,6 +32,9 @@ LuaNamespace& LuaNamespace::AddConstant(impl::GenericConstant* constant) {
 
 LuaNamespace& LuaNamespace::AddNamespace(LuaNamespace* child) {
   if (!child || child == this) return *this;
+  for (auto& scoped : child->m_Docs) {
+    m_Docs.push_back({scoped.scope.empty() ? m_Name : Prefixed(scoped.scope), scoped.docs});
+  }
   for (auto* cls : child->m_Classes) AddClass(cls);
   for (auto* function : child->m_Functions) AddFunction(function);
   for (auto* constant : child->m_Constants) AddConstant(constant);
@@ -39,6 +42,11 @@ LuaNamespace& LuaNamespace::AddNamespace(LuaNamespace* child) {
   child->m_Functions.clear();
   child->m_Constants.clear();
   delete child;
+  return *this;
+}
+
+LuaNamespace& LuaNamespace::Document(DocSpan docs) {
+  m_Docs.push_back({m_Name, docs});
   return *this;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane/Docs.h"
 #include "corvane/GenericClass.h"
 #include "corvane/Types.h"
 
@@ -20,6 +21,9 @@ class LuaNamespace {
   LuaNamespace& AddConstant(impl::GenericConstant* constant);
   // Moves every entry of the child into this namespace and deletes the child.
   LuaNamespace& AddNamespace(LuaNamespace* child);
+  // Lines of the script reference, relative to this namespace (Docs.h); they go with the
+  // namespace's entries into the host.
+  LuaNamespace& Document(DocSpan docs);
 
   const std::string& GetName() const { return m_Name; }
 
@@ -30,6 +34,7 @@ class LuaNamespace {
   std::vector<impl::GenericClass*> m_Classes;
   std::vector<impl::Callable*> m_Functions;
   std::vector<impl::GenericConstant*> m_Constants;
+  std::vector<ScopedDocs> m_Docs;
   std::string m_Name;
 };
 

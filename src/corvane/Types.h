@@ -96,6 +96,16 @@ class ImplicitCreatedHolder {
   GenericClass* m_Class;
 };
 
+// A signature in a script's terms, for the script reference: for each parameter and for the
+// result a function that appends the Lua type (Convert.h). One constant table per signature,
+// shared by every overload of that signature; a callable stores a pointer to it.
+using ScriptTypeFn = void (*)(CHost& host, std::string& out);
+struct ScriptSignature {
+  const ScriptTypeFn* params;
+  int count;
+  ScriptTypeFn result;
+};
+
 // Call policy: hooks around a native call.
 class GenericMethodPolicy {
  public:
@@ -134,6 +144,11 @@ class Callable {
   virtual void Describe(CHost& host, std::string& out) const = 0;
   // Extracts the arguments, calls and pushes the results; returns their count.
   virtual int Invoke(CHost& host, lua_State* L, int first, ObjectHolder* self) = 0;
+  // The signature in a script's terms, for the script reference: the Lua types a script
+  // passes, joined by ", ", and the one it gets back (empty for none).
+  void DescribeForScripts(CHost& host, std::string& args, std::string& result) const;
+  const ScriptSignature* GetScriptSignature() const { return m_Signature; }
+  void SetScriptSignature(const ScriptSignature* signature) { m_Signature = signature; }
 
   const std::string& GetName() const { return m_Name; }
   const std::string& GetFullName() const { return m_FullName; }
@@ -151,6 +166,7 @@ class Callable {
   std::string m_FullName;
   int m_ArgCount;
   GenericMethodPolicy* m_Policy;
+  const ScriptSignature* m_Signature = nullptr;
   bool m_SelfOnStack = false;
   bool m_Const = false;
   bool m_Explicit = false;
@@ -165,6 +181,19 @@ class GenericMember {
   virtual ~GenericMember() = default;
   virtual int Get(CHost& host, lua_State* L, ObjectHolder* self, int selfIndex) = 0;
   virtual int Set(CHost& host, lua_State* L, ObjectHolder* self, int valueIndex) = 0;
+  // The value's type in a script's terms, for the script reference.
+  void DescribeForScripts(CHost& host, std::string& type) const;
+  bool IsWritable() const { return m_Writable; }
+
+ protected:
+  void SetScriptType(ScriptTypeFn type, bool writable) {
+    m_ScriptType = type;
+    m_Writable = writable;
+  }
+
+ private:
+  ScriptTypeFn m_ScriptType = nullptr;
+  bool m_Writable = false;
 };
 
 // A constant of a namespace or class; pushes its value.

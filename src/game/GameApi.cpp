@@ -37,16 +37,42 @@ corvane::LuaNamespace* MiscTable() {
 CGameOptions& GameOptionsInstance() { return g_GameOptions::Instance(); }
 CRecordTable& RecordTableInstance() { return g_RecordTable::Instance(); }
 
+const corvane::Doc kOptionsConstantsDocs[] = {
+    {"",
+     "the player's options: one set per profile kept in options.xml, and a working copy that the option screens "
+     "change, apply, keep or drop (level hosts get only its constants)"},
+    {"DificultyLevelNoirmal DificultyLevelHard", "a difficulty level: normal or hard"},
+};
+
 CustomClass<CGameOptions>* OptionsConstants() {
   auto* cls = new CustomClass<CGameOptions>("CGameOptions");
+  cls->Document(corvane::Docs(kOptionsConstantsDocs));
   cls->Enum("DificultyLevelNoirmal", CGameOptions::DificultyLevelNoirmal);
   cls->Enum("DificultyLevelHard", CGameOptions::DificultyLevelHard);
   return cls;
 }
 
+const corvane::Doc kGameOptionsDocs[] = {
+    {"UpdateLocalSettings", "keeps the working options as the current profile's"},
+    {"Save", "writes options.xml; false when it could not be written"},
+    {"RestoreOptions", "drops the changes: back to the options and screen mode the profile had, applied"},
+    {"RestoreResolution", "back to the screen mode the profile had, applied"},
+    {"ApplyMusicChanges", "sets the volumes of the sound groups \"music\", \"sound\" and \"voice\" from the options"},
+    {"ApplyOptionsChanges", "applies the screen mode and the drawn cursors; true when the screen mode is in effect"},
+    {"GetDificultyLevel SetDificultyLevel", "the difficulty level (DificultyLevel...)"},
+    {"GetSoundVolume SetSoundVolume GetMusicVolume SetMusicVolume GetVoiceVolume SetVoiceVolume",
+     "a volume of the options, 0 to 100 (ApplyMusicChanges applies them)"},
+    {"GetBrightness SetBrightness", "the brightness of the options"},
+    {"GetScreenMode", "a copy of the screen mode of the options (width, height, 32-bit colour, full screen)"},
+    {"SetScreenMode", "the screen mode of the options (ApplyOptionsChanges applies it); true"},
+    {"IsCustomCursors SetCustomCursors", "whether the cursors are pictures drawn by the game"},
+    {"GetFullScreenMode SetFullScreenMode", "whether the screen mode is full screen"},
+};
+
 GenericClass* GameOptionsClass() {
   using O = CGameOptions;
   CustomClass<O>* cls = OptionsConstants();
+  cls->Document(corvane::Docs(kGameOptionsDocs));
   cls->Method("UpdateLocalSettings", &O::UpdateLocalSettings).Method("Save", &O::Save);
   cls->Method("RestoreOptions", &O::RestoreOptions).Method("RestoreResolution", &O::RestoreResolution);
   cls->Method("ApplyMusicChanges", &O::ApplyMusicChanges).Method("ApplyOptionsChanges", &O::ApplyOptionsChanges);
@@ -61,24 +87,51 @@ GenericClass* GameOptionsClass() {
   return cls;
 }
 
+const corvane::Doc kScreenModeDocs[] = {
+    {"", "a screen mode of the options, as GetScreenMode gives it and SetScreenMode takes it"},
+    {"Width Height", "the window's size in pixels"},
+    {"Bpp32", "true for 32 bits a pixel"},
+    {"FullScreen", "true for full screen"},
+};
+
 // The screen mode record has no table: scripts take it from GetScreenMode, change its
 // fields and hand it back to SetScreenMode.
 GenericClass* ScreenModeClass() {
   auto* cls = new CustomClass<ScreenModeInfo>();
+  cls->Document(corvane::Docs(kScreenModeDocs));
   cls->Member("Width", &ScreenModeInfo::Width).Member("Height", &ScreenModeInfo::Height);
   cls->Member("Bpp32", &ScreenModeInfo::Bpp32).Member("FullScreen", &ScreenModeInfo::FullScreen);
   return cls;
 }
 
+const corvane::Doc kRecordInfoDocs[] = {
+    {"", "a row of the high-score table (it reads as gone once the table changes)"},
+    {"Name", "the player's name"},
+    {"Score", "the score"},
+};
+
 GenericClass* RecordInfoClass() {
   auto* cls = new CustomClass<RecordInfo>("RecordInfo");
+  cls->Document(corvane::Docs(kRecordInfoDocs));
   cls->Member("Name", &RecordInfo::Name).Member("Score", &RecordInfo::Score);
   return cls;
 }
 
+const corvane::Doc kRecordTableDocs[] = {
+    {"", "the high-score table, highest first, kept in records.xml"},
+    {"Save", "writes records.xml; false when it could not be written"},
+    {"AddRecord",
+     "(profile, score): enters a score for the profile's game; its 1-based position, -1 when nothing was entered"},
+    {"GetLastRecordPos", "the position of the last record entered, -1 for none"},
+    {"Clear", "empties the table"},
+    {"GetRecords", "an iterator over the rows"},
+    {"RecordsIteratorT", "walks the rows of the table; Get gives a RecordInfo"},
+};
+
 GenericClass* RecordTableClass() {
   using R = CRecordTable;
   auto* cls = new CustomClass<R>("CRecordTable");
+  cls->Document(corvane::Docs(kRecordTableDocs));
   cls->Method("Save", &R::Save).Method("AddRecord", &R::AddRecord);
   cls->Method("GetLastRecordPos", &R::GetLastRecordPos).Method("Clear", &R::Clear);
   cls->Method("GetRecords", &R::GetRecords);
@@ -91,8 +144,16 @@ corvane::LuaNamespace* RecordTableScope() {
   return scope;
 }
 
+const corvane::Doc kFontViewerDocs[] = {
+    {"",
+     "a tool window that previews the game's fonts; load it from a GUI template with a combo box \"combobox_fonts\" "
+     "and an edit field \"edit_text\""},
+    {"()", "(): an empty window"},
+};
+
 GenericClass* FontViewerClass() {
   auto* cls = new CustomClass<CFontViewerWindow>("CFontViewerWindow");
+  cls->Document(corvane::Docs(kFontViewerDocs));
   cls->Inherits<tarn::gui::CWindow>();
   cls->Constructor<>();
   return cls;
@@ -104,8 +165,22 @@ corvane::LuaNamespace* Singleton(const char* name, corvane::impl::Callable* inst
   return scope;
 }
 
+constexpr const char* kGameMiscDoc = "the game's helpers";
+
+const corvane::Doc kMainPartDocs[] = {
+    {"g_GameOptions", "the options"},
+    {"g_GameOptions.Instance", "the game's options"},
+    {"g_RecordTable", "the high scores"},
+    {"g_RecordTable.Instance", "the game's high-score table"},
+    {"CFontViewerWindowPtrT", "holder of a font viewer window"},
+    {"CharToInt", "the byte value of a one-character string as a signed number (code 200 gives -56)"},
+    {"misc", kGameMiscDoc},
+    {"misc.CreateGUIDString", "a new GUID as lower-case hexadecimal without separators (11 to 32 characters)"},
+};
+
 void RegisterMainPart(tarn::lua::CLua& host) {
   auto* table = corvane::MakeNamespace("game");
+  table->Document(corvane::Docs(kMainPartDocs));
   table->AddClass(ScreenModeClass());
   table->AddClass(GameOptionsClass());
   table->AddNamespace(Singleton("g_GameOptions", MakeFunction("Instance", &GameOptionsInstance)));
@@ -143,8 +218,23 @@ void RenderFlashlight(tarn::graphics::CRenderer* renderer, const tarn::graphics:
   if (renderer) RenderFlashlightEffect(*renderer, cover, spot, x, y);
 }
 
+const corvane::Doc kLevelPartDocs[] = {
+    {"GetDificultyLevel SetDificultyLevel", "the difficulty level of the game's options (DificultyLevel...)"},
+    {"GetSoundVolume GetMusicVolume", "the sound or music volume of the game's options, cut to a whole number"},
+    {"AddEffectToWidget",
+     "(widget, time, fixed point, start scale, end scale): scales the widget about the point over the time (a scene "
+     "effect); nothing for nil"},
+    {"AddRemoveEffectToWidget",
+     "(widget, delay): removes the widget once the delay in milliseconds has passed; nothing for nil"},
+    {"misc", kGameMiscDoc},
+    {"misc.RenderFlashlightEffect",
+     "(renderer, cover, spot, x, y): draws the cover picture with its alpha multiplied by the spot picture's alpha, "
+     "the spot centred on (x, y); nothing (logged) when a picture is missing"},
+};
+
 void RegisterLevelPart(tarn::lua::CLua& host) {
   auto* table = corvane::MakeNamespace("game");
+  table->Document(corvane::Docs(kLevelPartDocs));
   table->AddClass(OptionsConstants());
   table->AddFunction(MakeFunction("GetDificultyLevel", &GetDificultyLevel));
   table->AddFunction(MakeFunction("SetDificultyLevel", &SetDificultyLevel));
@@ -158,6 +248,11 @@ void RegisterLevelPart(tarn::lua::CLua& host) {
   host.RegisterNamespace(table);
 }
 
+const corvane::Doc kGlobalDocs[] = {
+    {"__QEBindGame",
+     "(host): gives another host (a level's) the game's classes and the level helpers of the table \"game\""},
+};
+
 }  // namespace
 
 void BindGameToHost(tarn::lua::CLua& host) {
@@ -168,6 +263,7 @@ void BindGameToHost(tarn::lua::CLua& host) {
 void BindGameApi(tarn::lua::CLua& host) {
   if (!host.FirstPublication("game.main")) return;
   auto* globals = corvane::MakeNamespace();
+  globals->Document(corvane::Docs(kGlobalDocs));
   globals->AddFunction(MakeFunction("__QEBindGame", &BindGameToHost));
   host.RegisterNamespace(globals);
   if (host.FirstPublication("game.classes")) BindGameClassesApi(host);

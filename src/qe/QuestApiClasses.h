@@ -61,6 +61,7 @@ template <class It>
 corvane::impl::GenericClass* IteratorClass(const std::string& name) {
   using W = CopyingWalk<It>;
   auto* cls = new corvane::impl::CustomClass<It>(name);
+  cls->Document(corvane::impl::GenericIteratorDocs());
   cls->Method("Next", &W::Next).Method("Get", &W::CGet).Method("Get", &W::Get).Method("IsEnd", &W::IsEnd);
   return cls;
 }

@@ -50,6 +50,36 @@ tarn::misc::anim::CClipObject* ClipGetObjectById(tarn::misc::anim::CClip* clip, 
 std::wstring FormatText(const std::wstring& format, const std::wstring& text) { return StringFormat(format, text); }
 std::wstring FormatNumbers(const std::wstring& format, int a, int b) { return StringFormat(format, a, b); }
 
+const corvane::Doc kQuestEngineDocs[] = {
+    {"",
+     "the quest engine: quest, levels, scenes, scene objects, the objects box, the inventory cursor, quest effects, "
+     "hints and the scene widgets"},
+    {"StringFormat",
+     "(format, text) or (format, a, b): the text of a printf format with one text or two numbers, at most 1022 "
+     "characters"},
+    {"ReplaceDollarByS", "the text with every \"$\" replaced by \"S\""},
+    {"StartLevel",
+     "(host, window, level, text 1, settings, init script, text 2, text 3, flag): gives the host the engine, "
+     "quest-engine and mini-game tables, defines __g_InitScript from the init script, loads "
+     "scripts/game_engine/quest.lua and returns quest.StartLevel(window, level, text 1, settings, text 2, text 3, "
+     "flag) as a number (0 when it fails)"},
+    {"TreeNodeToInt", "a number that stands for a quest node (0 for nil), for the editor's tree user data"},
+    {"IntToIntTreeNode", "the quest node a TreeNodeToInt number stands for, nil when it is gone"},
+    {"SincSelection",
+     "(tree node, to tree): copies the selection between the tree's nodes and the scene objects they hold, below "
+     "the node (to tree: objects to nodes; else nodes to objects)"},
+    {"SincGroupSelection", "(tree node, to tree): the same for the node's direct children that hold groups"},
+    {"LoadSceneChild_",
+     "(element, lite): a new scene object or group loaded from an \"object\" or \"group\" element of the quest "
+     "file; nil for another element"},
+    {"OnClose", "calls quest.OnClose() in the host; its answer, false when the call fails"},
+    {"FindObjectInventCondition",
+     "the picture of an object in the objects box: the object itself, or for a group its child \"__inv\", else "
+     "\"__cur\", else its first visible child"},
+    {"GetClipTime", "the longest period of the clip's objects that play once; -1 when none does, 0 for nil"},
+    {"Clip_GetObjectById", "the first object of a clip with that id, nil when none or for a nil clip"},
+};
+
 void AddFunctions(corvane::LuaNamespace& table) {
   table.AddFunction(corvane::MakeFunction("StringFormat", &FormatText));
   table.AddFunction(corvane::MakeFunction("StringFormat", &FormatNumbers));
@@ -84,12 +114,16 @@ std::wstring ReplaceDollarByS(std::wstring text) {
 int StartLevel(tarn::lua::CLua& host, tarn::gui::CWindow* window, CLevel* level, const std::wstring& first,
                const tarn::core::CSettings* settings, const std::string& initScript, const std::wstring& second,
                const std::wstring& third, bool flag) {
-  tarn::bindings::BindEngineApi(host);
-  BindQuestEngineApi(host);
-  tminigames::BindMiniGamesApi(host);
+  BindLevelHostApis(host);
   host.Run("__g_InitScript = function () " + initScript + " end");
   host.LoadScript(L"scripts/game_engine/quest.lua");
   return host.CallLuaFunction<int>("quest.StartLevel", window, level, first, settings, second, third, flag);
+}
+
+void BindLevelHostApis(tarn::lua::CLua& host) {
+  tarn::bindings::BindEngineApi(host);
+  BindQuestEngineApi(host);
+  tminigames::BindMiniGamesApi(host);
 }
 
 bool OnClose(tarn::lua::CLua& host) { return host.CallLuaFunction<bool>("quest.OnClose"); }
@@ -98,6 +132,7 @@ void BindQuestEngineApi(tarn::lua::CLua& host) {
   RegisterWidgetTypes();
   if (!host.FirstPublication("qe")) return;
   auto* table = corvane::MakeNamespace("qe");
+  table->Document(corvane::Docs(kQuestEngineDocs));
   api::AddHintClasses(*table);
   api::AddThreadManagerClass(*table);
   api::AddSceneWidgetClasses(*table);

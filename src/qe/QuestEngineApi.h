@@ -19,10 +19,13 @@ class CLevel;
 
 void BindQuestEngineApi(tarn::lua::CLua& host);
 
-// Registers the engine, quest-engine and mini-game APIs into host, defines the global
-// function __g_InitScript with initScript as its body (without calling it), loads
-// "scripts/game_engine/quest.lua" and returns quest.StartLevel(window, level, first,
-// settings, second, third, flag) as an int (0 when that call fails).
+// What a level host gets: the engine's API, the quest engine's and the mini-games'.
+void BindLevelHostApis(tarn::lua::CLua& host);
+
+// BindLevelHostApis, then defines the global function __g_InitScript with initScript as its
+// body (without calling it), loads "scripts/game_engine/quest.lua" and returns
+// quest.StartLevel(window, level, first, settings, second, third, flag) as an int (0 when that
+// call fails).
 int StartLevel(tarn::lua::CLua& host, tarn::gui::CWindow* window, CLevel* level, const std::wstring& first,
                const tarn::core::CSettings* settings, const std::string& initScript, const std::wstring& second,
                const std::wstring& third, bool flag);

@@ -58,8 +58,23 @@ CLevelHints* MakeReader(CLevel* level, CObjectsBox* box, CSceneWidget* view) {
   return new ScriptLevelHints(KeptObjects{level, nullptr, box, view});
 }
 
+const corvane::Doc kGeneratorDocs[] = {
+    {"",
+     "works out a level's hints ahead of play by trying every click, and writes the level's hint file; the level "
+     "scripts report what a click did through its recorders"},
+    {"()", "(level, cursor, objects box, scene widget of the main scene)"},
+    {"Generate", "plays the level through; true when a way to complete it was found and the hint file written"},
+    {"SceneOpened", "recorder: the click opened the scene of that id"},
+    {"IsSceneOpened", "true when the scene of that id is open in the state being tried"},
+    {"LevelComplete", "recorder: the click completed the level"},
+    {"Minigame", "recorder: the click started a mini-game"},
+    {"ObjectTaken", "recorder: the click took the object of that id into the box"},
+    {"GetStatesCount", "the number of distinct game states found"},
+};
+
 GenericClass* GeneratorClass() {
   auto* cls = new ScriptClass<CLevelHintsGenerator>("CLevelHintsGenerator");
+  cls->Document(corvane::Docs(kGeneratorDocs));
   cls->Factory(&MakeGenerator);
   cls->Method("Generate", &CLevelHintsGenerator::Generate).Method("SceneOpened", &CLevelHintsGenerator::SceneOpened);
   cls->Method("LevelComplete", &CLevelHintsGenerator::LevelComplete);
@@ -70,8 +85,28 @@ GenericClass* GeneratorClass() {
   return cls;
 }
 
+const corvane::Doc kReaderDocs[] = {
+    {"",
+     "a level's hints during play, read from its hint file: what to click next, what can be taken, what each click "
+     "does"},
+    {"()", "(level, objects box, scene widget of the main scene)"},
+    {"ActionCanApply ActionMinigame ActionMiniscene ActionCompleteLevel ActionTaken",
+     "what a click does, the index of its list in GetObjectActions: uses a box object, starts a mini-game, opens a "
+     "close-up, completes the level, takes an object"},
+    {"ObjectPairT",
+     "a pair of objects: for ActionCanApply the box object (first) and the object it is used on (second); for the "
+     "other actions the object to click (first) and nil"},
+    {"ObjectPairsT", "a list of object pairs"},
+    {"ObjectsActionsT", "one list of object pairs per action (Action...)"},
+    {"ObjectsT", "a list of objects"},
+    {"GetHintObject", "the id of the object to click next, for the hint"},
+    {"GetPossibleTakeObjects", "fills an ObjectsT with the objects that can be taken now"},
+    {"GetObjectActions", "fills an ObjectsActionsT with the clicks possible now, one list per action"},
+};
+
 GenericClass* ReaderClass() {
   auto* cls = new ScriptClass<CLevelHints>("CLevelHints");
+  cls->Document(corvane::Docs(kReaderDocs));
   cls->Factory(&MakeReader);
   cls->Enum("ActionCanApply", CLevelHints::ActionCanApply).Enum("ActionMinigame", CLevelHints::ActionMinigame);
   cls->Enum("ActionMiniscene", CLevelHints::ActionMiniscene);

@@ -19,10 +19,18 @@ using corvane::impl::GenericClass;
 using tarn::misc::FloatVector;
 using ObjectPtrT = boost::intrusive_ptr<CBaseSceneObject>;
 
+const corvane::Doc kPairDocs[] = {
+    {"", "a pair of a boolean and a value (BoolAreaPointPair: an area corner; BoolStringPair: a text)"},
+    {"()", "(): false and nothing"},
+    {"first", "the boolean"},
+    {"second", "the value"},
+};
+
 template <class A, class B>
 GenericClass* PairClass(const std::string& name) {
   using P = std::pair<A, B>;
   auto* cls = new CustomClass<P>(name);
+  cls->Document(corvane::Docs(kPairDocs));
   cls->template Constructor<>();
   cls->Member("first", &P::first).Member("second", &P::second);
   return cls;
@@ -38,8 +46,25 @@ BoxItem* GetObject(CObjectsBox& box, unsigned index) {
 CObjectsBox::ObjectsListIteratorT GetObjects(CObjectsBox& box) { return box.GetObjects(); }
 CObjectsBox::ConstObjectsListIteratorT GetObjectsConst(const CObjectsBox& box) { return box.GetObjects(); }
 
+const corvane::Doc kObjectsBoxDocs[] = {
+    {"", "the inventory: the taken scene objects in order, each with the picture shown for it"},
+    {"()", "(): an empty box"},
+    {"ObjectsListIteratorT ConstObjectsListIteratorT", "walks the items of a box; Get gives a BoxItem"},
+    {"RemoveObject", "removes the items of that id"},
+    {"InsertObject",
+     "(object holder, after): inserts an object after the item holding another (nil or none: at the end)"},
+    {"EnumObjects", "the number of items"},
+    {"Clear", "removes every item"},
+    {"FindObjectInBox", "true when an item has that id"},
+    {"SetItemNextState", "for the group items of that id: shows the child after the one shown (no wrap)"},
+    {"SetItemStateById", "(id, state id): for the group items of that id, shows the state of that id"},
+    {"GetObject", "a copy of the item at a 0-based index, nil past the end"},
+    {"GetObjects", "an iterator over the items"},
+};
+
 GenericClass* ObjectsBoxClass() {
   auto* cls = new CustomClass<CObjectsBox>("CObjectsBox");
+  cls->Document(corvane::Docs(kObjectsBoxDocs));
   cls->Inherits<tarn::misc::CRefCountedObj>();
   cls->Constructor<>();
   cls->Method("RemoveObject", &CObjectsBox::RemoveObject).Method("InsertObject", &CObjectsBox::InsertObject);
@@ -55,8 +80,16 @@ GenericClass* ObjectsBoxClass() {
 
 BoxItem* MakeBoxItem(CBaseSceneObject* item, CSceneObject* inventState) { return new BoxItem{item, inventState}; }
 
+const corvane::Doc kBoxItemDocs[] = {
+    {"", "an item of the objects box"},
+    {"()", "(object, picture)"},
+    {"Item", "the taken object"},
+    {"InventState", "the picture shown for it in the box"},
+};
+
 GenericClass* BoxItemClass() {
   auto* cls = new tarn::bindings::ScriptClass<BoxItem>("BoxItem");
+  cls->Document(corvane::Docs(kBoxItemDocs));
   cls->Factory(&MakeBoxItem);
   cls->Member("Item", &BoxItem::Item).Member("InventState", &BoxItem::InventState);
   return cls;
@@ -74,8 +107,34 @@ void AddCursorHintMethods(CustomClass<CCursor>& cls) {
   cls.Method("SetHintText", &CCursor::SetHintText).Method("GetHintText", &GetHintText);
 }
 
+const corvane::Doc kCursorDocs[] = {
+    {"",
+     "the inventory cursor: the object the player carries with the mouse, its pictures, and the hint beside the "
+     "mouse"},
+    {"()", "(): a cursor of its own (the game's is qe.g_Cursor.Instance())"},
+    {"Draw", "draws the carried picture and the hint at the mouse"},
+    {"ClearCursor", "drops the carried object (true: also the hint text and switches)"},
+    {"SetCursorObject",
+     "carries an object (its picture: for a group its child \"__cur\", else \"__inv\", else the first visible child)"},
+    {"GetCursorObject", "the carried object, nil for none"},
+    {"SetWorkAreaSize SetWorkAreaOffset", "the area the hint stays within"},
+    {"SetIsDrag GetIsDrag", "whether the object is being dragged"},
+    {"SetShowHints GetShowHints", "whether hints are shown at all"},
+    {"SetHintOffset GetHintOffset", "where the hint is drawn from the mouse"},
+    {"SetHintText", "(text, unused): the hint text (\"$id\" refers to the string table)"},
+    {"GetHintText", "the hint text"},
+    {"SetCursorObjectScale", "kept for scripts; the picture's size comes from SetObjectWidth"},
+    {"SetObjectOffset", "where the carried picture is drawn from the mouse"},
+    {"SetPreObjectOffset", "where the picture under the carried one is drawn from the mouse"},
+    {"SetPreObject", "the picture (texture id) drawn under the carried one"},
+    {"SetObjectWidth", "the width the carried picture is drawn at"},
+    {"SetHintFont", "the font of the hint, by resource id"},
+    {"SetDisableHints GetDisableHints", "whether hints are held back: while set, no hint is drawn"},
+};
+
 GenericClass* CursorClass() {
   auto* cls = new CustomClass<CCursor>("CCursor");
+  cls->Document(corvane::Docs(kCursorDocs));
   cls->Constructor<>();
   cls->Method("Draw", &Draw).Method("ClearCursor", &CCursor::ClearCursor);
   cls->Method("SetCursorObject", &SetCursorObject).Method("GetCursorObject", &CCursor::GetCursorObject);

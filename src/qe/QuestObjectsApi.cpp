@@ -19,8 +19,13 @@ using corvane::impl::GenericClass;
 using tarn::misc::FloatVector;
 using ObjectPtrT = boost::intrusive_ptr<CBaseSceneObject>;
 
+const corvane::Doc kTreeNodeDocs[] = {
+    {"", "the base of every quest node (quest, level, scene, scene object)"},
+};
+
 GenericClass* TreeNodeClass() {
   auto* cls = new CustomClass<CTreeNode>("CTreeNode");
+  cls->Document(corvane::Docs(kTreeNodeDocs));
   cls->Inherits<tarn::misc::CRefCountedObj>();
   return cls;
 }
@@ -61,8 +66,53 @@ void AddBaseStateMethods(CustomClass<CBaseSceneObject>& cls) {
   cls.Method("Save", &CBaseSceneObject::Save).Method("Load", &CBaseSceneObject::Load);
 }
 
+const corvane::Doc kBaseSceneObjectDocs[] = {
+    {"",
+     "the base of every scene object: id, hint, user data, four Lua scripts, editor and object flags and its group"},
+    {"FlagSelected FlagNoDrag FlagInvisible FlagExpanded",
+     "an editor flag: selected, not draggable, hidden in the editor, expanded in its tree"},
+    {"ScriptMouseClick ScriptMouseEnter ScriptMouseLeave ScriptInventoryClick",
+     "a kind of object script: a click, the pointer coming in, leaving, a click with the object carried"},
+    {"ScriptCount", "the number of script kinds"},
+    {"ObjectFlagDisable", "object flag: takes no clicks"},
+    {"ObjectFlagHidden", "object flag: not drawn, takes no clicks"},
+    {"ObjectFlagRemoved", "object flag: taken away (into the box)"},
+    {"ObjectFlagDoNotNeed", "object flag: not needed to complete the level (the hints skip it)"},
+    {"ObjectCanAlwaysTake", "object flag: can be taken at any time (the hints take it at once)"},
+    {"ObjectType GroupType", "what GetType gives: a single object or a group"},
+    {"SetUserData GetUserData", "a text of the script's own"},
+    {"GetSize SetSize", "the drawn size"},
+    {"GetPos SetPos", "the position in the scene (a group's is its current state's)"},
+    {"GetAngle SetAngle", "the turn in radians"},
+    {"GetColor SetColor", "the colour it is tinted with"},
+    {"GetSourceId", "the resource id of what it shows (picture or clip)"},
+    {"GetId SetId", "the object's id"},
+    {"GetIdRef", "the object's id, as GetId"},
+    {"GetHint SetHint", "the hint text shown at the cursor (it may refer to the string table with \"$id\")"},
+    {"Update", "advances the object (its animation)"},
+    {"Draw", "draws the object"},
+    {"DrawGame", "draws the object as the game does, with its fade"},
+    {"GetPoly", "the object's outline: its size centred on its position, turned by its angle"},
+    {"GetType", "ObjectType or GroupType"},
+    {"GetParentGroup SetParentGroup", "the group the object belongs to, nil for none"},
+    {"IsParentGroupVisible", "false only when the parent group is hidden in the editor"},
+    {"RaiseFlag ReadFlag ClearFlag GetFlags SetFlags",
+     "the editor flags, Flag... (Raise sets the bits given, Clear clears them, Read tells whether they are set; Get "
+     "and Set read and replace all)"},
+    {"GetLuaScript", "the object's script of a kind (Script...), empty for a kind out of range"},
+    {"SetLuaScript", "(text, kind): sets the object's script of a kind"},
+    {"DoDrawForEditor", "draws the object as the editor shows it"},
+    {"RaiseObjectFlag ClearObjectFlag ReadObjectFlag GetObjectFlags SetObjectFlags",
+     "the object flags, ObjectFlag... (Raise sets the bits given, Clear clears them, Read tells whether they are "
+     "set; Get and Set read and replace all)"},
+    {"Clone", "a new copy, owned by the script"},
+    {"Save", "(element, lite): writes the object into an element of the quest file (lite: the play state only)"},
+    {"Load", "(group, lite): reads the object from an element of the quest file (lite: the play state only)"},
+};
+
 GenericClass* BaseSceneObjectClass() {
   auto* cls = new CustomClass<CBaseSceneObject>("CBaseSceneObject");
+  cls->Document(corvane::Docs(kBaseSceneObjectDocs));
   cls->Inherits<CTreeNode>();
   cls->Enum("FlagSelected", CBaseSceneObject::FlagSelected).Enum("FlagNoDrag", CBaseSceneObject::FlagNoDrag);
   cls->Enum("FlagInvisible", CBaseSceneObject::FlagInvisible);
@@ -88,8 +138,32 @@ tarn::misc::CConstGenericIterator<CSceneGroup::ChildsT> GetChildsConst(const CSc
   return group.GetChilds();
 }
 
+const corvane::Doc kSceneGroupDocs[] = {
+    {"GroupChildIteratorT ConstGroupChildIteratorT",
+     "walks a group's children, or a scene's objects; Get gives a CBaseSceneObjectPtrT"},
+    {"", "a scene object made of state objects (pictures or clips), normally one of them shown: the current state"},
+    {"()", "(): no children"},
+    {"RemoveChild", "removes a child"},
+    {"InsertChild",
+     "(child holder, after): inserts a child after another (nil: at the end); the group itself is refused"},
+    {"EnumChilds", "the number of children"},
+    {"GetChilds", "an iterator over the children"},
+    {"RaiseFlag ClearFlag ReadFlag GetFlags SetFlags",
+     "the editor flags of the group and its children (Raise sets the bits given, Clear clears them, Read tells "
+     "whether they are set; Get and Set read and replace all)"},
+    {"IsCurrent", "true when the state of that id is shown"},
+    {"SetCurrent",
+     "(state id, instant, duration ms, timer): shows the states of that id and hides the others, cross-fading over "
+     "the duration"},
+    {"SetCurrentByNumber", "shows the child at a number from 1 and hides the others (out of range: hides all)"},
+    {"GetFirstVisibleState", "the id of the first state shown, empty when none"},
+    {"FindState", "true when a child has that id"},
+    {"GetStateById", "the child with that id, nil when none"},
+};
+
 GenericClass* SceneGroupClass() {
   auto* cls = new CustomClass<CSceneGroup>("CSceneGroup");
+  cls->Document(corvane::Docs(kSceneGroupDocs));
   cls->Inherits<CBaseSceneObject>();
   cls->Constructor<>();
   cls->Method("RemoveChild", &CSceneGroup::RemoveChild).Method("InsertChild", &CSceneGroup::InsertChild);
@@ -106,8 +180,19 @@ GenericClass* SceneGroupClass() {
   return cls;
 }
 
+const corvane::Doc kSceneObjectDocs[] = {
+    {"", "a scene object with a sound and a hit test by its outline: the base of pictures, clips and areas"},
+    {"GetSound SetSound", "the id of the object's sound"},
+    {"GetSourceId", "the resource id of what it shows (picture or clip)"},
+    {"GetPos SetPos", "the position in the scene"},
+    {"GetSize SetSize", "the drawn size"},
+    {"GetAngle SetAngle", "the turn in radians"},
+    {"GetColor SetColor", "the colour it is tinted with"},
+};
+
 GenericClass* SceneObjectClass() {
   auto* cls = new CustomClass<CSceneObject>("CSceneObject");
+  cls->Document(corvane::Docs(kSceneObjectDocs));
   cls->Inherits<CBaseSceneObject>();
   cls->Method("GetSourceId", &CSceneObject::GetSourceId).Method("GetPos", &CSceneObject::GetPos);
   cls->Method("GetAngle", &CSceneObject::GetAngle).Method("SetAngle", &CSceneObject::SetAngle);
@@ -122,8 +207,16 @@ GenericClass* SceneObjectClass() {
 void SetObjectPos(CObject& object, FloatVector pos) { object.SetPos(pos); }
 FloatVector GetSourceSize(const CObject& object) { return object.GetSourceSize(); }
 
+const corvane::Doc kObjectDocs[] = {
+    {"", "a placed object: source size, position, angle, drawn size and colour; the base of pictures and clips"},
+    {"GetSourceSize", "the size of the picture or clip it shows"},
+    {"SetPos", "the position in the scene"},
+    {"GetSize SetSize", "the drawn size"},
+};
+
 GenericClass* ObjectClass() {
   auto* cls = new CustomClass<CObject>("CObject");
+  cls->Document(corvane::Docs(kObjectDocs));
   cls->Inherits<CSceneObject>();
   cls->Method("GetSourceSize", &GetSourceSize).Method("SetPos", &SetObjectPos);
   cls->Method("GetSize", &CObject::GetSize).Method("SetSize", &CObject::SetSize);
@@ -132,16 +225,32 @@ GenericClass* ObjectClass() {
 
 FloatVector GetPointPos(const CAreaPoint& point) { return point.GetPos(); }
 
+const corvane::Doc kAreaPointDocs[] = {
+    {"", "a corner of a click area's outline, in scene coordinates"},
+    {"()", "(position)"},
+    {"GetPos SetPos", "the corner's position"},
+};
+
 GenericClass* AreaPointClass() {
   auto* cls = new CustomClass<CAreaPoint>("CAreaPoint");
+  cls->Document(corvane::Docs(kAreaPointDocs));
   cls->Inherits<tarn::misc::CRefCountedObj>();
   cls->Constructor<const FloatVector&>();
   cls->Method("GetPos", &GetPointPos).Method("SetPos", &CAreaPoint::SetPos);
   return cls;
 }
 
+const corvane::Doc kImageObjectDocs[] = {
+    {"", "a picture placed in a scene, hit-tested by its pixels (or its \"_mask\" picture)"},
+    {"()", "(): no picture"},
+    {"SetTextureId", "shows the picture of that resource id (and takes its \"_mask\" companion)"},
+    {"PlayFromStart", "restarts the picture's animation"},
+    {"GetTotalTime", "the length of the picture's animation in milliseconds"},
+};
+
 GenericClass* ImageObjectClass() {
   auto* cls = new CustomClass<CImageObject>("CImageObject");
+  cls->Document(corvane::Docs(kImageObjectDocs));
   cls->Inherits<CObject>();
   cls->Constructor<>();
   cls->Method("SetTextureId", &CImageObject::SetTextureId).Method("PlayFromStart", &CImageObject::PlayFromStart);
@@ -149,8 +258,19 @@ GenericClass* ImageObjectClass() {
   return cls;
 }
 
+const corvane::Doc kClipObjectDocs[] = {
+    {"", "an animation clip placed in a scene, hit-tested by its rectangle or, with UseAlpha, by its pixels"},
+    {"()", "(): no clip"},
+    {"SetClipId", "loads and plays the clip of that id"},
+    {"GetClipTime", "the longest period of the clip's objects that play once; -1 when none does"},
+    {"Play Stop Pause", "plays, stops or pauses the clip"},
+    {"DisableSounds", "true silences the clip's sounds"},
+    {"UseAlpha IsUsingAlpha", "whether clicks hit only the clip's opaque pixels"},
+};
+
 GenericClass* ClipObjectClass() {
   auto* cls = new CustomClass<CClipObject>("CClipObject");
+  cls->Document(corvane::Docs(kClipObjectDocs));
   cls->Inherits<CObject>();
   cls->Constructor<>();
   cls->Method("SetClipId", &CClipObject::SetClipId).Method("GetClipTime", &CClipObject::GetClipTime);
@@ -163,8 +283,23 @@ GenericClass* ClipObjectClass() {
 tarn::misc::CGenericIterator<CArea::PointsT> GetPoints(CArea& area) { return area.GetPoints(); }
 tarn::misc::CConstGenericIterator<CArea::PointsT> GetPointsConst(const CArea& area) { return area.GetPoints(); }
 
+const corvane::Doc kAreaDocs[] = {
+    {"", "an invisible click area: a polygon of points the player clicks like an object"},
+    {"()", "(): no points"},
+    {"PointIsNearToContour", "true when a point lies within 6 units of the outline"},
+    {"GetNearestPoint",
+     "(position): (false, point) on a corner, (true, corner) on the edge that starts there, (false, nil) elsewhere"},
+    {"UpdatePosition", "does nothing (the outline is the points)"},
+    {"InsertPoint", "(point holder, after): inserts a corner after another (nil: at the end)"},
+    {"RemovePoint", "removes a corner"},
+    {"EnumPoints", "the number of corners"},
+    {"GetPoints", "an iterator over the corners"},
+    {"PointIteratorT ConstPointIteratorT", "walks an area's corners; Get gives a CAreaPointPtrT"},
+};
+
 GenericClass* AreaClass() {
   auto* cls = new CustomClass<CArea>("CArea");
+  cls->Document(corvane::Docs(kAreaDocs));
   cls->Inherits<CSceneObject>();
   cls->Constructor<>();
   cls->Method("PointIsNearToContour", &CArea::PointIsNearToContour);

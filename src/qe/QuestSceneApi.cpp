@@ -55,8 +55,49 @@ void AddFieldMethods(CustomClass<CScene>& cls) {
   cls.Method("IsContentObject", &CScene::IsContentObject).Method("IsContentArea", &CScene::IsContentArea);
 }
 
+const corvane::Doc kSceneDocs[] = {
+    {"",
+     "one scene of a level: its objects and groups in drawing order (the first on top), its click areas, and the "
+     "list of clickable objects with the groups opened up (its childs)"},
+    {"()", "(): an empty scene"},
+    {"FlagMainScene", "flag: the level's main scene"},
+    {"FlagSceneInNewWindow", "flag: a close-up shown in a window of its own"},
+    {"RunSceneScript", "runs the scene's script as quest.on_show_scene(scene) in the level host"},
+    {"Clone", "a deep copy (not owned by the script)"},
+    {"Draw", "draws the clickable objects as the editor does"},
+    {"DrawInEditor", "draws the scene as the editor does: frame, objects and click areas"},
+    {"DrawGame", "draws the scene as the game does (and its click areas when the level shows them)"},
+    {"Update", "advances the clickable objects"},
+    {"GetOffset SetOffset", "the scene's offset"},
+    {"GetId SetId", "the scene's id"},
+    {"UpdateTotalChildList", "makes the childs list anew from the objects, groups opened up"},
+    {"InsertObject", "(object holder, after): inserts an object or group after another (nil: at the end)"},
+    {"EnumObjects", "the number of top-level objects and groups"},
+    {"GetObjects", "an iterator over the top-level objects and groups"},
+    {"RemoveObject", "removes an object or group"},
+    {"FindObjectById",
+     "(id, search groups, include removed): the first object with that id in the scene's list (the states inside "
+     "its groups too when search groups is true; objects taken away with ObjectFlagRemoved too when include removed "
+     "is true), else its click area of that id; nil when none"},
+    {"EnumChilds", "the number of clickable objects (groups opened up)"},
+    {"GetChilds", "an iterator over the clickable objects"},
+    {"EnumAreas", "the number of click areas"},
+    {"GetAreas", "an iterator over the click areas"},
+    {"InsertArea", "(area holder, after): inserts a click area after another (nil: at the end)"},
+    {"RemoveArea", "removes a click area"},
+    {"SetSize GetSize", "the scene's size"},
+    {"RaiseFlag ClearFlag ReadFlag GetFlags SetFlags",
+     "the scene flags, FlagMainScene and FlagSceneInNewWindow (Raise sets the bits given, Clear clears them, Read "
+     "tells whether they are set; Get and Set read and replace all)"},
+    {"GetScript SetScript", "the scene's script, run when the scene is shown"},
+    {"GetParentLevel SetParentLevel", "the level the scene belongs to, nil for none"},
+    {"IsContentObject", "the last top-level object of that id, nil when none"},
+    {"IsContentArea", "the last click area of that id, nil when none"},
+};
+
 GenericClass* SceneClass() {
   auto* cls = new CustomClass<CScene>("CScene");
+  cls->Document(corvane::Docs(kSceneDocs));
   cls->Inherits<CTreeNode>();
   cls->Constructor<>();
   cls->Enum("FlagMainScene", CScene::FlagMainScene).Enum("FlagSceneInNewWindow", CScene::FlagSceneInNewWindow);

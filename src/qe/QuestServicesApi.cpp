@@ -16,6 +16,25 @@ CLuaThreadManager& ThreadManagerInstance() { return CLuaThreadManager::Instance(
 CEffectsList& EffectsListInstance() { return CEffectsList::Instance(); }
 CCursor& CursorInstance() { return CCursor::Instance(); }
 
+const corvane::Doc kBaseEffectDocs[] = {
+    {"", "a per-frame animation of the quest (the base does nothing and ends at once)"},
+    {"()", "(): an effect that ends at its first update"},
+};
+
+const corvane::Doc kAlphaEffectDocs[] = {
+    {"", "fades a scene object in or out"},
+    {"()", "(object holder, fade in, instant, duration ms, parent timer or nil)"},
+};
+
+const corvane::Doc kSingletonDocs[] = {
+    {"g_Cursor", "the inventory cursor"},
+    {"g_Cursor.Instance", "the process's inventory cursor"},
+    {"g_EffectsList", "the quest effects"},
+    {"g_EffectsList.Instance", "the process's list of quest effects"},
+    {"g_LuaThreadManager", "the Lua thread manager"},
+    {"g_LuaThreadManager.Instance", "the process's Lua thread manager"},
+};
+
 corvane::LuaNamespace* SingletonScope(const char* name, corvane::impl::Callable* instance) {
   auto* scope = corvane::MakeNamespace(name);
   scope->AddFunction(instance);
@@ -24,25 +43,48 @@ corvane::LuaNamespace* SingletonScope(const char* name, corvane::impl::Callable*
 
 }  // namespace
 
+const corvane::Doc kThreadManagerDocs[] = {
+    {"",
+     "the native end of the scripts' cooperative threads: the host they run in and the timer they wait on; it calls "
+     "ManageThreads() in that host every frame"},
+    {"Clear", "forgets the host"},
+    {"SetLua", "the host whose ManageThreads is called every frame"},
+    {"SetTimer", "the timer the threads' time runs on"},
+    {"Error", "reports a text as a script error (standard error, the log and a \"Lua Error!\" box)"},
+    {"GetElapsedTime", "the threads' time in milliseconds, 0 without a timer"},
+};
+
 void AddThreadManagerClass(corvane::LuaNamespace& table) {
   auto* threads = new CustomClass<CLuaThreadManager>("CLuaThreadManager");
+  threads->Document(corvane::Docs(kThreadManagerDocs));
   threads->Method("Clear", &CLuaThreadManager::Clear).Method("SetLua", &CLuaThreadManager::SetLua);
   threads->Method("SetTimer", &CLuaThreadManager::SetTimer).Method("Error", &CLuaThreadManager::Error);
   threads->Method("GetElapsedTime", &CLuaThreadManager::GetElapsedTime);
   table.AddClass(threads);
 }
 
+const corvane::Doc kEffectsListDocs[] = {
+    {"", "the running quest effects, updated once a frame; an effect that ends is dropped"},
+    {"()", "(): an empty list"},
+    {"Update", "updates every effect once and drops the ended ones"},
+    {"AddEffect", "adds an effect (a holder)"},
+    {"Clear", "drops every effect"},
+};
+
 void AddEffectClasses(corvane::LuaNamespace& table) {
   auto* effects = new CustomClass<CEffectsList>("CEffectsList");
+  effects->Document(corvane::Docs(kEffectsListDocs));
   effects->Constructor<>();
   effects->Method("Update", &CEffectsList::Update).Method("AddEffect", &CEffectsList::AddEffect);
   effects->Method("Clear", &CEffectsList::Clear);
   table.AddClass(effects);
   auto* base = new CustomClass<CBaseEffect>("CBaseEffect");
+  base->Document(corvane::Docs(kBaseEffectDocs));
   base->Constructor<>();
   table.AddClass(base);
   table.AddClass(Holder<CBaseEffect>("CBaseEffect"));
   auto* alpha = new CustomClass<CAlphaEffect>("CAlphaEffect");
+  alpha->Document(corvane::Docs(kAlphaEffectDocs));
   alpha->Inherits<CBaseEffect>();
   alpha->Constructor<boost::intrusive_ptr<CBaseSceneObject>, bool, bool, float, tarn::core::CTimer*>();
   table.AddClass(alpha);
@@ -50,6 +92,7 @@ void AddEffectClasses(corvane::LuaNamespace& table) {
 }
 
 void AddSingletonScopes(corvane::LuaNamespace& table) {
+  table.Document(corvane::Docs(kSingletonDocs));
   table.AddNamespace(SingletonScope("g_Cursor", corvane::MakeFunction("Instance", &CursorInstance)));
   table.AddNamespace(SingletonScope("g_EffectsList", corvane::MakeFunction("Instance", &EffectsListInstance)));
   table.AddNamespace(

@@ -27,8 +27,33 @@ bool OnMouseUp(CSceneWidget& widget, const IntVector& point, int button, int mod
 FloatVector GetInitPos(const CSceneWidget& widget) { return widget.GetInitPos(); }
 void ClearScriptCache() { CSceneWidget::ClearScriptCache(); }
 
+const corvane::Doc kSceneWidgetDocs[] = {
+    {"",
+     "the widget that shows a scene of the level and plays it: it focuses the object under the mouse and turns "
+     "clicks into the objects' scripts in the level host"},
+    {"()", "(): empty; (template name, show border, templates group): built from a GUI template"},
+    {"ClearScriptCache", "forgets every compiled object script"},
+    {"SetScene", "shows a scene (nil: none)"},
+    {"GetScene", "the scene shown, nil for none"},
+    {"CloseChildScenes", "closes every close-up scene shown inside this one"},
+    {"CloseChildSceneById", "closes the close-up scene of that id shown inside this one"},
+    {"GetSceneId", "the id of the scene shown, empty for none"},
+    {"RunMouseCickScript",
+     "(object, click position): runs the object's click script as a click on it does, with wrong_click and "
+     "clear_cursor after it"},
+    {"RunIventoryClickScript", "runs the object's inventory click script"},
+    {"OnMouseDown OnMouseUp",
+     "(position, button, modifier keys, broadcast): sends the widget a mouse event; true when it took it"},
+    {"SetInitPos GetInitPos", "a position the scripts keep with the widget (the engine does not read it)"},
+    {"SetCloseButtonText", "the text of the close-up's close button"},
+    {"UpdateCloseButtonPos", "puts the close button in its place again"},
+    {"DisableCloseButton", "true disables the close button"},
+    {"IsDead", "true once the widget closed its scene"},
+};
+
 GenericClass* SceneWidgetClass() {
   auto* cls = new CustomClass<CSceneWidget>("CSceneWidget");
+  cls->Document(corvane::Docs(kSceneWidgetDocs));
   cls->Inherits<tarn::gui::CWidget>();
   cls->Constructor<>().Constructor<const std::wstring&, bool, const tarn::core::CSettingsGroup&>();
   cls->Method("SetScene", &CSceneWidget::SetScene).Method("GetScene", &CSceneWidget::GetScene);
@@ -46,8 +71,18 @@ GenericClass* SceneWidgetClass() {
   return cls;
 }
 
+const corvane::Doc kObjectsBoxWidgetDocs[] = {
+    {"",
+     "a row of cells showing the items of an objects box; it tells its parent \"mouse_over\" and \"object_selected\""},
+    {"()", "(): no box"},
+    {"SetObjectsBox", "the box shown"},
+    {"GetSelectedObject", "the item of the cell last pressed, nil for none"},
+    {"GetOverObject", "the item of the cell under the mouse, nil for none"},
+};
+
 GenericClass* ObjectsBoxWidgetClass() {
   auto* cls = new CustomClass<CObjectsBoxWidget>("CObjectsBoxWidget");
+  cls->Document(corvane::Docs(kObjectsBoxWidgetDocs));
   cls->Inherits<tarn::gui::CWidget>();
   cls->Constructor<>();
   cls->Method("SetObjectsBox", &CObjectsBoxWidget::SetObjectsBox);
@@ -68,8 +103,14 @@ void AddSceneWidgetClasses(corvane::LuaNamespace& table) {
   table.AddClass(Holder<CObjectsBoxWidget>("CObjectsBoxWidget"));
 }
 
+const corvane::Doc kAlphaImageWidgetDocs[] = {
+    {"", "an image widget that takes the mouse only on the opaque pixels of its picture"},
+    {"()", "(texture id or image, id, layer, broadcast mask)"},
+};
+
 void AddAlphaImageWidgetClass(corvane::LuaNamespace& table) {
   auto* cls = new CustomClass<CAlphaImageWidget>("CAlphaImageWidget");
+  cls->Document(corvane::Docs(kAlphaImageWidgetDocs));
   cls->Inherits<tarn::gui::CImageWidget>();
   cls->Constructor<const std::wstring&, std::wstring, std::uint32_t, int>();
   cls->Constructor<const tarn::graphics::CImage&, std::wstring, std::uint32_t, int>();

@@ -43,9 +43,37 @@ void AddHookNames(CustomClass<CMiniGameWidget>& cls) {
   cls.Method("GetOnChildActionScriptName", &W::GetOnChildActionScriptName);
 }
 
+const corvane::Doc kMiniGameWidgetDocs[] = {
+    {"",
+     "the container of a mini-game: its input, size, update and children's actions go to Lua functions it names "
+     "(the group name followed by the hook's name), in the host chosen by SetOnLoadScriptName; the end of the game "
+     "goes to the parent as \"end_game\""},
+    {"()", "(): no id; (id)"},
+    {"SetOnCharScriptName GetOnCharScriptName", "the hook called for a typed character"},
+    {"SetOnKeyDownScriptName GetOnKeyDownScriptName", "the hook called when a key goes down"},
+    {"SetOnKeyUpScriptName GetOnKeyUpScriptName", "the hook called when a key goes up"},
+    {"SetOnMouseMoveScriptName GetOnMouseMoveScriptName", "the hook called when the mouse moves"},
+    {"SetOnMouseDownScriptName GetOnMouseDownScriptName", "the hook called when a mouse button goes down"},
+    {"SetOnMouseUpScriptName GetOnMouseUpScriptName", "the hook called when a mouse button goes up"},
+    {"SetOnDoubleClickScriptName GetOnDoubleClickScriptName", "the hook called for a double click"},
+    {"SetOnMouseWheelScriptName GetOnMouseWheelScriptName", "the hook called when the wheel turns"},
+    {"SetOnLoadScriptName",
+     "(function name, host id): chooses the host and calls that function at once with the widget"},
+    {"GetOnLoadScriptName", "the load function's name"},
+    {"SetOnUpdateScriptName GetOnUpdateScriptName", "the hook called every frame"},
+    {"SetGroupScriptName GetGroupScriptName", "the group name put before every hook's name (a table name and a dot)"},
+    {"SetOnPreferredSizeScriptName GetOnPreferredSizeScriptName", "the hook asked for the widget's preferred size"},
+    {"SetOnChildActionScriptName GetOnChildActionScriptName", "the hook called with a child's action"},
+    {"OnEndGame", "tells the parent \"end_game\""},
+    {"GetGameResult SetGameResult", "the game's result"},
+    {"OnMouseMove", "(position, modifier keys, broadcast): sends the widget a mouse move; true when it took it"},
+    {"GetPreferredSize", "the size the widget would like (its hook's answer, else the plain widget's)"},
+};
+
 corvane::impl::GenericClass* MiniGameWidgetClass() {
   using W = CMiniGameWidget;
   auto* cls = new CustomClass<W>("CMiniGameWidget");
+  cls->Document(corvane::Docs(kMiniGameWidgetDocs));
   cls->Inherits<tarn::gui::CWidget>();
   cls->Constructor<>().Constructor<std::wstring>();
   AddHookNames(*cls);
@@ -55,11 +83,17 @@ corvane::impl::GenericClass* MiniGameWidgetClass() {
   return cls;
 }
 
+const corvane::Doc kMiniGamesDocs[] = {
+    {"", "mini-games"},
+    {"g_MainLua", "the level host \"qe_level\", as it was when the table was made (nil when there was none)"},
+};
+
 }  // namespace
 
 void BindMiniGamesApi(tarn::lua::CLua& host) {
   if (!host.FirstPublication("tminigames")) return;
   auto* table = corvane::MakeNamespace("tminigames");
+  table->Document(corvane::Docs(kMiniGamesDocs));
   table->AddClass(MiniGameWidgetClass());
   table->AddClass(corvane::impl::BindIntrusivePtr<CMiniGameWidget>("CMiniGameWidgetPtrT"));
   table->AddConstant(corvane::MakeConstant("g_MainLua", tarn::lua::CLua::GetLua(L"qe_level")));
