@@ -27,8 +27,6 @@ class CBaseHTTPClient : public CWidget, public TransferStateNames {
   void Pause(bool paused) { m_Transfer.Status().Pause(paused); }
   int GetState() const { return m_Transfer.Status().GetState(); }
   float GetProgress() const { return m_Transfer.Status().GetProgress(); }
-  // The HTTP status code of the last response, 0 before one has arrived.
-  int GetStatusCode() const { return m_Transfer.GetStatusCode(); }
   void SetState(int state) { m_Transfer.Status().SetState(state); }
   void SetProgress(float value) { m_Transfer.Status().SetProgress(value); }
 
