@@ -3,8 +3,11 @@
 // thread of its own or on the caller's, speaking HTTP/1.1 itself over platform::CSocket and
 // saving a successful (2xx) response body to a file. Bodies are delimited by
 // Content-Length, by chunked coding, or by the end of the connection; redirects are not
-// followed. Every request ends within its time limit, and an abort is seen within a few
-// milliseconds. The worker is joined before the object goes away.
+// followed. A request fails once it moves less than its least rate (1 KiB in 30 s by
+// default) however long it has run, so a slow download that keeps coming finishes while a
+// peer dripping a byte at a time does not hold it; a request on the caller's thread also
+// ends within its time limit. An abort is seen within a few milliseconds. The worker is
+// joined before the object goes away.
 #include <atomic>
 #include <string>
 
@@ -19,6 +22,8 @@ class CHTTPTransfer {
   static constexpr int BodyPiece = 255;
   static constexpr int RequestSlice = 1024;
   static constexpr int DefaultTimeLimit = 120000;
+  static constexpr int DefaultLeastRateBytes = 1024;
+  static constexpr int DefaultLeastRatePeriod = 30000;
 
   explicit CHTTPTransfer(bool useSystemProxy);
   ~CHTTPTransfer();
@@ -39,13 +44,18 @@ class CHTTPTransfer {
   CTransferStatus& Status() { return m_Status; }
   const CTransferStatus& Status() const { return m_Status; }
   const HTTPTarget& GetTarget() const { return m_Target; }
-  // The status code of the last response (0 before one has arrived).
-  int GetStatusCode() const { return m_StatusCode.load(); }
   // The time-out of every socket wait of later requests (10000 ms by default).
   void SetTimeout(int milliseconds) { m_Timeout = milliseconds; }
-  // How long later requests may take in all, from their start to their end (120 s by
-  // default); a request still running then fails, with a log line.
+  // How long later requests on the caller's thread may take in all, from their start to
+  // their end (120 s by default), since they hold it; one still running then fails, with a
+  // log line. Asynchronous requests have no such limit.
   void SetTimeLimit(int milliseconds) { m_TimeLimit = milliseconds; }
+  // The least progress of later requests: a request that moves fewer than bytes in any
+  // period of that many milliseconds fails, with a log line.
+  void SetLeastRate(int bytes, int milliseconds) {
+    m_LeastRateBytes = bytes;
+    m_LeastRatePeriod = milliseconds;
+  }
 
  private:
   enum class Step { Ok, Closed, Cancelled, Failed };
@@ -54,7 +64,7 @@ class CHTTPTransfer {
              bool asynchronous);
   void HTTPSend();
   void Finish(int state);
-  // Logs a socket error of the step named; ErrorDeadline as the time limit passed.
+  // Logs a socket error of the step named, saying which bound a request ran out of.
   Step SocketFailure(const char* what, int error) const;
   bool Connect(platform::CSocket& socket);
   Step SendRequest(platform::CSocket& socket);
@@ -73,9 +83,12 @@ class CHTTPTransfer {
   HTTPTarget m_Target;
   std::string m_PostData;
   std::wstring m_Destination;
-  std::atomic<int> m_StatusCode{0};
+  int m_StatusCode = 0;  // of the final response, on the thread running the request
   int m_Timeout = platform::CSocket::DefaultTimeout;
   int m_TimeLimit = DefaultTimeLimit;
+  int m_LeastRateBytes = DefaultLeastRateBytes;
+  int m_LeastRatePeriod = DefaultLeastRatePeriod;
+  bool m_Synchronous = false;
   CTransferStatus m_Status;
   CTransferWorker m_Worker;
 };
