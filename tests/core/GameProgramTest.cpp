@@ -187,7 +187,10 @@ TEST_F(GameProgramTest, AMessageBoxShowsTheGamesOwnText) {
                                 "\n" + lines[1] + "\n" + lines[2] + "]], [[" + caption + "]], 16) end\n");
   test::VirtualDisplay display("1280x1024x24");
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  auto game = Start({}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0"});
+  // SDL asks zenity first, where it is installed; the dialog read back here is the X one, so
+  // the game finds no programs to start.
+  auto game = Start({}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0",
+                         "PATH=" + (m_Folder / "no-programs").string()});
   std::vector<std::string> reader = {closer.string(), caption, "40"};
   reader.insert(reader.end(), lines.begin(), lines.end());
   const fs::path said = m_Folder / "reader.txt";
