@@ -19,9 +19,9 @@ class CBaseHTTPClient : public CWidget, public TransferStateNames {
   ~CBaseHTTPClient() override;
 
   // False (nothing started) while a request is running. The post data are the bytes of
-  // the body, as a script's string holds them (UTF-8 text).
+  // the body, as a script's string holds them (UTF-8 text), copied once.
   bool Get(const std::wstring& url, const std::wstring& destination, bool asynchronous);
-  bool Post(const std::wstring& url, std::string postData, const std::wstring& destination,
+  bool Post(const std::wstring& url, std::string_view postData, const std::wstring& destination,
             bool asynchronous);
   void Abort() { m_Transfer.Abort(); }
   void Pause(bool paused) { m_Transfer.Status().Pause(paused); }

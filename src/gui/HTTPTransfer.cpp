@@ -25,12 +25,12 @@ CHTTPTransfer::~CHTTPTransfer() { Abort(); }
 
 bool CHTTPTransfer::Get(const std::wstring& url, const std::wstring& destination,
                         bool asynchronous) {
-  return Start(url, std::string(), destination, asynchronous);
+  return Start(url, std::string_view(), destination, asynchronous);
 }
 
-bool CHTTPTransfer::Post(const std::wstring& url, std::string postData,
+bool CHTTPTransfer::Post(const std::wstring& url, std::string_view postData,
                          const std::wstring& destination, bool asynchronous) {
-  return Start(url, std::move(postData), destination, asynchronous);
+  return Start(url, postData, destination, asynchronous);
 }
 
 void CHTTPTransfer::Abort() {
@@ -38,7 +38,7 @@ void CHTTPTransfer::Abort() {
   m_Worker.Join();
 }
 
-bool CHTTPTransfer::Start(const std::wstring& url, std::string postData,
+bool CHTTPTransfer::Start(const std::wstring& url, std::string_view postData,
                           const std::wstring& destination, bool asynchronous) {
   if (m_Status.Busy.exchange(true)) {
     GetLog().LogString(core::Warning, L"HTTP client: a request is still running; new one refused");
@@ -46,7 +46,7 @@ bool CHTTPTransfer::Start(const std::wstring& url, std::string postData,
   }
   m_Worker.Join();
   m_Destination = destination;
-  m_PostData = std::move(postData);
+  m_PostData = platform::CByteBlock(postData);
   m_StatusCode = 0;
   m_Status.Abort = false;
   m_Status.Pause(false);
@@ -61,7 +61,7 @@ bool CHTTPTransfer::Start(const std::wstring& url, std::string postData,
 }
 
 void CHTTPTransfer::Finish(int state) {
-  std::string().swap(m_PostData);
+  m_PostData = platform::CByteBlock();
   m_Status.SetState(state);
   m_Status.Busy = false;
 }
@@ -124,8 +124,9 @@ void CHTTPTransfer::HTTPSend() {
 }
 
 CHTTPTransfer::Step CHTTPTransfer::SendRequest(platform::CSocket& socket) {
-  const Step step = SendBytes(socket, BuildHTTPRequestHead(m_Target, m_PostData.size()));
-  return step == Step::Ok ? SendBytes(socket, m_PostData) : step;
+  const std::string_view body = m_PostData.View();
+  const Step step = SendBytes(socket, BuildHTTPRequestHead(m_Target, body.size()));
+  return step == Step::Ok ? SendBytes(socket, body) : step;
 }
 
 CHTTPTransfer::Step CHTTPTransfer::SendBytes(platform::CSocket& socket, std::string_view bytes) {

@@ -13,6 +13,7 @@
 
 #include "gui/HTTPMessage.h"
 #include "gui/TransferStatus.h"
+#include "platform/ByteBlock.h"
 #include "platform/Socket.h"
 
 namespace tarn::gui {
@@ -31,11 +32,11 @@ class CHTTPTransfer {
   CHTTPTransfer& operator=(const CHTTPTransfer&) = delete;
 
   // Start a request; false (logged, nothing started) while another one is running. The
-  // post data are the bytes of the body (UTF-8 text); they are taken over, not copied, and
-  // the request is built on the worker, so that an asynchronous request of any size
-  // returns at once.
+  // post data are the bytes of the body (UTF-8 text); they are copied once, and everything
+  // else (the request, its sending, freeing the copy) is done on the worker, so that an
+  // asynchronous request of any size returns within a few milliseconds.
   bool Get(const std::wstring& url, const std::wstring& destination, bool asynchronous);
-  bool Post(const std::wstring& url, std::string postData, const std::wstring& destination,
+  bool Post(const std::wstring& url, std::string_view postData, const std::wstring& destination,
             bool asynchronous);
   // Raises abort and waits until the running request has ended, which it does within a
   // few milliseconds.
@@ -60,7 +61,7 @@ class CHTTPTransfer {
  private:
   enum class Step { Ok, Closed, Cancelled, Failed };
 
-  bool Start(const std::wstring& url, std::string postData, const std::wstring& destination,
+  bool Start(const std::wstring& url, std::string_view postData, const std::wstring& destination,
              bool asynchronous);
   void HTTPSend();
   void Finish(int state);
@@ -81,7 +82,7 @@ class CHTTPTransfer {
 
   const bool m_UseSystemProxy;
   HTTPTarget m_Target;
-  std::string m_PostData;
+  platform::CByteBlock m_PostData;
   std::wstring m_Destination;
   int m_StatusCode = 0;  // of the final response, on the thread running the request
   int m_Timeout = platform::CSocket::DefaultTimeout;
