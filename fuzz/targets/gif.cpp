@@ -5,9 +5,9 @@
 namespace {
 
 // The picture is as large as its frame. A few bytes can declare a legal frame of 64 million
-// pixels, which the decoder rightly allocates and clears; at that size one input outlasts the
-// fuzzer's time limit and finds nothing the smaller sizes miss.
-constexpr long kMostFuzzedPixels = 1L << 22;
+// pixels, which the decoder rightly allocates and clears; such inputs cost far more than the
+// rest and find nothing that frames of up to 512 x 512 pixels miss, so they are refused.
+constexpr long kMostFuzzedPixels = 1L << 18;
 
 }  // namespace
 
