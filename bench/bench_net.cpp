@@ -29,8 +29,9 @@ void Drain(int fd, tarn::test::LoopbackServer&) {
   }
 }
 
-// One copy of that many megabytes into fresh memory: the least that taking over a
-// script's string can cost, measured on the same machine at the same time.
+// One plain copy of that many megabytes into fresh memory (small pages, each faulted in),
+// measured on the same machine at the same time: what taking a script's string as a
+// standard string costs.
 double CopyMilliseconds(int megabytes) {
   const std::string source(static_cast<std::size_t>(megabytes) << 20, 'x');
   double best = 1e9;

@@ -11,6 +11,9 @@ TARN_PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xauth libx11-dev
+  # The X fonts a system dialog draws its text in: Latin, Greek, Cyrillic and more, in every
+  # character set an X locale asks for (without them a dialog under Xvfb cannot open at all).
+  xfonts-base
 )
 
 tarn_missing_packages() {

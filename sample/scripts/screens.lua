@@ -59,7 +59,7 @@ function ProfilesDialog.Refresh()
   local names = {}
   for i = 0, profiles.EnumProfiles() - 1 do table.insert(names, tostring(profiles.GetProfile(i).GetName())) end
   local current = Game.ProfileName()
-  Game.SetText(window, "current", current == "" and "Type your name" or "Playing: " .. current)
+  Game.SetText(window, "current", current == "" and "Type a name (Latin, Greek, Cyrillic)" or "Playing: " .. current)
   Game.SetText(window, "list", table.concat(names, "  "))
   MenuScreen.Refresh()
 end
@@ -89,12 +89,6 @@ function ProfilesDialog.Place(name)
 end
 
 function ProfilesDialog.OnChildAction(window, action, sender)
-  if tostring(action) == "char_refused" then
-    -- The name field keeps out what the game's letters cannot show: say so as it happens.
-    Game.PlaySound("wrong")
-    Game.SetText(window, "current", "That character cannot be shown")
-    return
-  end
   local id = Pressed(action, sender)
   local profiles = Game.Profiles()
   if id == "create" then

@@ -143,7 +143,6 @@ GenericClass* HTTPClientClass() {
   cls->Method("Get", &CBaseHTTPClient::Get).Method("Post", &CBaseHTTPClient::Post);
   cls->Method("Abort", &CBaseHTTPClient::Abort).Method("Pause", &CBaseHTTPClient::Pause);
   cls->Method("GetState", &CBaseHTTPClient::GetState).Method("GetProgress", &CBaseHTTPClient::GetProgress);
-  cls->Method("GetStatusCode", &CBaseHTTPClient::GetStatusCode);
   return cls;
 }
 

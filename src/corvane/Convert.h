@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "corvane/Environment.h"
@@ -226,6 +227,26 @@ struct Param<P, std::enable_if_t<(std::is_same_v<Bare<P>, std::string> || std::i
                                  !std::is_reference_v<P>>> : TextParam<Bare<P>> {
   using S = Bare<P>;
   static S Get(TextStorage<S>& v) { return v.object ? *v.object : std::move(v.text); }
+};
+
+// A narrow text as a view, with no copy: of a Lua string's own bytes (they stay put while the
+// string is an argument of the call) or of a string object's. Chosen as std::string is.
+template <>
+struct Param<std::string_view> {
+  using Storage = std::string_view;
+  static int Rate(CHost& host, lua_State* L, int i, bool implicitAllowed) {
+    return RateText(host, L, i, KeyOf<std::string>(), implicitAllowed);
+  }
+  static std::string_view Extract(CHost& host, lua_State* L, int i) {
+    if (lua_type(L, i) == LUA_TSTRING) {
+      std::size_t length = 0;
+      const char* text = lua_tolstring(L, i, &length);
+      return {text, length};
+    }
+    return *static_cast<const std::string*>(ExtractObject(host, L, i, KeyOf<std::string>(), false));
+  }
+  static std::string_view Get(std::string_view v) { return v; }
+  static void Describe(CHost& host, std::string& out) { DescribeClass(host, out, KeyOf<std::string>(), true, "&"); }
 };
 
 template <class T>

@@ -11,7 +11,6 @@
 #include "graphics/Renderer.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetFactory.h"
-#include "misc/NumberCast.h"
 #include "misc/Poly.h"
 
 namespace game {
@@ -24,17 +23,6 @@ using tarn::misc::FloatVector;
 namespace {
 
 const wchar_t kShadowEffectId[] = L"shadow_window_effect";
-
-int Lerp(int from, int to, float f) {
-  return tarn::misc::NumberCast<int>(static_cast<float>(from) + static_cast<float>(to - from) * f);
-}
-
-Color LerpColor(const Color& from, const Color& to, float f) {
-  Color color(Lerp(from.Alpha, to.Alpha, f), Lerp(from.Red, to.Red, f), Lerp(from.Green, to.Green, f),
-              Lerp(from.Blue, to.Blue, f));
-  color.Clamp();
-  return color;
-}
 
 // Fills the authored game area in a colour, whatever transform the widget drew under.
 void ShadeGameArea(tarn::graphics::CRenderer& renderer, const Color& color) {
@@ -107,7 +95,7 @@ void CColorChangeEffect::UpdateWidget(CBaseWidget& widget) {
     widget.SetColor(m_Target);
     SetDead(true);
   } else if (m_Duration != 0.0f && now >= m_StartTime) {
-    widget.SetColor(LerpColor(m_Start, m_Target, (now - m_StartTime) / m_Duration));
+    widget.SetColor(tarn::graphics::BlendColors(m_Start, m_Target, (now - m_StartTime) / m_Duration));
   }
 }
 
@@ -253,7 +241,7 @@ void CWindowChangeShadowEffect::BeginDraw(CBaseWidget&, tarn::graphics::CRendere
   const float now = EffectNow();
   if (IsDead() || m_Duration == 0.0f || now < m_StartTime) return;
   const float t = std::min(now, m_StartTime + m_Duration);
-  ShadeGameArea(renderer, LerpColor(m_From, m_To, (t - m_StartTime) / m_Duration));
+  ShadeGameArea(renderer, tarn::graphics::BlendColors(m_From, m_To, (t - m_StartTime) / m_Duration));
 }
 
 // ---- zoom about a point

@@ -68,6 +68,22 @@ Color& Color::operator-=(const Color& o) {
 
 namespace {
 
+int BlendChannel(int from, int to, float f) {
+  const std::int64_t difference = std::int64_t{to} - from;
+  return misc::NumberCast<int>(static_cast<float>(from) + static_cast<float>(difference) * f);
+}
+
+}  // namespace
+
+Color BlendColors(const Color& from, const Color& to, float f) {
+  Color color(BlendChannel(from.Alpha, to.Alpha, f), BlendChannel(from.Red, to.Red, f),
+              BlendChannel(from.Green, to.Green, f), BlendChannel(from.Blue, to.Blue, f));
+  color.Clamp();
+  return color;
+}
+
+namespace {
+
 bool OnlyBlanksFrom(const std::wstring& text, std::size_t pos) {
   for (; pos < text.size(); ++pos)
     if (!std::iswspace(text[pos])) return false;

@@ -56,6 +56,11 @@ struct Color {
   friend constexpr bool operator!=(const Color& a, const Color& b) { return !(a == b); }
 };
 
+// The colour the fraction f of the way from `from` to `to`: per channel
+// truncate(from + (to - from) * f), then clamped. Channels may hold any int (a settings
+// text can give -2147483648); the difference is formed in 64 bits, so nothing overflows.
+Color BlendColors(const Color& from, const Color& to, float f);
+
 // A colour from settings text: "" gives all four channels 0; "#a r g b" (each read as
 // %i, channels that do not scan stay 255); anything else is a decimal integer holding
 // the packed 0xAARRGGBB word, signed or not.

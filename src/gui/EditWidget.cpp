@@ -298,11 +298,7 @@ void CEditWidget::ExtendSelection(int oldCaret) {
 
 bool CEditWidget::OnChar(wchar_t ch, int, int, bool) {
   if (!std::iswgraph(static_cast<wint_t>(ch)) && ch != L' ' && ch != kLineFeed) return false;
-  if (m_Font && !m_Font->FindGlyph(ch)) {
-    // Kept out because it could not be shown; the parent hears of it so that the player does.
-    if (CBaseWidget* parent = GetParentWidget()) parent->OnChildAction(L"char_refused", this);
-    return false;
-  }
+  if (m_Font && !m_Font->FindGlyph(ch)) return false;
   const bool erased = HasSelection();
   if (erased) EraseSelection();
   if (m_MaxChars != 0 && m_Text.size() >= m_MaxChars) {

@@ -12,9 +12,9 @@ bool CBaseHTTPClient::Get(const std::wstring& url, const std::wstring& destinati
   return m_Transfer.Get(url, destination, asynchronous);
 }
 
-bool CBaseHTTPClient::Post(const std::wstring& url, std::string postData,
+bool CBaseHTTPClient::Post(const std::wstring& url, std::string_view postData,
                            const std::wstring& destination, bool asynchronous) {
-  return m_Transfer.Post(url, std::move(postData), destination, asynchronous);
+  return m_Transfer.Post(url, postData, destination, asynchronous);
 }
 
 void CBaseHTTPClient::DoUpdate() {

@@ -19,16 +19,14 @@ class CBaseHTTPClient : public CWidget, public TransferStateNames {
   ~CBaseHTTPClient() override;
 
   // False (nothing started) while a request is running. The post data are the bytes of
-  // the body, as a script's string holds them (UTF-8 text).
+  // the body, as a script's string holds them (UTF-8 text), copied once.
   bool Get(const std::wstring& url, const std::wstring& destination, bool asynchronous);
-  bool Post(const std::wstring& url, std::string postData, const std::wstring& destination,
+  bool Post(const std::wstring& url, std::string_view postData, const std::wstring& destination,
             bool asynchronous);
   void Abort() { m_Transfer.Abort(); }
   void Pause(bool paused) { m_Transfer.Status().Pause(paused); }
   int GetState() const { return m_Transfer.Status().GetState(); }
   float GetProgress() const { return m_Transfer.Status().GetProgress(); }
-  // The HTTP status code of the last response, 0 before one has arrived.
-  int GetStatusCode() const { return m_Transfer.GetStatusCode(); }
   void SetState(int state) { m_Transfer.Status().SetState(state); }
   void SetProgress(float value) { m_Transfer.Status().SetProgress(value); }
 

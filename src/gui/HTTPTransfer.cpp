@@ -25,12 +25,12 @@ CHTTPTransfer::~CHTTPTransfer() { Abort(); }
 
 bool CHTTPTransfer::Get(const std::wstring& url, const std::wstring& destination,
                         bool asynchronous) {
-  return Start(url, std::string(), destination, asynchronous);
+  return Start(url, std::string_view(), destination, asynchronous);
 }
 
-bool CHTTPTransfer::Post(const std::wstring& url, std::string postData,
+bool CHTTPTransfer::Post(const std::wstring& url, std::string_view postData,
                          const std::wstring& destination, bool asynchronous) {
-  return Start(url, std::move(postData), destination, asynchronous);
+  return Start(url, postData, destination, asynchronous);
 }
 
 void CHTTPTransfer::Abort() {
@@ -38,7 +38,7 @@ void CHTTPTransfer::Abort() {
   m_Worker.Join();
 }
 
-bool CHTTPTransfer::Start(const std::wstring& url, std::string postData,
+bool CHTTPTransfer::Start(const std::wstring& url, std::string_view postData,
                           const std::wstring& destination, bool asynchronous) {
   if (m_Status.Busy.exchange(true)) {
     GetLog().LogString(core::Warning, L"HTTP client: a request is still running; new one refused");
@@ -46,12 +46,13 @@ bool CHTTPTransfer::Start(const std::wstring& url, std::string postData,
   }
   m_Worker.Join();
   m_Destination = destination;
-  m_PostData = std::move(postData);
+  m_PostData = platform::CByteBlock(postData);
   m_StatusCode = 0;
   m_Status.Abort = false;
   m_Status.Pause(false);
   m_Status.SetProgress(0.0f);
   m_Target = ParseHTTPUrl(url);
+  m_Synchronous = !asynchronous;
   if (asynchronous)
     m_Worker.Start([this] { HTTPSend(); });
   else
@@ -60,7 +61,7 @@ bool CHTTPTransfer::Start(const std::wstring& url, std::string postData,
 }
 
 void CHTTPTransfer::Finish(int state) {
-  std::string().swap(m_PostData);
+  m_PostData = platform::CByteBlock();
   m_Status.SetState(state);
   m_Status.Busy = false;
 }
@@ -69,6 +70,9 @@ CHTTPTransfer::Step CHTTPTransfer::SocketFailure(const char* what, int error) co
   if (error == platform::CSocket::ErrorDeadline)
     GetLog().LogFormat(core::Error, "HTTP client: %s stopped: the request took longer than %d ms",
                        what, m_TimeLimit);
+  else if (error == platform::CSocket::ErrorTooSlow)
+    GetLog().LogFormat(core::Error, "HTTP client: %s stopped: fewer than %d bytes came or went in %d ms",
+                       what, m_LeastRateBytes, m_LeastRatePeriod);
   else
     GetLog().LogFormat(core::Error, "HTTP client: %s failed: %s", what,
                        platform::CSocket::DescribeError(error));
@@ -77,6 +81,7 @@ CHTTPTransfer::Step CHTTPTransfer::SocketFailure(const char* what, int error) co
 
 bool CHTTPTransfer::Connect(platform::CSocket& socket) {
   socket.SetTimeout(m_Timeout);
+  socket.SetLeastRate(m_LeastRateBytes, m_LeastRatePeriod);
   socket.SetCancelFlag(&m_Status.Abort);
   misc::ProxySettings proxy;
   if (m_UseSystemProxy && misc::GetProxySettings(proxy) && proxy.Enable)
@@ -86,7 +91,8 @@ bool CHTTPTransfer::Connect(platform::CSocket& socket) {
 
 void CHTTPTransfer::HTTPSend() {
   platform::CSocket socket;
-  socket.SetDeadline(platform::CSocket::Clock::now() + std::chrono::milliseconds(m_TimeLimit));
+  if (m_Synchronous)
+    socket.SetDeadline(platform::CSocket::Clock::now() + std::chrono::milliseconds(m_TimeLimit));
   m_Status.SetState(StateConnecting);
   if (!m_Target.Valid) {
     GetLog().LogString(core::Error, L"HTTP client: URL with a control character refused");
@@ -108,7 +114,7 @@ void CHTTPTransfer::HTTPSend() {
   if (step != Step::Ok) return Finish(StateTransferringFailed);
   if (m_StatusCode < 200 || m_StatusCode >= 300) {
     GetLog().LogFormat(core::Warning, L"HTTP client: %s answered with status %d; nothing saved",
-                       m_Target.Host, m_StatusCode.load());
+                       m_Target.Host, m_StatusCode);
     return Finish(StateTransferringFailed);
   }
   m_Status.SetProgress(1.0f);
@@ -118,8 +124,9 @@ void CHTTPTransfer::HTTPSend() {
 }
 
 CHTTPTransfer::Step CHTTPTransfer::SendRequest(platform::CSocket& socket) {
-  const Step step = SendBytes(socket, BuildHTTPRequestHead(m_Target, m_PostData.size()));
-  return step == Step::Ok ? SendBytes(socket, m_PostData) : step;
+  const std::string_view body = m_PostData.View();
+  const Step step = SendBytes(socket, BuildHTTPRequestHead(m_Target, body.size()));
+  return step == Step::Ok ? SendBytes(socket, body) : step;
 }
 
 CHTTPTransfer::Step CHTTPTransfer::SendBytes(platform::CSocket& socket, std::string_view bytes) {

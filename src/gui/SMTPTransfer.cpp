@@ -1,7 +1,5 @@
 #include "gui/SMTPTransfer.h"
 
-#include <chrono>
-
 #include "core/SubSystemLogClient.h"
 #include "platform/Text.h"
 
@@ -83,9 +81,9 @@ bool CSMTPTransfer::Fail(int state) {
 }
 
 void CSMTPTransfer::LogSocketError() {
-  if (m_Socket.GetError() == platform::CSocket::ErrorDeadline)
-    GetLog().LogFormat(core::Error, "SMTP client: stopped: the mail took longer than %d ms",
-                       m_TimeLimit);
+  if (m_Socket.GetError() == platform::CSocket::ErrorTooSlow)
+    GetLog().LogFormat(core::Error, "SMTP client: stopped: fewer than %d bytes came or went in %d ms",
+                       m_LeastRateBytes, m_LeastRatePeriod);
   else
     GetLog().LogFormat(core::Error, "SMTP client: %s",
                        platform::CSocket::DescribeError(m_Socket.GetError()));
@@ -151,7 +149,7 @@ bool CSMTPTransfer::SendMessage(const std::string& message) {
 
 void CSMTPTransfer::RunSession() {
   m_Socket.Startup();
-  m_Socket.SetDeadline(platform::CSocket::Clock::now() + std::chrono::milliseconds(m_TimeLimit));
+  m_Socket.SetLeastRate(m_LeastRateBytes, m_LeastRatePeriod);
   m_Status.SetProgress(0.0f);
   m_Status.SetState(StateConnecting);
   if (!m_Socket.Connect(m_Mail.Server, m_Port) || !CheckReply("220"))

@@ -1,8 +1,10 @@
 #pragma once
 // The protocol engine of the mail client widget: sends one message over SMTP (no
-// authentication, no encryption) on a worker thread, reporting state and progress. Every
-// mail ends within its time limit, and an abort is seen within a few milliseconds. The
-// worker is joined before the object goes away.
+// authentication, no encryption) on a worker thread, reporting state and progress. A
+// dialogue fails once it moves less than its least rate (1 KiB in 30 s by default), so a
+// large mail on a slow link goes out while a server answering a byte at a time does not
+// hold it; an abort is seen within a few milliseconds. The worker is joined before the
+// object goes away.
 #include <ctime>
 #include <functional>
 #include <string>
@@ -18,7 +20,8 @@ class CSMTPTransfer {
   static constexpr int DefaultPort = 25;
   static constexpr int MessageSlice = 1024;
   static constexpr std::size_t MaxReply = 64 * 1024;
-  static constexpr int DefaultTimeLimit = 120000;
+  static constexpr int DefaultLeastRateBytes = 1024;
+  static constexpr int DefaultLeastRatePeriod = 30000;
 
   CSMTPTransfer();
   ~CSMTPTransfer();
@@ -37,9 +40,12 @@ class CSMTPTransfer {
   const CTransferStatus& Status() const { return m_Status; }
   void SetPort(int port) { m_Port = port; }
   void SetTimeout(int milliseconds) { m_Socket.SetTimeout(milliseconds); }
-  // How long later mails may take in all, from the connection to the end of the dialogue
-  // (120 s by default); a dialogue still running then fails, with a log line.
-  void SetTimeLimit(int milliseconds) { m_TimeLimit = milliseconds; }
+  // The least progress of later mails: a dialogue that moves fewer than bytes in any period
+  // of that many milliseconds fails, with a log line.
+  void SetLeastRate(int bytes, int milliseconds) {
+    m_LeastRateBytes = bytes;
+    m_LeastRatePeriod = milliseconds;
+  }
   // The clock that dates the message (the system time by default).
   void SetClock(std::function<std::time_t()> clock) { m_Clock = std::move(clock); }
 
@@ -59,7 +65,8 @@ class CSMTPTransfer {
   MailFields m_Mail;
   std::string m_Pending;
   int m_Port = DefaultPort;
-  int m_TimeLimit = DefaultTimeLimit;
+  int m_LeastRateBytes = DefaultLeastRateBytes;
+  int m_LeastRatePeriod = DefaultLeastRatePeriod;
   std::function<std::time_t()> m_Clock;
   CTransferStatus m_Status;
   CTransferWorker m_Worker;

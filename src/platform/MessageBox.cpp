@@ -1,9 +1,13 @@
 #include "platform/MessageBox.h"
 
 #include <SDL.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/Switches.h"
@@ -36,6 +40,15 @@ void WriteToStderr(const std::string& text, const std::string& caption) {
 }  // namespace
 
 void SetMessageBoxWindowShown(bool shown) { g_WindowShown.store(shown); }
+
+void PrepareDialogLocale() {
+  const locale_t named = newlocale(LC_CTYPE_MASK, "", nullptr);
+  const bool utf8 = named != nullptr && std::strcmp(nl_langinfo_l(CODESET, named), "UTF-8") == 0;
+  if (named != nullptr) freelocale(named);
+  if (utf8) return;
+  const char* all = std::getenv("LC_ALL");
+  setenv(all != nullptr && *all != '\0' ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
+}
 
 bool IsMessageBoxWindowShown() { return g_WindowShown.load(); }
 

@@ -21,6 +21,12 @@ constexpr int IDOK = 1;
 void SetMessageBoxWindowShown(bool shown);
 bool IsMessageBoxWindowShown();
 
+// The dialog is drawn in the character set of the locale the environment names (LC_ALL,
+// LC_CTYPE, LANG), whatever the program's own: under "C", or a locale the system lacks, it
+// shows nothing past ASCII. When the environment names no UTF-8 locale, this makes it name
+// C.UTF-8 for character types. Called once, before the program starts threads.
+void PrepareDialogLocale();
+
 // Shows the box and returns IDOK once it is closed (at once when it went to standard error).
 int ShowMessageBox(std::wstring_view text, std::wstring_view caption, unsigned long style);
 int ShowMessageBox(std::string_view text, std::string_view caption, unsigned long style);

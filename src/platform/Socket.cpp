@@ -1,12 +1,15 @@
 #include "platform/Socket.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -59,12 +62,14 @@ bool CSocket::Startup() { return true; }
 std::string CSocket::DescribeError(int error) {
   if (error == ErrorPeerClosed) return "connection closed by the peer";
   if (error == ErrorDeadline) return "the transfer ran out of its time limit";
+  if (error == ErrorTooSlow) return "the transfer moved fewer bytes than its least rate";
   return std::strerror(error);
 }
 
 void CSocket::Close() {
   if (m_Socket >= 0) close(m_Socket);
   m_Socket = -1;
+  m_Connected = false;
 }
 
 void CSocket::SetProxy(const std::wstring& host, int port) {
@@ -87,10 +92,39 @@ CSocket::Clock::time_point CSocket::WaitEnd() const {
 
 bool CSocket::IsPastDeadline() const { return Clock::now() >= m_Deadline; }
 
+void CSocket::SetLeastRate(int bytes, int milliseconds) {
+  m_LeastBytes = bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0;
+  m_RatePeriod = std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0);
+}
+
+bool CSocket::IsTooSlow() {
+  if (m_LeastBytes == 0 || !m_Connected) return false;
+  const Clock::time_point now = Clock::now();
+  if (now - m_PeriodStart < m_RatePeriod) return false;
+  const std::uint64_t moved = Moved();
+  if (moved - m_MovedBeforePeriod < m_LeastBytes) return true;
+  m_PeriodStart = now;
+  m_MovedBeforePeriod = moved;
+  return false;
+}
+
+std::uint64_t CSocket::Moved() const {
+  int queued = 0;  // sent, but not yet acknowledged
+  if (ioctl(m_Socket, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+  const std::uint64_t waiting = std::min<std::uint64_t>(static_cast<std::uint64_t>(queued), m_Sent);
+  return m_Received + m_Sent - waiting;
+}
+
+int CSocket::BoundsError() {
+  if (IsPastDeadline()) return ErrorDeadline;
+  return IsTooSlow() ? ErrorTooSlow : 0;
+}
+
 CSocket::WaitResult CSocket::Wait(short events) {
   const Clock::time_point end = WaitEnd();
   while (true) {
     if (m_Cancel != nullptr && m_Cancel->load()) return WaitResult::Cancelled;
+    if (IsTooSlow()) return WaitResult::TooSlow;
     const int left = MillisecondsLeft(end);
     pollfd entry{m_Socket, events, 0};
     const int result = poll(&entry, 1, left < kStepMs ? left : kStepMs);
@@ -107,6 +141,8 @@ int CSocket::ErrorOf(WaitResult result) {
       return ETIMEDOUT;
     case WaitResult::PastDeadline:
       return ErrorDeadline;
+    case WaitResult::TooSlow:
+      return ErrorTooSlow;
     case WaitResult::Cancelled:
       return ECANCELED;
     default:
@@ -196,17 +232,21 @@ bool CSocket::Connect(const std::wstring& host, int port) {
       return Fail("Connection to server");
     }
   }
+  m_Connected = true;
+  m_PeriodStart = Clock::now();
+  m_Sent = m_Received = m_MovedBeforePeriod = 0;
   return true;
 }
 
 int CSocket::Send(const char* bytes, int length) {
-  m_Error = IsPastDeadline() ? ErrorDeadline : 0;
+  m_Error = BoundsError();
   int sent = 0;
   while (m_Error == 0 && sent < length) {
     const ssize_t count =
         send(m_Socket, bytes + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
     if (count >= 0) {
       sent += static_cast<int>(count);
+      m_Sent += static_cast<std::uint64_t>(count);
       continue;
     }
     if (errno == EINTR) continue;
@@ -224,14 +264,14 @@ int CSocket::Send(const char* bytes, int length) {
 }
 
 int CSocket::Recv(char* buffer, int length) {
-  m_Error = 0;
-  if (m_Socket < 0 || IsPastDeadline()) {
-    m_Error = m_Socket < 0 ? ENOTCONN : ErrorDeadline;
-    return 0;
-  }
+  m_Error = m_Socket < 0 ? ENOTCONN : BoundsError();
+  if (m_Error != 0) return 0;
   while (true) {
     const ssize_t count = recv(m_Socket, buffer, static_cast<std::size_t>(length), 0);
-    if (count > 0) return static_cast<int>(count);
+    if (count > 0) {
+      m_Received += static_cast<std::uint64_t>(count);
+      return static_cast<int>(count);
+    }
     if (count == 0) {
       if (length > 0) m_Error = ErrorPeerClosed;
       return 0;

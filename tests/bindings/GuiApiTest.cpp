@@ -238,8 +238,9 @@ TEST_F(GuiApiTest, BothHTTPClientClassesFetchAFileTheSameWay) {
   }
 }
 
-// A script posts its string's bytes as they are and learns the status of a refusal.
-TEST_F(GuiApiTest, AScriptLearnsTheStatusOfARefusedPost) {
+// A script posts its string's bytes as they are; a refused post fails (its status goes to the
+// log line alone).
+TEST_F(GuiApiTest, AScriptPostsItsBytesAndARefusalFails) {
   std::string request;
   tarn::test::LoopbackServer server([&request](int fd, tarn::test::LoopbackServer&) {
     request = tarn::test::LoopbackServer::ReadHttpRequest(fd);
@@ -249,10 +250,8 @@ TEST_F(GuiApiTest, AScriptLearnsTheStatusOfARefusedPost) {
   EXPECT_TRUE(Run("local gui = tarn.gui\n"
                   "local client = gui.CreateHTTPClient('net', false)\n"
                   "held = gui.CWidgetPtrT(client)\n"
-                  "assert(client.GetStatusCode() == 0)\n"
                   "assert(client.Post('" + url + "', 'name=Zo\\195\\171', 'unused.bin', false))\n"
                   "assert(client.GetState() == gui.CBaseHTTPClient.StateTransferringFailed)\n"
-                  "assert(client.GetStatusCode() == 404)\n"
                   "held = nil collectgarbage()"))
       << LastError();
   EXPECT_EQ(request.substr(request.size() - 9), "name=Zo\xC3\xAB");

@@ -174,6 +174,39 @@ TEST_F(GameProgramTest, RunsInAWindowUntilTheWindowSystemClosesIt) {
   }
 }
 
+// A message box shows the game's own text in the system dialog, every letter of it (Latin,
+// Latin Extended, Greek, Cyrillic), also when the environment names no UTF-8 locale (here it
+// names none at all).
+TEST_F(GameProgramTest, AMessageBoxShowsTheGamesOwnText) {
+  const fs::path closer = BuildFolder() / "tools" / "closewindow" / "closewindow";
+  if (!test::VirtualDisplay::Available() || !fs::exists(closer)) GTEST_SKIP() << "no Xvfb or closewindow";
+  const std::string caption = "Ошибка генерации хинтов";
+  const std::vector<std::string> lines = {"Уровень 'study' не может быть пройден", "Zoë, Łódź, Ærø, Ğış",
+                                          "Καλημέρα κόσμε"};
+  Write("scripts/main.lua", std::string(kMainLua) + "function Run(quest) tarn.misc.MessageBox([[" + lines[0] +
+                                "\n" + lines[1] + "\n" + lines[2] + "]], [[" + caption + "]], 16) end\n");
+  test::VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  // SDL asks zenity first, where it is installed; the dialog read back here is the X one, so
+  // the game finds no programs to start.
+  auto game = Start({}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0",
+                         "PATH=" + (m_Folder / "no-programs").string()});
+  std::vector<std::string> reader = {closer.string(), caption, "40"};
+  reader.insert(reader.end(), lines.begin(), lines.end());
+  const fs::path said = m_Folder / "reader.txt";
+  const test::ChildEnd read = test::RunChild(reader, {"DISPLAY=" + display.Name()}, said.string(), kLimit);
+  std::stringstream reason;
+  reason << std::ifstream(said).rdbuf();
+  EXPECT_EQ(read.status, 0) << reason.str() << Log();
+  // The box closed; the game goes on until its window is closed.
+  const test::ChildEnd closed =
+      test::RunChild({closer.string(), "Moonlit Study", "20"}, {"DISPLAY=" + display.Name()}, {}, kLimit);
+  ASSERT_EQ(closed.status, 0);
+  const test::ChildEnd end = game->Wait(kLimit);
+  ASSERT_FALSE(end.timedOut) << Log();
+  EXPECT_EQ(end.status, 0) << Log();
+}
+
 TEST_F(GameProgramTest, EndsPromptlyWhenTheDisplayGoesAway) {
   if (!test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
   test::VirtualDisplay display("1280x1024x24");

@@ -1,5 +1,6 @@
 // Overload resolution by conversion cost and its error texts.
 #include <string>
+#include <string_view>
 
 #include "Fixture.h"
 
@@ -34,6 +35,7 @@ int TakesDerived(const Derived&) { return 2; }
 int TakesText(const Text& t) { return Text::alive * 100 + static_cast<int>(t.value.size()); }
 int TakesMutable(Base&) { return 1; }
 int NoArgs() { return 7; }
+int ViewSize(std::string_view v) { return static_cast<int>(v.size()) * 10 + (v.find('\0') != v.npos); }
 template <int N>
 int Same(int) { return N; }
 double AsUnsigned(unsigned v) { return v; }
@@ -59,6 +61,7 @@ class DispatchTest : public LuaFixture {
     ns->AddFunction(MakeFunction("text", &TakesText));
     ns->AddFunction(MakeFunction("mut", &TakesMutable));
     ns->AddFunction(MakeFunction("none", &NoArgs));
+    ns->AddFunction(MakeFunction("view", &ViewSize));
     host->RegisterNamespace(ns);
   }
 };
@@ -88,6 +91,9 @@ TEST_F(DispatchTest, OverloadTable) {
       {"t.mut(__const(t.Base()))", "no one can be used"},
       {"t.mut(t.Derived())", "1"},
       {"t.num(io.stdout)", "no one can be used"},
+      {"t.view('a\\0bc')", "41"},
+      {"t.view('')", "0"},
+      {"t.view(5)", "no one can be used"},
   };
   for (const Row& row : rows) {
     host->errors.clear();

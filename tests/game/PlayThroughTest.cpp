@@ -381,7 +381,7 @@ TEST_F(PlayThroughTest, AKillAtAnyFrameLosesNothingThePlayerWasShown) {
 }
 
 // A name typed with letters the game's fonts have and with characters they lack: the letters
-// are kept whole in the saves; the rest are refused as they are typed, and the dialog says so.
+// are kept whole in the saves; the rest are refused as they are typed.
 TEST_F(PlayThroughTest, ANameKeepsEveryLetterTheGameCanShow) {
   if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
   std::ofstream(m_Folder / "shots" / "names.replay") << "201 move 512 336\n202 down 512 336\n203 up 512 336\n"

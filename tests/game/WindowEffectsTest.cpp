@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "../gui/GuiTestSupport.h"
 #include "core/Application.h"
 #include "game/DrawWindowWidget.h"
@@ -120,6 +122,23 @@ TEST_F(WindowEffectsTest, ShowScalesAboutTheCentreFadesAndLeavesASteadyShadow) {
   }
   EXPECT_EQ(steady, 1);
   EXPECT_EQ(others, 0);
+}
+
+// Colour parts are read as every colour is, whatever their size: a show effect starting from
+// the least int fades without overflow.
+TEST_F(WindowEffectsTest, ShowFadesFromAnyColourPartsWithoutOverflow) {
+  LoadEffects(
+      "<Effects>"
+      "<gui_effect id=\"show_window_effect\" time=\"300\" begin_color=\"#0 -2147483648\"/>"
+      "<gui_effect id=\"shadow_window_effect\" shadow_color=\"#0\" no_shadow_color=\"#0\"/>"
+      "</Effects>");
+  tarn::gui::WindowPtrT window(new tarn::gui::CBaseWindow(L"win"));
+  window->AddEffect(new CWindowShowEffect());
+  EXPECT_EQ(window->GetColor(), Color(0, INT_MIN, 255, 255));
+  At(1150, *window);
+  EXPECT_EQ(window->GetColor(), Color(127, 0, 255, 255));
+  At(1300, *window);
+  EXPECT_EQ(window->GetColor(), Color(255, 255, 255, 255));
 }
 
 TEST_F(WindowEffectsTest, ShowWithoutSettingsOnlyFinishesTheDefaultScale) {

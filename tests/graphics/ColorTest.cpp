@@ -34,6 +34,25 @@ TEST(Color, OperatorsClamp) {
   EXPECT_EQ(wild, Color(0, 255, 7, 255));
 }
 
+// Blending truncates each channel's way toward zero and clamps; channels as large as a
+// settings text can make them (the whole int range) blend without overflow.
+TEST(Color, BlendsAnyChannelsWithoutOverflow) {
+  const struct {
+    Color from, to;
+    float f;
+    Color expected;
+  } cases[] = {
+      {Color(0, 0, 0, 0), Color(255, 255, 255, 255), 0.5f, Color(127, 127, 127, 127)},
+      {Color(255, 200, 100, 0), Color(0, 0, 0, 255), 0.25f, Color(191, 150, 75, 63)},
+      {Color(INT_MIN, 255, INT_MAX, 0), Color(255, INT_MIN, INT_MIN, 0), 1.0f,
+       Color(255, 0, 0, 0)},
+      {Color(0, INT_MIN, 255, 255), Color(255, INT_MAX, 255, 255), 0.5f, Color(127, 0, 255, 255)},
+      {Color(INT_MAX, INT_MAX, INT_MAX, INT_MAX), Color(INT_MIN, INT_MIN, INT_MIN, INT_MIN), 0.0f,
+       Color(255, 255, 255, 255)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BlendColors(c.from, c.to, c.f), c.expected) << c.f;
+}
+
 TEST(Color, ParsesSettingsText) {
   const struct {
     const wchar_t* text;

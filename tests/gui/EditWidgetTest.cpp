@@ -98,15 +98,15 @@ TEST_F(EditTest, MaximumLengthLimitsTypingAndPasting) {
   EXPECT_EQ(edit->GetCaretPos(), 4);
 }
 
-// A character the font cannot show is refused out loud, so that the player learns of it; keys
-// that type no character are left alone quietly.
+// A character the font cannot show, and a key that types no character, are refused and
+// change nothing: the parent hears only of the text that did change.
 TEST_F(EditTest, CharactersOutsideTheFontOrNotGraphicAreRefused) {
   EditPtrT edit = MakeAt(L"", 0);
   EXPECT_FALSE(edit->OnChar(L'z', 0, 0, false));  // no glyph
   EXPECT_FALSE(edit->OnChar(L'\t', 0, 0, false));
   EXPECT_TRUE(edit->OnChar(L' ', 0, 0, false));
   EXPECT_EQ(edit->GetText(), L" ");
-  EXPECT_EQ(parent->Joined(), L"char_refused,text_changed");
+  EXPECT_EQ(parent->Joined(), L"text_changed");
 }
 
 // The caret of an empty field stands on the text line, at the side the text starts from, as

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -98,7 +100,7 @@ TEST_F(HTTPTransferTest, BodyWithoutLengthRunsToTheEndOfTheConnection) {
   EXPECT_EQ(ReadFile(Destination()), "all of it");
 }
 
-// Every final status is kept for the caller, and one that is no success is logged.
+// The final status decides, and one that is no success is logged.
 TEST_F(HTTPTransferTest, StatusDecidesSuccessAndOnlySuccessWritesTheFile) {
   struct Case {
     const char* response;
@@ -134,7 +136,6 @@ TEST_F(HTTPTransferTest, StatusDecidesSuccessAndOnlySuccessWritesTheFile) {
         [&] { ASSERT_TRUE(client.Get(Url(answer.Server), Destination(), false)); });
     EXPECT_EQ(client.Status().GetState(), c.state) << c.response;
     EXPECT_EQ(fs::exists(Destination()), c.written) << c.response;
-    EXPECT_EQ(client.GetStatusCode(), c.status) << c.response;
     const bool refused = c.status != 0 && (c.status < 200 || c.status >= 300);
     EXPECT_EQ(log.find("answered with status " + std::to_string(c.status)) != std::string::npos,
               refused)
@@ -165,22 +166,83 @@ TEST_F(HTTPTransferTest, StallingServerEndsInTimeOut) {
   EXPECT_FALSE(fs::exists(Destination()));
 }
 
-// A peer that sends one byte a second never lets a single wait run out; the time limit
-// of the whole request ends it, also for a request on the caller's thread.
-TEST_F(HTTPTransferTest, TricklingServerEndsAtTheTimeLimit) {
-  LoopbackServer server([](int fd, LoopbackServer& self) {
+// A download that keeps coming finishes however long it takes: the time limit bounds only a
+// request on the caller's thread, which it holds.
+TEST_F(HTTPTransferTest, ASlowSteadyDownloadFinishesPastTheTimeLimit) {
+  const std::string body = "all of it, one byte at a time";
+  LoopbackServer server([&body](int fd, LoopbackServer& self) {
     LoopbackServer::ReadHttpRequest(fd);
-    self.Trickle(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(100, 'x'), 1s);
+    self.Trickle(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+                 10ms);
   });
   CHTTPTransfer client(false);
-  client.SetTimeLimit(300);
-  const auto start = std::chrono::steady_clock::now();
-  const std::string log =
-      CaptureLog([&] { ASSERT_TRUE(client.Get(Url(server), Destination(), false)); });
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  EXPECT_EQ(client.Status().GetState(), StateTransferringFailed);
-  EXPECT_NE(log.find("the request took longer than 300 ms"), std::string::npos) << log;
-  EXPECT_FALSE(fs::exists(Destination()));
+  client.SetTimeLimit(200);  // shorter than the whole answer takes to arrive
+  ASSERT_TRUE(client.Get(Url(server), Destination(), true));
+  while (client.Status().Busy) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(client.Status().GetState(), StateTransferringSuccessful);
+  EXPECT_EQ(ReadFile(Destination()), body);
+}
+
+// A peer dripping a byte at a time never lets a single wait run out; moving less than the
+// least rate ends the request, in the failed state and with one line saying why. A request on
+// the caller's thread also ends at its time limit.
+TEST_F(HTTPTransferTest, ADrippingPeerFailsAtTheLeastRateOrTheTimeLimit) {
+  const struct {
+    bool asynchronous;
+    int leastBytes;
+    int timeLimit;
+    const char* why;
+  } cases[] = {
+      {true, 100, 100, "receive stopped: fewer than 100 bytes came or went in 300 ms"},
+      {false, 100, 100000, "receive stopped: fewer than 100 bytes came or went in 300 ms"},
+      {false, 1, 300, "receive stopped: the request took longer than 300 ms"},
+  };
+  for (const auto& c : cases) {
+    LoopbackServer server([](int fd, LoopbackServer& self) {
+      LoopbackServer::ReadHttpRequest(fd);
+      self.Trickle(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'x'),
+                   50ms);
+    });
+    CHTTPTransfer client(false);
+    client.SetLeastRate(c.leastBytes, 300);
+    client.SetTimeLimit(c.timeLimit);
+    const std::string log = CaptureLog([&] {
+      ASSERT_TRUE(client.Get(Url(server), Destination(), c.asynchronous));
+      while (client.Status().Busy) std::this_thread::sleep_for(5ms);
+    });
+    server.Stop();
+    EXPECT_EQ(client.Status().GetState(), StateTransferringFailed) << c.why;
+    EXPECT_NE(log.find("HTTP client: " + std::string(c.why)), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_FALSE(fs::exists(Destination()));
+  }
+}
+
+// A large post to a peer that takes it in slowly but steadily goes out. Bytes count as moved
+// once the peer has them, not while the system still holds them to send: the wait for the
+// answer, after the last bytes were handed over, is progress while the peer still reads.
+TEST_F(HTTPTransferTest, ALargePostToASlowSteadyPeerGoesOut) {
+  constexpr std::size_t kBody = 1 << 20;
+  std::atomic<std::size_t> received{0};
+  LoopbackServer server([&received](int fd, LoopbackServer&) {
+    const int small = 16 * 1024;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    LoopbackServer::ReadUntil(fd, "\r\n\r\n");
+    char block[4096];
+    while (received < kBody) {
+      const ssize_t count = recv(fd, block, sizeof block, 0);
+      if (count <= 0) return;
+      received += static_cast<std::size_t>(count);
+      std::this_thread::sleep_for(5ms);
+    }
+    LoopbackServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  });
+  CHTTPTransfer client(false);
+  client.SetLeastRate(4096, 200);
+  ASSERT_TRUE(client.Post(Url(server), std::string(kBody, 'p'), Destination(), true));
+  while (client.Status().Busy) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(client.Status().GetState(), StateTransferringSuccessful);
+  EXPECT_EQ(received, kBody);
 }
 
 TEST_F(HTTPTransferTest, RefusedConnectionAndInjectedUrlFailToConnect) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -207,21 +208,24 @@ TEST_F(SMTPTransferTest, TheLastLineOfAReplyGivesItsCode) {
   }
 }
 
-// A server that sends one byte a second never lets a single wait run out; the time limit
-// of the whole dialogue ends it.
-TEST_F(SMTPTransferTest, TricklingServerEndsAtTheTimeLimit) {
-  LoopbackServer server(
-      [](int fd, LoopbackServer& self) { self.Trickle(fd, "220 ready, at long last\r\n", 1s); });
-  m_Client.SetTimeLimit(300);
-  const auto start = std::chrono::steady_clock::now();
+// A server answering a byte at a time never lets a single wait run out; moving less than the
+// least rate ends the dialogue, in the failed state and with one line saying why.
+TEST_F(SMTPTransferTest, ADrippingServerFailsAtTheLeastRate) {
+  LoopbackServer server([](int fd, LoopbackServer& self) {
+    self.Trickle(fd, "220 ready, at long last" + std::string(1000, '.') + "\r\n", 50ms);
+  });
+  m_Client.SetLeastRate(100, 300);
   const std::string log = CaptureLog([&] {
     m_Client.SetPort(server.Port());
     ASSERT_TRUE(m_Client.Send(Mail()));
     while (m_Client.Status().Busy) std::this_thread::sleep_for(5ms);
   });
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  server.Stop();
   EXPECT_EQ(m_Client.Status().GetState(), StateConnectingFailed);
-  EXPECT_NE(log.find("the mail took longer than 300 ms"), std::string::npos) << log;
+  EXPECT_NE(log.find("SMTP client: stopped: fewer than 100 bytes came or went in 300 ms"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(SMTPTransferTest, SilentServerTimesOutAndAbortCancels) {

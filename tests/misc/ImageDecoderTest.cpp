@@ -241,28 +241,20 @@ std::string WithScreen(std::string gif, int width, int height) {
   return gif;
 }
 
-TEST(GifDecoder, FrameLargerThanItsScreenIsClippedToIt) {
-  for (const GifSpec& shape : {GifSpec{40, 33, 8}, GifSpec{40, 33, 4, false, true}}) {
+// The picture is the frame, whatever logical screen the file declares: smaller than the frame,
+// 0 x 0 (as some encoders write) or larger.
+TEST(GifDecoder, ThePictureIsItsFrameWhateverItsScreen) {
+  for (const GifSpec& shape :
+       {GifSpec{4, 4, 2}, GifSpec{40, 33, 8}, GifSpec{40, 33, 4, false, true}}) {
     std::vector<std::uint32_t> frame;
     const std::string gif = test::MakeGif(shape, frame);
-    for (auto [width, height] : {std::pair{16, 8}, {40, 5}, {3, 33}, {1, 1}}) {
+    for (auto [width, height] : {std::pair{2, 2}, {16, 8}, {3, 33}, {1, 1}, {0, 0}, {0xFFFF, 9}}) {
       ImageData image;
-      ASSERT_TRUE(DecodeGif(WithScreen(gif, width, height), image));
-      ASSERT_EQ(image.width * 1000 + image.height, width * 1000 + height);
-      std::vector<std::uint32_t> expected;
-      for (int y = 0; y < height; ++y)
-        expected.insert(expected.end(), frame.begin() + y * 40, frame.begin() + y * 40 + width);
-      EXPECT_EQ(Pixels(image), expected) << width << "x" << height << " " << shape.interlaced;
+      ASSERT_TRUE(DecodeGif(WithScreen(gif, width, height), image)) << width << "x" << height;
+      EXPECT_EQ(image.width * 1000 + image.height, shape.width * 1000 + shape.height);
+      EXPECT_EQ(Pixels(image), frame) << width << "x" << height << " " << shape.interlaced;
     }
   }
-  // A few dozen bytes claiming an 8192x6153 frame on a one-pixel screen.
-  std::vector<std::uint32_t> ignored;
-  std::string tiny = WithScreen(test::MakeGif({1, 1, 1, false, false, -1, false}, ignored), 1, 1);
-  const std::size_t descriptor = tiny.find(',', 13 + 6);
-  tiny.replace(descriptor + 5, 4, "\x00\x20\x09\x18", 4);
-  ImageData image;
-  ASSERT_TRUE(DecodeGif(tiny, image));
-  EXPECT_EQ(image.width * 1000 + image.height, 1001);
 }
 
 TEST(GifDecoder, TruncatedFileKeepsTheRowsReached) {
@@ -285,14 +277,20 @@ TEST(GifDecoder, RefusesWhatIsNoPicture) {
   ASSERT_NE(descriptor, std::string::npos);
   std::string zeroWidth = gif;
   zeroWidth[descriptor + 5] = zeroWidth[descriptor + 6] = 0;
-  std::string huge = WithScreen(gif, 0xFFFF, 0xFFFF);
+  std::string huge = gif;
   huge[descriptor + 5] = huge[descriptor + 6] = huge[descriptor + 7] = huge[descriptor + 8] =
       '\xFF';
+  std::string tooWide = gif;  // 16385 x 4: one column more than any picture may have
+  tooWide[descriptor + 5] = '\x01', tooWide[descriptor + 6] = '\x40';
   ImageData image;
   for (const std::string& bad :
        {std::string("GIF88a"), gif.substr(0, descriptor) + ";", gif.substr(0, descriptor),
-        std::string("PNG89a") + gif.substr(6), zeroWidth, huge, WithScreen(gif, 0, 4)})
+        std::string("PNG89a") + gif.substr(6), zeroWidth, huge, tooWide})
     EXPECT_FALSE(DecodeGif(bad, image));
+  // A caller's own bound on the picture's size.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(gif.data());
+  EXPECT_FALSE(CStandardDecoder::DecodeGif(bytes, gif.size(), image, 15));
+  EXPECT_TRUE(CStandardDecoder::DecodeGif(bytes, gif.size(), image, 16));
 }
 
 // Loading through the entry points: pack or loose file, extension probing.

@@ -43,10 +43,6 @@ float InterpolateAround(float a, float b, float k) {
   return NormaliseCoef(backward > forward ? a + forward * k : a - backward * k);
 }
 
-int Lerp(int from, int to, float k) {
-  return NumberCast<int>(static_cast<float>(from) + static_cast<float>(to - from) * k);
-}
-
 FloatVector Lerp(const FloatVector& from, const FloatVector& to, float k) { return from + (to - from) * k; }
 
 }  // namespace
@@ -76,9 +72,7 @@ void CClipObject::Interpolate(float k, CClipObjectState& out) {
     out.CustomFlags = n.CustomFlags;
   else
     out.CustomFlags = 0;
-  out.Color = graphics::Color(Lerp(p.Color.Alpha, n.Color.Alpha, k), Lerp(p.Color.Red, n.Color.Red, k),
-                              Lerp(p.Color.Green, n.Color.Green, k), Lerp(p.Color.Blue, n.Color.Blue, k));
-  out.Color.Clamp();
+  out.Color = graphics::BlendColors(p.Color, n.Color, k);
   for (std::size_t i = 0; i < out.Poly.Points.size(); ++i)
     out.Poly.Points[i] = Lerp(p.Poly.Points[i], n.Poly.Points[i], k);
 }

@@ -83,53 +83,41 @@ class CCodeReader {
 };
 
 // Puts decoded indices at their pixel positions, in row order or in the four interlace
-// passes of the frame, keeps those that fall inside the picture (the frame clipped to the
-// logical screen), and ignores anything after the last pixel.
+// passes, and ignores anything after the last pixel.
 class CPixelSink {
  public:
-  CPixelSink(ImageData& image, int frameWidth, int frameHeight, const std::uint32_t* palette,
-             bool interlaced)
-      : m_Image(image),
-        m_FrameWidth(frameWidth),
-        m_FrameHeight(frameHeight),
-        m_Palette(palette),
-        m_Interlaced(interlaced) {}
+  CPixelSink(ImageData& image, const std::uint32_t* palette, bool interlaced)
+      : m_Image(image), m_Palette(palette), m_Interlaced(interlaced) {}
 
   bool IsDone() const { return m_Done; }
   void Put(unsigned index) {
-    if (m_X < m_Image.width && m_Y < m_Image.height)
-      m_Image.pixels[static_cast<std::size_t>(m_Y) * m_Image.width + m_X] = m_Palette[index];
-    if (++m_X == m_FrameWidth) {
+    m_Image.pixels[static_cast<std::size_t>(m_Y) * m_Image.width + m_X] = m_Palette[index];
+    if (++m_X == m_Image.width) {
       m_X = 0;
       NextRow();
     }
   }
 
  private:
-  // The picture is never taller than the frame, so rows past it in the only pass, or in
-  // the last interlace pass, end the decoding.
   void NextRow() {
     static constexpr int kStart[] = {0, 4, 2, 1};
     static constexpr int kStep[] = {8, 8, 4, 2};
-    static constexpr int kLastPass = 3;
+    static constexpr int kPasses = 4;
     if (!m_Interlaced) {
       m_Done = ++m_Y >= m_Image.height;
       return;
     }
     m_Y += kStep[m_Pass];
-    while (m_Y >= m_FrameHeight) {
-      if (++m_Pass > kLastPass) {
+    while (m_Y >= m_Image.height) {
+      if (++m_Pass == kPasses) {
         m_Done = true;
         return;
       }
       m_Y = kStart[m_Pass];
     }
-    m_Done = m_Pass == kLastPass && m_Y >= m_Image.height;
   }
 
   ImageData& m_Image;
-  int m_FrameWidth;
-  int m_FrameHeight;
   const std::uint32_t* m_Palette;
   bool m_Interlaced;
   bool m_Done = false;
@@ -219,13 +207,14 @@ bool FindImage(CByteReader& in, int& transparent) {
 
 }  // namespace
 
-bool CStandardDecoder::DecodeGif(const unsigned char* data, std::size_t size, ImageData& image) {
+bool CStandardDecoder::DecodeGif(const unsigned char* data, std::size_t size, ImageData& image,
+                                 std::int64_t mostPixels) {
   CByteReader in(data, size);
   const unsigned char* signature = in.Take(6);
   if (!signature || (std::memcmp(signature, "GIF87", 5) != 0 &&
                      std::memcmp(signature, "GIF89", 5) != 0))
     return false;
-  const unsigned char* screen = in.Take(7);
+  const unsigned char* screen = in.Take(7);  // size, flags, background, aspect
   if (!screen) return false;
   std::uint32_t global[256], local[256];
   std::fill(std::begin(global), std::end(global), kOutsideTable);
@@ -244,16 +233,13 @@ bool CStandardDecoder::DecodeGif(const unsigned char* data, std::size_t size, Im
     palette = local;
   }
   if (transparent >= 0) palette[transparent] = 0;
-  // A frame reaching past the logical screen is clipped to it, so that a few bytes cannot
-  // claim a picture far larger than the one the file describes.
-  const int screenWidth = screen[0] | screen[1] << 8;
-  const int screenHeight = screen[2] | screen[3] << 8;
+  // The picture is the frame, whatever logical screen the file declares (some encoders
+  // write 0 x 0 there).
   ImageData decoded;
-  if (!decoded.Allocate(std::min(width, screenWidth), std::min(height, screenHeight)))
-    return false;
+  if (std::int64_t{width} * height > mostPixels || !decoded.Allocate(width, height)) return false;
   unsigned minimumSize = 0;
   if (in.Byte(minimumSize) && minimumSize >= 1 && minimumSize <= 8) {
-    CPixelSink sink(decoded, width, height, palette, (packed & 0x40) != 0);
+    CPixelSink sink(decoded, palette, (packed & 0x40) != 0);
     DecodeLzw(in, static_cast<int>(minimumSize), sink);
   }
   image = std::move(decoded);

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "platform/window/SdlMessages.h"
 #include "platform/window/WindowObject.h"
@@ -57,6 +58,7 @@ void HandleDisplayLoss() {
 }  // namespace
 
 std::unique_ptr<CSdlWindowSystem> CSdlWindowSystem::Create() {
+  PrepareDialogLocale();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   // Without a display SDL falls back to drivers that show nothing; those count as no display
   // unless asked for by name.
