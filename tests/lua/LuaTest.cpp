@@ -56,20 +56,29 @@ class LuaTest : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(LuaTest, RegistryFindsTheEarliestLiveHostOfAnId) {
+// The registry names the first host of an id; when either of two hosts of one id goes, the entry
+// goes with it, and the next host made of that id is registered again.
+TEST_F(LuaTest, RegistryNamesTheFirstHostOfAnIdUntilAnyHostOfItGoes) {
   CLua anonymous(L"", false);
   EXPECT_EQ(CLua::GetLua(L""), nullptr);
   EXPECT_EQ(CLua::GetLua(L"nobody"), nullptr);
-  auto first = std::make_unique<CLua>(L"level", false);
-  auto second = std::make_unique<CLua>(L"level", false);
-  EXPECT_EQ(CLua::GetLua(L"level"), first.get());
-  CLuaRef ref = first->GetRef();
-  EXPECT_EQ(ref.Get(), first.get());
-  first.reset();
-  EXPECT_FALSE(ref);
-  EXPECT_EQ(CLua::GetLua(L"level"), second.get()) << "the other live host takes over";
-  second.reset();
-  EXPECT_EQ(CLua::GetLua(L"level"), nullptr);
+  for (const bool secondGoesFirst : {true, false}) {
+    SCOPED_TRACE(secondGoesFirst ? "the second host goes first" : "the first host goes first");
+    auto first = std::make_unique<CLua>(L"level", false);
+    auto second = std::make_unique<CLua>(L"level", false);
+    EXPECT_EQ(CLua::GetLua(L"level"), first.get());
+    CLuaRef ref = first->GetRef();
+    (secondGoesFirst ? second : first).reset();
+    EXPECT_EQ(CLua::GetLua(L"level"), nullptr) << "the entry goes with either host";
+    EXPECT_EQ(ref.Get(), first.get());
+    auto third = std::make_unique<CLua>(L"level", false);
+    EXPECT_EQ(CLua::GetLua(L"level"), third.get());
+    third.reset();
+    first.reset();
+    second.reset();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(CLua::GetLua(L"level"), nullptr);
+  }
 }
 
 TEST_F(LuaTest, StateHasStandardLibrariesAndFileSystem) {
