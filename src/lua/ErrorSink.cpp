@@ -118,11 +118,7 @@ void ReportScriptError(std::string_view raw) {
     if (const ScriptErrorObserver observer = Observer()) observer(text);
     return;
   }
-  if (!core::GetLogClient().IsMirroredToStderr()) {
-    const std::string line = text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-  }
+  core::GetLogClient().ShowOnStderr(core::LogLevel::Error, text);
   GetLog().LogString(core::LogLevel::Error, text);
   platform::ShowMessageDialog(text, "Lua Error!", platform::MB_OK);
   if (const ScriptErrorObserver observer = Observer()) observer(text);

@@ -272,7 +272,7 @@ TEST_F(AppProgramTest, FailsWhenTheGameEndsBeforeItsFramesOrBeforeItStarts) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--headless", "--frames", "200", "--screenshot", shot.string()},
         std::vector<std::string>{"--headless"}}) {
-    EXPECT_NE(Run(arguments, {"TARN_LOG_STDERR=0"}), 0);
+    EXPECT_NE(Run(arguments, {"TARN_LOG_STDERR="}), 0);
     const std::string log = Log();
     EXPECT_NE(log.find("[core 40] Branding: \"branch/branch.xml\" is missing; shutting down"), std::string::npos)
         << log;
