@@ -77,6 +77,7 @@ bool CLua::CallChunk() {
 
 void CLua::LoadScript(const std::wstring& path) {
   BusyScope busy(*this);
+  const ScriptCallScope call;
   int top = lua_gettop(m_State);
   std::string osPath = platform::ToOsPath(path);
   if (luaL_loadfile(m_State, osPath.c_str()) != 0 || !CallChunk()) ReportError();
@@ -88,6 +89,7 @@ bool CLua::Run(const std::string& text) { return Run(text, text); }
 
 bool CLua::Run(const std::string& text, const std::string& chunkName) {
   BusyScope busy(*this);
+  const ScriptCallScope call;
   int top = lua_gettop(m_State);
   bool ok = luaL_loadbuffer(m_State, text.data(), text.size(), chunkName.c_str()) == 0 && CallChunk();
   if (!ok) ReportError();

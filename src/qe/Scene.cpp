@@ -174,8 +174,9 @@ void CScene::RunSceneScript() {
   if (m_Script.empty()) return;
   tarn::lua::CLua* lua = GetLevelLua();
   if (!lua) return;
-  lua->Run("function quest.on_show_scene(_current_scene) " + m_Script + "\nend",
-           ScriptChunkName("scene", m_Id, "script"));
+  const std::string chunk = ScriptChunkName("scene", m_Id, "script");
+  if (!ReportAttributeScriptError(*lua, m_Script, chunk))
+    lua->Run("function quest.on_show_scene(_current_scene) " + m_Script + "\nend", chunk);
   lua->TryCallLuaFunction("quest.on_show_scene", this);
 }
 
