@@ -28,6 +28,7 @@
 #include "game/WindowEffects.h"
 #include "gui/EngineConnection.h"
 #include "gui/GuiManager.h"
+#include "lua/ErrorSink.h"
 #include "lua/Lua.h"
 #include "misc/FileWatcher.h"
 #include "misc/StringTable.h"
@@ -185,7 +186,7 @@ bool CheckEnd(RunState& run) {
     run.failed = true;
   } else if (run.stoppedEarly) {
     std::fprintf(stderr,
-                 "The game in %s stopped before it started (TARN_LOG_STDERR=1 shows the whole log).\n",
+                 "The game in %s stopped before it started (TARN_LOG_STDERR=1 shows its log).\n",
                  CurrentFolder().c_str());
     run.failed = true;
   }
@@ -209,22 +210,45 @@ bool CheckEnd(RunState& run) {
   return !run.failed;
 }
 
-// The game: its start-up, the loading window as the main window, then the main loop.
-int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* recorder) {
+// What every run sets up before the game's start-up: the engine's hooks, the script APIs of
+// the host "main" (the engine's, then the game's, then the quest engine's) and the clock.
+void PrepareGame(game::CApp& application, core::CStandaloneApplication& integration, const Options& options) {
   gui::ConnectToApplication();
   game::RegisterWindowEffects();
-  // The host "main" gets the engine's API, then the game's, then the quest engine's.
   game::CApp::AddScriptApi(&game::BindGameApi);
   game::CApp::AddScriptApi(&qe::BindQuestEngineApi);
   platform::CManualClock* steppedClock = platform::GetSteppedClock();
-  const bool repeatable = steppedClock != nullptr;
-  if (repeatable) core::CFpsLimiter::Instance().SetSteppedClock(steppedClock, !options.headless);
-  game::CApp application;
-  application.SetSynchronousLoading(repeatable);
+  if (steppedClock) core::CFpsLimiter::Instance().SetSteppedClock(steppedClock, !options.headless);
+  application.SetSynchronousLoading(steppedClock != nullptr);
   application.SetGuiManager(std::make_unique<gui::CGuiManager>());
-  core::CStandaloneApplication integration(false, false);
   application.SetSystemIntegration(&integration);
   application.SetStartFolder(platform::Utf8ToWide(CurrentFolder()));
+}
+
+// The script errors of a run: a headless run is a test, and fails when there were any.
+struct ScriptErrorTally {
+  long count = 0;
+  std::string first;
+};
+
+// Why the start-up failed, on standard error; false when it did not.
+bool ReportFailedStart(bool started, game::CApp& application) {
+  if (started) return false;
+  if (application.IsAnotherInstanceRunning()) {
+    std::fprintf(stderr, "%s is already running; this start only brought it to the front.\n",
+                 platform::WideToUtf8(application.GetProduct()).c_str());
+  } else {
+    std::fprintf(stderr, "The game in %s could not start (see the log above).\n", CurrentFolder().c_str());
+  }
+  return true;
+}
+
+// The game: its start-up, the loading window as the main window, then the main loop. A script
+// error, at start-up too, is reported as every script error is, and the game goes on.
+int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* recorder) {
+  game::CApp application;
+  core::CStandaloneApplication integration(false, false);
+  PrepareGame(application, integration, options);
   RunState run{options, replay, recorder};
   game::CApp::AddFrameStep([&] { PlayFrame(run, application, integration.GetWindowHandle()); });
   if (recorder) {
@@ -234,24 +258,17 @@ int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* reco
           return recorder->OnMessage(run.frames + 1, window, message, wParam, lParam);
         });
   }
-  // Any script error while the game starts means the game cannot be played as written.
-  bool scriptFailed = false;
-  lua::CLua::SetErrorObserver([&](const std::string&) { scriptFailed = true; });
-  const bool ok = application.Init();
-  lua::CLua::SetErrorObserver(nullptr);
+  ScriptErrorTally errors;
+  lua::CLua::SetErrorObserver([&](const std::string& text) {
+    if (errors.count++ == 0) errors.first = text.substr(0, text.find('\n'));
+  });
+  // The window is there before the start-up scripts run: their errors show their boxes too.
+  platform::SetMessageBoxWindowShown(!options.headless);
+  const bool started = application.Init();
   int result = EXIT_SUCCESS;
-  if (!ok && application.IsAnotherInstanceRunning()) {
-    std::fprintf(stderr, "%s is already running; this start only brought it to the front.\n",
-                 platform::WideToUtf8(application.GetProduct()).c_str());
-  } else if (!ok) {
-    std::fprintf(stderr, "The game in %s could not start (see the log above).\n", CurrentFolder().c_str());
-    result = EXIT_FAILURE;
-  } else if (scriptFailed) {
-    std::fprintf(stderr, "The game in %s could not start: its start-up scripts (scripts/main.lua) failed.\n",
-                 CurrentFolder().c_str());
-    result = EXIT_FAILURE;
+  if (ReportFailedStart(started, application)) {
+    result = application.IsAnotherInstanceRunning() ? EXIT_SUCCESS : EXIT_FAILURE;
   } else {
-    platform::SetMessageBoxWindowShown(!options.headless);
     const core::CSettingsGroup& settings = application.GetSettings();
     boost::intrusive_ptr<game::CLoadWindow> loading(new game::CLoadWindow());
     loading->Load(settings.GetChildByAttribute(L"window", L"id", L"loading", true), settings.GetChild(L"GUITemplates"));
@@ -264,6 +281,13 @@ int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* reco
     }
     application.Run();
     if (!CheckEnd(run)) result = EXIT_FAILURE;
+  }
+  lua::FlushScriptErrorRepeats();
+  lua::CLua::SetErrorObserver(nullptr);
+  if (options.headless && errors.count > 0) {
+    std::fprintf(stderr, "The game in %s reported %ld script error%s; the first: %s\n", CurrentFolder().c_str(),
+                 errors.count, errors.count == 1 ? "" : "s", errors.first.c_str());
+    result = EXIT_FAILURE;
   }
   game::CApp::SetMessageHook(nullptr);
   application.Deinit();
