@@ -2,6 +2,7 @@
 //   game [DIR | --folder DIR]                 in a window
 //   game [DIR] --headless [--frames N] [--screenshot F.png] [--replay FILE]
 //   game [DIR] --record FILE                  in a window, writing what is played as a replay
+//   game [DIR] --check                        headless: loads everything, lists every mistake
 // The game folder is DIR; without one, the folder the program was started from (where a link
 // to the program lies), else the folder of the program itself.
 // Headless runs are repeatable: time moves one frame period per frame and resources load
@@ -20,6 +21,7 @@
 #include "core/SettingsGroup.h"
 #include "core/StandaloneApplication.h"
 #include "game/App.h"
+#include "game/FolderCheck.h"
 #include "game/GameApi.h"
 #include "game/LoadWindow.h"
 #include "game/Recorder.h"
@@ -46,7 +48,7 @@ using namespace tarn;
 
 constexpr char kUsage[] =
     "usage: %s [DIR | --folder DIR] [--headless] [--frames N] [--screenshot F.png] [--replay FILE] "
-    "[--record FILE]\n";
+    "[--record FILE] [--check]\n";
 
 using platform::CurrentFolder;
 
@@ -57,6 +59,7 @@ struct Options {
   std::string screenshot;  // absolute path
   std::string replay;      // absolute path
   std::string record;      // absolute path
+  bool check = false;      // load the whole folder, play nothing, list the mistakes
 };
 
 // A path given on the command line, relative to the folder the program was started in, not
@@ -93,9 +96,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.replay = AbsolutePath(argv[++i]);
     } else if (argument == "--record" && i + 1 < argc) {
       options.record = AbsolutePath(argv[++i]);
+    } else if (argument == "--check") {
+      options.check = true;
     } else {
       return false;
     }
+  }
+  if (options.check && (options.frames > 0 || !options.screenshot.empty() || !options.replay.empty() ||
+                        !options.record.empty())) {
+    error = "--check plays nothing: it goes with no --frames, --screenshot, --replay or --record.";
+    return false;
   }
   return true;
 }
@@ -134,10 +144,11 @@ bool EnterGameFolder(const Options& options, const char* program) {
 // same; a recording in a window still waits for each frame's tick.
 platform::ServiceChoice ChooseServices(const Options& options) {
   platform::ServiceChoice services;
-  services.window = !options.headless;
-  services.steppedClock = options.headless || !options.record.empty();
+  const bool headless = options.headless || options.check;
+  services.window = !headless;
+  services.steppedClock = headless || !options.record.empty();
   // No one listens to a headless run: it mixes into the real-time null output.
-  services.audioDevice = !options.headless;
+  services.audioDevice = !headless;
   services.keepFrames = options.headless || !options.screenshot.empty() || !options.replay.empty() ||
                         !options.record.empty();
   return services;
@@ -218,7 +229,7 @@ void PrepareGame(game::CApp& application, core::CStandaloneApplication& integrat
   game::CApp::AddScriptApi(&game::BindGameApi);
   game::CApp::AddScriptApi(&qe::BindQuestEngineApi);
   platform::CManualClock* steppedClock = platform::GetSteppedClock();
-  if (steppedClock) core::CFpsLimiter::Instance().SetSteppedClock(steppedClock, !options.headless);
+  if (steppedClock) core::CFpsLimiter::Instance().SetSteppedClock(steppedClock, !options.headless && !options.check);
   application.SetSynchronousLoading(steppedClock != nullptr);
   application.SetGuiManager(std::make_unique<gui::CGuiManager>());
   application.SetSystemIntegration(&integration);
@@ -294,6 +305,22 @@ int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* reco
   return result;
 }
 
+// The game's start-up, then everything the game would load while it is played; lists each
+// mistake once, or what was checked.
+int CheckFolder(const Options& options) {
+  game::CApp application;
+  core::CStandaloneApplication integration(false, false);
+  PrepareGame(application, integration, options);
+  game::CFolderCheck check;
+  int result = EXIT_FAILURE;
+  if (!ReportFailedStart(application.Init(), application)) {
+    check.LoadEverything(application);
+    result = check.Report(stdout, CurrentFolder()) ? EXIT_SUCCESS : EXIT_FAILURE;
+  }
+  application.Deinit();
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,8 +351,9 @@ int main(int argc, char** argv) {
                  "--screenshot F.png\n");
     return EXIT_FAILURE;
   }
-  const int result = RunGame(options, options.replay.empty() ? nullptr : &replay,
-                             options.record.empty() ? nullptr : &recorder);
+  const int result = options.check ? CheckFolder(options)
+                                   : RunGame(options, options.replay.empty() ? nullptr : &replay,
+                                             options.record.empty() ? nullptr : &recorder);
   platform::EndServices();
   return result;
 }

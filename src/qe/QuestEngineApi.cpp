@@ -84,12 +84,16 @@ std::wstring ReplaceDollarByS(std::wstring text) {
 int StartLevel(tarn::lua::CLua& host, tarn::gui::CWindow* window, CLevel* level, const std::wstring& first,
                const tarn::core::CSettings* settings, const std::string& initScript, const std::wstring& second,
                const std::wstring& third, bool flag) {
-  tarn::bindings::BindEngineApi(host);
-  BindQuestEngineApi(host);
-  tminigames::BindMiniGamesApi(host);
+  BindLevelApis(host);
   host.Run("__g_InitScript = function () " + initScript + " end");
   host.LoadScript(L"scripts/game_engine/quest.lua");
   return host.CallLuaFunction<int>("quest.StartLevel", window, level, first, settings, second, third, flag);
+}
+
+void BindLevelApis(tarn::lua::CLua& host) {
+  tarn::bindings::BindEngineApi(host);
+  BindQuestEngineApi(host);
+  tminigames::BindMiniGamesApi(host);
 }
 
 bool OnClose(tarn::lua::CLua& host) { return host.CallLuaFunction<bool>("quest.OnClose"); }

@@ -19,6 +19,8 @@ class CLevel;
 
 void BindQuestEngineApi(tarn::lua::CLua& host);
 
+// Registers the engine, quest-engine and mini-game APIs into a level host.
+void BindLevelApis(tarn::lua::CLua& host);
 // Registers the engine, quest-engine and mini-game APIs into host, defines the global
 // function __g_InitScript with initScript as its body (without calling it), loads
 // "scripts/game_engine/quest.lua" and returns quest.StartLevel(window, level, first,

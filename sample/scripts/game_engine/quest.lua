@@ -744,7 +744,7 @@ end
 -- Called once the board is loaded. The first time of a level every star is lit but for two
 -- crosses.
 function Puzzle.OnLoad(board)
-  if Puzzle.level ~= Level.level then
+  if Puzzle.lit == nil or Puzzle.level ~= Level.level then
     Puzzle.level = Level.level
     Puzzle.lit = {}
     for i = 0, 8 do Puzzle.lit[i] = true end
