@@ -376,6 +376,22 @@ function Run(quest)
 end
 )";
 
+// Sound entries with one id, a number that is none, a misspelt entry.
+const char kSoundMistakes[] = R"(<?xml version="1.0"?>
+<Sounds>
+  <sound id="click" file="sounds/click.wav" group_template="sound" volume="1"/>
+  <sound id="click" file="sounds/other.wav" group_template="sound" volume="1"/>
+  <sound id="loud" file="sounds/click.wav" group_template="sound" volume="loud"/>
+  <sond id="ding" file="sounds/click.wav" group_template="sound" volume="1"/>
+</Sounds>)";
+// Templates naming pictures, fonts and sounds that nothing loads.
+const char kTemplateMistakes[] = R"(<?xml version="1.0"?>
+<GUITemplates>
+  <label_template id="text" font="snas"/>
+  <button_template id="button" image="buton" label_template="text" sound_on_press="clik"/>
+  <edit_template id="name" font="snas" back_image=""/>
+</GUITemplates>)";
+
 // A WAV file of a few silent samples (16-bit mono PCM at 8000 Hz).
 std::string SilentWav() {
   auto word = [](std::uint32_t v, int bytes) {
@@ -456,13 +472,7 @@ end
         "[core 20] scripts/main.lua:5: GetLevelById: properties/quest.xml has no level \"three\""}},
       {"sound entries with one id, a number that is none, a misspelt entry",
        {{"sounds/click.wav", SilentWav()},
-        {"properties/sounds.xml", R"(<?xml version="1.0"?>
-<Sounds>
-  <sound id="click" file="sounds/click.wav" group_template="sound" volume="1"/>
-  <sound id="click" file="sounds/other.wav" group_template="sound" volume="1"/>
-  <sound id="loud" file="sounds/click.wav" group_template="sound" volume="loud"/>
-  <sond id="ding" file="sounds/click.wav" group_template="sound" volume="1"/>
-</Sounds>)"}},
+        {"properties/sounds.xml", kSoundMistakes}},
        {"[core 20] Sound \"click\" already loaded. (Another <sound id=\"click\"> is left out.)",
         "[core 30] Resource sound \"loud\" skipped: a value is not a number (volume=\"loud\")",
         "[core 20] <sond id=\"ding\" file=\"sounds/click.wav\"> is no image, font or sound entry: it is left out"}},
@@ -486,12 +496,7 @@ end
                                    "<string id=\"7\">Apple</string>\n</strings>"}},
        {"[misc 20] properties/strings.xml: line 4: <string id=\"7\"> repeats the id of line 3; the later text is used"}},
       {"templates naming pictures, fonts and sounds that nothing loaded",
-       {{"properties/guitemplates.xml", R"(<?xml version="1.0"?>
-<GUITemplates>
-  <label_template id="text" font="snas"/>
-  <button_template id="button" image="buton" label_template="text" sound_on_press="clik"/>
-  <edit_template id="name" font="snas" back_image=""/>
-</GUITemplates>)"}},
+       {{"properties/guitemplates.xml", kTemplateMistakes}},
        {"[core 30] properties/guitemplates.xml names the font \"snas\", which nothing loaded, in <label_template "
         "id=\"text\">, <edit_template id=\"name\">: those controls show without it",
         "[core 30] properties/guitemplates.xml names the image \"buton\", which nothing loaded, in <button_template "
@@ -653,22 +658,12 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
         "loaded"}},
       {"sound entries with one id, a number that is none, a misspelt entry",
        {{"sounds/click.wav", SilentWav()},
-        {"properties/sounds.xml", R"(<?xml version="1.0"?>
-<Sounds>
-  <sound id="click" file="sounds/click.wav" group_template="sound" volume="1"/>
-  <sound id="click" file="sounds/other.wav" group_template="sound" volume="1"/>
-  <sound id="loud" file="sounds/click.wav" group_template="sound" volume="loud"/>
-  <sond id="ding" file="sounds/click.wav" group_template="sound" volume="1"/>
-</Sounds>)"}},
+        {"properties/sounds.xml", kSoundMistakes}},
        {"Sound \"click\" already loaded. (Another <sound id=\"click\"> is left out.)",
         "Resource sound \"loud\" skipped: a value is not a number (volume=\"loud\")",
         "<sond id=\"ding\" file=\"sounds/click.wav\"> is no image, font or sound entry: it is left out"}},
       {"templates naming pictures, fonts and sounds that nothing loaded",
-       {{"properties/guitemplates.xml", R"(<?xml version="1.0"?>
-<GUITemplates>
-  <label_template id="text" font="snas"/>
-  <button_template id="button" image="buton" label_template="text" sound_on_press="clik"/>
-</GUITemplates>)"}},
+       {{"properties/guitemplates.xml", kTemplateMistakes}},
        {"properties/guitemplates.xml names the font \"snas\", which nothing loaded, in <label_template id=\"text\">",
         "properties/guitemplates.xml names the image \"buton\", which nothing loaded, in <button_template",
         "properties/guitemplates.xml names the sound \"clik\", which nothing loaded, in <button_template"}},
