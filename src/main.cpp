@@ -2,6 +2,7 @@
 //   game [DIR | --folder DIR]                 in a window
 //   game [DIR] --headless [--frames N] [--screenshot F.png] [--replay FILE]
 //   game [DIR] --record FILE                  in a window, writing what is played as a replay
+//   game [DIR] --check                        headless: loads everything, lists every mistake
 // The game folder is DIR; without one, the folder the program was started from (where a link
 // to the program lies), else the folder of the program itself.
 // Headless runs are repeatable: time moves one frame period per frame and resources load
@@ -20,6 +21,7 @@
 #include "core/SettingsGroup.h"
 #include "core/StandaloneApplication.h"
 #include "game/App.h"
+#include "game/FolderCheck.h"
 #include "game/GameApi.h"
 #include "game/LoadWindow.h"
 #include "game/Recorder.h"
@@ -28,6 +30,7 @@
 #include "game/WindowEffects.h"
 #include "gui/EngineConnection.h"
 #include "gui/GuiManager.h"
+#include "lua/ErrorSink.h"
 #include "lua/Lua.h"
 #include "misc/FileWatcher.h"
 #include "misc/StringTable.h"
@@ -46,7 +49,7 @@ using namespace tarn;
 
 constexpr char kUsage[] =
     "usage: %s [DIR | --folder DIR] [--headless] [--frames N] [--screenshot F.png] [--replay FILE] "
-    "[--record FILE]\n";
+    "[--record FILE] [--check]\n";
 
 using platform::CurrentFolder;
 
@@ -57,6 +60,7 @@ struct Options {
   std::string screenshot;  // absolute path
   std::string replay;      // absolute path
   std::string record;      // absolute path
+  bool check = false;      // load the whole folder, play nothing, list the mistakes
 };
 
 // A path given on the command line, relative to the folder the program was started in, not
@@ -93,9 +97,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.replay = AbsolutePath(argv[++i]);
     } else if (argument == "--record" && i + 1 < argc) {
       options.record = AbsolutePath(argv[++i]);
+    } else if (argument == "--check") {
+      options.check = true;
     } else {
       return false;
     }
+  }
+  if (options.check && (options.frames > 0 || !options.screenshot.empty() || !options.replay.empty() ||
+                        !options.record.empty())) {
+    error = "--check plays nothing: it goes with no --frames, --screenshot, --replay or --record.";
+    return false;
   }
   return true;
 }
@@ -134,10 +145,11 @@ bool EnterGameFolder(const Options& options, const char* program) {
 // same; a recording in a window still waits for each frame's tick.
 platform::ServiceChoice ChooseServices(const Options& options) {
   platform::ServiceChoice services;
-  services.window = !options.headless;
-  services.steppedClock = options.headless || !options.record.empty();
+  const bool headless = options.headless || options.check;
+  services.window = !headless;
+  services.steppedClock = headless || !options.record.empty();
   // No one listens to a headless run: it mixes into the real-time null output.
-  services.audioDevice = !options.headless;
+  services.audioDevice = !headless;
   services.keepFrames = options.headless || !options.screenshot.empty() || !options.replay.empty() ||
                         !options.record.empty();
   return services;
@@ -205,7 +217,7 @@ bool CheckEnd(RunState& run) {
     run.failed = true;
   } else if (run.stoppedEarly) {
     std::fprintf(stderr,
-                 "The game in %s stopped before it started (TARN_LOG_STDERR=1 shows the whole log).\n",
+                 "The game in %s stopped before it started (TARN_LOG_STDERR=1 shows its log).\n",
                  CurrentFolder().c_str());
     run.failed = true;
   }
@@ -229,22 +241,45 @@ bool CheckEnd(RunState& run) {
   return !run.failed;
 }
 
-// The game: its start-up, the loading window as the main window, then the main loop.
-int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* recorder) {
+// What every run sets up before the game's start-up: the engine's hooks, the script APIs of
+// the host "main" (the engine's, then the game's, then the quest engine's) and the clock.
+void PrepareGame(game::CApp& application, core::CStandaloneApplication& integration, const Options& options) {
   gui::ConnectToApplication();
   game::RegisterWindowEffects();
-  // The host "main" gets the engine's API, then the game's, then the quest engine's.
   game::CApp::AddScriptApi(&game::BindGameApi);
   game::CApp::AddScriptApi(&qe::BindQuestEngineApi);
   platform::CManualClock* steppedClock = platform::GetSteppedClock();
-  const bool repeatable = steppedClock != nullptr;
-  if (repeatable) core::CFpsLimiter::Instance().SetSteppedClock(steppedClock, !options.headless);
-  game::CApp application;
-  application.SetSynchronousLoading(repeatable);
+  if (steppedClock) core::CFpsLimiter::Instance().SetSteppedClock(steppedClock, !options.headless && !options.check);
+  application.SetSynchronousLoading(steppedClock != nullptr);
   application.SetGuiManager(std::make_unique<gui::CGuiManager>());
-  core::CStandaloneApplication integration(false, false);
   application.SetSystemIntegration(&integration);
   application.SetStartFolder(platform::Utf8ToWide(CurrentFolder()));
+}
+
+// The script errors of a run: a headless run is a test, and fails when there were any.
+struct ScriptErrorTally {
+  long count = 0;
+  std::string first;
+};
+
+// Why the start-up failed, on standard error; false when it did not.
+bool ReportFailedStart(bool started, game::CApp& application) {
+  if (started) return false;
+  if (application.IsAnotherInstanceRunning()) {
+    std::fprintf(stderr, "%s is already running; this start only brought it to the front.\n",
+                 platform::WideToUtf8(application.GetProduct()).c_str());
+  } else {
+    std::fprintf(stderr, "The game in %s could not start (see the log above).\n", CurrentFolder().c_str());
+  }
+  return true;
+}
+
+// The game: its start-up, the loading window as the main window, then the main loop. A script
+// error, at start-up too, is reported as every script error is, and the game goes on.
+int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* recorder) {
+  game::CApp application;
+  core::CStandaloneApplication integration(false, false);
+  PrepareGame(application, integration, options);
   RunState run{options, replay, recorder};
   game::CApp::AddFrameStep([&] { PlayFrame(run, application, integration.GetWindowHandle()); });
   if (recorder) {
@@ -254,24 +289,17 @@ int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* reco
           return recorder->OnMessage(run.frames + 1, window, message, wParam, lParam);
         });
   }
-  // Any script error while the game starts means the game cannot be played as written.
-  bool scriptFailed = false;
-  lua::CLua::SetErrorObserver([&](const std::string&) { scriptFailed = true; });
-  const bool ok = application.Init();
-  lua::CLua::SetErrorObserver(nullptr);
+  ScriptErrorTally errors;
+  lua::CLua::SetErrorObserver([&](const std::string& text) {
+    if (errors.count++ == 0) errors.first = text.substr(0, text.find('\n'));
+  });
+  // The window is there before the start-up scripts run: their errors show their boxes too.
+  platform::SetMessageBoxWindowShown(!options.headless);
+  const bool started = application.Init();
   int result = EXIT_SUCCESS;
-  if (!ok && application.IsAnotherInstanceRunning()) {
-    std::fprintf(stderr, "%s is already running; this start only brought it to the front.\n",
-                 platform::WideToUtf8(application.GetProduct()).c_str());
-  } else if (!ok) {
-    std::fprintf(stderr, "The game in %s could not start (see the log above).\n", CurrentFolder().c_str());
-    result = EXIT_FAILURE;
-  } else if (scriptFailed) {
-    std::fprintf(stderr, "The game in %s could not start: its start-up scripts (scripts/main.lua) failed.\n",
-                 CurrentFolder().c_str());
-    result = EXIT_FAILURE;
+  if (ReportFailedStart(started, application)) {
+    result = application.IsAnotherInstanceRunning() ? EXIT_SUCCESS : EXIT_FAILURE;
   } else {
-    platform::SetMessageBoxWindowShown(!options.headless);
     const core::CSettingsGroup& settings = application.GetSettings();
     boost::intrusive_ptr<game::CLoadWindow> loading(new game::CLoadWindow());
     loading->Load(settings.GetChildByAttribute(L"window", L"id", L"loading", true), settings.GetChild(L"GUITemplates"));
@@ -285,7 +313,30 @@ int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* reco
     application.Run();
     if (!CheckEnd(run)) result = EXIT_FAILURE;
   }
+  lua::FlushScriptErrorRepeats();
+  lua::CLua::SetErrorObserver(nullptr);
+  if (options.headless && errors.count > 0) {
+    std::fprintf(stderr, "The game in %s reported %ld script error%s; the first: %s\n", CurrentFolder().c_str(),
+                 errors.count, errors.count == 1 ? "" : "s", errors.first.c_str());
+    result = EXIT_FAILURE;
+  }
   game::CApp::SetMessageHook(nullptr);
+  application.Deinit();
+  return result;
+}
+
+// The game's start-up, then everything the game would load while it is played; lists each
+// mistake once, or what was checked.
+int CheckFolder(const Options& options) {
+  game::CApp application;
+  core::CStandaloneApplication integration(false, false);
+  PrepareGame(application, integration, options);
+  game::CFolderCheck check;
+  int result = EXIT_FAILURE;
+  if (!ReportFailedStart(application.Init(), application)) {
+    check.LoadEverything(application);
+    result = check.Report(stdout, CurrentFolder()) ? EXIT_SUCCESS : EXIT_FAILURE;
+  }
   application.Deinit();
   return result;
 }
@@ -320,8 +371,9 @@ int main(int argc, char** argv) {
                  "--screenshot F.png\n");
     return EXIT_FAILURE;
   }
-  const int result = RunGame(options, options.replay.empty() ? nullptr : &replay,
-                             options.record.empty() ? nullptr : &recorder);
+  const int result = options.check ? CheckFolder(options)
+                                   : RunGame(options, options.replay.empty() ? nullptr : &replay,
+                                             options.record.empty() ? nullptr : &recorder);
   platform::EndServices();
   return result;
 }

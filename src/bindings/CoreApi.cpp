@@ -71,7 +71,9 @@ const CSettingsGroup* GetChildRef(const CSettingsGroup& group, const std::wstrin
 }
 const CSettingsGroup& GetChildByAttribute(const CSettingsGroup& group, const std::wstring& id,
                                           const std::wstring& name, const std::wstring& text, bool recursive) {
-  return group.GetChildByAttribute(id, name, text, recursive);
+  const CSettingsGroup* found = group.GetChildByAttributeRef(id, name, text, recursive);
+  CSettingsGroup::NoteScriptLookup(found, id, name, text);
+  return found ? *found : CSettingsGroup::GetEmptyGroup();
 }
 const CSettingsGroup* GetChildByAttributeRef(const CSettingsGroup& group, const std::wstring& id,
                                              const std::wstring& name, const std::wstring& text,

@@ -131,7 +131,6 @@ const corvane::Doc kHTTPClientDocs[] = {
     {"Pause", "true pauses the transfer, false resumes it"},
     {"GetState", "the transfer's state (State...)"},
     {"GetProgress", "how much of the response arrived, 0 to 1"},
-    {"GetStatusCode", "the HTTP status code of the last response, 0 before one arrived"},
 };
 
 GenericClass* HTTPClientClass() {

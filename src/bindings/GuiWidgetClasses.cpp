@@ -8,7 +8,9 @@
 #include "core/SubSystemLogClient.h"
 #include "gui/BaseWindow.h"
 #include "gui/Widget.h"
+#include "gui/Window.h"
 #include "lua/ErrorSink.h"
+#include "platform/Text.h"
 
 namespace tarn::bindings::gui_api {
 namespace {
@@ -59,11 +61,13 @@ void Draw(const CBaseWidget& widget, graphics::CRenderer& renderer) {
 WidgetPtrT FindChild(const CBaseWidget& widget, const std::wstring& id, bool recursive) {
   WidgetPtrT found = widget.GetWidget(id, recursive);
   if (found) return found;
-  const std::string position = lua::ScriptPosition(corvane::GetCallingThread());
-  gui::GetLog().LogFormat(core::Warning, L"%S%SGetWidget: the %s \"%s\" has no widget \"%s\"%s", position,
-                          position.empty() ? "" : ": ",
-                          dynamic_cast<const gui::CBaseWindow*>(&widget) ? L"window" : L"widget", widget.GetId(),
-                          id, recursive ? L" at any depth" : L" among its children");
+  const auto* window = dynamic_cast<const gui::CBaseWindow*>(&widget);
+  const auto* scripted = dynamic_cast<const gui::CWindow*>(&widget);
+  lua::ReportLookupMiss(gui::GetLog(), core::Warning,
+                        std::string("GetWidget: the ") + (window ? "window" : "widget") + " \"" +
+                            platform::WideToUtf8(widget.GetId()) + "\" has no widget \"" + platform::WideToUtf8(id) +
+                            (recursive ? "\" at any depth" : "\" among its children"),
+                        platform::WideToUtf8(id), scripted && scripted->IsLoadedFromNothing());
   return found;
 }
 WidgetPtrT FindChildMutable(CBaseWidget& widget, const std::wstring& id, bool recursive) {

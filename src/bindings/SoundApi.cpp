@@ -3,6 +3,10 @@
 
 #include "bindings/EngineApi.h"
 #include "bindings/Registration.h"
+#include "core/ResourceManager.h"
+#include "core/SubSystemLogClient.h"
+#include "lua/ErrorSink.h"
+#include "platform/Text.h"
 #include "sound/AudioManager.h"
 
 namespace tarn::bindings {
@@ -41,6 +45,19 @@ const corvane::Doc kAudioManagerDocs[] = {
     {"UnloadAllOnDemandSounds", "frees the data of every load-on-demand sound type"},
 };
 
+// A script that plays a sound no list has is told so with the script line that names it (a
+// sound whose entry failed to load was said by its list).
+unsigned PlaySound(sound::CAudioManager& audio, const std::wstring& id, float balance, float volume, int priority,
+                   int repeat, float speed) {
+  core::CResourceManager* resources = core::GetResourceManager();
+  if (!id.empty() && !audio.IsSound(id) && !(resources && resources->IsLeftOut(L"sound", id))) {
+    lua::ReportLookupMiss(core::GetLog(), core::Warning, "There is no sound '" + platform::WideToUtf8(id) + "' to play",
+                          platform::WideToUtf8(id));
+    return 0;
+  }
+  return audio.Play(id, balance, volume, priority, repeat, speed);
+}
+
 }  // namespace
 
 void BindSoundApi(lua::CLua& host) {
@@ -62,7 +79,7 @@ void BindSoundApi(lua::CLua& host) {
   cls->Method("GetBalance", static_cast<float (CAudioManager::*)(Id) const>(&CAudioManager::GetBalance));
   cls->Method("GetSpeed", static_cast<float (CAudioManager::*)(Id) const>(&CAudioManager::GetSpeed));
   cls->Method("GetLength", &CAudioManager::GetLength);
-  cls->Method("Play", &CAudioManager::Play);
+  cls->Method("Play", &PlaySound);
   cls->Method("StopAll", &CAudioManager::StopAll);
   cls->Method("Stop", static_cast<bool (CAudioManager::*)(Id, float)>(&CAudioManager::Stop));
   cls->Method("Stop", static_cast<bool (CAudioManager::*)(Type, float)>(&CAudioManager::Stop));

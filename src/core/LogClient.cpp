@@ -18,7 +18,14 @@ namespace {
 constexpr std::size_t kIniValueLength = 255;
 constexpr std::size_t kComputerNameLength = 1024;
 
-bool MirrorRequested() { return platform::SwitchIs(platform::Switch::LogStderr, "1"); }
+// The lowest level that TARN_LOG_STDERR asks to see; none when it is not a whole number.
+std::int32_t MirrorLevelRequested(std::int32_t none) {
+  const char* text = platform::ReadSwitch(platform::Switch::LogStderr);
+  if (!text || !*text) return none;
+  char* end = nullptr;
+  const long level = std::strtol(text, &end, 10);
+  return *end == '\0' && level >= 0 && level <= 1000 ? static_cast<std::int32_t>(level) : none;
+}
 
 std::wstring ReadComputerName() {
   char name[kComputerNameLength + 1] = {};
@@ -53,7 +60,7 @@ CLogClient::CLogClient(std::wstring project, bool connect, std::chrono::millisec
     : m_Recipients{kLocalMachine},
       m_Project(std::move(project)),
       m_ComputerName(ReadComputerName()),
-      m_MirrorToStderr(MirrorRequested()),
+      m_MirrorLevel(MirrorLevelRequested(kNoMirror)),
       m_SendTimeout(sendTimeout) {
   ReadIni();
   if (connect) Connect();
@@ -131,9 +138,26 @@ bool CLogClient::Write(const wchar_t* channel, std::int32_t level, const wchar_t
   channel = channel ? channel : L"";
   text = text ? text : L"";
   if (IsMirrored(level)) Mirror(channel, level, text);
+  if (IsCollecting()) {
+    std::lock_guard<std::mutex> lock(m_CollectorLock);
+    if (m_Collector) m_Collector(channel, level, text);
+  }
   if (!IsEnabled()) return false;
   const std::string record = logwire::BuildRecord(logwire::LocalTimeNow(), channel, level, text);
   return Send(record.data(), record.size());
+}
+
+void CLogClient::ShowOnStderr(std::int32_t level, const std::string& text) const {
+  if (IsMirrored(level) || IsCollecting()) return;
+  const std::string line = text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+void CLogClient::SetCollector(Collector collector) {
+  std::lock_guard<std::mutex> lock(m_CollectorLock);
+  m_Collector = std::move(collector);
+  m_Collecting.store(static_cast<bool>(m_Collector));
 }
 
 bool CLogClient::Send(const void* data, std::size_t length) {

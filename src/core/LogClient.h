@@ -13,13 +13,15 @@
 // payload (it has opened them by then), when a send times out, on any set-up failure and
 // when the client goes away or the process exits, so nothing is left in /dev/shm.
 //
-// Without a service every call returns at once. TARN_LOG_STDERR=1 in the environment
-// mirrors every line to standard error, whether or not a service listens; critical and fatal
+// Without a service every call returns at once. TARN_LOG_STDERR=N in the environment mirrors
+// every line of level N and above to standard error, whether or not a service listens (0 every
+// line, 1 all but the trace lines of level 0, 20 warnings and errors); critical and fatal
 // lines, which say why the program stops, always go to standard error too.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sys/types.h>
@@ -60,12 +62,21 @@ class CLogClient {
   bool Send(const void* data, std::size_t length);
 
   bool IsEnabled() const { return m_Enabled.load(); }
-  // Whether a line goes anywhere (to the service or to standard error).
-  bool IsListening() const { return m_MirrorToStderr || IsEnabled(); }
-  // Whether every line is also written to standard error (TARN_LOG_STDERR=1).
-  bool IsMirroredToStderr() const { return m_MirrorToStderr; }
+  // Whether a line goes anywhere (to the service, to standard error or to the collector).
+  bool IsListening() const { return m_MirrorLevel != kNoMirror || IsEnabled() || IsCollecting(); }
   // Whether a line of this level goes anywhere.
   bool IsListening(std::int32_t level) const { return IsListening() || IsMirrored(level); }
+  // Whether a line of this level is written to standard error (TARN_LOG_STDERR, or a line
+  // that says why the program stops).
+  bool IsMirrored(std::int32_t level) const { return level >= m_MirrorLevel || level >= kAlwaysMirrored; }
+  // Writes the text to standard error unless the log's own line for this level goes there (or
+  // the collector takes the lines): for reports that must reach standard error once.
+  void ShowOnStderr(std::int32_t level, const std::string& text) const;
+
+  // A collector hears every line written after it is set, with its channel and level; while
+  // one is set, ShowOnStderr leaves the text to it. An empty collector removes it.
+  using Collector = std::function<void(const std::wstring& channel, std::int32_t level, const std::wstring& text)>;
+  void SetCollector(Collector collector);
 
   const std::vector<std::string>& GetRecipients() const { return m_Recipients; }
   const std::wstring& GetProjectName() const { return m_Project; }
@@ -76,9 +87,10 @@ class CLogClient {
   void UnlinkNames();
 
  private:
-  bool IsMirrored(std::int32_t level) const {
-    return m_MirrorToStderr || level >= static_cast<std::int32_t>(LogLevel::Critical);
-  }
+  static constexpr std::int32_t kNoMirror = INT32_MAX;
+  static constexpr std::int32_t kAlwaysMirrored = static_cast<std::int32_t>(LogLevel::Critical);
+
+  bool IsCollecting() const { return m_Collecting.load(); }
   void ReadIni();
   bool Connect();
   bool CreateSharedObjects();
@@ -93,7 +105,10 @@ class CLogClient {
   std::string m_ReadEventName;
   std::string m_WriteEventName;
   std::atomic<bool> m_Enabled{false};
-  bool m_MirrorToStderr = false;
+  std::int32_t m_MirrorLevel = kNoMirror;
+  std::atomic<bool> m_Collecting{false};
+  Collector m_Collector;
+  std::mutex m_CollectorLock;
   std::chrono::milliseconds m_SendTimeout;
 
   std::optional<platform::CSharedMemoryBlock> m_Block;

@@ -71,6 +71,31 @@ std::wstring EnclosingFlags(const CSettingsGroup& element, const wchar_t* enclos
   return parent && parent->GetId() == enclosingId ? parent->GetValue(L"flags") : std::wstring();
 }
 
+// The keys that each kind of entry reads.
+const std::vector<std::wstring>& KeysOf(const std::wstring& kind) {
+  static const std::vector<std::wstring> image{L"id", L"file", L"cols", L"rows", L"anim_type", L"frame_delay",
+                                               L"frame_map"};
+  static const std::vector<std::wstring> font{L"id", L"color", L"file", L"image"};
+  static const std::vector<std::wstring> sound{L"id",     L"file",     L"group_template", L"max_concurrent_sound_play",
+                                               L"balance", L"volume",  L"priority",       L"repeat",
+                                               L"concurrent_sound_play_delay", L"speed"};
+  return kind == L"image" ? image : kind == L"font" ? font : sound;
+}
+
+// Logs that an entry lacks a key it needs, with the keys it has that its kind does not read:
+// as often as not the needed key, misspelt.
+void ReportMissingKey(const CSettingsGroup& entry, const wchar_t* key, const wchar_t* consequence) {
+  const std::vector<std::wstring>& known = KeysOf(entry.GetId());
+  std::wstring unread;
+  for (unsigned i = 0; i < entry.EnumAttributes(); ++i) {
+    const std::wstring& name = entry.GetAttribute(i);
+    if (std::find(known.begin(), known.end(), name) == known.end()) unread += (unread.empty() ? L"" : L", ") + name;
+  }
+  GetLog().LogFormat(Error, L"<%s id=\"%s\"> has no %s: %s%s%s%s", entry.GetId(), entry.GetValue(L"id"), key,
+                     consequence, unread.empty() ? L"" : L" (it has ", unread,
+                     unread.empty() ? L"" : std::wstring(L", which no ") + entry.GetId() + L" entry reads)");
+}
+
 std::wstring FullPath(const std::wstring& relative) {
   return misc::CurrentDirectoryPrefix() + relative;
 }
@@ -79,10 +104,14 @@ std::wstring FullPath(const std::wstring& relative) {
 // One picture file of an image entry; a file that cannot be loaded is logged with the entry.
 CSurface* LoadPictureFile(CResourceManager& resources, const CSettingsGroup& entry, const std::wstring& file,
                           bool mipmaps, bool onDemand) {
+  CLogReasonCapture reason;
   CSurface* surface = resources.LoadSurface(FullPath(file), mipmaps, onDemand);
-  if (!surface)
-    GetLog().LogFormat(Error, L"The image \"%s\" cannot load its picture \"%s\": it is left out",
-                       entry.GetValue(L"id"), platform::ToLogPath(file));
+  if (!surface) {
+    const std::wstring why = reason.TakeReason();
+    GetLog().LogFormat(Error, L"The image \"%s\" cannot load its picture \"%s\": it is left out%s%s%s",
+                       entry.GetValue(L"id"), platform::ToLogPath(file), why.empty() ? L"" : L" (", why,
+                       why.empty() ? L"" : L")");
+  }
   return surface;
 }
 
@@ -98,6 +127,7 @@ bool LoadPicture(CResourceManager& resources, const CSettingsGroup& entry, bool 
     return true;
   }
   width = height = 0;
+  if (!entry.GetChildRef(L"file")) ReportMissingKey(entry, L"file", L"it shows nothing");
   for (const CSettingsGroup* piece = entry.GetFirstChildRef(); piece;
        piece = piece->GetNextSiblingRef()) {
     if (piece->GetId() != L"file") continue;
@@ -291,13 +321,18 @@ bool LoadSound(sound::CAudioManager* audio, const CSettingsGroup& entry) {
   const int repeat = SoundNumber<int>(entry, L"repeat");
   const float delay = SoundNumber<float>(entry, L"concurrent_sound_play_delay");
   const float speed = SoundNumber<float>(entry, L"speed");
+  if (entry.GetValue(L"file").empty()) {
+    ReportMissingKey(entry, L"file", L"it is left out");
+    return false;
+  }
   if (entry.GetValue(L"group_template").empty())
     GetLog().LogFormat(Error, L"Sound '%s' names no group_template: it belongs to no volume group, so no volume "
                            L"setting of the options reaches it", id);
+  std::wstring failure;  // why a file that is there is no sound, said here with the entry
   if (!audio || !audio->LoadSound(id, entry.GetValue(L"group_template"), entry.GetValue(L"file"),
-                                  maxConcurrent, onDemand)) {
-    GetLog().LogFormat(Error, L"Cannot load sound '%s' (file \"%s\")", id,
-                       platform::ToLogPath(entry.GetValue(L"file")));
+                                  maxConcurrent, onDemand, &failure)) {
+    GetLog().LogFormat(Error, L"Cannot load sound '%s' (file \"%s\")%s%s", id,
+                       platform::ToLogPath(entry.GetValue(L"file")), failure.empty() ? L"" : L": ", failure);
     return false;
   }
   audio->SetBalance(id, balance, 0.0f, 0.0f);
@@ -309,34 +344,44 @@ bool LoadSound(sound::CAudioManager* audio, const CSettingsGroup& entry) {
   return true;
 }
 
-void LoadEntry(CResourceManager& resources, sound::CAudioManager* audio,
-               const CSettingsGroup& element, const std::wstring& id) {
+// True when the entry could be loaded and is registered now.
+bool LoadNewEntry(CResourceManager& resources, sound::CAudioManager* audio, const CSettingsGroup& element,
+                  const std::wstring& id) {
   const std::wstring& kind = element.GetId();
   if (kind == L"image") {
-    if (resources.GetTexture(id)) {
-      if (!resources.IsRememberedEntry(element))
-        GetLog().LogFormat(Warning, L"Texture \"%s\" already loaded. (Another <image id=\"%s\"> is left out.)", id, id);
-      return;
-    }
     CAnimatedTexture texture;
-    if (BuildTexture(resources, element, texture) && resources.AddTexture(id, std::move(texture)))
-      resources.RememberEntry(element);
-  } else if (kind == L"font") {
-    if (resources.GetFont(id)) {
-      if (!resources.IsRememberedEntry(element))
-        GetLog().LogFormat(Warning, L"Font \"%s\" already loaded. (Another <font id=\"%s\"> is left out.)", id, id);
-      return;
-    }
-    CFont font;
-    if (LoadFont(resources, element, font) && resources.AddFont(id, std::move(font))) resources.RememberEntry(element);
-  } else {
-    if (audio && audio->IsSound(id)) {
-      if (!resources.IsRememberedEntry(element))
-        GetLog().LogFormat(Warning, L"Sound \"%s\" already loaded. (Another <sound id=\"%s\"> is left out.)", id, id);
-      return;
-    }
-    if (LoadSound(audio, element)) resources.RememberEntry(element);
+    return BuildTexture(resources, element, texture) && resources.AddTexture(id, std::move(texture));
   }
+  if (kind == L"font") {
+    CFont font;
+    return LoadFont(resources, element, font) && resources.AddFont(id, std::move(font));
+  }
+  return LoadSound(audio, element);
+}
+
+// An entry whose id is registered already: no mistake when it is the entry that registered it
+// (its list is loaded again).
+bool IsLoaded(CResourceManager& resources, sound::CAudioManager* audio, const CSettingsGroup& element,
+              const std::wstring& id) {
+  const std::wstring& kind = element.GetId();
+  const bool loaded = kind == L"image" ? resources.GetTexture(id) != nullptr
+                      : kind == L"font" ? resources.GetFont(id) != nullptr
+                                        : audio && audio->IsSound(id);
+  if (loaded && !resources.IsRememberedEntry(element)) {
+    const wchar_t* name = kind == L"image" ? L"Texture" : kind == L"font" ? L"Font" : L"Sound";
+    GetLog().LogFormat(Warning, L"%s \"%s\" already loaded. (Another <%s id=\"%s\"> is left out.)", name, id, kind, id);
+  }
+  return loaded;
+}
+
+void LoadEntry(CResourceManager& resources, sound::CAudioManager* audio,
+               const CSettingsGroup& element, const std::wstring& id) {
+  // An entry that failed has said why; loading its list again says nothing more.
+  if (resources.IsLeftOutEntry(element) || IsLoaded(resources, audio, element, id)) return;
+  if (LoadNewEntry(resources, audio, element, id))
+    resources.RememberEntry(element);
+  else
+    resources.RememberLeftOut(element);
 }
 
 }  // namespace
@@ -348,6 +393,14 @@ bool BuildFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& 
   if (entry.IsValue(L"color")) font.Color = graphics::ParseColor(entry.GetValue(L"color"));
   CSettings properties;
   const std::wstring& file = entry.GetValue(L"file");
+  if (file.empty()) {
+    ReportMissingKey(entry, L"file", L"it is left out");
+    return false;
+  }
+  if (entry.GetValue(L"image").empty()) {
+    ReportMissingKey(entry, L"image", L"it is left out");
+    return false;
+  }
   if (!properties.LoadXml(FullPath(file))) {
     GetLog().LogFormat(Error, L"Cannot find '%s' font's properties file '%s'", font.Name, platform::ToLogPath(file));
     return false;
@@ -413,6 +466,7 @@ void LoadResource(CResourceManager& resources, sound::CAudioManager* audio,
   } catch (const std::exception& error) {
     GetLog().LogFormat(Error, L"Resource %s \"%s\" skipped: a value is not a number (%S)", kind, id,
                        error.what());
+    resources.RememberLeftOut(element);
   }
 }
 

@@ -132,19 +132,26 @@ CAnimatedTexture* CResourceManager::GetTexture(const std::wstring& id) {
 
 namespace {
 
-std::wstring EntryKey(const CSettingsGroup& entry) { return entry.GetId() + L":" + entry.GetValue(L"id"); }
+std::wstring EntryKey(std::wstring_view kind, const std::wstring& id) { return std::wstring(kind) + L":" + id; }
+std::wstring EntryKey(const CSettingsGroup& entry) { return EntryKey(entry.GetId(), entry.GetValue(L"id")); }
 
 }  // namespace
 
-void CResourceManager::RememberEntry(const CSettingsGroup& entry) {
+void CResourceManager::Remember(EntriesT& entries, const CSettingsGroup& entry) {
   std::lock_guard<std::recursive_mutex> lock(m_TableLock);
-  m_Entries[EntryKey(entry)].Reset(&entry);
+  entries[EntryKey(entry)].Reset(&entry);
 }
 
-bool CResourceManager::IsRememberedEntry(const CSettingsGroup& entry) {
+bool CResourceManager::IsRemembered(const EntriesT& entries, const CSettingsGroup& entry) {
   std::lock_guard<std::recursive_mutex> lock(m_TableLock);
-  const auto found = m_Entries.find(EntryKey(entry));
-  return found != m_Entries.end() && found->second.Get() == &entry;
+  const auto found = entries.find(EntryKey(entry));
+  return found != entries.end() && found->second.Get() == &entry;
+}
+
+bool CResourceManager::IsLeftOut(std::wstring_view kind, const std::wstring& id) {
+  std::lock_guard<std::recursive_mutex> lock(m_TableLock);
+  const auto found = m_LeftOut.find(EntryKey(kind, id));
+  return found != m_LeftOut.end() && found->second.Get();
 }
 
 CAnimatedTexture* CResourceManager::AddTexture(const std::wstring& id, CAnimatedTexture texture) {

@@ -69,8 +69,14 @@ class CResourceManager : public IResourceManager, public graphics::IResourceSour
   graphics::CFont* AddFont(const std::wstring& id, graphics::CFont font);
   // The resource-list entry that registered a texture or a font is remembered while it lives:
   // loading the same list again is no mistake, while another entry of the same id is.
-  void RememberEntry(const CSettingsGroup& entry);
-  bool IsRememberedEntry(const CSettingsGroup& entry);
+  void RememberEntry(const CSettingsGroup& entry) { Remember(m_Entries, entry); }
+  bool IsRememberedEntry(const CSettingsGroup& entry) { return IsRemembered(m_Entries, entry); }
+  // An entry that failed (and said why) is remembered as left out while it lives: loading the
+  // same list again does not try it again, and what names its id (a widget, a quest object, a
+  // template) need not say again that it is missing. kind: "image", "font" or "sound".
+  void RememberLeftOut(const CSettingsGroup& entry) { Remember(m_LeftOut, entry); }
+  bool IsLeftOutEntry(const CSettingsGroup& entry) { return IsRemembered(m_LeftOut, entry); }
+  bool IsLeftOut(std::wstring_view kind, const std::wstring& id);
   void RemoveFont(const std::wstring& id);
   void RemoveFont(const graphics::CFont* font);
 
@@ -109,6 +115,9 @@ class CResourceManager : public IResourceManager, public graphics::IResourceSour
  private:
   struct LoadScope;
 
+  using EntriesT = std::map<std::wstring, corvane::LifeWatch<const CSettingsGroup>>;
+  void Remember(EntriesT& entries, const CSettingsGroup& entry);
+  bool IsRemembered(const EntriesT& entries, const CSettingsGroup& entry);
   graphics::CRenderer* Renderer() const;
   // Keeps the surface from the collector until the outermost load of this thread ends.
   void HoldForLoad(const graphics::CSurface* surface);
@@ -124,7 +133,8 @@ class CResourceManager : public IResourceManager, public graphics::IResourceSour
   std::map<std::wstring, graphics::CSurface*> m_Surfaces;
   std::map<std::wstring, graphics::CAnimatedTexture> m_Textures;
   std::map<std::wstring, graphics::CFont> m_Fonts;
-  std::map<std::wstring, corvane::LifeWatch<const CSettingsGroup>> m_Entries;  // by kind and id
+  EntriesT m_Entries;  // registered, by kind and id
+  EntriesT m_LeftOut;  // failed, by kind and id
   std::atomic<int> m_LoadedCount{0};
   std::list<graphics::CSurface> m_Pool;
   graphics::CRenderer* m_Renderer = nullptr;

@@ -455,9 +455,16 @@ bool CSettings::LoadXml(const std::wstring& path) {
   } else if (!loaded) {
     GetLog().LogFormat(Error, L"CSettings::LoadXml failed on file %s: line %u: %S", shown,
                        static_cast<unsigned>(error.line), error.reason);
-  } else {
-    for (const SettingsXmlNote& note : notes)
-      GetLog().LogFormat(Warning, L"%s: line %u: %S", shown, static_cast<unsigned>(note.line), note.text);
+  } else if (!notes.empty()) {
+    // Markup read around misleads the reader for the rest of the file: the first note is the
+    // mistake, and the later ones, which may only follow from it, are information.
+    const std::size_t later = notes.size() - 1;
+    GetLog().LogFormat(Warning, L"%s: line %u: %S%s", shown, static_cast<unsigned>(notes[0].line), notes[0].text,
+                       later == 0 ? std::wstring()
+                                  : L" (" + std::to_wstring(later) + L" later note" + (later == 1 ? L"" : L"s") +
+                                        L" on this file, at level 10, may follow from it)");
+    for (std::size_t i = 1; i < notes.size(); ++i)
+      GetLog().LogFormat(Info, L"%s: line %u: %S", shown, static_cast<unsigned>(notes[i].line), notes[i].text);
   }
   return loaded;
 }

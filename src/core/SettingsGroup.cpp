@@ -100,6 +100,18 @@ const CSettingsGroup& CSettingsGroup::GetEmptyGroup() {
   return *empty;
 }
 
+namespace {
+thread_local CSettingsGroup::LookupMiss t_LastScriptLookupMiss;
+}
+
+void CSettingsGroup::NoteScriptLookup(const CSettingsGroup* found, std::wstring_view element,
+                                      std::wstring_view attribute, std::wstring_view text) {
+  t_LastScriptLookupMiss = found ? LookupMiss() : LookupMiss{std::wstring(element), std::wstring(attribute),
+                                                             std::wstring(text)};
+}
+
+const CSettingsGroup::LookupMiss& CSettingsGroup::LastScriptLookupMiss() { return t_LastScriptLookupMiss; }
+
 void CSettingsGroup::AddChild(SettingsGroupPtrT child, std::wstring_view name) {
   if (!child) return;
   // A group under itself or under its own subtree would make the tree a cycle that every

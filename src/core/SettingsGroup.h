@@ -38,6 +38,16 @@ class CSettingsGroup : public corvane::CLifeMarked {
   // which the plain lookups return when they find nothing.
   static const CSettingsGroup& GetEmptyGroup();
 
+  // What a script looked up by attribute when it was last given the empty group (the element,
+  // the attribute and the text it was to have), so that whoever is then handed the empty group
+  // can say what is missing; cleared by the next such lookup that finds its group.
+  struct LookupMiss {
+    std::wstring element, attribute, text;
+  };
+  static void NoteScriptLookup(const CSettingsGroup* found, std::wstring_view element, std::wstring_view attribute,
+                               std::wstring_view text);
+  static const LookupMiss& LastScriptLookupMiss();
+
   const std::wstring& GetId() const { return m_Id; }
   CSettingsGroup* GetParent() const { return m_Parent; }
 

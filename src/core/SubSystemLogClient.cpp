@@ -4,6 +4,13 @@
 #include "platform/Text.h"
 
 namespace tarn::core {
+namespace {
+
+thread_local CLogReasonCapture* t_Capture = nullptr;
+
+bool IsHeld(int level) { return t_Capture && level >= static_cast<int>(LogLevel::Warning); }
+
+}  // namespace
 
 CSubSystemLogClient::CSubSystemLogClient(std::wstring name, CLogClient* client)
     : m_Name(std::move(name)), m_Client(client) {}
@@ -25,11 +32,34 @@ void CSubSystemLogClient::LogString(int level, const char* text) {
 }
 
 void CSubSystemLogClient::LogString(int level, const wchar_t* text) {
-  if (m_Client) m_Client->Write(m_Name.c_str(), level, text ? text : L"");
+  if (IsHeld(level))
+    t_Capture->Hold(*this, level, text ? text : L"");
+  else if (m_Client)
+    m_Client->Write(m_Name.c_str(), level, text ? text : L"");
 }
 
 bool CSubSystemLogClient::IsListening() const { return m_Client && m_Client->IsListening(); }
-bool CSubSystemLogClient::IsListening(int level) const { return m_Client && m_Client->IsListening(level); }
+bool CSubSystemLogClient::IsListening(int level) const {
+  return IsHeld(level) || (m_Client && m_Client->IsListening(level));
+}
+
+CLogReasonCapture::CLogReasonCapture() : m_Outer(t_Capture) { t_Capture = this; }
+
+CLogReasonCapture::~CLogReasonCapture() {
+  t_Capture = m_Outer;
+  for (const Held& held : m_Held) held.channel->LogString(held.level, held.text);
+}
+
+void CLogReasonCapture::Hold(CSubSystemLogClient& channel, int level, std::wstring text) {
+  m_Held.push_back({&channel, level, std::move(text)});
+}
+
+std::wstring CLogReasonCapture::TakeReason() {
+  std::wstring reason;
+  for (const Held& held : m_Held) reason += (reason.empty() ? L"" : L"; ") + held.text;
+  m_Held.clear();
+  return reason;
+}
 
 void LogPlatformLine(platform::LogChannel channel, platform::LogLevel level, const std::string& text) {
   CSubSystemLogClient& log = channel == platform::LogChannel::Graphics ? graphics::GetLog() : GetLog();

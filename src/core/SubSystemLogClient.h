@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/LogLevel.h"
 #include "misc/Format.h"
@@ -47,6 +48,31 @@ class CSubSystemLogClient {
   CLogClient* m_Client;
   std::mutex m_SaidMutex;
   std::set<std::wstring> m_Said;
+};
+
+// While one lives on a thread, the warnings and errors logged on that thread are held instead
+// of written: a caller that reports a failure itself gives them as its reason in its own line
+// (TakeReason), so that one mistake makes one line. What it does not take is written when the
+// capture ends.
+class CLogReasonCapture {
+ public:
+  CLogReasonCapture();
+  ~CLogReasonCapture();
+  CLogReasonCapture(const CLogReasonCapture&) = delete;
+  CLogReasonCapture& operator=(const CLogReasonCapture&) = delete;
+
+  // The held lines, joined by "; "; they are not written.
+  std::wstring TakeReason();
+  void Hold(CSubSystemLogClient& channel, int level, std::wstring text);
+
+ private:
+  struct Held {
+    CSubSystemLogClient* channel;
+    int level;
+    std::wstring text;
+  };
+  std::vector<Held> m_Held;
+  CLogReasonCapture* m_Outer;
 };
 
 // The channel of the core namespace, created on first use and kept for the process.

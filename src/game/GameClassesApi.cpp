@@ -26,7 +26,7 @@ void LoadQuest(CGameQuest& quest) { quest.Load(); }
 
 qe::CLevel* FindLevel(CGameQuest& quest, const std::wstring& id) {
   qe::CLevel* level = quest.GetLevelById(id);
-  if (!level) qe::LogLookupMiss("GetLevelById", tarn::platform::ToLogPath(quest.GetPath()) + L" has no level \"" + id + L"\"");
+  if (!level) qe::LogLookupMiss("GetLevelById", tarn::platform::ToLogPath(quest.GetPath()) + L" has no level \"" + id + L"\"", id);
   return level;
 }
 

@@ -42,10 +42,13 @@ struct Sources {
 
 // What the key's id names when nothing has loaded it: "the image", "the font", "the sound", or
 // null when it is loaded or the key names no picture, font or sound.
+// An id whose entry failed to load was said by its resource list, and is not named again.
 const wchar_t* MissingKind(const Sources& sources, std::wstring_view key, const std::wstring& id) {
-  if (IsPictureKey(key)) return sources.resources.GetTexture(id) ? nullptr : L"the image";
-  if (key == L"font") return sources.resources.GetFont(id) ? nullptr : L"the font";
-  if (IsSoundKey(key) && sources.audio) return sources.audio->IsSound(id) ? nullptr : L"the sound";
+  tarn::core::CResourceManager& resources = sources.resources;
+  if (IsPictureKey(key)) return resources.GetTexture(id) || resources.IsLeftOut(L"image", id) ? nullptr : L"the image";
+  if (key == L"font") return resources.GetFont(id) || resources.IsLeftOut(L"font", id) ? nullptr : L"the font";
+  if (IsSoundKey(key) && sources.audio)
+    return sources.audio->IsSound(id) || resources.IsLeftOut(L"sound", id) ? nullptr : L"the sound";
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/Application.h"
 #include "core/LogLevel.h"
+#include "core/ResourceManager.h"
 #include "core/SettingsGroup.h"
 #include "gui/Window.h"
 #include "misc/Format.h"
@@ -49,8 +50,11 @@ void CImageWidget::Load(const core::CSettingsGroup& node, const core::CSettingsG
   const std::wstring& image = node.GetValue(L"image");
   m_Image.SetTexture(image, true);
   // While the loader runs the picture may still come; once it has ended, an unknown id is a mistake.
+  // An entry that failed to load has said so itself.
+  core::CResourceManager* resources = core::GetResourceManager();
   if (!m_Image.GetTexture() && !image.empty() && core::g_Application &&
-      core::g_Application->GetState() == core::CApplication::StateLoaded)
+      core::g_Application->GetState() == core::CApplication::StateLoaded &&
+      !(resources && resources->IsLeftOut(L"image", image)))
     CWindow::ReportDefinitionMistake(
         core::Error, misc::FormatW(L"The image_widget \"%s\"%s names the image \"%s\", which no resource list has "
                                    L"loaded: it shows nothing",

@@ -15,6 +15,7 @@
 #include "lua/CallLuaFunction.h"
 #include "lua/ErrorSink.h"
 #include "misc/NumberCast.h"
+#include "misc/StringTable.h"
 #include "platform/Text.h"
 #include "sound/AudioManager.h"
 
@@ -262,18 +263,15 @@ void CWindow::Load(const core::CSettingsGroup& node, const core::CSettingsGroup&
     ~Scope() { g_LoadingId = outer; }
   } scope;
   g_LoadingId = &node.GetValue(L"id");
+  const misc::CStringTable::CReferenceScope texts(node.GetValue(L"id").empty() ? std::wstring()
+                                                                                : L"window \"" + node.GetValue(L"id") + L"\"");
   LoadDefinition(node, templates);
 }
 
 void CWindow::LoadDefinition(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   // What a lookup such as GetChildByAttribute ("window", "id", id) gives for an id it lacks.
-  if (&node == &core::CSettingsGroup::GetEmptyGroup()) {
-    // Named with the script line that loads it: the id looked up is not known here.
-    const std::string position = lua::ScriptPosition(corvane::GetCallingThread());
-    GetLog().LogFormat(core::Error,
-                       L"%S%SA window is loaded from no definition: the window id looked up is not in the GUI file, "
-                       L"so the window stays empty", position, position.empty() ? "" : ": ");
-  }
+  m_LoadedFromNothing = &node == &core::CSettingsGroup::GetEmptyGroup();
+  if (m_LoadedFromNothing) ReportNoDefinition();
   const core::CSettingsGroup& look = GetTemplate(node, templates, L"window_template");
   look.ReadString(L"open_sound", m_OpenSound);
   look.ReadString(L"close_sound", m_CloseSound);
@@ -299,6 +297,24 @@ void CWindow::LoadDefinition(const core::CSettingsGroup& node, const core::CSett
   if (!look.GetValue(L"label_template").empty()) LoadToolTip(look, templates);
   AttachBackground(background);
   CBaseWidget::Load(node, templates);
+}
+
+// Named with the lookup that gave nothing, when a script made it, and the script line that
+// names its id.
+void CWindow::ReportNoDefinition() {
+  const core::CSettingsGroup::LookupMiss& miss = core::CSettingsGroup::LastScriptLookupMiss();
+  if (miss.element.empty()) {
+    lua::ReportLookupMiss(GetLog(), core::Error,
+                          "A window is loaded from no definition: the window id looked up is not in the GUI file, so "
+                          "the window stays empty",
+                          std::string_view());
+    return;
+  }
+  const std::string element = platform::WideToUtf8(L"<" + miss.element + L" " + miss.attribute + L"=\"" + miss.text + L"\">");
+  lua::ReportLookupMiss(GetLog(), core::Error,
+                        "A window is loaded from no definition: GetChildByAttribute found no " + element +
+                            ", so the window stays empty",
+                        platform::WideToUtf8(miss.text));
 }
 
 void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSettingsGroup& templates) {

@@ -79,6 +79,8 @@ class CWindow : public CBaseWindow {
   const boost::intrusive_ptr<CImageWidget>& GetToolTipBackground() const {
     return m_ToolTipBackground;
   }
+  // Loaded from the empty group that a lookup of an id no definition has gives: it stays empty.
+  bool IsLoadedFromNothing() const { return m_LoadedFromNothing; }
   void SetShowEffect(const std::wstring& name) { m_ShowEffect = name; }
   void SetHideEffect(const std::wstring& name) { m_HideEffect = name; }
 
@@ -91,6 +93,7 @@ class CWindow : public CBaseWindow {
   template <class R, class... A>
   R CallHook(const char* suffix, const A&... args);
   void LoadDefinition(const core::CSettingsGroup& node, const core::CSettingsGroup& templates);
+  void ReportNoDefinition();
   void AttachBackground(boost::intrusive_ptr<CImageWidget> background);
   void LoadToolTip(const core::CSettingsGroup& look, const core::CSettingsGroup& templates);
   void PlaceToolTipBackground();
@@ -106,6 +109,7 @@ class CWindow : public CBaseWindow {
   IntInsets m_ToolTipInsets;
   boost::intrusive_ptr<CLabelWidget> m_ToolTipLabel;
   bool m_Moveable = true;
+  bool m_LoadedFromNothing = false;
   bool m_Dragging = false;
   misc::FloatVector m_DragPoint;
   std::wstring m_ShowEffect;

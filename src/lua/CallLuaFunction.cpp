@@ -105,6 +105,7 @@ namespace detail {
 CallStatus ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push, const void* args, int count,
                          int results, bool reportMissing) {
   lua_State* L = host.GetLuaState();
+  const ScriptCallScope call;
   int top = lua_gettop(L);
   CallContext context{&host, name, push, args, count, results, false};
   lua_pushcfunction(L, &AddTraceback);

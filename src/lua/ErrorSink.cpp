@@ -2,13 +2,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
-#include <unordered_set>
+#include <sstream>
+#include <unordered_map>
 
 #include "core/LogClient.h"
 #include "core/LogLevel.h"
 #include "core/SubSystemLogClient.h"
+#include "corvane/Host.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 
 extern "C" {
@@ -95,37 +100,164 @@ std::string Traceback(lua_State* L, int level) {
   return text;
 }
 
-// Whether the same text was reported before. A hook that fails on every frame or every click
-// fails with the same text and traceback each time: it is reported the first time only. At
-// most kRemembered texts are kept, so a program that keeps failing in new ways costs no more.
-bool ReportedBefore(const std::string& text) {
-  constexpr std::size_t kRemembered = 4096;
-  static std::mutex mutex;
-  static std::unordered_set<std::size_t> reported;
-  const std::lock_guard<std::mutex> lock(mutex);
-  const std::size_t key = std::hash<std::string>()(text);
-  if (reported.count(key)) return true;
-  if (reported.size() < kRemembered) reported.insert(key);
+// Errors that come again and again (a hook that fails on every frame or every click, with the
+// same text and traceback) are shown the first time; then each is counted and summed up at most
+// once a second. At most kRemembered texts are kept, so a program that keeps failing in new ways
+// costs no more; a text beyond them is shown every time.
+class Repeats {
+ public:
+  // True when the text was shown before: the repeat is counted (and summed up when due).
+  bool Count(core::CSubSystemLogClient& channel, int level, const std::string& text) {
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    const double now = platform::SteadyClock().Milliseconds();
+    const auto found = m_Seen.find(text);
+    if (found == m_Seen.end()) {
+      if (m_Seen.size() < kRemembered) m_Seen.emplace(text, Seen{&channel, level, 0, now});
+      return false;
+    }
+    Seen& seen = found->second;
+    ++seen.pending;
+    if (now - seen.written >= kSummaryPeriod) Write(text, seen, now);
+    return true;
+  }
+
+  void Flush() {
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    const double now = platform::SteadyClock().Milliseconds();
+    for (auto& [text, seen] : m_Seen)
+      if (seen.pending > 0) Write(text, seen, now);
+  }
+
+ private:
+  static constexpr std::size_t kRemembered = 4096;
+  static constexpr double kSummaryPeriod = 1000.0;
+
+  struct Seen {
+    core::CSubSystemLogClient* channel;
+    int level;
+    unsigned long pending;  // repeats not written yet
+    double written;         // when the text or its last summary was written
+  };
+
+  static void Write(const std::string& text, Seen& seen, double now) {
+    const std::string line = text.substr(0, text.find('\n')) + " ... and " + std::to_string(seen.pending) +
+                             (seen.pending == 1 ? " more time" : " more times");
+    core::GetLogClient().ShowOnStderr(seen.level, line);
+    seen.channel->LogString(seen.level, line);
+    seen.pending = 0;
+    seen.written = now;
+  }
+
+  std::mutex m_Mutex;
+  std::unordered_map<std::string, Seen> m_Seen;
+};
+
+Repeats& SeenTexts() {
+  static Repeats repeats;
+  return repeats;
+}
+
+// Calls from native code into scripts now running on this thread, and whether one of them saw
+// a lookup find nothing.
+thread_local int t_ScriptCalls = 0;
+thread_local bool t_LookupMissed = false;
+
+// An error that the nil of a failed lookup causes further on: __cast given it, or a call or an
+// index of an unnamed nil (what a lookup gave, used at once). A nil that a script named
+// ("local 'x' (a nil value)") may be a mistake of its own, and is reported.
+bool FollowsALookupMiss(const std::string& text) {
+  if (!t_LookupMissed) return false;
+  for (const char* consequence :
+       {"LuaCast: missings parameters", "attempt to index a nil value", "attempt to call a nil value"})
+    if (text.find(consequence) != std::string::npos) return true;
   return false;
+}
+
+void Notify(const std::string& text) {
+  if (const ScriptErrorObserver observer = Observer()) observer(text);
+}
+
+// Logged at Info alone: the lookup miss before it is the mistake, said as it was met. Gives the
+// line logged.
+std::string ReportFollowOn(core::CSubSystemLogClient& channel, const std::string& text) {
+  const std::string line = text.substr(0, text.find('\n')) + " (it follows from the lookup that found nothing)";
+  if (!SeenTexts().Count(channel, core::LogLevel::Info, line)) channel.LogString(core::LogLevel::Info, line);
+  return line;
+}
+
+// Line `number` (from 1) of a script's source: its file ("@path"), or the text of a chunk run
+// from a string; empty for a chunk named by "=" and for a line that is not there.
+std::string SourceLine(const char* source, int number) {
+  std::string text;
+  if (*source == '@') {
+    std::ifstream file(std::filesystem::u8path(source + 1), std::ios::binary);
+    std::ostringstream read;
+    read << file.rdbuf();
+    text = read.str();
+  } else if (*source != '=') {
+    text = source;
+  }
+  std::size_t start = 0;
+  for (int line = 1; line < number; ++line) {
+    start = text.find('\n', start);
+    if (start == std::string::npos) return std::string();
+    ++start;
+  }
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+bool WritesQuoted(const std::string& line, std::string_view id) {
+  for (const char quote : {'"', '\''}) {
+    const std::string quoted = quote + std::string(id) + quote;
+    if (line.find(quoted) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string Trimmed(std::string_view raw) {
+  std::string text(raw);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 }  // namespace
 
 void ReportScriptError(std::string_view raw) {
-  std::string text(raw);
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  if (ReportedBefore(text)) {
-    if (const ScriptErrorObserver observer = Observer()) observer(text);
+  const std::string text = Trimmed(raw);
+  if (FollowsALookupMiss(text)) return Notify(ReportFollowOn(GetLog(), text));
+  if (!SeenTexts().Count(GetLog(), core::LogLevel::Error, text)) {
+    core::GetLogClient().ShowOnStderr(core::LogLevel::Error, text);
+    GetLog().LogString(core::LogLevel::Error, text);
+    platform::ShowMessageDialog(text, "Lua Error!", platform::MB_OK);
+  }
+  Notify(text);
+}
+
+void ReportLookupMiss(core::CSubSystemLogClient& channel, int level, std::string_view what, std::string_view id,
+                      bool followsAnother) {
+  const std::string position = ScriptPositionNaming(corvane::GetCallingThread(), id);
+  if (position.empty()) {
+    channel.LogString(level, std::string(what));
     return;
   }
-  if (!core::GetLogClient().IsMirroredToStderr()) {
-    const std::string line = text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+  const std::string text = position + ": " + std::string(what);
+  if (followsAnother) {
+    ReportFollowOn(channel, text);
+    return;
   }
-  GetLog().LogString(core::LogLevel::Error, text);
-  platform::ShowMessageDialog(text, "Lua Error!", platform::MB_OK);
-  if (const ScriptErrorObserver observer = Observer()) observer(text);
+  t_LookupMissed = t_ScriptCalls > 0;
+  if (!SeenTexts().Count(channel, level, text)) {
+    core::GetLogClient().ShowOnStderr(level, text);
+    channel.LogString(level, text);
+  }
+}
+
+void FlushScriptErrorRepeats() { SeenTexts().Flush(); }
+
+ScriptCallScope::ScriptCallScope() { ++t_ScriptCalls; }
+
+ScriptCallScope::~ScriptCallScope() {
+  if (--t_ScriptCalls == 0) t_LookupMissed = false;
 }
 
 void SetScriptErrorObserver(ScriptErrorObserver observer) { Observer() = std::move(observer); }
@@ -155,6 +287,17 @@ std::string ScriptPosition(lua_State* L) {
   lua_getstack(L, level, &frame);
   lua_getinfo(L, "Sl", &frame);
   return std::string(frame.short_src) + ":" + std::to_string(frame.currentline);
+}
+
+std::string ScriptPositionNaming(lua_State* L, std::string_view id) {
+  if (!L || id.empty()) return ScriptPosition(L);
+  lua_Debug frame;
+  for (int level = 0; lua_getstack(L, level, &frame); ++level) {
+    lua_getinfo(L, "Sl", &frame);
+    if (IsLuaFrame(frame) && WritesQuoted(SourceLine(frame.source, frame.currentline), id))
+      return std::string(frame.short_src) + ":" + std::to_string(frame.currentline);
+  }
+  return ScriptPosition(L);
 }
 
 std::string WithScriptPosition(lua_State* L, std::string_view text) {

@@ -1,6 +1,5 @@
 #include "lua/Lua.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <unordered_map>
@@ -23,9 +22,10 @@ namespace {
 
 constexpr unsigned kWatchInterval = 1000;
 
-// Every live host with a non-empty id, in creation order per id.
-std::unordered_map<std::wstring, std::vector<CLua*>>& Registry() {
-  static std::unordered_map<std::wstring, std::vector<CLua*>> registry;
+// The host of each id: the first one made while the id had none. The entry goes with any host
+// of its id, so it never names a host that is gone.
+std::unordered_map<std::wstring, CLua*>& Registry() {
+  static std::unordered_map<std::wstring, CLua*> registry;
   return registry;
 }
 
@@ -40,7 +40,7 @@ CLua::CLua(const std::wstring& id, std::shared_ptr<misc::CFileWatcher> watcher)
       m_Self(std::make_shared<CLua*>(this)) {
   m_State = GetLuaState();
   Open();
-  if (!m_Id.empty()) Registry()[m_Id].push_back(this);
+  if (!m_Id.empty()) Registry().emplace(m_Id, this);
 }
 
 void CLua::Open() {
@@ -53,13 +53,7 @@ void CLua::Open() {
 
 CLua::~CLua() {
   *m_Self = nullptr;
-  if (!m_Id.empty()) {
-    auto it = Registry().find(m_Id);
-    if (it != Registry().end()) {
-      it->second.erase(std::remove(it->second.begin(), it->second.end(), this), it->second.end());
-      if (it->second.empty()) Registry().erase(it);
-    }
-  }
+  if (!m_Id.empty()) Registry().erase(m_Id);
   // Collecting the scripts' objects runs finalisers that still need the class registry.
   lua_close(m_State);
   m_State = nullptr;
@@ -69,7 +63,7 @@ CLua::~CLua() {
 
 CLua* CLua::GetLua(const std::wstring& id) {
   auto it = Registry().find(id);
-  return it == Registry().end() || it->second.empty() ? nullptr : it->second.front();
+  return it == Registry().end() ? nullptr : it->second;
 }
 
 // Runs the chunk on the stack top with the traceback handler below it; the handler stays
@@ -83,6 +77,7 @@ bool CLua::CallChunk() {
 
 void CLua::LoadScript(const std::wstring& path) {
   BusyScope busy(*this);
+  const ScriptCallScope call;
   int top = lua_gettop(m_State);
   std::string osPath = platform::ToOsPath(path);
   if (luaL_loadfile(m_State, osPath.c_str()) != 0 || !CallChunk()) ReportError();
@@ -94,6 +89,7 @@ bool CLua::Run(const std::string& text) { return Run(text, text); }
 
 bool CLua::Run(const std::string& text, const std::string& chunkName) {
   BusyScope busy(*this);
+  const ScriptCallScope call;
   int top = lua_gettop(m_State);
   bool ok = luaL_loadbuffer(m_State, text.data(), text.size(), chunkName.c_str()) == 0 && CallChunk();
   if (!ok) ReportError();

@@ -39,7 +39,9 @@ class CLua : public corvane::CHost {
   CLua(const std::wstring& id, std::shared_ptr<misc::CFileWatcher> watcher);
   ~CLua() override;
 
-  // The live host registered under the id (the earliest of several), or null.
+  // The host registered under the id, or null. A host is registered when it is made while no
+  // host holds its id; when any host of the id goes, so does the entry, and GetLua gives null
+  // until a host of that id is made again (even while another of the id still lives).
   static CLua* GetLua(const std::wstring& id);
 
   void LoadScript(const std::wstring& path);

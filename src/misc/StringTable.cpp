@@ -18,6 +18,9 @@ namespace tarn::misc {
 namespace {
 
 constexpr unsigned kPollInterval = 10000;
+
+// What the texts being resolved on this thread belong to (see CReferenceScope).
+thread_local std::wstring t_ReferenceWhere;
 constexpr std::size_t kUtf8MaxSequence = 4;
 
 // Adds a decimal digit to a number unless that would overflow an int.
@@ -153,11 +156,19 @@ void CStringTable::AppendEntry(std::wstring& out, int id) const {
 // reference that the file itself lacks is a mistake.
 void CStringTable::ReportMissing(int id) const {
   if (m_FileName.empty()) return;
+  const std::wstring& where = t_ReferenceWhere;
+  const std::wstring line =
+      FormatW(L"%s%s\"$%i\" names no string of \"%s\": it shows nothing (\"$$\" writes a \"$\")", where,
+              where.empty() ? L"" : L": ", id, platform::ToLogPath(m_FileName));
   std::lock_guard<std::mutex> lock(m_ReportedLock);
-  if (!m_Reported.insert(id).second) return;
-  GetLog().LogFormat(core::Warning, L"\"$%i\" names no string of \"%s\": it shows nothing (\"$$\" writes a \"$\")", id,
-                     platform::ToLogPath(m_FileName));
+  if (m_Reported.insert(line).second) GetLog().LogString(core::Warning, line);
 }
+
+CStringTable::CReferenceScope::CReferenceScope(std::wstring where) : m_Outer(std::move(t_ReferenceWhere)) {
+  t_ReferenceWhere = std::move(where);
+}
+
+CStringTable::CReferenceScope::~CReferenceScope() { t_ReferenceWhere = std::move(m_Outer); }
 
 std::wstring CStringTable::FormatByStringsID(const std::wstring& text) const {
   std::wstring out;

@@ -36,6 +36,20 @@ class CStringTable {
   // entries vanish, and once the strings file is set each missing id is logged once.
   std::wstring FormatByStringsID(const std::wstring& text) const;
 
+  // While one lives on a thread, a missing entry that a text of that thread refers to is
+  // logged after `where` (`properties/quest.xml: object "ball" hint`), so that the line
+  // names what refers to it; each such line is logged once.
+  class CReferenceScope {
+   public:
+    explicit CReferenceScope(std::wstring where);
+    ~CReferenceScope();
+    CReferenceScope(const CReferenceScope&) = delete;
+    CReferenceScope& operator=(const CReferenceScope&) = delete;
+
+   private:
+    std::wstring m_Outer;
+  };
+
  private:
   friend class CLocalString;
   void Register(CLocalString* text) { m_LocalStrings.insert(text); }
@@ -49,7 +63,7 @@ class CStringTable {
   std::unordered_set<CLocalString*> m_LocalStrings;
   CFileWatcher m_Watcher;
   mutable std::mutex m_ReportedLock;
-  mutable std::unordered_set<int> m_Reported;
+  mutable std::unordered_set<std::wstring> m_Reported;
 };
 
 }  // namespace tarn::misc

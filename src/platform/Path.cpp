@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ProgramFolders.h"
 #include "platform/Text.h"
 
 namespace tarn::platform {
@@ -107,6 +108,10 @@ std::wstring ToScriptPath(std::wstring_view path) { return Utf8ToWide(ToOsPath(p
 std::wstring ToLogPath(std::wstring_view path) {
   std::wstring shown(path);
   std::replace(shown.begin(), shown.end(), L'\\', L'/');
+  // A path the engine made whole from a game-folder path, as the author wrote it.
+  const std::wstring folder = Utf8ToWide(CurrentFolder()) + L"/";
+  if (folder.size() > 1 && shown.size() > folder.size() && shown.compare(0, folder.size(), folder) == 0)
+    shown.erase(0, folder.size());
   return shown;
 }
 

@@ -17,7 +17,8 @@ std::string ToOsPath(std::string_view path);
 std::wstring ToScriptPath(std::wstring_view path);
 
 // The path as log lines show it: with slashes, as on this system, whichever separators the
-// game's files or code wrote it with.
+// game's files or code wrote it with, and relative to the game folder (the working folder)
+// when it lies in it, as the author wrote it.
 std::wstring ToLogPath(std::wstring_view path);
 
 // A folder (absolute; the saves folder, for one) whose paths are resolved as the working

@@ -31,7 +31,9 @@ struct SwitchInfo {
 
 // In the order of Switch.
 inline constexpr SwitchInfo kSwitches[] = {
-    {Switch::LogStderr, "TARN_LOG_STDERR", "1: every log line is also written to standard error"},
+    {Switch::LogStderr, "TARN_LOG_STDERR",
+     "a level: every log line of that level and above is also written to standard error (1: all but the trace "
+     "lines of level 0; 20: warnings and errors; 0: every line)"},
     {Switch::MessageBoxStderr, "TARN_MESSAGE_BOX_STDERR",
      "1: message boxes go to standard error even while a window is shown"},
     {Switch::AudioOutput, "TARN_AUDIO_OUTPUT",

@@ -4,6 +4,7 @@
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "lua/Lua.h"
+#include "misc/StringTable.h"
 #include "misc/XmlWriter.h"
 #include "qe/Cursor.h"
 #include "qe/EffectsList.h"
@@ -120,14 +121,14 @@ void CLevel::UpdateHint(CBaseSceneObject* object) {
   if (object && object == m_FocusedObject.get()) ShowHint(object);
 }
 
-void CLevel::ShowHint(const CBaseSceneObject* object) {
+void CLevel::ShowHint(const CBaseSceneObject* object) const {
   if (!object) {
     g_Cursor.SetHintText(std::wstring());
     return;
   }
-  std::wstring text = object->GetHint();
-  if (text.empty() && object->GetParentGroup()) text = object->GetParentGroup()->GetHint();
-  g_Cursor.SetHintText(text);
+  const CBaseSceneObject* owner = object->GetHint().empty() && object->GetParentGroup() ? object->GetParentGroup() : object;
+  const tarn::misc::CStringTable::CReferenceScope where(HintReference(m_File, *owner));
+  g_Cursor.SetHintText(owner->GetHint());
 }
 
 void CLevel::RunScript(int index) {
@@ -136,8 +137,8 @@ void CLevel::RunScript(int index) {
   tarn::lua::CLua* lua = GetLevelLua();
   if (!lua) return;
   // The script starts on the first line, so an error's line is the line in the script.
-  lua->Run("function quest.on_box_take() " + script + "\nend",
-           ScriptChunkName("level", m_Id, "s" + std::to_string(index + 1)));
+  const std::string chunk = ScriptChunkName("level", m_Id, "s" + std::to_string(index + 1));
+  if (!ReportAttributeScriptError(*lua, script, chunk)) lua->Run("function quest.on_box_take() " + script + "\nend", chunk);
   lua->TryCallLuaFunction("quest.on_box_take");
 }
 
@@ -158,6 +159,7 @@ CLevel* CLevel::Clone() const {
 void CLevel::Load(const CSettingsGroup* element, bool lite) {
   if (!element) return;
   element->ReadString(L"id", m_Id);
+  m_File = QuestFileName();
   if (!lite) {
     element->GetValueIfExists(L"s1", m_Scripts[ScriptLevel]);
     element->GetValueIfExists(L"s2", m_Scripts[ScriptStart]);

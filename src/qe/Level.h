@@ -68,7 +68,7 @@ class CLevel : public CTreeNode {
  private:
   corvane::CLifeMarked m_Life;
   void RunScript(int index);
-  static void ShowHint(const CBaseSceneObject* object);
+  void ShowHint(const CBaseSceneObject* object) const;
 
   ScenesT m_Scenes;
   std::wstring m_Id;
@@ -77,6 +77,7 @@ class CLevel : public CTreeNode {
   // Held, so that removing the object by any path cannot leave the focus dangling.
   boost::intrusive_ptr<CBaseSceneObject> m_FocusedObject;
   bool m_ShowChildSceneAreas = true;
+  std::string m_File;  // the quest file the level was loaded from, for log lines
 };
 
 }  // namespace qe

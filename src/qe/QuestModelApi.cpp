@@ -57,7 +57,7 @@ tarn::misc::CConstGenericIterator<CLevel::ScenesT> GetScenesConst(const CLevel& 
 // the id is no longer known: the lookup names the id and the script line.
 CScene* FindScene(CLevel& level, const std::wstring& id) {
   CScene* scene = level.GetSceneById(id);
-  if (!scene) LogLookupMiss("GetSceneById", L"the level \"" + level.GetId() + L"\" has no scene \"" + id + L"\"");
+  if (!scene) LogLookupMiss("GetSceneById", L"the level \"" + level.GetId() + L"\" has no scene \"" + id + L"\"", id);
   return scene;
 }
 

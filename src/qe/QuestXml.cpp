@@ -6,6 +6,11 @@
 
 #include <boost/lexical_cast.hpp>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include "core/LogLevel.h"
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
@@ -14,6 +19,7 @@
 #include "lua/Lua.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "qe/BaseSceneObject.h"
 
 namespace qe {
 namespace {
@@ -99,10 +105,32 @@ tarn::misc::FloatVector ReadVectorAttribute(const tarn::core::CSettingsGroup& el
   return value;
 }
 
-void LogLookupMiss(const char* lookup, const std::wstring& what) {
-  const std::string position = tarn::lua::ScriptPosition(corvane::GetCallingThread());
-  tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, L"%S%S%S: %s", position, position.empty() ? "" : ": ",
-                                 lookup, what);
+void LogLookupMiss(const char* lookup, const std::wstring& what, const std::wstring& id) {
+  tarn::lua::ReportLookupMiss(tarn::core::GetLog(), tarn::core::LogLevel::Warning,
+                              std::string(lookup) + ": " + tarn::platform::WideToUtf8(what),
+                              tarn::platform::WideToUtf8(id));
+}
+
+std::string AttributeScriptError(lua_State* L, const std::string& script, const std::string& chunkName) {
+  if (luaL_loadbuffer(L, script.data(), script.size(), chunkName.c_str()) == 0) {
+    lua_pop(L, 1);
+    return std::string();
+  }
+  std::string error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)";
+  lua_pop(L, 1);
+  return error;
+}
+
+bool ReportAttributeScriptError(tarn::lua::CLua& host, const std::string& script, const std::string& chunkName) {
+  const std::string error = AttributeScriptError(host.GetState(), script, chunkName);
+  if (error.empty()) return false;
+  host.ReportRaised(error);
+  return true;
+}
+
+std::wstring HintReference(const std::string& file, const CBaseSceneObject& object) {
+  const wchar_t* kind = object.GetType() == CBaseSceneObject::GroupType ? L"group" : L"object";
+  return tarn::platform::Utf8ToWide(file) + L": " + kind + L" \"" + object.GetId() + L"\" hint";
 }
 
 tarn::lua::CLua* GetLevelLua() { return tarn::lua::CLua::GetLua(L"qe_level"); }

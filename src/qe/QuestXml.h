@@ -16,8 +16,11 @@ class CSettingsGroup;
 namespace tarn::lua {
 class CLua;
 }
+struct lua_State;
 
 namespace qe {
+
+class CBaseSceneObject;
 
 // Names, while it lives, the quest file whose levels are being loaded (main thread), for
 // the log lines of the loaders.
@@ -51,7 +54,19 @@ tarn::misc::FloatVector ReadVectorAttribute(const tarn::core::CSettingsGroup& el
 // Logs that a lookup a script made found nothing, after the calling script's line, since the
 // script goes on with nil and fails further on where the id is no longer known:
 // `scripts/main.lua:12: GetLevelById: properties/quest.xml has no level "x"`.
-void LogLookupMiss(const char* lookup, const std::wstring& what);
+void LogLookupMiss(const char* lookup, const std::wstring& what, const std::wstring& id);
+
+// The syntax error of a script of the quest file (an object's s1, a level's s2, a scene's script)
+// compiled on its own, in its own lines and words, named by chunkName; empty when it compiles.
+// The engine runs such a script inside a function it wraps around it, whose error would name
+// the wrapper's last line and words; L is any Lua state to compile in (nothing runs).
+std::string AttributeScriptError(lua_State* L, const std::string& script, const std::string& chunkName);
+// Reports the syntax error of the script through the host and gives true, or gives false.
+bool ReportAttributeScriptError(tarn::lua::CLua& host, const std::string& script, const std::string& chunkName);
+
+// What refers to the strings of an object's hint, for the string table's log line:
+// `properties/quest.xml: object "ball" hint`.
+std::wstring HintReference(const std::string& file, const CBaseSceneObject& object);
 
 // The Lua host of the running level ("qe_level"), or null when there is none.
 tarn::lua::CLua* GetLevelLua();

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/LogLevel.h"
+#include "core/ResourceManager.h"
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
@@ -46,6 +47,12 @@ void WarnOfSharedIds(const std::wstring& scene, const CScene::ObjectsT& objects,
                                    QuestFileName(), tarn::platform::WideToUtf8(scene), tarn::platform::WideToUtf8(id));
 }
 
+// An id whose entry failed to load, which its resource list said.
+bool IsLeftOut(std::wstring_view kind, const std::wstring& id) {
+  tarn::core::CResourceManager* resources = tarn::core::GetResourceManager();
+  return resources && !id.empty() && resources->IsLeftOut(kind, id);
+}
+
 // The pictures and clips that objects name but that no resource list has loaded or no clip
 // definition has: such an object shows nothing, and a picture cannot be clicked either.
 void WarnOfMissingSources(const std::wstring& scene, const CScene::ObjectsT& objects) {
@@ -53,7 +60,7 @@ void WarnOfMissingSources(const std::wstring& scene, const CScene::ObjectsT& obj
   for (const auto& object : objects) {
     const std::wstring source = object->GetSourceId();
     if (const auto* image = dynamic_cast<const CImageObject*>(object.get())) {
-      if (image->GetImage().GetTexture()) continue;
+      if (image->GetImage().GetTexture() || IsLeftOut(L"image", source)) continue;
       if (source.empty())
         tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
                                        L"%s%s\" names no image (image_id): it is not drawn and cannot be clicked", where,
@@ -174,8 +181,9 @@ void CScene::RunSceneScript() {
   if (m_Script.empty()) return;
   tarn::lua::CLua* lua = GetLevelLua();
   if (!lua) return;
-  lua->Run("function quest.on_show_scene(_current_scene) " + m_Script + "\nend",
-           ScriptChunkName("scene", m_Id, "script"));
+  const std::string chunk = ScriptChunkName("scene", m_Id, "script");
+  if (!ReportAttributeScriptError(*lua, m_Script, chunk))
+    lua->Run("function quest.on_show_scene(_current_scene) " + m_Script + "\nend", chunk);
   lua->TryCallLuaFunction("quest.on_show_scene", this);
 }
 

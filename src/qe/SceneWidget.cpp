@@ -284,19 +284,26 @@ void CSceneWidget::RunObjectScript(int kind, CBaseSceneObject* object, bool with
   } else if (script.empty()) {
     name = "empty_script_function";
   } else {
-    name = "__object_script_" + std::to_string(Cache().Counter++);
-    // The script starts on the first line, so an error's line is the line in the script.
-    std::string text = "function " + name + "(self) ";
-    if (withEvents) text += "pre_click_event() ";
-    text += script;
-    if (wrongItem) text += "\nwrone_item_click()";
-    if (withEvents) text += "\npost_click_event()";
-    text += "\nend";
-    if (CLua* lua = LevelLua()) {
-      const char* owner = self == object ? "object" : "group";
-      lua->Run(text, ScriptChunkName(owner, self->GetIdRef(), "s" + std::to_string(kind + 1)));
+    CLua* lua = LevelLua();
+    const char* owner = self == object ? "object" : "group";
+    const std::string chunk = ScriptChunkName(owner, self->GetIdRef(), "s" + std::to_string(kind + 1));
+    // A script that does not compile is said in its own words, and is no script: it runs as
+    // an empty one would, and is compiled (and said) again when it runs again.
+    if (lua && ReportAttributeScriptError(*lua, script, chunk)) {
+      if (!wrongItem) return;
+      name = "empty_script_function";
+    } else {
+      name = "__object_script_" + std::to_string(Cache().Counter++);
+      // The script starts on the first line, so an error's line is the line in the script.
+      std::string text = "function " + name + "(self) ";
+      if (withEvents) text += "pre_click_event() ";
+      text += script;
+      if (wrongItem) text += "\nwrone_item_click()";
+      if (withEvents) text += "\npost_click_event()";
+      text += "\nend";
+      if (lua) lua->Run(text, chunk);
+      Cache().Names[self->GetSerial()][kind] = name;
     }
-    Cache().Names[self->GetSerial()][kind] = name;
   }
   if (withEvents) CallThreadHost("quest.SetScriptObject", self);
   CallThreadHost("CreateScript", name, self);

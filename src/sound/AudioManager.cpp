@@ -58,11 +58,12 @@ CAudioManager::CSound* CAudioManager::FindSound(unsigned instance) const {
 }
 
 bool CAudioManager::LoadSound(const std::wstring& id, const std::wstring& group,
-                              const std::wstring& file, int maxConcurrent, bool loadOnDemand) {
+                              const std::wstring& file, int maxConcurrent, bool loadOnDemand,
+                              std::wstring* failure) {
   if (IsSound(id)) return false;
   // The file is read without the lock, into a type nobody else sees yet.
   auto type = std::make_unique<CSoundType>(*this);
-  if (!type->Load(file, maxConcurrent, loadOnDemand)) return false;
+  if (!type->Load(file, maxConcurrent, loadOnDemand, failure)) return false;
   std::lock_guard<std::recursive_mutex> lock(m_Lock);
   if (m_SoundTypes.count(id)) return false;
   m_GroupVolumes.emplace(group, 100.0f);

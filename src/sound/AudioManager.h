@@ -83,8 +83,9 @@ class CAudioManager {
   float GetGlobalVolume() const;
   void UnloadAllOnDemandSounds();
 
+  // A file that is no sound is reported, or, given failure, said there for the caller.
   bool LoadSound(const std::wstring& type, const std::wstring& group, const std::wstring& file,
-                 int maxConcurrent, bool loadOnDemand);
+                 int maxConcurrent, bool loadOnDemand, std::wstring* failure = nullptr);
   void Update();
   // The manager's timer; null once the time manager removed it (a script may do that).
   core::CTimer* GetTimer() const { return m_TimerLife.expired() ? nullptr : m_Timer; }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/LogClient.h"
 #include "core/SubSystemLogClient.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -31,8 +32,15 @@ platform::audio::SharedBytes ReadFile(const std::wstring& path) {
 
 CAudioManager::CSoundType::~CSoundType() { Unload(); }
 
-bool CAudioManager::CSoundType::Load(const std::wstring& path, int maxConcurrent,
-                                     bool loadOnDemand) {
+bool CAudioManager::CSoundType::Load(const std::wstring& path, int maxConcurrent, bool loadOnDemand,
+                                     std::wstring* failure) {
+  m_Failure = failure;
+  const bool loaded = LoadData(path, maxConcurrent, loadOnDemand);
+  m_Failure = nullptr;
+  return loaded;
+}
+
+bool CAudioManager::CSoundType::LoadData(const std::wstring& path, int maxConcurrent, bool loadOnDemand) {
   CAudioLibrary& library = Manager().GetLibrary();
   if (m_Stream != 0 || !library.IsLoaded()) return false;
   if (maxConcurrent == 1) {
@@ -76,9 +84,13 @@ void CAudioManager::CSoundType::AfterLoad() {
 
 void CAudioManager::CSoundType::ReportFailure(const std::wstring& path) {
   Manager().GetLibrary().ErrorGetCode();
-  const std::wstring shown = platform::ToLogPath(path);
-  std::fprintf(stderr, "Cannot create sound from file \"%s\"\n", platform::WideToUtf8(shown).c_str());
-  core::GetLog().LogFormat(core::Error, L"Cannot create sound from file \"%s\"", shown);
+  if (m_Failure) {
+    *m_Failure = L"it is no sound that the audio library can read";
+    return;
+  }
+  const std::wstring text = L"Cannot create sound from file \"" + platform::ToLogPath(path) + L"\"";
+  core::GetLogClient().ShowOnStderr(core::Error, platform::WideToUtf8(text));
+  core::GetLog().LogString(core::Error, text);
 }
 
 CAudioManager::CSoundType::Handle CAudioManager::CSoundType::CreateChannel(const CSound* user) {

@@ -20,8 +20,9 @@ class CAudioManager::CSoundType : public CAudioManager::CBaseSound {
   CSoundType& operator=(const CSoundType&) = delete;
 
   // maxConcurrent 1 streams from the file; any other value reads the file into memory,
-  // at once or, on demand, at the first play.
-  bool Load(const std::wstring& path, int maxConcurrent, bool loadOnDemand);
+  // at once or, on demand, at the first play. A file that is no sound is reported, or, given
+  // failure, said there for the caller to report.
+  bool Load(const std::wstring& path, int maxConcurrent, bool loadOnDemand, std::wstring* failure = nullptr);
   // A channel for a new instance: the type's own stream when at most one may play,
   // else a new stream on the shared bytes; 0 when there is no data. The type's own
   // stream goes to one user at a time: the instance given it last.
@@ -45,9 +46,12 @@ class CAudioManager::CSoundType : public CAudioManager::CBaseSound {
   void AttachTimer(core::CTimer* parent);
 
  private:
+  bool LoadData(const std::wstring& path, int maxConcurrent, bool loadOnDemand);
   bool LoadFromMemory(const std::wstring& path);
   void AfterLoad();
   void ReportFailure(const std::wstring& path);
+
+  std::wstring* m_Failure = nullptr;  // where Load says a failure, while it runs
   float Now() const;
 
   Handle m_Stream = 0;

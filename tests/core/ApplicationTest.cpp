@@ -86,7 +86,7 @@ class ApplicationTest : public ::testing::Test {
     setenv("XDG_RUNTIME_DIR", (m_Folder / "runtime").c_str(), 1);
     setenv("XDG_DATA_HOME", (m_Folder / "data").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("TARN_LOG_STDERR", "1", 1);
+    setenv("TARN_LOG_STDERR", "0", 1);  // the trace lines too
     fs::current_path(m_Folder);
     SetWindowSystem(std::make_unique<CWindowSystem>());
     SetResourceManagerFactory(nullptr);

@@ -77,7 +77,7 @@ class GameProgramTest : public ::testing::Test {
                                             std::vector<std::string> variables = {}) {
     arguments.insert(arguments.begin(), (m_Folder / "game" / "game").string());
     variables.insert(variables.end(), {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
-                                       "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
+                                       "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=0",
                                        "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"});
     std::filesystem::remove(m_Folder / "log.txt");
     return std::make_unique<test::ChildProcess>(arguments, variables, (m_Folder / "log.txt").string());

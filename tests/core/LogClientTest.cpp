@@ -200,6 +200,27 @@ TEST_F(LogClientTest, MirrorsEveryLineToStandardErrorBeforeTheEnabledTest) {
   EXPECT_EQ(output, "[core 10] caf\xC3\xA9\n[core 30] x=5\n");
 }
 
+// The switch names the lowest level shown; what is no level shows only what always shows.
+TEST_F(LogClientTest, TheSwitchNamesTheLowestLevelShown) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0", "[core 0] trace\n[core 10] info\n[core 20] warning\n[core 40] critical\n"},
+      {"1", "[core 10] info\n[core 20] warning\n[core 40] critical\n"},
+      {"20", "[core 20] warning\n[core 40] critical\n"},
+      {"yes", "[core 40] critical\n"},
+      {"", "[core 40] critical\n"}};
+  for (const auto& [value, shown] : cases) {
+    setenv("TARN_LOG_STDERR", value, 1);
+    CLogClient client(L"untitled_project", true);
+    CSubSystemLogClient channel(L"core", &client);
+    ::testing::internal::CaptureStderr();
+    channel.LogString(Trace, "trace");
+    channel.LogFormat(Info, L"%s", L"info");
+    channel.LogString(Warning, "warning");
+    channel.LogString(Critical, "critical");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), shown) << "TARN_LOG_STDERR=" << value;
+  }
+}
+
 // A critical line says why the program stops: it reaches standard error even with no service
 // and no mirror, and the lines below it still go nowhere.
 TEST_F(LogClientTest, CriticalLinesAlwaysReachStandardError) {

@@ -204,7 +204,7 @@ TEST_F(SettingsFileTest, LoadXmlAppendsTopLevelGroups) {
 }
 
 TEST_F(SettingsFileTest, FailedLoadsLogAndChangeNothing) {
-  setenv("TARN_LOG_STDERR", "1", 1);
+  setenv("TARN_LOG_STDERR", "0", 1);  // the trace lines too
   WriteFile("Props/empty.xml", "");
   WriteFile("Props/broken.xml", "<?xml version=\"1.0\"?><a><b x=\"1");
   CSettings tree;

@@ -38,7 +38,7 @@ TEST(SettingsStringPool, EqualTextsShareOneRecord) {
 }
 
 TEST(SettingsStringPool, CollectsOnlyAboveTheThresholds) {
-  setenv("TARN_LOG_STDERR", "1", 1);
+  setenv("TARN_LOG_STDERR", "0", 1);  // the trace lines too
   // Whatever tests ran before, the pool starts without garbage.
   testing::internal::CaptureStderr();
   Pooled::CollectGarbage();

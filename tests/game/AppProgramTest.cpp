@@ -175,12 +175,50 @@ TEST_F(AppProgramTest, NamesTheFolderThatHasNoGameScripts) {
       << Log();
 }
 
-TEST_F(AppProgramTest, StopsWhenTheStartUpScriptsFail) {
-  Write("scripts/main.lua", "function Init( end");
-  EXPECT_NE(Run({"--headless", "--frames", "3"}), 0);
-  EXPECT_NE(Log().find("The game in " + (m_Folder / "game").string() + " could not start"), std::string::npos)
+// A script error at start-up is reported as every script error is, and the game goes on: in a
+// window it plays as ever; a headless run plays on, takes its shot, and then fails, naming how
+// many script errors the whole run reported and the first.
+TEST_F(AppProgramTest, AScriptErrorAtStartUpDoesNotStopTheGame) {
+  Write("scripts/main.lua", std::string(kMainLua) + R"(
+local init = Init
+function Init()
+  init()
+  StartMusic()
+end
+local run = Run
+function Run(quest)
+  run(quest)
+  ShowMenu()
+end
+)");
+  const fs::path shot = m_Folder / "shot.png";
+  EXPECT_EQ(Run({"--headless", "--frames", "40", "--screenshot", shot.string()}), 1);
+  const std::string log = Log();
+  EXPECT_TRUE(fs::exists(m_Folder / "game" / "run.txt")) << log;
+  EXPECT_TRUE(fs::exists(shot)) << log;
+  EXPECT_NE(log.find("[lua 30] scripts/main.lua:28: attempt to call global 'ShowMenu' (a nil value)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("The game in " + (m_Folder / "game").string() +
+                     " reported 2 script errors; the first: scripts/main.lua:23: attempt to call global 'StartMusic' "
+                     "(a nil value)"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("could not start"), std::string::npos) << log;
+
+  if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
+  tarn::test::VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  fs::remove(m_Folder / "game" / "run.txt");
+  auto game = Start({}, {"DISPLAY=" + display.Name(), "TARN_MESSAGE_BOX_STDERR=1", "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(WaitForFile(m_Folder / "game" / "run.txt")) << Log();
+  game->Signal(SIGTERM);
+  const tarn::test::ChildEnd end = game->Wait(kLimit);
+  ASSERT_FALSE(end.timedOut) << Log();
+  EXPECT_EQ(end.status, 0) << Log();
+  EXPECT_NE(Log().find("[lua 30] scripts/main.lua:23: attempt to call global 'StartMusic'"), std::string::npos)
       << Log();
-  EXPECT_FALSE(fs::exists(m_Folder / "game" / "run.txt"));
+  EXPECT_EQ(Log().find("script errors"), std::string::npos) << Log();
 }
 
 TEST_F(AppProgramTest, ASecondInstanceSaysThatOneIsRunning) {
@@ -324,7 +362,7 @@ TEST_F(AppProgramTest, FailsWhenTheGameEndsBeforeItsFramesOrBeforeItStarts) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--headless", "--frames", "200", "--screenshot", shot.string()},
         std::vector<std::string>{"--headless"}}) {
-    EXPECT_NE(Run(arguments, {"TARN_LOG_STDERR=0"}), 0);
+    EXPECT_NE(Run(arguments, {"TARN_LOG_STDERR="}), 0);
     const std::string log = Log();
     EXPECT_NE(log.find("[core 40] Branding: \"branch/branch.xml\" is missing; shutting down"), std::string::npos)
         << log;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -43,11 +44,13 @@ class DamagedGameTest : public ::testing::Test {
 
   void Write(const std::string& name, const std::string& text) { std::ofstream(m_Folder / "game" / name) << text; }
 
-  // Runs the game for a few frames and gives its log; it must end by itself, successfully.
-  std::string RunAndLog() {
+  // Runs the game for some frames and gives its log; it must end by itself, with the status
+  // given (1: the scripts reported errors, which a headless run fails on after its last frame).
+  std::string RunAndLog(int status = 0, int frames = 5) {
     const fs::path log = m_Folder / "log.txt";
+    fs::remove(log);
     const tarn::test::ChildEnd end =
-        tarn::test::RunChild({(m_Folder / "game" / "game").string(), "--headless", "--frames", "5"},
+        tarn::test::RunChild({(m_Folder / "game" / "game").string(), "--headless", "--frames", std::to_string(frames)},
                              {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
                               "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=1",
                               "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"},
@@ -56,11 +59,34 @@ class DamagedGameTest : public ::testing::Test {
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_FALSE(end.timedOut) << text.str();
-    EXPECT_EQ(end.status, 0) << text.str();
-    return text.str();
+    EXPECT_EQ(end.status, status) << text.str();
+    // The run's last line, which names the first script error again, is kept apart from the log.
+    std::string all = text.str();
+    const std::size_t summary = all.find("The game in " + (m_Folder / "game").string() + " reported ");
+    EXPECT_EQ(summary != std::string::npos, status == 1) << all;
+    m_Summary = summary == std::string::npos ? std::string() : all.substr(summary, all.find('\n', summary) - summary);
+    return summary == std::string::npos ? all : all.erase(summary, m_Summary.size());
+  }
+
+  // game --check over the folder: its status and output.
+  std::pair<int, std::string> Check() {
+    const fs::path log = m_Folder / "check.txt";
+    fs::remove(log);
+    const tarn::test::ChildEnd end =
+        tarn::test::RunChild({(m_Folder / "game" / "game").string(), "--check"},
+                             {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
+                              "XDG_DATA_HOME=" + (m_Folder / "data").string(), "SDL_AUDIODRIVER=dummy",
+                              "PATH=/usr/bin:/bin"},
+                             log.string(), kLimit);
+    std::ifstream file(log);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_FALSE(end.timedOut) << text.str();
+    return {end.status, text.str()};
   }
 
   fs::path m_Folder;
+  std::string m_Summary;  // the last run's line on its script errors
 };
 
 TEST_F(DamagedGameTest, NamesEveryPictureThatCannotBeRead) {
@@ -146,16 +172,20 @@ end
 TEST_F(DamagedGameTest, NamesASoundThatIsNotThereOnceWhenItIsPlayed) {
   Write("scripts/main.lua", R"(
 function Init() end
+local function play(id)
+  tarn.core.g_Application.GetAudioManager().Play(id, -2, -2, -2, -2, -2)
+end
 function Run(quest)
-  local audio = tarn.core.g_Application.GetAudioManager()
-  for i = 1, 3 do audio.Play("clik", -2, -2, -2, -2, -2) end
-  audio.Play("", -2, -2, -2, -2, -2)
+  for i = 1, 3 do play("clik") end
+  play("")
 end
 )");
+  // Said once with the script line that names the id, not the line of the shared function that
+  // plays; the two repeats are counted and summed up.
   const std::string log = RunAndLog();
-  const std::string line = "There is no sound 'clik' to play";
-  ASSERT_NE(log.find(line), std::string::npos) << log;
-  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+  const std::string line = "[core 20] scripts/main.lua:7: There is no sound 'clik' to play";
+  ASSERT_NE(log.find(line + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(line + " ... and 2 more times\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("There is no sound '' to play"), std::string::npos) << log;
 }
 
@@ -242,8 +272,8 @@ function Run(quest)
 end
 )");
   const std::string log = RunAndLog();
-  const std::string line = "[gui 30] scripts/main.lua:6: A window is loaded from no definition: the window id looked "
-                           "up is not in the GUI file, so the window stays empty";
+  const std::string line = "[gui 30] scripts/main.lua:6: A window is loaded from no definition: GetChildByAttribute "
+                           "found no <window id=\"menuu\">, so the window stays empty";
   ASSERT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
 }
@@ -295,7 +325,7 @@ function Fail()
   return missing.x
 end
 )");
-  const std::string log = RunAndLog();
+  const std::string log = RunAndLog(1);
   const char* const lines[] = {
       "properties/gui.xml: line 8: the value of the attribute 0 of <button_widget> runs on over a \"<\" to line 10: a "
       "closing quote is probably missing",
@@ -309,7 +339,7 @@ end
       "and is left out",
       "clips/intro.xml: clip \"intro\": <image id=\"moon\"> holds <kpp>, which nothing reads",
       "scripts/main.lua:11: GetWidget: the window \"menu\" has no widget \"quitt\" at any depth",
-      "scripts/main.lua:11: LuaCast: missings parameters\nstack traceback:\n\tscripts/main.lua:11: in function <",
+      "[lua 10] scripts/main.lua:11: LuaCast: missings parameters (it follows from the lookup that found nothing)",
       "scripts/main.lua:16: attempt to index local 'missing' (a nil value)\nstack traceback:\n"
       "\tscripts/main.lua:16: in function 'Fail'\n\tscripts/main.lua:12: in function <",
       "CallLuaFunction: error - can't find function Menu.",
@@ -324,6 +354,43 @@ end
   EXPECT_EQ(log.find("already loaded"), std::string::npos) << "the loading group is loaded twice, by design\n" << log;
   EXPECT_EQ(log.find("Error using texture"), std::string::npos) << log;
 }
+
+// A window whose DoUpdate fails on every frame, shown by Run.
+const char kFailingHookGui[] = R"(<?xml version="1.0"?>
+<GUI><window id="menu" window_template="" lua="main" lua_overload_table="Menu"/></GUI>)";
+const char kFailingHook[] = R"(Menu = {}
+for _, name in ipairs({"OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown", "OnMouseUp",
+                       "OnDoubleClick", "OnMouseWheel", "OnChildAction", "DoDraw"}) do
+  Menu[name] = function() return false end
+end
+function Menu.DoUpdate(window)
+  local missing = nil
+  return missing + 1
+end
+function Init() end
+function Run(quest)
+  local settings = tarn.core.g_Application.GetSettings()
+  Menu.window = tarn.gui.CWindow()
+  Menu.window.Load(settings.GetChildByAttribute("window", "id", "menu", true), settings.GetChild("GUITemplates", false))
+  tarn.core.g_Application.SetMainWindow(Menu.window)
+end
+)";
+
+// Sound entries with one id, a number that is none, a misspelt entry.
+const char kSoundMistakes[] = R"(<?xml version="1.0"?>
+<Sounds>
+  <sound id="click" file="sounds/click.wav" group_template="sound" volume="1"/>
+  <sound id="click" file="sounds/other.wav" group_template="sound" volume="1"/>
+  <sound id="loud" file="sounds/click.wav" group_template="sound" volume="loud"/>
+  <sond id="ding" file="sounds/click.wav" group_template="sound" volume="1"/>
+</Sounds>)";
+// Templates naming pictures, fonts and sounds that nothing loads.
+const char kTemplateMistakes[] = R"(<?xml version="1.0"?>
+<GUITemplates>
+  <label_template id="text" font="snas"/>
+  <button_template id="button" image="buton" label_template="text" sound_on_press="clik"/>
+  <edit_template id="name" font="snas" back_image=""/>
+</GUITemplates>)";
 
 // A WAV file of a few silent samples (16-bit mono PCM at 8000 Hz).
 std::string SilentWav() {
@@ -345,28 +412,12 @@ TEST_F(DamagedGameTest, NamesEachMistakeOfAnAuthorOnce) {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::string> lines;
+    int status = 0;  // 1: a script error or a script's lookup that found nothing
   };
   const std::string level = R"(function Init() end
 function Run(quest)
   Host = tarn.lua.CLua("level", false)
   qe.g_LuaThreadManager.Instance().SetLua(Host)
-end
-)";
-  const std::string failingHook = R"(Menu = {}
-for _, name in ipairs({"OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown", "OnMouseUp",
-                       "OnDoubleClick", "OnMouseWheel", "OnChildAction", "DoDraw"}) do
-  Menu[name] = function() return false end
-end
-function Menu.DoUpdate(window)
-  local missing = nil
-  return missing + 1
-end
-function Init() end
-function Run(quest)
-  local settings = tarn.core.g_Application.GetSettings()
-  Menu.window = tarn.gui.CWindow()
-  Menu.window.Load(settings.GetChildByAttribute("window", "id", "menu", true), settings.GetChild("GUITemplates", false))
-  tarn.core.g_Application.SetMainWindow(Menu.window)
 end
 )";
   const std::string menuTwice = R"(function Init() end
@@ -382,12 +433,13 @@ end
       {"a hook called every frame that the host lacks",
        {{"scripts/main.lua", level}},
        {"[lua 30] CallLuaFunction: error - can't find function ManageThreads. The script host \"level\" has no "
-        "function ManageThreads, so its calls do nothing (said once for this host)"}},
+        "function ManageThreads, so its calls do nothing (said once for this host)"},
+       1},
       {"a window hook that fails every frame",
-       {{"scripts/main.lua", failingHook},
-        {"properties/gui.xml", R"(<?xml version="1.0"?>
-<GUI><window id="menu" window_template="" lua="main" lua_overload_table="Menu"/></GUI>)"}},
-       {"[lua 30] scripts/main.lua:8: attempt to perform arithmetic on local 'missing' (a nil value)"}},
+       {{"scripts/main.lua", kFailingHook},
+        {"properties/gui.xml", kFailingHookGui}},
+       {"[lua 30] scripts/main.lua:8: attempt to perform arithmetic on local 'missing' (a nil value)\n"},
+       1},
       {"levels, scenes and objects that the quest file gets wrong, and lookups of ids it lacks",
        {{"scripts/main.lua", R"(function Init() end
 function Run(quest)
@@ -420,13 +472,7 @@ end
         "[core 20] scripts/main.lua:5: GetLevelById: properties/quest.xml has no level \"three\""}},
       {"sound entries with one id, a number that is none, a misspelt entry",
        {{"sounds/click.wav", SilentWav()},
-        {"properties/sounds.xml", R"(<?xml version="1.0"?>
-<Sounds>
-  <sound id="click" file="sounds/click.wav" group_template="sound" volume="1"/>
-  <sound id="click" file="sounds/other.wav" group_template="sound" volume="1"/>
-  <sound id="loud" file="sounds/click.wav" group_template="sound" volume="loud"/>
-  <sond id="ding" file="sounds/click.wav" group_template="sound" volume="1"/>
-</Sounds>)"}},
+        {"properties/sounds.xml", kSoundMistakes}},
        {"[core 20] Sound \"click\" already loaded. (Another <sound id=\"click\"> is left out.)",
         "[core 30] Resource sound \"loud\" skipped: a value is not a number (volume=\"loud\")",
         "[core 20] <sond id=\"ding\" file=\"sounds/click.wav\"> is no image, font or sound entry: it is left out"}},
@@ -450,12 +496,7 @@ end
                                    "<string id=\"7\">Apple</string>\n</strings>"}},
        {"[misc 20] properties/strings.xml: line 4: <string id=\"7\"> repeats the id of line 3; the later text is used"}},
       {"templates naming pictures, fonts and sounds that nothing loaded",
-       {{"properties/guitemplates.xml", R"(<?xml version="1.0"?>
-<GUITemplates>
-  <label_template id="text" font="snas"/>
-  <button_template id="button" image="buton" label_template="text" sound_on_press="clik"/>
-  <edit_template id="name" font="snas" back_image=""/>
-</GUITemplates>)"}},
+       {{"properties/guitemplates.xml", kTemplateMistakes}},
        {"[core 30] properties/guitemplates.xml names the font \"snas\", which nothing loaded, in <label_template "
         "id=\"text\">, <edit_template id=\"name\">: those controls show without it",
         "[core 30] properties/guitemplates.xml names the image \"buton\", which nothing loaded, in <button_template "
@@ -471,13 +512,217 @@ end
     }
     Write("scripts/main.lua", "function Init() end\nfunction Run(quest) end\n");
     for (const auto& [file, text] : mistake.files) Write(file, text);
-    const std::string log = RunAndLog();
+    const std::string log = RunAndLog(mistake.status);
     for (const std::string& line : mistake.lines) {
       const std::size_t at = log.find(line);
       EXPECT_NE(at, std::string::npos) << line << "\n" << log;
       if (at != std::string::npos) EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "twice: " << line << "\n" << log;
     }
   }
+}
+
+// game DIR --check over a folder per mistake (or per few mistakes of one kind): each mistake is
+// one line of its output, named by its file, element or script line, with paths as the folder
+// writes them; the status is 1. A folder without mistakes checks clean.
+TEST_F(DamagedGameTest, CheckListsEachMistakeOfAFolderOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> lines;  // one per mistake, each in one line of the output
+  };
+  // The sample's way to load a window: a shared function that the lines naming an id call.
+  const std::string shared = R"(Game = {}
+function Game.LoadWindow(id)
+  local settings = tarn.core.g_Application.GetSettings()
+  local window = tarn.gui.CWindow()
+  window.Load(settings.GetChildByAttribute("window", "id", id, true), settings.GetChild("GUITemplates", false))
+  return window
+end
+function Game.Widget(window, id, class)
+  return __cast(window.GetWidget(id, true).get(), class)
+end
+function Run(quest) end
+)";
+  const std::string red = R"(<?xml version="1.0"?>
+<Resources><group id="pictures"><image id="red" file="pictures/red.png"/></group></Resources>)";
+  const std::string menu = R"(<?xml version="1.0"?>
+<GUI><window id="menu" window_template=""><label_widget id="title"/></window></GUI>)";
+  const Case cases[] = {
+      {"an entry without the key it needs",
+       {{"properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="pictures"><image id="compass" flie="pictures/red.png"/></group></Resources>)"}},
+       {"<image id=\"compass\"> has no file: it shows nothing (it has flie, which no image entry reads)"}},
+      {"a syntax error in a one-line attribute script, and a hint that names no string",
+       {{"properties/resources.xml", red},
+        {"properties/strings.xml", "<?xml version=\"1.0\"?>\n<strings><string id=\"1\">Ball</string></strings>"},
+        {"properties/quest.xml", R"q(<?xml version="1.0"?>
+<Quest><level id="one"><scene id="study"><objects>
+  <object id="ball" type="image" image_id="red" hint="$1" s1="quest.take(wrone_item_click"/>
+  <object id="lamp" type="image" image_id="red" hint="$199" s1="quest.take(self)"/>
+</objects></scene></level></Quest>)q"}},
+       {"properties/quest.xml: object \"ball\" s1:1: ')' expected near '<eof>'",
+        "properties/quest.xml: object \"lamp\" hint: \"$199\" names no string of \"properties/strings.xml\""}},
+      {"a sound file that is no sound",
+       {{"sounds/noise.wav", std::string(3000, '\x5a')},
+        {"properties/sounds.xml", R"(<?xml version="1.0"?>
+<Sounds><sound_group><sound id="noise" file="sounds/noise.wav" group_template="sound"/></sound_group></Sounds>)"}},
+       {"Cannot load sound 'noise' (file \"sounds/noise.wav\"): it is no sound that the audio library can read"}},
+      {"a window id and a widget id that gui.xml lacks, and what follows from them",
+       {{"properties/gui.xml", menu},
+        {"scripts/main.lua", shared + R"(function Init()
+  local log = Game.LoadWindow("logbok")
+  Game.Widget(log, "title", tarn.gui.CLabelWidget).SetText("x")
+end
+local menu = Game.LoadWindow("menu")
+Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
+)"}},
+       {"scripts/main.lua:13: A window is loaded from no definition: GetChildByAttribute found no <window id=\"logbok\">, "
+        "so the window stays empty",
+        "scripts/main.lua:17: GetWidget: the window \"menu\" has no widget \"quitt\" at any depth"}},
+      {"pictures that cannot be read, and two entries with one id",
+       {{"pictures/bad.png", std::string(100, '\x5a')},
+        {"properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="pictures">
+  <image id="sun" file="pictures/son.png"/><image id="bad" file="pictures/bad.png"/>
+  <image id="red" file="pictures/red.png"/><image id="red" file="pictures/red.png"/>
+</group></Resources>)"},
+        {"properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI><window id="menu" window_template=""><image_widget id="sun" image="sun"/></window></GUI>)"}},
+       {"The image \"sun\" cannot load its picture \"pictures/son.png\": it is left out (Cannot open file "
+        "'pictures/son.png'",
+        "The image \"bad\" cannot load its picture \"pictures/bad.png\": it is left out (Picture 'pictures/bad.png' is "
+        "damaged",
+        "Texture \"red\" already loaded. (Another <image id=\"red\"> is left out.)"}},
+      {"windows: markup, widget types, clips, script tables, numbers, colours, strings, two windows of one id",
+       {{"properties/strings.xml", "<?xml version=\"1.0\"?>\n<strings>\n<string id=\"7\">Key</string>\n"
+                                   "<string id=\"7\">Apple</string>\n</strings>"},
+        {"properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI>
+  <window id="menu" window_template="">
+    <text_widget id="note"/>
+    <clip_widget id="intro" clip="intrro"/>
+    <lua_widget id="hand" lua="main" lua_overload_table="Hand"/>
+    <label_widget id="title" x="abc" color="#255 255 abc 0" text="$9999"/>
+    <objects_box_widget id="box" visible_cells_count="three"/>
+  </window>
+  <window id="menu" window_template=""/>
+</GUI>)"}},
+       {"properties/strings.xml: line 4: <string id=\"7\"> repeats the id of line 3; the later text is used",
+        "properties/gui.xml: more than one <window> has the id \"menu\"; a lookup by that id finds only the first",
+        "<text_widget id=\"note\"> of window \"menu\" is no widget type: it is left out",
+        "clip_widget \"intro\" of window \"menu\" names the clip \"intrro\", which no clip definition has",
+        "CallLuaFunction: error - can't find function Hand.__CreateInstance.",
+        "Bad number \"abc\" for \"x\" in <label_widget id=\"title\"> of window \"menu\" ignored",
+        "<label_widget id=\"title\">: color=\"#255 255 abc 0\" is no colour",
+        "window \"menu\": \"$9999\" names no string of \"properties/strings.xml\"",
+        "objects box widget \"box\" of window \"menu\": bad \"visible_cells_count\" \"three\""}},
+      {"markup that the XML file gets wrong",
+       {{"properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI>
+  <window id="menu" window_template="">
+    <button_widget id="play x="0"/>
+  </window>
+  <window id="quit" window_template="">
+    <button_widget id="quit"/>
+  </window>
+</GUI>)"}},
+       {"properties/gui.xml: line 4: the value of the attribute 0 of <button_widget> runs on over a \"<\" to line 6: "
+        "a closing quote is probably missing, and the markup up to there is read as part of that value (4 later "
+        "notes on this file, at level 10, may follow from it)"}},
+      {"clip objects that are none, and keys that nothing reads",
+       {{"clips/intro.xml", R"(<?xml version="1.0"?>
+<Clip id="intro" w="10" h="10"><imgae id="star"/><image id="moon"><kpp t="0"/></image></Clip>)"}},
+       {"clips/intro.xml: clip \"intro\": <imgae id=\"star\"> is no clip object",
+        "clips/intro.xml: clip \"intro\": <image id=\"moon\"> holds <kpp>, which nothing reads"}},
+      {"levels, scenes and objects that the quest file gets wrong",
+       {{"properties/resources.xml", red},
+        {"properties/quest.xml", R"(<?xml version="1.0"?>
+<Quest>
+  <level id="one"><scene id="study"><objects>
+    <object id="ball" type="image" imgae_id="red" offset="300,420"/>
+    <object id="lamp" type="image" image_id="red" color="white" object_flags="one"/>
+    <object id="cup" type="image" image_id="bal"/>
+  </objects></scene></level>
+  <level id="one"/>
+  <level id="empty"/>
+  <levle id="two"/>
+</Quest>)"}},
+       {"properties/quest.xml: <levle id=\"two\"> is no level; it is left out",
+        "properties/quest.xml: more than one <level> has the id \"one\"; GetLevelById finds only the first",
+        "properties/quest.xml: level \"empty\" has no <scene>; it shows nothing",
+        "properties/quest.xml: scene \"study\", object \"ball\" names no image (image_id)",
+        "properties/quest.xml: <object id=\"ball\">: attribute offset=\"300,420\" is not numbers separated by blanks",
+        "properties/quest.xml: <object id=\"lamp\">: attribute object_flags=\"one\" is no integer, read as 0",
+        "<object id=\"lamp\">: color=\"white\" is no colour",
+        "properties/quest.xml: scene \"study\", object \"cup\" names the image \"bal\", which no resource list has "
+        "loaded"}},
+      {"sound entries with one id, a number that is none, a misspelt entry",
+       {{"sounds/click.wav", SilentWav()},
+        {"properties/sounds.xml", kSoundMistakes}},
+       {"Sound \"click\" already loaded. (Another <sound id=\"click\"> is left out.)",
+        "Resource sound \"loud\" skipped: a value is not a number (volume=\"loud\")",
+        "<sond id=\"ding\" file=\"sounds/click.wav\"> is no image, font or sound entry: it is left out"}},
+      {"templates naming pictures, fonts and sounds that nothing loaded",
+       {{"properties/guitemplates.xml", kTemplateMistakes}},
+       {"properties/guitemplates.xml names the font \"snas\", which nothing loaded, in <label_template id=\"text\">",
+        "properties/guitemplates.xml names the image \"buton\", which nothing loaded, in <button_template",
+        "properties/guitemplates.xml names the sound \"clik\", which nothing loaded, in <button_template"}},
+      {"nothing wrong", {{"properties/resources.xml", red}}, {}},
+  };
+  tarn::platform::video::Frame picture;
+  picture.width = picture.height = 4;
+  picture.pixels.assign(16, 0xFFFF0000u);
+  for (const Case& mistake : cases) {
+    SCOPED_TRACE(mistake.name);
+    for (const char* folder : {"properties", "sounds", "clips", "pictures"}) {
+      fs::remove_all(m_Folder / "game" / folder);
+      fs::create_directories(m_Folder / "game" / folder);
+    }
+    ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "pictures" / "red.png").string(), picture));
+    Write("scripts/main.lua", "function Init() end\nfunction Run(quest) end\n");
+    for (const auto& [file, text] : mistake.files) Write(file, text);
+    const auto [status, output] = Check();
+    EXPECT_EQ(status, mistake.lines.empty() ? 0 : 1) << output;
+    std::vector<std::string> lines;
+    std::istringstream read(output);
+    for (std::string line; std::getline(read, line);) lines.push_back(line);
+    if (mistake.lines.empty()) {
+      ASSERT_EQ(lines.size(), 1u) << output;
+      EXPECT_NE(lines[0].find(": no warnings or errors in game.xml"), std::string::npos) << output;
+      continue;
+    }
+    EXPECT_EQ(lines.size(), mistake.lines.size()) << output;
+    for (const std::string& expected : mistake.lines) {
+      const auto count = std::count_if(lines.begin(), lines.end(),
+                                       [&](const std::string& line) { return line.find(expected) != std::string::npos; });
+      EXPECT_EQ(count, 1) << expected << "\n" << output;
+    }
+    EXPECT_EQ(output.find(m_Folder.string()), std::string::npos) << "paths as the folder writes them\n" << output;
+  }
+}
+
+// A hook that fails on every frame is shown once; then, on the headless run's clock (one frame
+// period a frame), one line about once a second says how often it failed since, and the end of
+// the run writes the rest: about one line a second, not sixty, and no failure unlogged.
+TEST_F(DamagedGameTest, ARepeatedScriptErrorIsSummedUpAboutOnceASecond) {
+  Write("properties/gui.xml", kFailingHookGui);
+  Write("scripts/main.lua", kFailingHook);
+  const std::string log = RunAndLog(1, 200);
+  const std::string text = "[lua 30] scripts/main.lua:8: attempt to perform arithmetic on local 'missing' (a nil value)";
+  std::vector<std::string> said;
+  long failures = 0;
+  std::istringstream read(log);
+  for (std::string line; std::getline(read, line);) {
+    if (line.compare(0, text.size(), text) != 0) continue;
+    said.push_back(line.substr(text.size()));
+    if (said.size() > 1) failures += std::stol(said.back().substr(said.back().find("and ") + 4));
+  }
+  ASSERT_GE(said.size(), 3u) << log;
+  EXPECT_EQ(said[0], "") << "shown once in full first\n" << log;
+  for (std::size_t i = 1; i + 1 < said.size(); ++i) EXPECT_EQ(said[i], " ... and 63 more times") << log;
+  EXPECT_LE(said.size(), 5u) << log;
+  const std::string end = "reported " + std::to_string(failures + 1) + " script errors; the first: scripts/main.lua:8:";
+  EXPECT_NE(m_Summary.find(end), std::string::npos) << "every failure counted and written\n" << m_Summary << log;
 }
 
 TEST_F(DamagedGameTest, SaysWhereTheSavesGoWhenGameXmlNamesNoProduct) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "corvane/Corvane.h"
+#include "lua/ErrorSink.h"
 #include "misc/FileWatcher.h"
 #include "platform/Clock.h"
 
@@ -56,20 +57,29 @@ class LuaTest : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(LuaTest, RegistryFindsTheEarliestLiveHostOfAnId) {
+// The registry names the first host of an id; when either of two hosts of one id goes, the entry
+// goes with it, and the next host made of that id is registered again.
+TEST_F(LuaTest, RegistryNamesTheFirstHostOfAnIdUntilAnyHostOfItGoes) {
   CLua anonymous(L"", false);
   EXPECT_EQ(CLua::GetLua(L""), nullptr);
   EXPECT_EQ(CLua::GetLua(L"nobody"), nullptr);
-  auto first = std::make_unique<CLua>(L"level", false);
-  auto second = std::make_unique<CLua>(L"level", false);
-  EXPECT_EQ(CLua::GetLua(L"level"), first.get());
-  CLuaRef ref = first->GetRef();
-  EXPECT_EQ(ref.Get(), first.get());
-  first.reset();
-  EXPECT_FALSE(ref);
-  EXPECT_EQ(CLua::GetLua(L"level"), second.get()) << "the other live host takes over";
-  second.reset();
-  EXPECT_EQ(CLua::GetLua(L"level"), nullptr);
+  for (const bool secondGoesFirst : {true, false}) {
+    SCOPED_TRACE(secondGoesFirst ? "the second host goes first" : "the first host goes first");
+    auto first = std::make_unique<CLua>(L"level", false);
+    auto second = std::make_unique<CLua>(L"level", false);
+    EXPECT_EQ(CLua::GetLua(L"level"), first.get());
+    CLuaRef ref = first->GetRef();
+    (secondGoesFirst ? second : first).reset();
+    EXPECT_EQ(CLua::GetLua(L"level"), nullptr) << "the entry goes with either host";
+    EXPECT_EQ(ref.Get(), first.get());
+    auto third = std::make_unique<CLua>(L"level", false);
+    EXPECT_EQ(CLua::GetLua(L"level"), third.get());
+    third.reset();
+    first.reset();
+    second.reset();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(CLua::GetLua(L"level"), nullptr);
+  }
 }
 
 TEST_F(LuaTest, StateHasStandardLibrariesAndFileSystem) {
@@ -133,6 +143,37 @@ TEST_F(LuaTest, ErrorsCarryATracebackAndAreReportedOnce) {
     EXPECT_NE(err.find(first), std::string::npos) << err;
     EXPECT_EQ(err.find(first, err.find(first) + 1), std::string::npos) << "once on standard error\n" << err;
   }
+}
+
+// The same error again is counted, not shown again, and never lost: about once a second of the
+// process clock one line says how often it came since, and the end of the run writes the rest.
+TEST_F(LuaTest, RepeatedErrorsAreSummedUpAboutOnceASecond) {
+  platform::CManualClock clock(5000.0);
+  platform::SetProcessClock(&clock);
+  CLua lua(L"", false);
+  ASSERT_TRUE(lua.Run("function EveryFrame() local t = nil return t.repeated_each_frame end"));
+  testing::internal::CaptureStderr();
+  for (int frame = 0; frame < 150; ++frame) {
+    lua.TryCallLuaFunction("EveryFrame");
+    clock.Advance(16.0);
+  }
+  const std::string during = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  FlushScriptErrorRepeats();
+  const std::string after = testing::internal::GetCapturedStderr();
+  platform::SetProcessClock(nullptr);
+
+  EXPECT_EQ(errors.size(), 150u) << "every repeat is observed";
+  const std::string text = "attempt to index local 't' (a nil value)";
+  std::vector<std::string> lines;
+  std::istringstream read(during + after);
+  for (std::string line; std::getline(read, line);)
+    if (line.find(text) != std::string::npos) lines.push_back(line.substr(line.find(text) + text.size()));
+  // Shown at 5000 ms; summed up at 6008 and 7016 ms (63 frames each); the last 23 at the end.
+  EXPECT_EQ(lines, (std::vector<std::string>{"", " ... and 63 more times", " ... and 63 more times",
+                                             " ... and 23 more times"}))
+      << during << after;
+  EXPECT_EQ(after.find("63 more"), std::string::npos) << after;
 }
 
 TEST_F(LuaTest, LoadScriptKeepsTheStackOfTheRunningScript) {

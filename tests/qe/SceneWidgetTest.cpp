@@ -117,7 +117,8 @@ TEST_F(SceneWidgetTest, ClickOnObjectRunsItsScriptOnceCompiled) {
 }
 
 // An author's mistake in a script of the quest file is reported with whose script it is and
-// the line in that script, whether Lua cannot compile it or it fails while it runs.
+// the line in that script, whether Lua cannot compile it or it fails while it runs; a script
+// that does not compile is said in its own words, not in those the engine wraps around it.
 TEST_F(SceneWidgetTest, ScriptErrorsNameTheirObjectAttributeAndLine) {
   scene->InsertObject(MakeObject(L"key", FloatVector(50.0f, 50.0f), "quest.Tkae(self)"), nullptr);
   scene->InsertObject(MakeObject(L"cup", FloatVector(150.0f, 50.0f), "rec('cup')\nrec('cup'"), nullptr);
@@ -133,11 +134,13 @@ TEST_F(SceneWidgetTest, ScriptErrorsNameTheirObjectAttributeAndLine) {
     level.RunStartLevelScript();
   });
   for (const char* error : {"object \"key\" s1:1: attempt to call field 'Tkae'",
-                            "object \"cup\" s1:3: ')' expected (to close '(' at line 2)",
+                            "object \"cup\" s1:2: ')' expected near '<eof>'",
                             "scene \"study\" script:2: attempt to index global 'shown'",
-                            "level \"first\" s2:2: unexpected symbol near 'end'"}) {
+                            "level \"first\" s2:1: unexpected symbol near '<eof>'"}) {
     EXPECT_NE(log.find(error), std::string::npos) << error << "\n" << log;
   }
+  for (const char* wrapper : {"near 'wrone_item_click'", "near 'post_click_event'", "near 'end'"})
+    EXPECT_EQ(log.find(wrapper), std::string::npos) << wrapper << "\n" << log;
 }
 
 TEST_F(SceneWidgetTest, ClickThreadDropsEveryClick) {
