@@ -247,6 +247,7 @@ struct Param<std::string_view> {
   }
   static std::string_view Get(std::string_view v) { return v; }
   static void Describe(CHost& host, std::string& out) { DescribeClass(host, out, KeyOf<std::string>(), true, "&"); }
+  static void ScriptType(std::string& out) { out += "string"; }
 };
 
 template <class T>

@@ -222,7 +222,7 @@ TEST_F(HTTPTransferTest, ADrippingPeerFailsAtTheLeastRateOrTheTimeLimit) {
 // once the peer has them, not while the system still holds them to send: the wait for the
 // answer, after the last bytes were handed over, is progress while the peer still reads.
 TEST_F(HTTPTransferTest, ALargePostToASlowSteadyPeerGoesOut) {
-  constexpr std::size_t kBody = 1 << 20;
+  constexpr std::size_t kBody = 2 << 20;  // at least 2.5 s at the peer's pace
   std::atomic<std::size_t> received{0};
   LoopbackServer server([&received](int fd, LoopbackServer&) {
     const int small = 16 * 1024;
@@ -238,7 +238,7 @@ TEST_F(HTTPTransferTest, ALargePostToASlowSteadyPeerGoesOut) {
     LoopbackServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
   });
   CHTTPTransfer client(false);
-  client.SetLeastRate(4096, 200);
+  client.SetLeastRate(4096, 1000);
   ASSERT_TRUE(client.Post(Url(server), std::string(kBody, 'p'), Destination(), true));
   while (client.Status().Busy) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(client.Status().GetState(), StateTransferringSuccessful);
