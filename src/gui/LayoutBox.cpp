@@ -1,6 +1,7 @@
 #include "gui/LayoutBox.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/SettingsGroup.h"
 #include "core/SubSystemLogClient.h"
@@ -15,16 +16,22 @@ namespace {
 // Nesting deeper than this is taken for a malformed file and not built.
 constexpr int kMaxNesting = 64;
 
-// The nesting of boxes and widgets being loaded now, over every box (main thread only).
-int g_LoadDepth = 0;
+// The groups being loaded now, outermost first, over every box (main thread only). A template
+// is loaded as the node of a control's part, so a template whose children use it again would
+// build itself without end.
+std::vector<const core::CSettingsGroup*> g_Loading;
 
-class CDepthGuard {
+class CLoadingGuard {
  public:
-  CDepthGuard() { ++g_LoadDepth; }
-  ~CDepthGuard() { --g_LoadDepth; }
-  CDepthGuard(const CDepthGuard&) = delete;
-  CDepthGuard& operator=(const CDepthGuard&) = delete;
+  explicit CLoadingGuard(const core::CSettingsGroup& node) { g_Loading.push_back(&node); }
+  ~CLoadingGuard() { g_Loading.pop_back(); }
+  CLoadingGuard(const CLoadingGuard&) = delete;
+  CLoadingGuard& operator=(const CLoadingGuard&) = delete;
 };
+
+bool IsLoading(const core::CSettingsGroup& node) {
+  return std::find(g_Loading.begin(), g_Loading.end(), &node) != g_Loading.end();
+}
 
 misc::FloatVector CurrentSize(CBaseWidget::CLayoutBox& box, std::size_t) { return box.GetSize(); }
 
@@ -45,7 +52,6 @@ void CLayoutBox::DetachOwner() {
 
 void CLayoutBox::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates,
                       CBaseWidget& widget) {
-  const CDepthGuard depth;
   float width = 0, height = 0;
   ReadFloatValue(node, L"width", width);
   ReadFloatValue(node, L"height", height);
@@ -69,6 +75,18 @@ void CLayoutBox::Load(const core::CSettingsGroup& node, const core::CSettingsGro
     ReadFloatValue(*insets, L"bottom", values.Bottom);
     SetInsets(values);
   }
+  LoadChildren(node, templates, widget);
+}
+
+void CLayoutBox::LoadChildren(const core::CSettingsGroup& node, const core::CSettingsGroup& templates,
+                              CBaseWidget& widget) {
+  if (IsLoading(node)) {
+    CWindow::ReportDefinitionMistake(
+        core::Error, misc::FormatW(L"<%s id=\"%s\">%s is used inside itself: its children are left out there",
+                                   node.GetId(), node.GetValue(L"id"), CWindow::OfLoadingWindow()));
+    return;
+  }
+  const CLoadingGuard loading(node);
   for (const core::CSettingsGroup* element = node.GetFirstChildRef(); element;
        element = element->GetNextSiblingRef())
     LoadChildElement(*element, templates, widget);
@@ -77,7 +95,7 @@ void CLayoutBox::Load(const core::CSettingsGroup& node, const core::CSettingsGro
 void CLayoutBox::LoadChildElement(const core::CSettingsGroup& element,
                                   const core::CSettingsGroup& templates, CBaseWidget& widget) {
   const std::wstring& name = element.GetId();
-  if (g_LoadDepth >= kMaxNesting) {
+  if (static_cast<int>(g_Loading.size()) >= kMaxNesting) {
     GetLog().LogFormat(core::Error, L"Layout nested deeper than %d levels at \"%s\"; skipped",
                        kMaxNesting, name);
     return;

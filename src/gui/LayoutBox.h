@@ -67,6 +67,8 @@ class CBaseWidget::CLayoutBox {
     bool anyCounts = false;
   };
 
+  // The node's elements, unless the node is being loaded already (a template used inside itself).
+  void LoadChildren(const core::CSettingsGroup& node, const core::CSettingsGroup& templates, CBaseWidget& widget);
   void LoadChildElement(const core::CSettingsGroup& element, const core::CSettingsGroup& templates,
                         CBaseWidget& widget);
   float Main(const misc::FloatVector& v) const { return m_Horizontal ? v.X : v.Y; }

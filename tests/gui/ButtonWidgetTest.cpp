@@ -177,6 +177,26 @@ TEST_F(ButtonTest, CaptionComesFromTheTemplateOnly) {
   EXPECT_EQ(missing->GetSize(), misc::FloatVector(0, 0));
 }
 
+// A template whose children use it again would build itself without end (a fuzzed gui file
+// with three such buttons in its button template ran the game out of memory): the template's
+// children are built once, and not again inside themselves.
+TEST_F(ButtonTest, ATemplateUsedInsideItselfIsBuiltOnce) {
+  RegisterWidgetTypes();
+  const auto look = Add(templates, Node(L"button_template", {{L"id", L"nested"}, {L"label_template", L"caption"}}));
+  Add(look, Node(L"button_widget", {{L"id", L"inner"}, {L"button_template", L"nested"}}));
+  ButtonPtrT button;
+  const std::string log = CaptureLog([&] { button = Load(L"nested"); });
+  int buttons = 0;
+  for (const CBaseWidget* at = button.get(); at != nullptr;) {
+    ++buttons;
+    const CBaseWidget* label = static_cast<const B*>(at)->GetLabel().get();
+    at = label != nullptr && !label->GetWidgets().IsEnd() ? label->GetWidgets().Get().get() : nullptr;
+  }
+  EXPECT_EQ(buttons, 2);
+  EXPECT_NE(log.find("<button_template id=\"nested\"> is used inside itself"), std::string::npos) << log;
+  EXPECT_EQ(log.find("nested deeper"), std::string::npos) << log;
+}
+
 TEST_F(ButtonTest, FactoryBuildsAnEmptyButton) {
   RegisterWidgetTypes();
   const WidgetPtrT widget = CreateWidget(L"button_widget");
