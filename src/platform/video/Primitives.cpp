@@ -132,6 +132,34 @@ void DrawPrimitive(const Call& call, Primitive primitive, const std::vector<Rast
   }
 }
 
+bool PaintsOver(const Call& call, Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
+                const std::vector<D3DRECT>& rects, const IDirectDrawSurface7::TexelView* views, PixelBox& box) {
+  const Pipeline& p = call.pipeline;
+  if (primitive.kind == Primitive::ClearRect) {
+    const D3DRECT& r = rects[primitive.a];
+    box = {r.x1, r.y1, r.x2 - 1, r.y2 - 1};
+    return box.left <= box.right && box.top <= box.bottom;
+  }
+  if (primitive.kind != Primitive::RectPair || !p.standard) return false;
+  const Rasterizer::Vertex* corners = &v[primitive.a];
+  if (p.blend == BlendMode::Normal) {
+    // Drawn with the replace blend when opaque, as DrawStandard decides; the pair has one colour.
+    if (((corners[0].diffuse | p.diffOr) >> 24) != 0xFF) return false;
+    if (p.useTexture) {
+      const StageInfo& stage = p.stage[0];
+      if (stage.levels == 0) return false;
+      for (int level = 0; level < stage.levels; ++level) {
+        const IDirectDrawSurface7::TexelView& view = views[stage.firstView + level];
+        if (!view.opaque && ((view.alphaOr | p.texOr) >> 24) != 0xFF) return false;
+      }
+    }
+  } else if (p.blend != BlendMode::Replace) {
+    return false;
+  }
+  std::vector<std::uint32_t> unused;
+  return TriangleDrawer(p, unused, PixelBox{0, 0, p.width - 1, p.height - 1}).RectPixels(corners, box);
+}
+
 bool Bounds(Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
                    const std::vector<D3DRECT>& rects, int width, int height, PixelBox& box) {
   std::int64_t left, top, right, bottom;
