@@ -52,14 +52,15 @@ void Rasterizer::Recording::Bin(Primitive primitive, std::uint64_t hash) {
       const std::uint32_t left = (box.left >> kHalf) <= 2 * column, right = (box.right >> kHalf) > 2 * column;
       const std::uint32_t quarters =
           (left & upper) | (right & upper) << 1 | (left & lower) << 2 | (right & lower) << 3;
-      std::vector<std::uint32_t>& bin = bins[static_cast<std::size_t>(row) * columns + column];
+      const std::size_t tile = static_cast<std::size_t>(row) * columns + column;
+      std::vector<std::uint32_t>& bin = bins[tile];
       const PixelBox whole = TileAt(row, column);
       if (paints == kUnknown && Inside(whole, box)) {
         const raster::Call& call = calls[primitive.call];
         paints = raster::PaintsOver(call, primitive, vertices, rects, views.data(), painted) ? kPaints : kBlends;
         if (paints == kPaints && Inside({0, 0, width - 1, height - 1}, painted)) wholeStart = index;
       }
-      if (paints == kPaints && Inside(whole, painted)) starts[static_cast<std::size_t>(row) * columns + column] = bin.size();
+      if (paints == kPaints && Inside(whole, painted)) starts[tile] = bin.size();
       bin.push_back(index << kQuarterBits | quarters);
     }
   }
