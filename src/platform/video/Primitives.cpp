@@ -132,6 +132,34 @@ void DrawPrimitive(const Call& call, Primitive primitive, const std::vector<Rast
   }
 }
 
+bool PaintsOver(const Call& call, Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
+                const std::vector<D3DRECT>& rects, const IDirectDrawSurface7::TexelView* views, PixelBox& box) {
+  const Pipeline& p = call.pipeline;
+  if (primitive.kind == Primitive::ClearRect) {
+    const D3DRECT& r = rects[primitive.a];
+    box = {r.x1, r.y1, r.x2 - 1, r.y2 - 1};
+    return box.left <= box.right && box.top <= box.bottom;
+  }
+  if (primitive.kind != Primitive::RectPair || !p.standard) return false;
+  const Rasterizer::Vertex* corners = &v[primitive.a];
+  if (p.blend == BlendMode::Normal) {
+    // Drawn with the replace blend when opaque, as DrawStandard decides; the pair has one colour.
+    if (((corners[0].diffuse | p.diffOr) >> 24) != 0xFF) return false;
+    if (p.useTexture) {
+      const StageInfo& stage = p.stage[0];
+      if (stage.levels == 0) return false;
+      for (int level = 0; level < stage.levels; ++level) {
+        const IDirectDrawSurface7::TexelView& view = views[stage.firstView + level];
+        if (!view.opaque && ((view.alphaOr | p.texOr) >> 24) != 0xFF) return false;
+      }
+    }
+  } else if (p.blend != BlendMode::Replace) {
+    return false;
+  }
+  std::vector<std::uint32_t> unused;
+  return TriangleDrawer(p, unused, PixelBox{0, 0, p.width - 1, p.height - 1}).RectPixels(corners, box);
+}
+
 bool Bounds(Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
                    const std::vector<D3DRECT>& rects, int width, int height, PixelBox& box) {
   std::int64_t left, top, right, bottom;
@@ -180,16 +208,16 @@ void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& s
     const int set = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
     texOffset[s] = set < layout.texCount ? layout.tex[set] : -1;
   }
-  const std::size_t first = out.size();
-  out.resize(first + count);
-  Rasterizer::Vertex* to = out.data() + first;
+  // Each vertex is written once, whole: growing the vector by `count` first would clear
+  // them all before.
+  if (out.capacity() < out.size() + count) out.reserve(std::max(out.size() + count, 2 * out.capacity()));
   // The vertices were last read by the workers: their cache lines are asked for ahead.
   constexpr DWORD kAhead = 16;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
-  for (DWORD i = 0; i < count; ++i, ++to) {
-    if (i + kAhead < count) __builtin_prefetch(to + kAhead, 1);
+  for (DWORD i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(out.data() + out.size() + kAhead, 1);
     const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * layout.stride;
-    Rasterizer::Vertex& v = *to;
+    Rasterizer::Vertex& v = out.emplace_back();
     v.x = ReadFloat(at);
     v.y = ReadFloat(at + 4);
     v.diffuse = 0xFFFFFFFF;
@@ -223,13 +251,18 @@ std::uint64_t HashPrimitive(std::uint64_t call, Primitive primitive, const std::
   std::uint64_t h = Mix(call, primitive.kind);
   switch (primitive.kind) {
     case Primitive::RectPair:
-    case Primitive::QuadPair:
-      for (const std::uint32_t corner : {0u, 1u, 2u, 5u}) h = MixBytes(h, v[primitive.a + corner]);
+    case Primitive::QuadPair: {
+      const Rasterizer::Vertex* const corners[4] = {&v[primitive.a], &v[primitive.a + 1], &v[primitive.a + 2],
+                                                    &v[primitive.a + 5]};
+      h = MixInLanes(h, corners);
       break;
+    }
     case Primitive::ClearRect: h = MixBytes(h, rects[primitive.a]); break;
-    default:
-      for (const std::uint32_t index : {primitive.a, primitive.b, primitive.c}) h = MixBytes(h, v[index]);
+    default: {
+      const Rasterizer::Vertex* const corners[3] = {&v[primitive.a], &v[primitive.b], &v[primitive.c]};
+      h = MixInLanes(h, corners);
       break;
+    }
   }
   return h;
 }

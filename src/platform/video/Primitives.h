@@ -122,6 +122,13 @@ bool ForEachPrimitive(DWORD type, const std::vector<Rasterizer::Vertex>& v, std:
 void DrawPrimitive(const Call& call, Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
                    const std::vector<D3DRECT>& rects, const PixelBox& clip, std::vector<std::uint32_t>& scratch);
 
+// Whether a primitive gives every pixel of the target inside `box` (inclusive; found
+// here) a value that does not depend on what the pixel held, so that whatever was drawn
+// there before it need not be: a clear, or an upright rectangle that the standard path
+// draws opaque or with the replace blend. `views` are the recording's texture levels.
+bool PaintsOver(const Call& call, Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
+                const std::vector<D3DRECT>& rects, const IDirectDrawSurface7::TexelView* views, PixelBox& box);
+
 // The pixels of the target that a primitive may change, or false when none.
 bool Bounds(Primitive primitive, const std::vector<Rasterizer::Vertex>& v, const std::vector<D3DRECT>& rects,
             int width, int height, PixelBox& box);

@@ -196,7 +196,8 @@ void Rasterizer::DrawRecording(Recording& r) {
     // Most tiles change: drawn call by call over the whole target, each primitive set up
     // once rather than once per tile. A tile that needs no drawing gets its pixels again.
     const PixelBox whole{0, 0, r.width - 1, r.height - 1};
-    for (const Primitive primitive : r.primitives) {
+    for (std::size_t k = r.wholeStart; k < r.primitives.size(); ++k) {
+      const Primitive primitive = r.primitives[k];
       DrawPrimitive(r.calls[primitive.call], primitive, r.vertices, r.rects, whole, scratch_[0]);
     }
   } else {
@@ -224,18 +225,20 @@ void Rasterizer::DrawJob(Recording& r, int index, int thread) {
   const Recording::Job job = r.jobs[static_cast<std::size_t>(index)];
   const PixelBox clip = r.JobBox(job);
   const std::vector<std::uint32_t>* entries = &r.bins[static_cast<std::size_t>(job.tile)];
+  std::size_t start = r.starts[static_cast<std::size_t>(job.tile)];
   if (job.part >= 0) {
     // The quarter's own primitives, so that those asked for ahead are ones it draws.
     std::vector<std::uint32_t>& picked = picked_[static_cast<std::size_t>(thread)];
     picked.clear();
-    for (const std::uint32_t entry : *entries) {
-      if ((entry & (1u << job.part)) != 0) picked.push_back(entry);
+    for (auto entry = entries->begin() + static_cast<std::ptrdiff_t>(start); entry != entries->end(); ++entry) {
+      if ((*entry & (1u << job.part)) != 0) picked.push_back(*entry);
     }
     entries = &picked;
+    start = 0;
   }
   const std::vector<std::uint32_t>& bin = *entries;
   std::vector<std::uint32_t>& scratch = scratch_[static_cast<std::size_t>(thread)];
-  for (std::size_t k = 0; k < bin.size(); ++k) {
+  for (std::size_t k = start; k < bin.size(); ++k) {
     if (k + kReadAhead < bin.size()) AskAhead(r.primitives[bin[k + kReadAhead] >> kQuarterBits], r.vertices);
     if (k + 2 * kReadAhead < bin.size()) __builtin_prefetch(&r.primitives[bin[k + 2 * kReadAhead] >> kQuarterBits]);
     const Primitive primitive = r.primitives[bin[k] >> kQuarterBits];

@@ -17,6 +17,11 @@ using raster::Mix;
 // enough that few small triangles are set up twice.
 constexpr int kTileShift = 7;
 
+bool Inside(const PixelBox& inner, const PixelBox& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+         inner.bottom <= outer.bottom;
+}
+
 }  // namespace
 
 void Rasterizer::Recording::Start(IDirectDrawSurface7& on) {
@@ -26,6 +31,8 @@ void Rasterizer::Recording::Start(IDirectDrawSurface7& on) {
   columns = (width + (1 << kTileShift) - 1) >> kTileShift;
   rows = (height + (1 << kTileShift) - 1) >> kTileShift;
   bins.resize(static_cast<std::size_t>(columns) * rows);
+  starts.assign(bins.size(), 0);
+  wholeStart = 0;
 }
 
 void Rasterizer::Recording::Bin(Primitive primitive, std::uint64_t hash) {
@@ -34,6 +41,10 @@ void Rasterizer::Recording::Bin(Primitive primitive, std::uint64_t hash) {
   const auto index = static_cast<std::uint32_t>(primitives.size());
   primitives.push_back(primitive);
   hashes.push_back(hash);
+  // Whether the primitive paints over what a tile held is asked only of one whose bounds
+  // take in a whole tile.
+  enum { kUnknown, kPaints, kBlends } paints = kUnknown;
+  PixelBox painted{};
   constexpr int kHalf = kTileShift - 1;
   for (int row = box.top >> kTileShift; row <= box.bottom >> kTileShift; ++row) {
     const std::uint32_t upper = (box.top >> kHalf) <= 2 * row, lower = (box.bottom >> kHalf) > 2 * row;
@@ -41,7 +52,16 @@ void Rasterizer::Recording::Bin(Primitive primitive, std::uint64_t hash) {
       const std::uint32_t left = (box.left >> kHalf) <= 2 * column, right = (box.right >> kHalf) > 2 * column;
       const std::uint32_t quarters =
           (left & upper) | (right & upper) << 1 | (left & lower) << 2 | (right & lower) << 3;
-      bins[static_cast<std::size_t>(row) * columns + column].push_back(index << kQuarterBits | quarters);
+      const std::size_t tile = static_cast<std::size_t>(row) * columns + column;
+      std::vector<std::uint32_t>& bin = bins[tile];
+      const PixelBox whole = TileAt(row, column);
+      if (paints == kUnknown && Inside(whole, box)) {
+        const raster::Call& call = calls[primitive.call];
+        paints = raster::PaintsOver(call, primitive, vertices, rects, views.data(), painted) ? kPaints : kBlends;
+        if (paints == kPaints && Inside({0, 0, width - 1, height - 1}, painted)) wholeStart = index;
+      }
+      if (paints == kPaints && Inside(whole, painted)) starts[tile] = bin.size();
+      bin.push_back(index << kQuarterBits | quarters);
     }
   }
 }
@@ -76,11 +96,14 @@ bool Rasterizer::Recording::ClearsWhole(std::uint32_t entry, int tile) const {
 void Rasterizer::Recording::PlanJobs(const RenderPool& pool) {
   constexpr std::size_t kFewest = 64;  // primitives of a tile worth quartering
   std::size_t total = 0;
-  for (const int tile : chosen) total += bins[static_cast<std::size_t>(tile)].size();
+  auto drawn = [this](int tile) {
+    return bins[static_cast<std::size_t>(tile)].size() - starts[static_cast<std::size_t>(tile)];
+  };
+  for (const int tile : chosen) total += drawn(tile);
   jobs.clear();
   const auto threads = static_cast<std::size_t>(pool.Threads());
   for (const int tile : chosen) {
-    const std::size_t size = bins[static_cast<std::size_t>(tile)].size();
+    const std::size_t size = drawn(tile);
     if (size >= kFewest && 2 * threads * size > total) {
       for (int part = 0; part < 4; ++part) {
         const Job job{tile, part, size / 4};
@@ -106,8 +129,10 @@ PixelBox Rasterizer::Recording::JobBox(const Job& job) const {
   return {left, top, std::min(left + half - 1, tile.right), std::min(top + half - 1, tile.bottom)};
 }
 
-PixelBox Rasterizer::Recording::Tile(int tile) const {
-  const int left = (tile % columns) << kTileShift, top = (tile / columns) << kTileShift;
+PixelBox Rasterizer::Recording::Tile(int tile) const { return TileAt(tile / columns, tile % columns); }
+
+PixelBox Rasterizer::Recording::TileAt(int row, int column) const {
+  const int left = column << kTileShift, top = row << kTileShift;
   return {left, top, std::min(left + (1 << kTileShift), width) - 1, std::min(top + (1 << kTileShift), height) - 1};
 }
 

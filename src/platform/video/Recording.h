@@ -24,6 +24,11 @@ struct Rasterizer::Recording {
   // Per tile, in order, its primitives' indices, each shifted up past four bits that tell
   // which quarters of the tile the primitive may reach (bit k: part k of a Job).
   std::vector<std::vector<std::uint32_t>> bins;
+  // Per tile, where in its bin drawing starts: at the last primitive that paints over the
+  // whole tile (see PaintsOver), as what comes before leaves nothing to see. The same for
+  // the whole target, among the primitives.
+  std::vector<std::size_t> starts;
+  std::size_t wholeStart = 0;
   // The tiles to draw, and what every tile holds once they are drawn (see DrawnTiles).
   std::vector<int> chosen;
   std::vector<std::uint64_t> after;
@@ -63,6 +68,7 @@ struct Rasterizer::Recording {
   // The pixels a job draws, and those of a tile.
   raster::PixelBox JobBox(const Job& job) const;
   raster::PixelBox Tile(int tile) const;
+  raster::PixelBox TileAt(int row, int column) const;
 };
 
 }  // namespace tarn::platform::video

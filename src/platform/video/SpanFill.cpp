@@ -93,6 +93,12 @@ void CopyRow(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32
   }
 }
 
+template <ColorMode C, BlendMode B>
+void CopyRowsSse2(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t* from, std::ptrdiff_t fromStride,
+                  int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  for (int row = 0; row < rows; ++row, d += dStride, from += fromStride) CopyRow<C, B>(d, from, count, orMask, flat);
+}
+
 #ifdef __SSE2__
 // A span of bilinear samples, modulated by a flat colour (unless white) and blended,
 // with every channel in a 16-bit lane from the texels to the target: the same numbers
@@ -330,7 +336,11 @@ constexpr ColorMode W = ColorMode::White, F = ColorMode::Flat;
 constexpr BlendMode R = BlendMode::Replace, N = BlendMode::Normal, A = BlendMode::Additive;
 
 const SpanLoops kSse2Loops = {
-    {{CopyRow<W, R>, CopyRow<W, N>, CopyRow<W, A>}, {CopyRow<F, R>, CopyRow<F, N>, CopyRow<F, A>}}, {}, {}, {},
+    {{CopyRowsSse2<W, R>, CopyRowsSse2<W, N>, CopyRowsSse2<W, A>},
+     {CopyRowsSse2<F, R>, CopyRowsSse2<F, N>, CopyRowsSse2<F, A>}},
+    {},
+    {},
+    {},
     nullptr, nullptr};
 
 // The processor is asked once, before anything is drawn.
@@ -403,10 +413,17 @@ ScaledRect RowRect(std::uint32_t* d, int count, const Sampler& tex, std::int64_t
   return row;
 }
 
-// A row of texels copied and blended.
+// Rows of texels copied and blended.
 template <ColorMode C, BlendMode B>
-void CopyTexelRow(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask, std::uint32_t flat) {
-  At(Loops().copyRow, C, B)(d, from, count, orMask, flat);
+void CopyTexelRows(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t* from, std::ptrdiff_t fromStride,
+                   int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  if (C == ColorMode::White && B == BlendMode::Replace && orMask == 0) {
+    for (int row = 0; row < rows; ++row, d += dStride, from += fromStride) {
+      std::memcpy(d, from, static_cast<std::size_t>(count) * 4);
+    }
+    return;
+  }
+  At(Loops().copyRows, C, B)(d, dStride, from, fromStride, count, rows, orMask, flat);
 }
 
 // True when every texel the span reads lies inside the texture, so no addressing is needed.
@@ -500,11 +517,7 @@ void FillPart(const Span& sp, bool inside) {
     if (inside && ds == 0x10000 && dt == 0) {
       const std::uint32_t* from = tex.texels + static_cast<std::ptrdiff_t>((sp.t + 0x8000) >> 16) * tex.stride +
                                   static_cast<std::ptrdiff_t>((sp.s + 0x8000) >> 16);
-      if (C == ColorMode::White && B == BlendMode::Replace && tex.orMask == 0) {
-        std::memcpy(d, from, static_cast<std::size_t>(count) * 4);
-      } else {
-        CopyTexelRow<C, B>(d, from, count, tex.orMask, flat);
-      }
+      CopyTexelRows<C, B>(d, 0, from, 0, count, 1, tex.orMask, flat);
       return;
     }
   }
@@ -660,27 +673,13 @@ void FillClampedRows(const Span& shared, const SpanRow* rows, int count) {
   }
 }
 
-template <ColorMode C, BlendMode B>
-void CopyRowsOf(std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src, std::ptrdiff_t srcStride,
-                int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
-  for (int row = 0; row < rows; ++row, dst += dstStride, src += srcStride) {
-    if (C == ColorMode::White && B == BlendMode::Replace && orMask == 0) {
-      std::memcpy(dst, src, static_cast<std::size_t>(count) * 4);
-    } else {
-      CopyTexelRow<C, B>(dst, src, count, orMask, flat);
-    }
-  }
-}
-
-using CopyRowsFunction = void (*)(std::uint32_t*, std::ptrdiff_t, const std::uint32_t*, std::ptrdiff_t, int, int,
-                                  std::uint32_t, std::uint32_t);
-
 constexpr RowsFunction kClampedRows[2][3] = {
     {FillClampedRows<W, R>, FillClampedRows<W, N>, FillClampedRows<W, A>},
     {FillClampedRows<F, R>, FillClampedRows<F, N>, FillClampedRows<F, A>}};
 
-constexpr CopyRowsFunction kCopyRows[2][3] = {{CopyRowsOf<W, R>, CopyRowsOf<W, N>, CopyRowsOf<W, A>},
-                                              {CopyRowsOf<F, R>, CopyRowsOf<F, N>, CopyRowsOf<F, A>}};
+constexpr SpanLoops::CopyRowsFunction kCopyRows[2][3] = {
+    {CopyTexelRows<W, R>, CopyTexelRows<W, N>, CopyTexelRows<W, A>},
+    {CopyTexelRows<F, R>, CopyTexelRows<F, N>, CopyTexelRows<F, A>}};
 
 // Every span loop, by texture, colour and blend.
 template <std::size_t... I>

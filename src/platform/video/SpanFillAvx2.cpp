@@ -366,37 +366,49 @@ void ScaleRectAvx2(const ScaledRect& r) {
   }
 }
 
-// CopyRow eight pixels at a time: the same numbers.
+// Rows of texels, eight pixels at a time: the same numbers as CopyRow. The last few
+// pixels of each row are masked, with the mask worked out once.
 template <ColorMode C, BlendMode B>
-void CopyRowAvx2(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask,
-                           std::uint32_t flat) {
+void CopyRowsAvx2(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t* from, std::ptrdiff_t fromStride,
+                  int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
   const __m256i fill = _mm256_set1_epi32(static_cast<int>(orMask));
-  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  for (int i = 0; i < count; i += 8) {
-    const bool whole = i + 8 <= count;
-    // The pixels past the row's end are neither read nor written.
-    const __m256i mask = whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
-    const __m256i texels = _mm256_or_si256(
-        whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i))
-              : _mm256_maskload_epi32(reinterpret_cast<const int*>(from + i), mask),
-        fill);
+  const int whole = count & ~7;
+  // The pixels past a row's end are neither read nor written.
+  const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - whole), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  // Eight texels modulated and blended onto the eight pixels `under`; false when all are
+  // transparent, which leaves the target as it is.
+  const auto blend = [&](__m256i texels, __m256i under, __m256i& out) {
+    texels = _mm256_or_si256(texels, fill);
     if (B != BlendMode::Replace &&
         _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(texels, 24), zero)) == -1) {
-      continue;  // eight transparent texels leave the target as it is
+      return false;
     }
     __m256i lo = _mm256_unpacklo_epi8(texels, zero), hi = _mm256_unpackhi_epi8(texels, zero);
     if (C == ColorMode::Flat) {
       lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
       hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
     }
-    if (whole) {
-      auto* out = reinterpret_cast<__m256i*>(d + i);
-      _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
-    } else {
-      auto* out = reinterpret_cast<int*>(d + i);
-      _mm256_maskstore_epi32(out, mask, BlendEight<B>(_mm256_maskload_epi32(out, mask), lo, hi));
+    out = BlendEight<B>(under, lo, hi);
+    return true;
+  };
+  for (int row = 0; row < rows; ++row, d += dStride, from += fromStride) {
+    for (int i = 0; i < whole; i += 8) {
+      auto* at = reinterpret_cast<__m256i*>(d + i);
+      __m256i out;
+      if (blend(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)),
+                B == BlendMode::Replace ? zero : _mm256_loadu_si256(at), out)) {
+        _mm256_storeu_si256(at, out);
+      }
+    }
+    if (whole < count) {
+      auto* at = reinterpret_cast<int*>(d + whole);
+      __m256i out;
+      if (blend(_mm256_maskload_epi32(reinterpret_cast<const int*>(from + whole), tail),
+                _mm256_maskload_epi32(at, tail), out)) {
+        _mm256_maskstore_epi32(at, tail, out);
+      }
     }
   }
 }
@@ -441,7 +453,8 @@ constexpr ColorMode W = ColorMode::White, F = ColorMode::Flat;
 constexpr BlendMode R = BlendMode::Replace, N = BlendMode::Normal, A = BlendMode::Additive;
 
 extern const SpanLoops kAvx2Loops = {
-    {{CopyRowAvx2<W, R>, CopyRowAvx2<W, N>, CopyRowAvx2<W, A>}, {CopyRowAvx2<F, R>, CopyRowAvx2<F, N>, CopyRowAvx2<F, A>}},
+    {{CopyRowsAvx2<W, R>, CopyRowsAvx2<W, N>, CopyRowsAvx2<W, A>},
+     {CopyRowsAvx2<F, R>, CopyRowsAvx2<F, N>, CopyRowsAvx2<F, A>}},
     {{BilinearEightsAvx2<W, R>, BilinearEightsAvx2<W, N>, BilinearEightsAvx2<W, A>},
      {BilinearEightsAvx2<F, R>, BilinearEightsAvx2<F, N>, BilinearEightsAvx2<F, A>}},
     {{BilinearClampRowsAvx2<W, R>, BilinearClampRowsAvx2<W, N>, BilinearClampRowsAvx2<W, A>},

@@ -4,6 +4,7 @@
 // the table chosen once at start-up from the processor (see ForceSse2Loops). The table
 // and everything else shared with that file is plain data: an inline function compiled
 // there could be the copy the linker keeps for the whole program.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/video/SpanFill.h"
@@ -22,14 +23,15 @@ struct NormalTerms {
 // Loops indexed by colour (white, flat) and blend (replace, normal, additive); a null
 // entry where the set has no such loop.
 struct SpanLoops {
-  using CopyRowFunction = void (*)(std::uint32_t* d, const std::uint32_t* from, int count, std::uint32_t orMask,
-                                   std::uint32_t flat);
+  using CopyRowsFunction = void (*)(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t* from,
+                                    std::ptrdiff_t fromStride, int count, int rows, std::uint32_t orMask,
+                                    std::uint32_t flat);
   using EightsFunction = int (*)(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t,
                                  std::int64_t ds, std::int64_t dt, std::uint32_t flat);
   using RectFunction = void (*)(const ScaledRect& rect);
 
-  // A row of texels modulated and blended onto a row of the target.
-  CopyRowFunction copyRow[2][3];
+  // Rows of texels modulated and blended onto rows of the target (CopyRows).
+  CopyRowsFunction copyRows[2][3];
   // Bilinear samples, every texel inside a texture within 32 bits, eight pixels at a
   // time: returns how many pixels it drew (a multiple of eight).
   EightsFunction eights[2][3];

@@ -30,23 +30,38 @@ bool TriangleDrawer::Draw(const Rasterizer::Vertex& a, const Rasterizer::Vertex&
 }
 
 void TriangleDrawer::DrawRect(const Rasterizer::Vertex* v) {
+  Triangle tri;
+  Cover rect;
+  if (!RectCover(v, tri, rect)) return;
   const Rasterizer::Vertex* corners[3] = {&v[0], &v[1], &v[2]};
-  const Triangle tri = TriangleOf(corners);
-  if (tri.det == 0 || !std::isfinite(tri.det) || Culled(tri.det)) return;
+  Shade(tri, corners, rect);
+}
+
+bool TriangleDrawer::RectPixels(const Rasterizer::Vertex* v, PixelBox& box) const {
+  Triangle tri;
+  Cover rect;
+  if (!RectCover(v, tri, rect)) return false;
+  box = {static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
+         static_cast<int>(rect.bottom)};
+  return true;
+}
+
+bool TriangleDrawer::RectCover(const Rasterizer::Vertex* v, Triangle& tri, Cover& rect) const {
+  const Rasterizer::Vertex* corners[3] = {&v[0], &v[1], &v[2]};
+  tri = TriangleOf(corners);
+  if (tri.det == 0 || !std::isfinite(tri.det) || Culled(tri.det)) return false;
   auto snap = [](double value, int size) {
     return RoundToInt64(std::clamp(value, -2.0, size + 2.0) * kSubScale);
   };
   const std::int64_t x0 = snap(tri.x[0], p_.width), x1 = snap(tri.x[1], p_.width);
   const std::int64_t y0 = snap(tri.y[0], p_.height), y1 = snap(tri.y[2], p_.height);
   const std::int64_t S = 1 << kSubBits;
-  Cover rect;
   rect.kind = Cover::Rect;
   rect.left = std::max<std::int64_t>(CeilDiv(std::min(x0, x1), S), 0);
   rect.right = std::min<std::int64_t>(CeilDiv(std::max(x0, x1), S) - 1, p_.width - 1);
   rect.top = std::max<std::int64_t>(CeilDiv(std::min(y0, y1), S), 0);
   rect.bottom = std::min<std::int64_t>(CeilDiv(std::max(y0, y1), S) - 1, p_.height - 1);
-  if (rect.left > rect.right || rect.top > rect.bottom) return;
-  Shade(tri, corners, rect);
+  return rect.left <= rect.right && rect.top <= rect.bottom;
 }
 
 void TriangleDrawer::DrawQuad(const Rasterizer::Vertex* v) {

@@ -22,6 +22,9 @@ class TriangleDrawer {
   // rectangle as one rectangle: they cover exactly the pixels whose centres lie in the
   // half-open rectangle, so one set-up and whole rows do.
   void DrawRect(const Rasterizer::Vertex* v);
+  // The pixels of the target that DrawRect draws for such a pair (inclusive); false when
+  // it draws none.
+  bool RectPixels(const Rasterizer::Vertex* v, PixelBox& box) const;
   // Draws such a pair as one quadrilateral: its pixels are those of the two triangles,
   // so one set-up and whole rows do. One reaching outside the band round the target,
   // or not convex, is drawn as its two triangles.
@@ -36,6 +39,9 @@ class TriangleDrawer {
     double x[4] = {}, y[4] = {};
   };
 
+  // The triangle (v[0], v[1], v[2]) of an upright rectangle and the pixels it covers;
+  // false when it draws none.
+  bool RectCover(const Rasterizer::Vertex* v, Triangle& tri, Cover& rect) const;
   static Triangle TriangleOf(const Rasterizer::Vertex* const corners[3]);
   bool Culled(double det) const;
   void Shade(const Triangle& tri, const Rasterizer::Vertex* v[3], const Cover& cover);

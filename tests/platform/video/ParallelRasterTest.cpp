@@ -216,6 +216,37 @@ class ParallelRasterTest : public VideoFixture {
            Draw(sparks);
            device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
          }},
+        {"rectangles over what was drawn before, opaque or not",
+         [&] {
+           MakeTarget(300, 260);
+           IDirectDrawSurface7* translucent = Texture(PixelFormat::A8R8G8B8, 32, 32, 43);
+           IDirectDrawSurface7* opaque = Texture(PixelFormat::X8R8G8B8, 64, 64, 47);
+           // One scene, so that the calls are drawn together.
+           ASSERT_EQ(device_->BeginScene(), D3D_OK);
+           Sprites(translucent);
+           device_->SetTexture(0, opaque);
+           Draw(Quad(-10, -10, 200, 180, 0xFFC0C0C0));  // over the first tile whole, and a part of others
+           Sprites(translucent);
+           device_->SetTexture(0, opaque);
+           Draw(Quad(0, 0, 300, 260, 0xFEFFFFFF));  // the whole target, all but opaque
+           Sprites(translucent);
+           device_->SetTexture(0, translucent);
+           Draw(Quad(0, 0, 300, 260));  // texels of every alpha
+           Sprites(translucent);
+           device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+           device_->SetTexture(0, opaque);
+           Draw(Quad(0, 0, 300, 260));  // culled
+           device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+           const D3DRECT rects[1] = {{-5, 120, 150, 270}};
+           device_->Clear(1, rects, D3DCLEAR_TARGET, 0xFF804020, 0, 0);
+           Sprites(translucent);
+           device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+           device_->SetTexture(0, translucent);
+           Draw(Quad(0, 128, 300, 132, 0x40FFFFFF));  // replaces whatever its alpha
+           device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+           Sprites(translucent);
+           EXPECT_EQ(device_->EndScene(), D3D_OK);
+         }},
         {"every blend mode",
          [&] {
            MakeTarget(300, 260, 0x80406080);
