@@ -146,7 +146,7 @@ TEST_F(GameProgramTest, RunsInAWindowUntilTheWindowSystemClosesIt) {
   ASSERT_TRUE(WaitForLog("Screen mode changed.")) << Log();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   // The window is titled with the game's name.
-  const test::ChildEnd closed = test::RunChild({closer.string(), "Moonlit Study", "20"},
+  const test::ChildEnd closed = test::RunChild({closer.string(), "Moonlit Study", "40"},
                                                {"DISPLAY=" + display.Name()}, {}, kLimit);
   ASSERT_EQ(closed.status, 0);
   const test::ChildEnd end = game->Wait(kLimit);
@@ -191,16 +191,17 @@ TEST_F(GameProgramTest, AMessageBoxShowsTheGamesOwnText) {
   // the game finds no programs to start.
   auto game = Start({}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0",
                          "PATH=" + (m_Folder / "no-programs").string()});
-  std::vector<std::string> reader = {closer.string(), caption, "40"};
+  // Generous waits: under a fully loaded sanitizer run the game takes long to show its box.
+  std::vector<std::string> reader = {closer.string(), caption, "120"};
   reader.insert(reader.end(), lines.begin(), lines.end());
   const fs::path said = m_Folder / "reader.txt";
-  const test::ChildEnd read = test::RunChild(reader, {"DISPLAY=" + display.Name()}, said.string(), kLimit);
+  const test::ChildEnd read = test::RunChild(reader, {"DISPLAY=" + display.Name()}, said.string(), std::chrono::seconds(150));
   std::stringstream reason;
   reason << std::ifstream(said).rdbuf();
   EXPECT_EQ(read.status, 0) << reason.str() << Log();
   // The box closed; the game goes on until its window is closed.
   const test::ChildEnd closed =
-      test::RunChild({closer.string(), "Moonlit Study", "20"}, {"DISPLAY=" + display.Name()}, {}, kLimit);
+      test::RunChild({closer.string(), "Moonlit Study", "40"}, {"DISPLAY=" + display.Name()}, {}, kLimit);
   ASSERT_EQ(closed.status, 0);
   const test::ChildEnd end = game->Wait(kLimit);
   ASSERT_FALSE(end.timedOut) << Log();
