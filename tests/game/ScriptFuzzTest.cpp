@@ -1,6 +1,6 @@
 // The script API under random use: fixed seeds with a bounded number of calls here, and a
 // long run with a seed and a count from the command line:
-//   TARN_FUZZ_SEED=7 TARN_FUZZ_CALLS=1000000 test_fuzz --gtest_filter=ScriptFuzz.SeedFromTheCommandLine
+//   TARN_FUZZ_SEED=7 TARN_FUZZ_CALLS=1000000 test_game --gtest_filter=ScriptFuzz.SeedFromTheCommandLine
 // (TARN_FUZZ_EXCLUDE=name,name passes over more names; the progress goes to stderr.)
 // A crash or a sanitizer report ends the run; the errors the binding layer reports are
 // what a script may get, and are only counted.
