@@ -3,7 +3,7 @@
 // resource manager, and the renderer drawn with in it.
 #include <cstdio>
 
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "core/Application.h"
+#include "app/Application.h"
+#include "app/StandaloneApplication.h"
 #include "core/FpsLimiter.h"
-#include "core/StandaloneApplication.h"
 #include "graphics/Renderer.h"
 
 using namespace tarn;

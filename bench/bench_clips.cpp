@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "HeadlessHost.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
+#include "clips/AnimTimers.h"
+#include "clips/Clip.h"
+#include "clips/ClipManager.h"
 #include "core/SettingsGroup.h"
 #include "core/TimeManager.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
-#include "misc/animation/AnimTimers.h"
-#include "misc/animation/Clip.h"
-#include "misc/animation/ClipManager.h"
 #include "platform/Clock.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "core/LogClient.h"
-#include "core/LogWire.h"
-#include "core/SubSystemLogClient.h"
-#include "misc/Format.h"
+#include "log/Format.h"
+#include "log/LogClient.h"
+#include "log/LogWire.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Ipc.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "../tests/support/LoopbackServer.h"
 #include "bindings/EngineApi.h"
 #include "lua/Lua.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/StandaloneApplication.h"
+#include "app/StandaloneApplication.h"
 #include "game/App.h"
 #include "game/GameApi.h"
 #include "game/WindowEffects.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "HeadlessHost.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "core/Settings.h"
 #include "core/TimeManager.h"
 #include "graphics/Font.h"

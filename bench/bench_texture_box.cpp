@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "HeadlessHost.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"

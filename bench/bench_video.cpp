@@ -26,7 +26,7 @@
 #include "platform/video/IDirectDraw7.h"
 #include "platform/video/IDirectDrawSurface7.h"
 #include "platform/video/VideoSystem.h"
-#include "../tests/support/RecordedFrame.h"
+#include "support/RecordedFrame.h"
 
 namespace {
 

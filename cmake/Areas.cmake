@@ -1,40 +1,25 @@
-# One static library per area of src/, one test executable per area of tests/.
+# One static library per folder of src/, one test executable per folder of tests/.
 #
-# The areas stand in one order, from the bottom up. Each area names the areas it calls and
-# links them alone, so a call that climbs to a higher area fails at link time.
-# Areas made of named files of other folders: the log channels sit below everything that
-# logs, and the application with its resources sits above the graphics and sound it drives.
-set(TARN_LOG_SOURCES core/Assertion.cpp core/LogClient.cpp core/LogWire.cpp core/SubSystemLogClient.cpp
-    misc/Format.cpp)
-set(TARN_APP_SOURCES core/Application.cpp core/ApplicationFrame.cpp core/EngineHooks.cpp core/ResourceLists.cpp
-    core/ResourceManager.cpp core/StandaloneApplication.cpp core/SystemUtils.cpp)
-# Folders that are areas of their own inside another area's folder.
-set(TARN_NESTED_AREAS misc/animation qe/minigames)
+# The areas stand in one order, from the bottom up. Each area names the areas it needs and
+# links them alone, so a call that climbs to a higher area fails at link time; the include
+# check fails on an include that climbs (tools/include-check, from the table written here).
 
-# tarn_area(<library> [<folder>] [FILES <file>...] [NEEDS <library>...])
-# A folder gives its sources and those of its subfolders, less nested areas and named files.
-function(tarn_area lib)
-  cmake_parse_arguments(AREA "" "" "FILES;NEEDS" ${ARGN})
-  set(sources "")
-  foreach(dir ${AREA_UNPARSED_ARGUMENTS})
-    file(GLOB found CONFIGURE_DEPENDS
-      ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*/*.cpp)
-    foreach(nested ${TARN_NESTED_AREAS})
-      if(NOT dir STREQUAL nested)
-        list(FILTER found EXCLUDE REGEX "/src/${nested}/")
-      endif()
-    endforeach()
-    foreach(named ${TARN_LOG_SOURCES} ${TARN_APP_SOURCES})
-      list(REMOVE_ITEM found ${PROJECT_SOURCE_DIR}/src/${named})
-    endforeach()
-    list(APPEND sources ${found})
+# tarn_area(<library> <folder> [NEEDS <library>...])
+# The folder gives its sources and those of its subfolders, less a subfolder declared before
+# as an area of its own (qe/minigames inside qe).
+function(tarn_area lib dir)
+  cmake_parse_arguments(AREA "" "" "NEEDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*/*.cpp)
+  get_property(folders GLOBAL PROPERTY TARN_AREA_FOLDERS)
+  foreach(nested ${folders})
+    if(nested MATCHES "^${dir}/")
+      list(FILTER sources EXCLUDE REGEX "/src/${nested}/")
+    endif()
   endforeach()
-  foreach(named ${AREA_FILES})
-    list(APPEND sources ${PROJECT_SOURCE_DIR}/src/${named})
-  endforeach()
-  if(NOT sources)
-    return()
-  endif()
+  set_property(GLOBAL APPEND PROPERTY TARN_AREA_FOLDERS ${dir})
+  string(JOIN " " row ${dir} ${lib} ${AREA_NEEDS})
+  set_property(GLOBAL APPEND PROPERTY TARN_AREA_TABLE "${row}")
   add_library(${lib} STATIC ${sources})
   tarn_instruction_sets(${lib})
   target_link_libraries(${lib} PUBLIC ${AREA_NEEDS} tarn_deps)
@@ -52,25 +37,26 @@ function(tarn_link_check lib)
   target_link_libraries(link_check_${lib} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
 endfunction()
 
-# What a test area links, when it is not its own library tarn_<area> or <area>: the core tests
-# cover the application too and the misc tests the clips; the corvane tests bind the engine's
-# reference-counted objects, the graphics tests get surfaces from the resource manager, and the
-# game tests check the reference of the script API.
-set(TARN_TEST_LIBRARY_core tarn_app)
-set(TARN_TEST_LIBRARY_misc tarn_clips)
-set(TARN_TEST_LIBRARY_fuzz tarn_game)
-set(TARN_TEST_LIBRARY_corvane corvane tarn_misc)
-set(TARN_TEST_LIBRARY_graphics tarn_app)
-set(TARN_TEST_LIBRARY_game tarn_game tarn_scriptref)
-
+# A test area links its own library alone: tarn_<area>, or <area> (corvane).
 function(tarn_test_library area out)
-  if(DEFINED TARN_TEST_LIBRARY_${area})
-    set(${out} "${TARN_TEST_LIBRARY_${area}}" PARENT_SCOPE)
-  elseif(TARGET tarn_${area})
+  if(TARGET tarn_${area})
     set(${out} tarn_${area} PARENT_SCOPE)
   else()
     set(${out} ${area} PARENT_SCOPE)
   endif()
+endfunction()
+
+# The include check beside the link check: every include of src/ against the areas' table
+# (a line per area: folder, library, the libraries it needs), and the check itself on a
+# planted upward include.
+function(tarn_include_check)
+  get_property(table GLOBAL PROPERTY TARN_AREA_TABLE)
+  list(JOIN table "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/areas.txt CONTENT "${text}\n")
+  add_test(NAME include_check
+           COMMAND ${PROJECT_SOURCE_DIR}/tools/include-check ${CMAKE_BINARY_DIR}/areas.txt
+                   ${PROJECT_SOURCE_DIR}/src)
+  add_test(NAME include_check_fails_upward COMMAND ${PROJECT_SOURCE_DIR}/tools/include-check-test)
 endfunction()
 
 function(tarn_programs)
@@ -108,12 +94,14 @@ function(tarn_programs)
         tarn_test_library(${area} library)
         add_executable(test_${area} ${tests})
         target_link_libraries(test_${area} PRIVATE ${library} GTest::gmock GTest::gtest_main)
+        target_include_directories(test_${area} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
         target_compile_definitions(test_${area} PRIVATE TARN_TEST_DATA="${test_dir}/data")
         # A test that hangs (a started program that never ends) fails instead of stalling the run.
         gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST
           PROPERTIES ENVIRONMENT "TARN_TEST_ROOT=${CMAKE_BINARY_DIR}/testroot" TIMEOUT 300)
       endif()
     endforeach()
+    tarn_include_check()
     # The play-through test plays the sample game folder.
     if(TARGET test_game AND TARGET sample_game)
       add_dependencies(test_game sample_game)
@@ -146,6 +134,7 @@ function(tarn_programs)
       get_filename_component(name ${bench} NAME_WE)
       add_executable(${name} ${bench})
       target_link_libraries(${name} PRIVATE tarn_game benchmark::benchmark)
+      target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     endforeach()
   endif()
 endfunction()

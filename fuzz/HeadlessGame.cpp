@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "../tests/core/HeadlessResources.h"
 #include "FuzzSupport.h"
-#include "core/ResourceLists.h"
+#include "app/ResourceLists.h"
 #include "core/Settings.h"
 #include "game/WindowEffects.h"
 #include "gui/BaseWidget.h"
@@ -15,6 +14,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/video/VideoSystem.h"
 #include "qe/WidgetTypes.h"
+#include "support/HeadlessResources.h"
 
 namespace tarn::fuzz {
 namespace {

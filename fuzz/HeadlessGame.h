@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Application.h"
-#include "core/ResourceManager.h"
+#include "app/Application.h"
+#include "app/ResourceManager.h"
 #include "graphics/Renderer.h"
 #include "platform/Clock.h"
 #include "sound/AudioManager.h"

@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "core/Application.h"
+#include "app/Application.h"
+#include "app/StandaloneApplication.h"
 #include "core/FpsLimiter.h"
 #include "core/SettingsGroup.h"
-#include "core/StandaloneApplication.h"
 #include "game/App.h"
 #include "game/FolderCheck.h"
 #include "game/GameApi.h"

@@ -2,10 +2,10 @@
 // "clips/{B}.xml": the clip manager arranges the definitions in the groups the input lays
 // out; each definition is found by its clip id however the groups go, and loads as a clip.
 #include "FuzzSupport.h"
+#include "clips/Clip.h"
+#include "clips/ClipManager.h"
 #include "core/Settings.h"
 #include "misc/FileWatcher.h"
-#include "misc/animation/Clip.h"
-#include "misc/animation/ClipManager.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Clip definitions "properties\clips.xml": the clip manager reads them, and every clip it
 // holds loads as an instance that plays for a few frames.
 #include "FuzzSupport.h"
+#include "clips/AnimTimers.h"
+#include "clips/Clip.h"
+#include "clips/ClipManager.h"
 #include "core/TimeManager.h"
-#include "misc/animation/AnimTimers.h"
-#include "misc/animation/Clip.h"
-#include "misc/animation/ClipManager.h"
 #include "platform/Clock.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Font properties files with their glyph data: a font entry over the input builds a font
 // on a headless renderer's texture, or is refused, and a built font measures any text.
-#include "../../tests/core/HeadlessResources.h"
 #include "FuzzSupport.h"
 #include "HeadlessGame.h"
-#include "core/ResourceLists.h"
+#include "app/ResourceLists.h"
 #include "core/Settings.h"
 #include "graphics/Font.h"
 #include "misc/imagelib/ImageData.h"
+#include "support/HeadlessResources.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // closes; the engine ends in a final state, and a successful transfer leaves its file.
 #include <sys/socket.h>
 
-#include "../../tests/support/LoopbackServer.h"
 #include "FuzzSupport.h"
 #include "gui/HTTPTransfer.h"
+#include "support/LoopbackServer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using tarn::test::LoopbackServer;

@@ -3,8 +3,8 @@
 // local machine stays the first recipient, no recipient is empty, and the messages built
 // from the names fit where they go.
 #include "FuzzSupport.h"
-#include "core/LogClient.h"
-#include "core/LogWire.h"
+#include "log/LogClient.h"
+#include "log/LogWire.h"
 #include "platform/Ini.h"
 #include "platform/Text.h"
 

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "HeadlessGame.h"
-#include "core/ResourceLists.h"
+#include "app/ResourceLists.h"
 #include "core/Settings.h"
 #include "graphics/Image.h"
 #include "platform/audio/AudioMixer.h"

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "../../tests/support/LoopbackServer.h"
 #include "FuzzSupport.h"
 #include "gui/SMTPTransfer.h"
+#include "support/LoopbackServer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using tarn::test::LoopbackServer;

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "bindings/AnimApi.h"
+#include "clips/Clip.h"
+#include "clips/ClipManager.h"
+#include "clips/ClipObject.h"
+#include "clips/PathObject.h"
 #include "core/Settings.h"
 #include "corvane/Containers.h"
 #include "graphics/Renderer.h"
 #include "lua/ErrorSink.h"
 #include "misc/XmlWriter.h"
-#include "misc/animation/Clip.h"
-#include "misc/animation/ClipManager.h"
-#include "misc/animation/ClipObject.h"
-#include "misc/animation/PathObject.h"
 #include "platform/Text.h"
 
 namespace tarn::bindings {

@@ -3,14 +3,14 @@
 
 #include "bindings/AnimApi.h"
 #include "bindings/Registration.h"
+#include "clips/ClipViewObject.h"
+#include "clips/ImageObject.h"
+#include "clips/ParticleObject.h"
+#include "clips/PathObject.h"
+#include "clips/TextObject.h"
 #include "corvane/Containers.h"
 #include "graphics/Font.h"
 #include "graphics/Texture.h"
-#include "misc/animation/ClipViewObject.h"
-#include "misc/animation/ImageObject.h"
-#include "misc/animation/ParticleObject.h"
-#include "misc/animation/PathObject.h"
-#include "misc/animation/TextObject.h"
 #include "platform/Text.h"
 
 namespace tarn::bindings {

@@ -1,9 +1,9 @@
 // The Bezier path of the table "anim" with its points, segments and their iterators.
 #include "bindings/AnimApi.h"
 #include "bindings/Registration.h"
+#include "clips/Path.h"
 #include "corvane/Containers.h"
 #include "graphics/Renderer.h"
-#include "misc/animation/Path.h"
 
 namespace tarn::bindings {
 namespace {

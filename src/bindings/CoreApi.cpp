@@ -2,14 +2,12 @@
 #include <memory>
 #include <string>
 
+#include "app/Application.h"
+#include "app/ResourceManager.h"
 #include "bindings/EngineApi.h"
 #include "bindings/Registration.h"
-#include "core/Application.h"
-#include "core/LogClient.h"
-#include "core/ResourceManager.h"
 #include "core/Settings.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "core/TimeManager.h"
 #include "core/Timer.h"
 #include "core/TimerWrapper.h"
@@ -18,6 +16,8 @@
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "gui/BaseWindow.h"
+#include "log/LogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Path.h"
 #include "sound/AudioManager.h"
 

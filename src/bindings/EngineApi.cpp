@@ -1,7 +1,7 @@
 #include "bindings/EngineApi.h"
 
 #include "bindings/Registration.h"
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::bindings {
 

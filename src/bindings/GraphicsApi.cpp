@@ -5,7 +5,6 @@
 #include "bindings/EngineApi.h"
 #include "bindings/Registration.h"
 #include "core/Settings.h"
-#include "core/SubSystemLogClient.h"
 #include "core/Timer.h"
 #include "corvane/Containers.h"
 #include "graphics/Color.h"
@@ -16,6 +15,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
+#include "log/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "misc/NumberCast.h"
 

@@ -4,9 +4,9 @@
 #include "bindings/EngineApi.h"
 #include "bindings/GuiClasses.h"
 #include "bindings/Registration.h"
-#include "core/SubSystemLogClient.h"
 #include "gui/HTTPClient.h"
 #include "gui/LabelWidget.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::bindings {
 namespace {

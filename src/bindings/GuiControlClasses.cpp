@@ -5,6 +5,7 @@
 
 #include "bindings/GuiClasses.h"
 #include "bindings/Registration.h"
+#include "clips/Clip.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Flash.h"
 #include "graphics/Font.h"
@@ -24,7 +25,6 @@
 #include "gui/TabWidget.h"
 #include "gui/TableWidget.h"
 #include "gui/ToolbarWidget.h"
-#include "misc/animation/Clip.h"
 
 namespace tarn::bindings::gui_api {
 namespace {

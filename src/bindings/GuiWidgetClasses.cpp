@@ -5,10 +5,10 @@
 #include "bindings/GuiClasses.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
-#include "core/SubSystemLogClient.h"
 #include "gui/BaseWindow.h"
 #include "gui/Widget.h"
 #include "gui/Window.h"
+#include "log/SubSystemLogClient.h"
 #include "lua/ErrorSink.h"
 #include "platform/Text.h"
 

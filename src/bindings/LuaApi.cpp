@@ -3,7 +3,7 @@
 
 #include "bindings/EngineApi.h"
 #include "bindings/Registration.h"
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/StringUtils.h"
 
 namespace tarn::bindings {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "app/SystemUtils.h"
 #include "bindings/AnimApi.h"
 #include "bindings/EngineApi.h"
 #include "bindings/Registration.h"
 #include "corvane/Containers.h"
-#include "core/SystemUtils.h"
 #include "graphics/Color.h"
+#include "log/Format.h"
 #include "misc/FileUtils.h"
 #include "misc/FileWatcher.h"
-#include "misc/Format.h"
 #include "misc/Geometry.h"
 #include "misc/LocalString.h"
 #include "misc/Matrix.h"

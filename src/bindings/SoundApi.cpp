@@ -1,10 +1,10 @@
 // The table "sound" of "tarn": the audio manager, reached through the application.
 #include <string>
 
+#include "app/ResourceManager.h"
 #include "bindings/EngineApi.h"
 #include "bindings/Registration.h"
-#include "core/ResourceManager.h"
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "lua/ErrorSink.h"
 #include "platform/Text.h"
 #include "sound/AudioManager.h"

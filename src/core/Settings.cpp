@@ -19,7 +19,7 @@
 #endif
 
 #include "core/SettingsXmlReader.h"
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/MappedFile.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

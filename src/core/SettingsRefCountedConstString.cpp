@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::core {
 

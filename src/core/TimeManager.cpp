@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::core {
 

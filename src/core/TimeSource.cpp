@@ -1,6 +1,6 @@
 #include "core/TimeSource.h"
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::core {
 

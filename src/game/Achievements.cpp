@@ -1,10 +1,10 @@
 #include "game/Achievements.h"
 
 #include "core/Settings.h"
-#include "core/SubSystemLogClient.h"
 #include "game/Persistence.h"
 #include "game/Profile.h"
 #include "game/ProfileManager.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/FileUtils.h"
 #include "misc/StringTable.h"
 #include "misc/XmlWriter.h"

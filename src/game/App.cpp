@@ -5,12 +5,12 @@
 #include <set>
 #include <system_error>
 
+#include "app/ResourceManager.h"
+#include "app/StandaloneApplication.h"
+#include "app/SystemUtils.h"
 #include "bindings/EngineApi.h"
-#include "core/ResourceManager.h"
+#include "clips/ClipManager.h"
 #include "core/Settings.h"
-#include "core/StandaloneApplication.h"
-#include "core/SubSystemLogClient.h"
-#include "core/SystemUtils.h"
 #include "core/Timer.h"
 #include "game/Achievements.h"
 #include "game/GameOptions.h"
@@ -21,15 +21,15 @@
 #include "graphics/ParticleSystem.h"
 #include "graphics/Renderer.h"
 #include "gui/Cursor.h"
+#include "log/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "misc/FileUtils.h"
 #include "misc/StringTable.h"
-#include "misc/animation/ClipManager.h"
 #include "platform/Path.h"
-#include "qe/EffectsList.h"
-#include "qe/LuaThreadManager.h"
 #include "platform/Text.h"
 #include "platform/window/WinTypes.h"
+#include "qe/EffectsList.h"
+#include "qe/LuaThreadManager.h"
 
 namespace game {
 namespace {

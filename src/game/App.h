@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/TimerWrapper.h"
 #include "game/GameQuest.h"
 #include "misc/FileWatcher.h"

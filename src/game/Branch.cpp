@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/Application.h"
-#include "core/ResourceManager.h"
+#include "app/Application.h"
+#include "app/ResourceManager.h"
 #include "core/Settings.h"
-#include "core/SubSystemLogClient.h"
 #include "game/EffectClock.h"
-#include "gui/ButtonWidget.h"
 #include "graphics/Renderer.h"
+#include "gui/ButtonWidget.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/FilePak.h"
 #include "misc/FileUtils.h"
 #include "misc/MappedFile.h"

@@ -1,17 +1,17 @@
 // The phrase search of comic clips and the two-texture flashlight drawing.
 #include <cstdint>
 
-#include "core/SubSystemLogClient.h"
+#include "clips/Clip.h"
+#include "clips/ClipObject.h"
+#include "clips/ClipViewObject.h"
+#include "clips/TextObject.h"
 #include "game/GameFunctions.h"
 #include "graphics/RenderBatch.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/Matrix.h"
-#include "misc/animation/Clip.h"
-#include "misc/animation/ClipObject.h"
-#include "misc/animation/ClipViewObject.h"
-#include "misc/animation/TextObject.h"
 #include "platform/video/VideoTypes.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "game/EffectClock.h"
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "platform/Clock.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/LogClient.h"
+#include "log/LogClient.h"
 
 struct lua_State;
 

@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "core/Application.h"
-#include "core/ResourceLists.h"
-#include "core/ResourceManager.h"
+#include "app/Application.h"
+#include "app/ResourceLists.h"
+#include "app/ResourceManager.h"
 #include "core/Settings.h"
 #include "gui/ComboBoxWidget.h"
 #include "gui/EditWidget.h"

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bindings/Registration.h"
+#include "clips/Clip.h"
 #include "corvane/Containers.h"
 #include "game/Achievements.h"
 #include "game/GameApi.h"
@@ -11,7 +12,6 @@
 #include "game/GameQuest.h"
 #include "game/Profile.h"
 #include "game/ProfileManager.h"
-#include "misc/animation/Clip.h"
 #include "platform/Path.h"
 #include "qe/QuestXml.h"
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <random>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
-#include "misc/Format.h"
+#include "log/Format.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Guid.h"
 
 namespace game {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/Application.h"
+#include "app/Application.h"
+#include "app/SystemUtils.h"
 #include "core/Settings.h"
-#include "core/SystemUtils.h"
 #include "game/GameFunctions.h"
 #include "game/Persistence.h"
 #include "graphics/Renderer.h"

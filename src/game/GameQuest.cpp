@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "core/Assertion.h"
-#include "core/LogLevel.h"
 #include "core/Settings.h"
-#include "core/SubSystemLogClient.h"
+#include "log/Assertion.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/FileUtils.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
+#include "clips/Clip.h"
+#include "clips/ClipObject.h"
 #include "core/Settings.h"
-#include "core/SubSystemLogClient.h"
 #include "core/Timer.h"
 #include "game/App.h"
 #include "game/Branch.h"
 #include "game/ProfileManager.h"
 #include "gui/ClipWidget.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
-#include "misc/animation/Clip.h"
-#include "misc/animation/ClipObject.h"
 
 namespace game {
 namespace {

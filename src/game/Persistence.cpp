@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "core/Settings.h"
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/XmlWriter.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

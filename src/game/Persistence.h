@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Assertion.h"
+#include "log/Assertion.h"
 
 namespace tarn::core {
 class CSettings;
@@ -46,5 +46,5 @@ LoadResult LoadSettingsFile(tarn::core::CSettings& tree, const std::wstring& pat
 // so that nothing on disk is lost; unreadable is then cleared. False when either fails.
 bool SaveDocument(const tarn::misc::CXmlWriter& writer, const std::wstring& path, bool& unreadable);
 
-}  // namespace game#include "core/Assertion.h"
+}  // namespace game#include "log/Assertion.h"
 

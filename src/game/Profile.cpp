@@ -1,9 +1,9 @@
 #include "game/Profile.h"
 
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "game/Persistence.h"
 #include "game/ProfileManager.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/FileUtils.h"
 #include "misc/XmlWriter.h"
 

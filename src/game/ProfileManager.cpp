@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "core/SystemUtils.h"
+#include "app/SystemUtils.h"
 #include "game/Achievements.h"
 #include "game/GameFunctions.h"
 #include "game/GameOptions.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "app/SystemUtils.h"
 #include "core/Settings.h"
-#include "core/SystemUtils.h"
 #include "game/GameFunctions.h"
 #include "game/Persistence.h"
 #include "game/Profile.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "game/Replay.h"
 #include "platform/Text.h"
 #include "platform/video/VideoSystem.h"

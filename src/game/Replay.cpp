@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "graphics/Renderer.h"
 #include "misc/NumberCast.h"
 #include "platform/InputState.h"

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/LogLevel.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "sound/AudioManager.h"
 
 namespace game {

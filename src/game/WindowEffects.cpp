@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "game/DrawWindowWidget.h"
 #include "game/EffectClock.h"
 #include "graphics/Renderer.h"
 #include "gui/BaseWindow.h"
 #include "gui/WidgetFactory.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/Poly.h"
 
 namespace game {

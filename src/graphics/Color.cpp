@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
-#include "misc/Format.h"
+#include "log/Format.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 #include "misc/NumberFormat.h"
 #include "misc/XmlWriter.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Text.h"
 
 namespace tarn::graphics {

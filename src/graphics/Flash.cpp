@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/SubSystemLogClient.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "sound/AudioManager.h"

@@ -1,8 +1,8 @@
 #include "graphics/Font.h"
 
-#include "core/SubSystemLogClient.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 
 namespace tarn::graphics {

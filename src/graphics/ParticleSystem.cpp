@@ -8,12 +8,12 @@
 
 #include "core/Settings.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "core/Timer.h"
 #include "graphics/Color.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
 #include "graphics/Texture.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 
 namespace tarn::graphics {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <utility>
 
-#include "core/LogLevel.h"
-#include "core/SubSystemLogClient.h"
 #include "graphics/DxResult.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 
 using namespace tarn::platform::video;
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/LogLevel.h"
-#include "core/SubSystemLogClient.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::graphics {
 

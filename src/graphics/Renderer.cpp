@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/LogLevel.h"
-#include "core/SubSystemLogClient.h"
 #include "graphics/DxResult.h"
 #include "graphics/GraphicsHost.h"
-#include "graphics/TextRender.h"
 #include "graphics/Surface.h"
+#include "graphics/TextRender.h"
 #include "graphics/TileCache.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 
 using namespace tarn::platform::video;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/LogLevel.h"
-#include "core/SubSystemLogClient.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/SceneLock.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Text.h"
 
 using namespace tarn::platform::video;

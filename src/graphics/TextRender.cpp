@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/SubSystemLogClient.h"
 #include "graphics/GlyphBatch.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/Poly.h"
 #include "misc/WhiteSpace.h"
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
 #include "gui/KeepAlive.h"
 #include "gui/LayoutBox.h"
 #include "gui/SettingsRead.h"
 #include "gui/ToolTipHelperWidget.h"
 #include "gui/Widget.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 
 namespace tarn::gui {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Application.h"
-#include "core/SubSystemLogClient.h"
-#include "core/SystemIntegration.h"
+#include "app/Application.h"
+#include "app/SystemIntegration.h"
 #include "gui/KeepAlive.h"
 #include "gui/Widget.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::gui {
 namespace {

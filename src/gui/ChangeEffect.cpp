@@ -1,8 +1,8 @@
 #include "gui/ChangeEffect.h"
 
-#include "core/Application.h"
-#include "core/SubSystemLogClient.h"
+#include "app/Application.h"
 #include "core/TimeManager.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::gui {
 namespace {

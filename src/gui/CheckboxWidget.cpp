@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "core/SettingsGroup.h"
 #include "gui/ControlServices.h"
 #include "gui/ImageWidget.h"

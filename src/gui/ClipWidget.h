@@ -1,8 +1,8 @@
 #pragma once
 // Shows one animation clip scaled to the widget's rectangle and advances it every frame.
 // The clip restarts from its beginning whenever the widget is attached to a parent.
+#include "clips/Clip.h"
 #include "gui/Widget.h"
-#include "misc/animation/Clip.h"
 
 namespace tarn::gui {
 

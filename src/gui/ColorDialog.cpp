@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "graphics/Renderer.h"
 #include "gui/Widget.h"
 #include "misc/Poly.h"

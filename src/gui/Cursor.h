@@ -5,7 +5,7 @@
 // the kind before each move (SetPosition) and shows the result after it (Apply).
 #include <map>
 
-#include "core/EngineHooks.h"
+#include "app/EngineHooks.h"
 #include "graphics/Image.h"
 #include "misc/Vector.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/EngineHooks.h"
+#include "app/EngineHooks.h"
 #include "gui/ColorDialog.h"
 #include "gui/Cursor.h"
 #include "gui/WidgetFactory.h"

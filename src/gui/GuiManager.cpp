@@ -5,11 +5,11 @@
 #include <exception>
 #include <utility>
 
-#include "core/Application.h"
-#include "core/SubSystemLogClient.h"
-#include "core/SystemIntegration.h"
+#include "app/Application.h"
+#include "app/SystemIntegration.h"
 #include "graphics/Renderer.h"
 #include "gui/Cursor.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 #include "platform/InputState.h"
 #include "platform/window/WindowSystem.h"

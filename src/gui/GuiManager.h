@@ -4,7 +4,7 @@
 // capture while buttons are held, and the feeding of the cursor manager.
 #include <vector>
 
-#include "core/EngineHooks.h"
+#include "app/EngineHooks.h"
 #include "gui/BaseWindow.h"
 #include "misc/Matrix.h"
 #include "misc/Rect.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/FileUtils.h"
 #include "misc/ProxySettings.h"
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/Application.h"
-#include "core/LogLevel.h"
-#include "core/ResourceManager.h"
+#include "app/Application.h"
+#include "app/ResourceManager.h"
 #include "core/SettingsGroup.h"
 #include "gui/Window.h"
-#include "misc/Format.h"
+#include "log/Format.h"
+#include "log/LogLevel.h"
 
 namespace tarn::gui {
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "gui/SettingsRead.h"
-#include "gui/Window.h"
 #include "gui/WidgetFactory.h"
-#include "misc/Format.h"
+#include "gui/Window.h"
+#include "log/Format.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::gui {
 namespace {

@@ -1,6 +1,6 @@
 #include "gui/SMTPTransfer.h"
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Text.h"
 
 namespace tarn::gui {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <exception>
 
-#include "core/LogLevel.h"
 #include "core/SettingsGroup.h"
 #include "gui/Window.h"
-#include "misc/Format.h"
+#include "log/Format.h"
+#include "log/LogLevel.h"
 
 namespace tarn::gui {
 namespace {

@@ -4,12 +4,12 @@
 #include <numeric>
 
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
 #include "gui/KeepAlive.h"
 #include "gui/LayoutBox.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::gui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/Texture.h"
 #include "gui/KeepAlive.h"

@@ -7,7 +7,7 @@
 #include "graphics/Font.h"
 #include "graphics/Renderer.h"
 #include "gui/KeepAlive.h"
-#include "misc/Format.h"
+#include "log/Format.h"
 #include "misc/NumberCast.h"
 
 namespace tarn::gui {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "graphics/Image.h"
 #include "gui/ImageWidget.h"
 #include "gui/KeepAlive.h"
@@ -13,6 +12,7 @@
 #include "gui/SettingsRead.h"
 #include "gui/TimeLineRows.h"
 #include "gui/TimeLineRuler.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 
 namespace tarn::gui {

@@ -1,6 +1,6 @@
 #include "gui/ToolTipHelperWidget.h"
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "gui/GuiManager.h"
 #include "gui/Window.h"
 #include "platform/Clock.h"

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "graphics/Font.h"
 #include "graphics/Renderer.h"
 #include "graphics/TextRender.h"
@@ -13,6 +12,7 @@
 #include "gui/LuaTreeEventHandler.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::gui {
 namespace {

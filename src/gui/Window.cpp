@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/Application.h"
-#include "corvane/Host.h"
+#include "app/Application.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
+#include "corvane/Host.h"
 #include "graphics/Renderer.h"
 #include "gui/ControlServices.h"
 #include "gui/KeepAlive.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
+#include "log/SubSystemLogClient.h"
 #include "lua/CallLuaFunction.h"
 #include "lua/ErrorSink.h"
 #include "misc/NumberCast.h"

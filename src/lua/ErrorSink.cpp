@@ -9,10 +9,10 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "core/LogClient.h"
-#include "core/LogLevel.h"
-#include "core/SubSystemLogClient.h"
 #include "corvane/Host.h"
+#include "log/LogClient.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 

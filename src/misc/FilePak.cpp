@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/Assertion.h"
-#include "core/SubSystemLogClient.h"
+#include "log/Assertion.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Path.h"
 #include "platform/SafeFile.h"
 #include "platform/Text.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Path.h"
 
 namespace tarn::misc {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/SubSystemLogClient.h"
+#include "log/Format.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/FileUtils.h"
-#include "misc/Format.h"
 #include "misc/LocalString.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

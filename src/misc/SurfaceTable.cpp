@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cwctype>
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/imagelib/ImageData.h"
 #include "platform/Path.h"
 

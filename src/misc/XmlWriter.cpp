@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberFormat.h"
 #include "platform/Path.h"
 #include "platform/SafeFile.h"

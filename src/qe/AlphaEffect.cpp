@@ -1,6 +1,6 @@
 #include "qe/AlphaEffect.h"
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/TimeManager.h"
 
 namespace qe {

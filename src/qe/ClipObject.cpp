@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "clips/ClipViewObject.h"
+#include "clips/ImageObject.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "graphics/Texture.h"
 #include "misc/Matrix.h"
 #include "misc/XmlWriter.h"
-#include "misc/animation/ClipViewObject.h"
-#include "misc/animation/ImageObject.h"
 #include "platform/Text.h"
 #include "qe/SceneGroup.h"
 #include "qe/TexturePixel.h"

@@ -3,7 +3,7 @@
 // by the pixels of the pictures in the clip.
 #include <string>
 
-#include "misc/animation/Clip.h"
+#include "clips/Clip.h"
 #include "qe/Object.h"
 
 namespace qe {

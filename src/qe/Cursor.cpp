@@ -1,6 +1,6 @@
 #include "qe/Cursor.h"
 
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "graphics/Font.h"
 #include "graphics/Renderer.h"
 #include "gui/Cursor.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <system_error>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "misc/FileUtils.h"
 #include "platform/Path.h"
 

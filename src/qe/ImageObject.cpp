@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/LogLevel.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
 #include "graphics/Texture.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/Matrix.h"
 #include "misc/XmlWriter.h"
 #include "platform/Text.h"

@@ -1,8 +1,8 @@
 #include "qe/Level.h"
 
-#include "core/LogLevel.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "misc/StringTable.h"
 #include "misc/XmlWriter.h"

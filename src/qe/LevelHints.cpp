@@ -3,7 +3,7 @@
 #include <exception>
 #include <set>
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/Random.h"
 #include "platform/Path.h"
 #include "platform/PlainFile.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "core/SubSystemLogClient.h"
-#include "misc/Format.h"
+#include "log/Format.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
 #include "platform/SafeFile.h"

@@ -1,10 +1,10 @@
 #include "qe/ObjectsBoxWidget.h"
 
-#include "core/LogLevel.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "gui/Window.h"
-#include "misc/Format.h"
+#include "log/Format.h"
+#include "log/LogLevel.h"
 #include "misc/NumberCast.h"
 #include "qe/ObjectsBox.h"
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "bindings/EngineApi.h"
+#include "clips/Clip.h"
+#include "clips/ClipObject.h"
 #include "core/Settings.h"
 #include "gui/Window.h"
+#include "log/Format.h"
 #include "lua/Lua.h"
-#include "misc/Format.h"
-#include "misc/animation/Clip.h"
-#include "misc/animation/ClipObject.h"
 #include "qe/EditorSelection.h"
 #include "qe/Level.h"
 #include "qe/ObjectsBox.h"

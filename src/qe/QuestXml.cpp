@@ -11,10 +11,10 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "core/LogLevel.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "corvane/Host.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "lua/ErrorSink.h"
 #include "lua/Lua.h"
 #include "platform/Path.h"

@@ -2,15 +2,15 @@
 
 #include <set>
 
-#include "core/LogLevel.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
+#include "clips/Clip.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "misc/Matrix.h"
 #include "misc/XmlWriter.h"
-#include "misc/animation/Clip.h"
 #include "platform/Text.h"
 #include "qe/Area.h"
 #include "qe/ClipObject.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <map>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/SettingsGroup.h"
-#include "core/SubSystemLogClient.h"
 #include "graphics/Renderer.h"
+#include "log/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "qe/Cursor.h"
 #include "qe/Level.h"

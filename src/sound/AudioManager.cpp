@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/SubSystemLogClient.h"
 #include "core/TimeManager.h"
 #include "core/Timer.h"
-#include "misc/Format.h"
+#include "log/Format.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

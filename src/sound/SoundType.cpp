@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/LogClient.h"
-#include "core/SubSystemLogClient.h"
+#include "log/LogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "Fixture.h"
+#include "clips/AnimTimers.h"
+#include "clips/ClipManager.h"
 #include "core/TimeManager.h"
-#include "misc/animation/AnimTimers.h"
-#include "misc/animation/ClipManager.h"
 #include "platform/Clock.h"
 
 namespace tarn::bindings::test {

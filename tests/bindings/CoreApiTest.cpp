@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "Fixture.h"
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/Settings.h"
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::bindings::test {
 namespace {

@@ -4,9 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../graphics/FakeHost.h"
-#include "../graphics/RecordingDevice.h"
-#include "../sound/FakeAudioBackend.h"
 #include "Fixture.h"
 #include "core/TimeManager.h"
 #include "corvane/Convert.h"
@@ -17,6 +14,9 @@
 #include "platform/Text.h"
 #include "platform/video/VideoSystem.h"
 #include "sound/AudioManager.h"
+#include "support/FakeAudioBackend.h"
+#include "support/FakeHost.h"
+#include "support/RecordingDevice.h"
 
 namespace tarn::bindings::test {
 namespace {

@@ -7,14 +7,14 @@
 #include <iterator>
 #include <memory>
 
-#include "../graphics/FakeHost.h"
-#include "../support/LoopbackServer.h"
 #include "Fixture.h"
+#include "app/Application.h"
 #include "graphics/Renderer.h"
-#include "core/Application.h"
 #include "gui/Cursor.h"
 #include "gui/GuiManager.h"
 #include "gui/Window.h"
+#include "support/FakeHost.h"
+#include "support/LoopbackServer.h"
 
 namespace tarn::bindings::test {
 namespace {

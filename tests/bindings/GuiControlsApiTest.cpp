@@ -1,13 +1,13 @@
 // The controls, the tree, the time line and the editor widgets as scripts drive them.
 #include <tuple>
 
-#include "../graphics/SyntheticFont.h"
-#include "../gui/GuiTestSupport.h"
 #include "Fixture.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "corvane/Convert.h"
 #include "gui/TimeLineWidget.h"
 #include "gui/Window.h"
+#include "support/GuiTestSupport.h"
+#include "support/SyntheticFont.h"
 
 namespace tarn::bindings::test {
 namespace {

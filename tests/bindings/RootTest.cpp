@@ -1,6 +1,6 @@
 // The root of the engine's script API: tables, scopes, constants and error texts.
 #include "Fixture.h"
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 
 namespace tarn::bindings::test {
 namespace {

@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../sound/FakeAudioBackend.h"
 #include "Fixture.h"
-#include "core/Application.h"
-#include "core/ResourceManager.h"
+#include "app/Application.h"
+#include "app/ResourceManager.h"
 #include "core/TimeManager.h"
 #include "corvane/Convert.h"
 #include "graphics/Font.h"
@@ -18,6 +17,7 @@
 #include "platform/Text.h"
 #include "platform/video/VideoSystem.h"
 #include "sound/AudioManager.h"
+#include "support/FakeAudioBackend.h"
 
 namespace tarn::bindings::test {
 namespace {

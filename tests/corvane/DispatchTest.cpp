@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "Fixture.h"
+#include "support/CorvaneFixture.h"
 
 namespace corvane::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Fixture.h"
+#include "support/CorvaneFixture.h"
 
 namespace corvane::test {
 namespace {

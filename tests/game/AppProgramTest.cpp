@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "../support/ChildProcess.h"
-#include "../support/PngDeclaring.h"
 #include "platform/Switches.h"
 #include "platform/video/VideoSystem.h"
+#include "support/ChildProcess.h"
+#include "support/PngDeclaring.h"
 
 namespace {
 

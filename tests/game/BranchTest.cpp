@@ -4,12 +4,12 @@
 
 #include <fstream>
 
-#include "core/Application.h"
+#include "Fixture.h"
+#include "app/Application.h"
 #include "game/EffectClock.h"
 #include "gui/ButtonWidget.h"
 #include "platform/Clock.h"
 #include "platform/OpenLink.h"
-#include "Fixture.h"
 
 namespace game {
 namespace {

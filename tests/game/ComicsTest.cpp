@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../misc/animation/ClipFiles.h"
+#include "clips/Clip.h"
 #include "game/GameFunctions.h"
-#include "misc/animation/Clip.h"
+#include "support/ClipFiles.h"
 
 namespace game {
 namespace {

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "../support/ChildProcess.h"
-#include "../support/ProgramLink.h"
 #include "misc/ImagePackWriter.h"
 #include "platform/Switches.h"
 #include "platform/video/VideoSystem.h"
+#include "support/ChildProcess.h"
+#include "support/ProgramLink.h"
 
 namespace {
 

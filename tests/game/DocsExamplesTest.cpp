@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/ChildProcess.h"
-#include "../support/ProgramLink.h"
 #include "platform/Switches.h"
 #include "platform/video/VideoSystem.h"
+#include "support/ChildProcess.h"
+#include "support/ProgramLink.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "../graphics/FakeHost.h"
-#include "../graphics/RecordingDevice.h"
 #include "game/GameFunctions.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
+#include "support/FakeHost.h"
+#include "support/RecordingDevice.h"
 
 namespace game {
 namespace {

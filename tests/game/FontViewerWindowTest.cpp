@@ -5,16 +5,16 @@
 #include <chrono>
 #include <fstream>
 
-#include "../graphics/SyntheticFont.h"
-#include "../gui/GuiTestSupport.h"
-#include "core/Application.h"
-#include "core/ResourceManager.h"
+#include "Fixture.h"
+#include "app/Application.h"
+#include "app/ResourceManager.h"
 #include "gui/ComboBoxWidget.h"
 #include "gui/EditWidget.h"
 #include "gui/LabelWidget.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
-#include "Fixture.h"
+#include "support/GuiTestSupport.h"
+#include "support/SyntheticFont.h"
 
 namespace game {
 namespace {

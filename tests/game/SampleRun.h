@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/StandaloneApplication.h"
 #include "core/FpsLimiter.h"
 #include "core/SettingsGroup.h"
-#include "core/StandaloneApplication.h"
 #include "game/App.h"
 #include "game/GameApi.h"
 #include "game/LoadWindow.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/StandaloneApplication.h"
+#include "app/StandaloneApplication.h"
 #include "game/App.h"
 #include "game/GameApi.h"
 #include "game/WindowEffects.h"

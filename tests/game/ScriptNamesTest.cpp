@@ -14,8 +14,8 @@
 #include <set>
 #include <string>
 
+#include "app/Application.h"
 #include "bindings/EngineApi.h"
-#include "core/Application.h"
 #include "corvane/Host.h"
 #include "game/GameApi.h"
 #include "lua/Lua.h"

@@ -4,16 +4,16 @@
 
 #include <climits>
 
-#include "../gui/GuiTestSupport.h"
-#include "core/Application.h"
+#include "Fixture.h"
+#include "app/Application.h"
 #include "game/DrawWindowWidget.h"
 #include "game/EffectClock.h"
 #include "gui/BaseWindow.h"
 #include "gui/GuiManager.h"
-#include "gui/Window.h"
 #include "gui/WidgetFactory.h"
+#include "gui/Window.h"
 #include "platform/Clock.h"
-#include "Fixture.h"
+#include "support/GuiTestSupport.h"
 
 namespace game {
 namespace {

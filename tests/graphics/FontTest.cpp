@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "LogCapture.h"
-#include "SyntheticFont.h"
+#include "support/LogCapture.h"
+#include "support/SyntheticFont.h"
 
 namespace tarn::graphics {
 namespace {

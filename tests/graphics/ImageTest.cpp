@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "FakeHost.h"
-#include "RecordingDevice.h"
 #include "core/SettingsGroup.h"
 #include "core/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "platform/Clock.h"
+#include "support/FakeHost.h"
+#include "support/RecordingDevice.h"
 
 namespace tarn::graphics {
 namespace {

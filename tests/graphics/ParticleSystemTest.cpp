@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "FakeHost.h"
-#include "RecordingDevice.h"
 #include "core/Settings.h"
 #include "core/TimeManager.h"
 #include "core/Timer.h"
@@ -15,6 +13,8 @@
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
+#include "support/FakeHost.h"
+#include "support/RecordingDevice.h"
 
 namespace tarn::graphics {
 namespace {

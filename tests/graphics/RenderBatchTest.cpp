@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordingDevice.h"
 #include "graphics/RenderBatch.h"
+#include "support/RecordingDevice.h"
 
 namespace tarn::graphics {
 namespace {

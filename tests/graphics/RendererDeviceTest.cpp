@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "FakeHost.h"
-#include "RecordingDevice.h"
 #include "graphics/Renderer.h"
 #include "graphics/SceneLock.h"
 #include "graphics/Surface.h"
 #include "platform/video/VideoSystem.h"
+#include "support/FakeHost.h"
+#include "support/RecordingDevice.h"
 
 namespace tarn::graphics {
 namespace {

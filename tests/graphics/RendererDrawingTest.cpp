@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "FakeHost.h"
-#include "RecordingDevice.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/TextRenderHook.h"
+#include "support/FakeHost.h"
+#include "support/RecordingDevice.h"
 
 namespace tarn::graphics {
 namespace {

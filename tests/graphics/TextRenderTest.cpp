@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "LogCapture.h"
-#include "FakeHost.h"
-#include "RecordingDevice.h"
-#include "SyntheticFont.h"
 #include "graphics/Renderer.h"
 #include "graphics/TextRender.h"
+#include "support/FakeHost.h"
+#include "support/LogCapture.h"
+#include "support/RecordingDevice.h"
+#include "support/SyntheticFont.h"
 
 namespace tarn::graphics {
 namespace {

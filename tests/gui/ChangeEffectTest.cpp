@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "GuiTestSupport.h"
 #include "core/TimeManager.h"
 #include "gui/ColorChangeEffect.h"
 #include "gui/FlagsChangeEffect.h"
 #include "gui/PositionChangeEffect.h"
 #include "platform/Clock.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 namespace {

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "../core/HeadlessResources.h"
-#include "../misc/animation/ClipFiles.h"
-#include "GuiTestSupport.h"
+#include "clips/ClipObject.h"
 #include "graphics/ScriptedFlashBackend.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "gui/ClipWidget.h"
 #include "gui/FlashWidget.h"
 #include "gui/WidgetFactory.h"
-#include "misc/animation/ClipObject.h"
+#include "support/ClipFiles.h"
+#include "support/GuiTestSupport.h"
+#include "support/HeadlessResources.h"
 
 namespace tarn::gui::test {
 namespace {

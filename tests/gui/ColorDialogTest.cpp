@@ -6,14 +6,14 @@
 #include <functional>
 #include <memory>
 
-#include "GuiTestSupport.h"
-#include "core/Application.h"
-#include "core/EngineHooks.h"
-#include "core/SystemIntegration.h"
-#include "core/SystemUtils.h"
+#include "app/Application.h"
+#include "app/EngineHooks.h"
+#include "app/SystemIntegration.h"
+#include "app/SystemUtils.h"
 #include "gui/GuiManager.h"
 #include "platform/MessageBox.h"
 #include "platform/window/WinTypes.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui {
 namespace {

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "../graphics/SyntheticFont.h"
-#include "GuiTestSupport.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "core/TimeManager.h"
 #include "graphics/Texture.h"
 #include "gui/ControlServices.h"
 #include "gui/Cursor.h"
 #include "platform/Clock.h"
+#include "support/GuiTestSupport.h"
+#include "support/SyntheticFont.h"
 
 namespace tarn::gui::test {
 

@@ -6,9 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include "GuiTestSupport.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "graphics/Texture.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "graphics/Texture.h"
 #include "gui/Cursor.h"
 #include "platform/SystemCursor.h"

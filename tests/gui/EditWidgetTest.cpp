@@ -4,15 +4,15 @@
 
 #include <functional>
 
-#include "../graphics/SyntheticFont.h"
-#include "GuiTestSupport.h"
-#include "core/ResourceManager.h"
 #include "RecordingParent.h"
+#include "app/ResourceManager.h"
 #include "graphics/TextRenderHook.h"
 #include "gui/EditHistory.h"
 #include "gui/LabelWidget.h"
 #include "gui/WidgetFactory.h"
 #include "platform/Clipboard.h"
+#include "support/GuiTestSupport.h"
+#include "support/SyntheticFont.h"
 
 namespace tarn::gui::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "GuiTestSupport.h"
 #include "gui/Effect.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 namespace {

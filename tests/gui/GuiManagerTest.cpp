@@ -3,11 +3,11 @@
 #include <functional>
 #include <stdexcept>
 
-#include "GuiTestSupport.h"
 #include "gui/Cursor.h"
 #include "gui/GuiManager.h"
 #include "platform/InputState.h"
 #include "platform/SystemCursor.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 namespace {

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "../graphics/LogCapture.h"
-#include "../support/LoopbackServer.h"
 #include "gui/HTTPTransfer.h"
+#include "support/LogCapture.h"
+#include "support/LoopbackServer.h"
 
 namespace tarn::gui {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "GuiTestSupport.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "graphics/Texture.h"
 #include "gui/ImageWidget.h"
 #include "gui/WidgetFactory.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "../graphics/SyntheticFont.h"
-#include "GuiTestSupport.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "graphics/TextRender.h"
 #include "graphics/TextRenderHook.h"
 #include "gui/LabelWidget.h"
+#include "support/GuiTestSupport.h"
+#include "support/SyntheticFont.h"
 
 namespace tarn::gui::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "GuiTestSupport.h"
 #include "gui/LayoutBox.h"
 #include "gui/WidgetFactory.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 namespace {

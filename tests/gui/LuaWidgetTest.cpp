@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "GuiTestSupport.h"
 #include "corvane/Corvane.h"
 #include "gui/WidgetFactory.h"
 #include "gui/Window.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "core/Application.h"
-#include "core/SystemIntegration.h"
+#include "app/Application.h"
+#include "app/SystemIntegration.h"
 #include "gui/BaseWindow.h"
 
 namespace tarn::gui::test {

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "../support/LoopbackServer.h"
 #include "gui/HTTPClient.h"
 #include "gui/SMTPClient.h"
+#include "support/LoopbackServer.h"
 
 namespace tarn::gui {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/Application.h"
-#include "core/StandaloneApplication.h"
+#include "app/Application.h"
+#include "app/StandaloneApplication.h"
 #include "graphics/Renderer.h"
 #include "gui/GuiManager.h"
 #include "gui/Widget.h"

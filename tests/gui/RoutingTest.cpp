@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 namespace {

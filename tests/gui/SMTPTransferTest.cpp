@@ -6,10 +6,10 @@
 #include <fstream>
 #include <thread>
 
-#include "../graphics/LogCapture.h"
-#include "../support/LoopbackServer.h"
 #include "gui/SMTPTransfer.h"
 #include "misc/Base64.h"
+#include "support/LogCapture.h"
+#include "support/LoopbackServer.h"
 
 namespace tarn::gui {
 namespace {

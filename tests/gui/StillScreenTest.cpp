@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/Application.h"
-#include "core/ResourceManager.h"
-#include "core/StandaloneApplication.h"
+#include "app/Application.h"
+#include "app/ResourceManager.h"
+#include "app/StandaloneApplication.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "GuiTestSupport.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "graphics/Texture.h"
 #include "gui/ButtonWidget.h"
 #include "gui/TimeLineRows.h"
 #include "gui/TimeLineRuler.h"
 #include "gui/WidgetFactory.h"
-#include "../graphics/SyntheticFont.h"
+#include "support/GuiTestSupport.h"
+#include "support/SyntheticFont.h"
 
 namespace tarn::gui::test {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "GuiTestSupport.h"
 #include "gui/ImageWidget.h"
 #include "gui/ToolTipHelperWidget.h"
 #include "gui/Window.h"
 #include "platform/Clock.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 namespace {

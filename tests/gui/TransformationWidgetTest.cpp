@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-#include "GuiTestSupport.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "graphics/Texture.h"
 #include "gui/Cursor.h"
 #include "gui/WidgetFactory.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 namespace {

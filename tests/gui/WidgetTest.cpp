@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "GuiTestSupport.h"
 #include "gui/Widget.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 namespace {

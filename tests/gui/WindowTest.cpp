@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "GuiTestSupport.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "graphics/Texture.h"
 #include "gui/GuiManager.h"
 #include "gui/WidgetFactory.h"
 #include "gui/Window.h"
 #include "lua/Lua.h"
+#include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {
 namespace {

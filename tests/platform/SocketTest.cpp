@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "../support/LoopbackServer.h"
 #include "platform/Socket.h"
+#include "support/LoopbackServer.h"
 
 namespace tarn::platform {
 namespace {

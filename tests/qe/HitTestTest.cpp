@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "QuestTestUtil.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "core/Settings.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
 #include "bindings/EngineApi.h"
-#include "core/Application.h"
 #include "lua/Lua.h"
 #include "qe/Level.h"
 #include "qe/LuaThreadManager.h"

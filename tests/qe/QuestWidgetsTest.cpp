@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "QuestTestUtil.h"
-#include "core/ResourceManager.h"
-#include "core/TimeManager.h"
+#include "app/ResourceManager.h"
 #include "core/SettingsGroup.h"
+#include "core/TimeManager.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"

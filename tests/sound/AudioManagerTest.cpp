@@ -6,10 +6,10 @@
 #include <iterator>
 #include <thread>
 
-#include "FakeAudioBackend.h"
 #include "core/TimeManager.h"
 #include "platform/Text.h"
 #include "sound/AudioManager.h"
+#include "support/FakeAudioBackend.h"
 
 namespace tarn::sound::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <utility>
 
+#include "app/Application.h"
 #include "bindings/EngineApi.h"
-#include "core/Application.h"
 #include "corvane/Host.h"
 #include "game/GameApi.h"
 #include "lua/Lua.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/FilePak.h"
 #include "misc/MappedFile.h"
 #include "platform/Path.h"

@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <memory>
 
-#include "core/SubSystemLogClient.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/imagelib/JPEGDecoder.h"
 #include "misc/imagelib/PNGDecoder.h"
 #include "misc/imagelib/StandardDecoder.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "../../support/PngDeclaring.h"
 #include "VideoFixture.h"
+#include "support/PngDeclaring.h"
 
 namespace tarn::platform::video::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "../../support/RecordedFrame.h"
+#include "VideoFixture.h"
 #include "platform/video/SpanFill.h"
 #include "platform/video/StagePipeline.h"
-#include "VideoFixture.h"
+#include "support/RecordedFrame.h"
 
 namespace tarn::platform::video::test {
 namespace {

@@ -1,0 +1,95 @@
+#include "clips/ClipViewObject.h"
+
+#include <cmath>
+
+#include "core/SettingsGroup.h"
+#include "graphics/Renderer.h"
+#include "log/SubSystemLogClient.h"
+#include "misc/XmlWriter.h"
+
+namespace tarn::misc::anim {
+namespace {
+
+// How deep clips may nest: a definition that embeds itself, directly or through others,
+// would otherwise load without end.
+constexpr int kMaxNesting = 16;
+int g_Nesting = 0;
+
+Poly4 CentredRect(const FloatVector& size) {
+  return Poly4FromRect(FloatRect(-size.X / 2, -size.Y / 2, size.X, size.Y));
+}
+
+}  // namespace
+
+const char* CClipViewObject::GetClassType() {
+  static const char* const type = "clip";
+  return type;
+}
+
+CClipViewObject::CClipViewObject(const std::string& clipId) { SetClip(clipId); }
+
+void CClipViewObject::SetClip(const std::string& id) {
+  m_ClipId = id;
+  if (g_Nesting >= kMaxNesting) {
+    GetLog().LogFormat(core::Error, "Clip '%s' nests too deeply and stays empty", id);
+    m_Clip.Load(core::CSettingsGroup::GetEmptyGroup(), true);
+    return;
+  }
+  ++g_Nesting;
+  m_Clip.Load(id, true);
+  --g_Nesting;
+}
+
+void CClipViewObject::Draw(graphics::CRenderer& renderer) {
+  if (IsVisible()) m_Clip.Draw(renderer);
+}
+
+void CClipViewObject::SetPoly(const Poly4& poly) {
+  m_Clip.SetSize({std::fabs(poly.Points[2].X - poly.Points[0].X), std::fabs(poly.Points[2].Y - poly.Points[0].Y)});
+}
+
+Poly4 CClipViewObject::GetPoly() const { return CentredRect(m_Clip.GetSize()); }
+
+void CClipViewObject::ResetPoly() { SetPoly(CentredRect(m_Clip.GetViewSize())); }
+
+void CClipViewObject::Load(const core::CSettingsGroup& element, const LoadPathHelper& paths) {
+  SetClip(element.GetNarrowString(L"clip_id"));
+  CClipObject::Load(element, paths);
+}
+
+void CClipViewObject::SaveProperties(CXmlElement& element) const {
+  element.Attr("clip_id", m_ClipId);
+  CClipObject::SaveProperties(element);
+}
+
+void CClipViewObject::DisableSounds(bool disable) {
+  CClipObject::DisableSounds(disable);
+  m_Clip.DisableSounds(disable);
+}
+
+void CClipViewObject::SetTime(int time, bool update) {
+  CClipObject::SetTime(time, update);
+  m_Clip.SetTime(time);
+}
+
+void CClipViewObject::MoveTime(int time, bool update) {
+  CClipObject::MoveTime(time, update);
+  m_Clip.MoveTime(time);
+}
+
+void CClipViewObject::Play() {
+  CClipObject::Play();
+  m_Clip.Play();
+}
+
+void CClipViewObject::Pause() {
+  CClipObject::Pause();
+  m_Clip.Pause();
+}
+
+void CClipViewObject::Stop() {
+  CClipObject::Stop();
+  m_Clip.Stop();
+}
+
+}  // namespace tarn::misc::anim
