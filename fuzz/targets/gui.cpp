@@ -11,6 +11,7 @@
 #include "HeadlessGame.h"
 #include "core/Settings.h"
 #include "gui/Window.h"
+#include "misc/NumberCast.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ void Operate(tarn::gui::CWindow& window) {
   std::vector<IntVector> points{{1, 1}};
   for (auto it = window.GetWidgets(); !it.IsEnd() && points.size() < 32; it.Next()) {
     const CBaseWidget& child = *it.Get();
-    points.emplace_back(static_cast<int>(child.GetOffset().X + child.GetSize().X / 2),
-                        static_cast<int>(child.GetOffset().Y + child.GetSize().Y / 2));
+    points.emplace_back(tarn::misc::NumberCast<int>(child.GetOffset().X + child.GetSize().X / 2),
+                        tarn::misc::NumberCast<int>(child.GetOffset().Y + child.GetSize().Y / 2));
   }
   for (const IntVector& point : points) {
     for (const bool broadcast : {false, true}) window.OnMouseMove(point, 0, broadcast);
