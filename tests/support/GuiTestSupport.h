@@ -3,7 +3,6 @@
 // host, and settings nodes built in code.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,19 +12,12 @@
 #include "graphics/Renderer.h"
 #include "gui/Widget.h"
 #include "support/FakeHost.h"
+#include "support/LogCapture.h"
 #include "support/RecordingDevice.h"
 
 namespace tarn::gui::test {
 
-inline const bool kLogMirrored = (setenv("TARN_LOG_STDERR", "1", 1), true);
-
-// Runs f and returns what it logged.
-template <class F>
-std::string CaptureLog(F&& f) {
-  testing::internal::CaptureStderr();
-  f();
-  return testing::internal::GetCapturedStderr();
-}
+using graphics::test::CaptureLog;
 
 // A shared journal of "<id>:<event>" lines.
 using JournalT = std::vector<std::string>;
