@@ -8,7 +8,7 @@ namespace {
 
 thread_local CLogReasonCapture* t_Capture = nullptr;
 
-bool IsHeld(int level) { return t_Capture && level >= static_cast<int>(LogLevel::Warning); }
+bool IsHeld(int level) { return level >= static_cast<int>(LogLevel::Warning) && t_Capture; }
 
 }  // namespace
 

@@ -196,8 +196,7 @@ void Rasterizer::DrawRecording(Recording& r) {
     // Most tiles change: drawn call by call over the whole target, each primitive set up
     // once rather than once per tile. A tile that needs no drawing gets its pixels again.
     const PixelBox whole{0, 0, r.width - 1, r.height - 1};
-    for (std::size_t k = r.wholeStart; k < r.primitives.size(); ++k) {
-      const Primitive primitive = r.primitives[k];
+    for (const Primitive primitive : r.primitives) {
       DrawPrimitive(r.calls[primitive.call], primitive, r.vertices, r.rects, whole, scratch_[0]);
     }
   } else {

@@ -32,7 +32,6 @@ void Rasterizer::Recording::Start(IDirectDrawSurface7& on) {
   rows = (height + (1 << kTileShift) - 1) >> kTileShift;
   bins.resize(static_cast<std::size_t>(columns) * rows);
   starts.assign(bins.size(), 0);
-  wholeStart = 0;
 }
 
 void Rasterizer::Recording::Bin(Primitive primitive, std::uint64_t hash) {
@@ -58,7 +57,6 @@ void Rasterizer::Recording::Bin(Primitive primitive, std::uint64_t hash) {
       if (paints == kUnknown && Inside(whole, box)) {
         const raster::Call& call = calls[primitive.call];
         paints = raster::PaintsOver(call, primitive, vertices, rects, views.data(), painted) ? kPaints : kBlends;
-        if (paints == kPaints && Inside({0, 0, width - 1, height - 1}, painted)) wholeStart = index;
       }
       if (paints == kPaints && Inside(whole, painted)) starts[tile] = bin.size();
       bin.push_back(index << kQuarterBits | quarters);

@@ -25,10 +25,8 @@ struct Rasterizer::Recording {
   // which quarters of the tile the primitive may reach (bit k: part k of a Job).
   std::vector<std::vector<std::uint32_t>> bins;
   // Per tile, where in its bin drawing starts: at the last primitive that paints over the
-  // whole tile (see PaintsOver), as what comes before leaves nothing to see. The same for
-  // the whole target, among the primitives.
+  // whole tile (see PaintsOver), as what comes before leaves nothing to see.
   std::vector<std::size_t> starts;
-  std::size_t wholeStart = 0;
   // The tiles to draw, and what every tile holds once they are drawn (see DrawnTiles).
   std::vector<int> chosen;
   std::vector<std::uint64_t> after;
