@@ -1,33 +1,13 @@
 #pragma once
-// A 1024x768 headless window host for benchmarks whose renderer gets its surfaces from a
-// resource manager, and the renderer drawn with in it.
+// A 1024x768 headless renderer for benchmarks that gets its surfaces from a resource manager.
 #include <cstdio>
 
 #include "app/ResourceManager.h"
-#include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
-#include "graphics/Surface.h"
 #include "platform/video/VideoSystem.h"
+#include "support/ResourceHost.h"
 
 namespace tarn::bench {
-
-class HeadlessHost : public graphics::IGraphicsHost {
- public:
-  core::CResourceManager* manager = nullptr;
-  graphics::HWND GetMainWindow() const override { return nullptr; }
-  bool GetClientSize(int& w, int& h) const override {
-    w = 1024;
-    h = 768;
-    return true;
-  }
-  void GetClientOrigin(int& x, int& y) const override { x = y = 0; }
-  int GetDebugLevel() const override { return 0; }
-  bool IsShuttingDown() const override { return false; }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  void InvalidateSurfaces() override { manager->InvalidateSurfaces(); }
-  void RestoreLostSurfaces() override { manager->RestoreLostSurfaces(); }
-  void RestoreSurface(graphics::CSurface& s) override { manager->RestoreSurface(s); }
-};
 
 // The host, its resource manager and a 1024x768 renderer on the headless device; the host is
 // the graphics host while this lives.
@@ -50,7 +30,7 @@ class HeadlessRenderer {
     return true;
   }
 
-  HeadlessHost host;
+  core::test::ResourceHost host{1024, 768};
   core::CResourceManager manager;
 
  private:

@@ -100,9 +100,7 @@ core::CResourceManager& CHeadlessGame::Resources() { return *m_Resources->manage
 
 void CHeadlessGame::ForgetResources() {
   m_Audio.reset();
-  m_Resources->manager->SetRenderer(nullptr);
-  m_Resources->manager = std::make_unique<core::CResourceManager>();
-  m_Resources->manager->SetRenderer(m_Resources->renderer.get());
+  m_Resources->Renew();
   auto mixer = std::make_unique<platform::audio::CAudioMixer>(platform::audio::OutputKind::Manual);
   m_Mixer = mixer.get();
   m_Audio = std::make_unique<sound::CAudioManager>(nullptr, std::move(mixer), m_Clock);

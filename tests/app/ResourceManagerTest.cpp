@@ -14,6 +14,7 @@
 #include "graphics/Surface.h"
 #include "misc/FilePak.h"
 #include "misc/ImagePackWriter.h"
+#include "support/ResourceHost.h"
 
 namespace tarn::core {
 namespace fs = std::filesystem;
@@ -46,25 +47,6 @@ std::string EncodePng(int width, int height, int seed) {
   bytes.resize(size);
   return bytes;
 }
-
-// Hands the renderer's and the surfaces' requests to the resource manager.
-class Host : public graphics::IGraphicsHost {
- public:
-  CResourceManager* manager = nullptr;
-  graphics::HWND GetMainWindow() const override { return nullptr; }
-  bool GetClientSize(int& w, int& h) const override {
-    w = 64;
-    h = 64;
-    return true;
-  }
-  void GetClientOrigin(int& x, int& y) const override { x = y = 0; }
-  int GetDebugLevel() const override { return 0; }
-  bool IsShuttingDown() const override { return false; }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  void InvalidateSurfaces() override { manager->InvalidateSurfaces(); }
-  void RestoreLostSurfaces() override { manager->RestoreLostSurfaces(); }
-  void RestoreSurface(CSurface& surface) override { manager->RestoreSurface(surface); }
-};
 
 // A game folder with a pack of two pictures, a loose one, and the surface table.
 class ResourceManagerTest : public ::testing::Test {
@@ -125,7 +107,7 @@ class ResourceManagerTest : public ::testing::Test {
 
   fs::path m_Old, m_Root;
   std::wstring m_Prefix;
-  Host m_Host;
+  test::ResourceHost m_Host{64, 64};
   std::unique_ptr<CResourceManager> m_Manager;
   std::unique_ptr<graphics::CRenderer> m_Renderer;
 };

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "app/ResourceManager.h"
-#include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
-#include "graphics/Surface.h"
+#include "support/ResourceHost.h"
 
 namespace tarn::core::test {
 
-class HeadlessResources : public graphics::IGraphicsHost {
+class HeadlessResources : public ResourceHost {
  public:
-  HeadlessResources() {
-    manager = std::make_unique<CResourceManager>();
+  HeadlessResources() : ResourceHost(64, 64) {
+    owned = std::make_unique<CResourceManager>();
+    manager = owned.get();
     graphics::SetGraphicsHost(this);
     renderer = std::make_unique<graphics::CRenderer>(*this);
     renderer->InitWindow(false, true, 64, 64);
@@ -24,23 +24,18 @@ class HeadlessResources : public graphics::IGraphicsHost {
     manager->SetRenderer(nullptr);
     renderer.reset();
     graphics::SetGraphicsHost(nullptr);
-    manager.reset();
+    owned.reset();
   }
 
-  graphics::HWND GetMainWindow() const override { return nullptr; }
-  bool GetClientSize(int& w, int& h) const override {
-    w = h = 64;
-    return true;
+  // A fresh resource manager in place of the one there, on the same renderer.
+  void Renew() {
+    manager->SetRenderer(nullptr);
+    owned = std::make_unique<CResourceManager>();
+    manager = owned.get();
+    manager->SetRenderer(renderer.get());
   }
-  void GetClientOrigin(int& x, int& y) const override { x = y = 0; }
-  int GetDebugLevel() const override { return 0; }
-  bool IsShuttingDown() const override { return false; }
-  void ShowMessageBox(const std::wstring&, const std::wstring&) override {}
-  void InvalidateSurfaces() override { manager->InvalidateSurfaces(); }
-  void RestoreLostSurfaces() override { manager->RestoreLostSurfaces(); }
-  void RestoreSurface(graphics::CSurface& surface) override { manager->RestoreSurface(surface); }
 
-  std::unique_ptr<CResourceManager> manager;
+  std::unique_ptr<CResourceManager> owned;
   std::unique_ptr<graphics::CRenderer> renderer;
 };
 
