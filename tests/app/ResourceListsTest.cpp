@@ -25,14 +25,13 @@
 #include "sound/AudioManager.h"
 #include "support/FakeAudioBackend.h"
 #include "support/HeadlessResources.h"
+#include "support/LogCapture.h"
 
 namespace tarn::core {
 namespace fs = std::filesystem;
 namespace {
 
 using graphics::CAnimatedTexture;
-
-const bool kLogMirrored = (setenv("TARN_LOG_STDERR", "1", 1), true);
 
 void WritePng(const fs::path& path, int width, int height) {
   std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height, 0xFF808080u);

@@ -16,12 +16,11 @@
 #include "game/GameOptions.h"
 #include "platform/Switches.h"
 #include "platform/Text.h"
+#include "support/LogCapture.h"
 
 namespace game::test {
 
 namespace fs = std::filesystem;
-
-inline const bool kLogMirrored = (setenv("TARN_LOG_STDERR", "1", 1), true);
 
 class SavesFolderTest : public ::testing::Test {
  protected:

@@ -9,17 +9,11 @@
 #include <string>
 
 #include "graphics/GraphicsHost.h"
+#include "support/LogCapture.h"
 
 namespace qe::test {
 
-inline const bool kLogMirrored = (setenv("TARN_LOG_STDERR", "1", 1), true);
-
-template <class F>
-std::string CaptureLog(F&& f) {
-  testing::internal::CaptureStderr();
-  f();
-  return testing::internal::GetCapturedStderr();
-}
+using tarn::graphics::test::CaptureLog;
 
 // A fresh folder removed with the object.
 class TempFolder {

@@ -16,10 +16,9 @@
 #include "core/Settings.h"
 #include "misc/FileWatcher.h"
 #include "support/AnimFixture.h"
+#include "support/LogCapture.h"
 
 namespace tarn::misc::anim::test {
-
-inline const bool kLogMirrored = (setenv("TARN_LOG_STDERR", "1", 1), true);
 
 class ClipFiles : public AnimFixture {
  protected:
