@@ -20,6 +20,7 @@
 #include "log/SubSystemLogClient.h"
 #include "misc/FilePak.h"
 #include "misc/NumberCast.h"
+#include "platform/ImageLimits.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "sound/AudioManager.h"
@@ -115,6 +116,14 @@ CSurface* LoadPictureFile(CResourceManager& resources, const CSettingsGroup& ent
   return surface;
 }
 
+// Whether every number lies within a side of the largest picture the program takes, so that a
+// piece's sums (its right edge, the texture's size) cannot overflow.
+bool IsWithinAnyPicture(const int* values, int count) {
+  return std::all_of(values, values + count, [](int value) {
+    return value >= -platform::kMaxImageSide && value <= platform::kMaxImageSide;
+  });
+}
+
 bool LoadPicture(CResourceManager& resources, const CSettingsGroup& entry, bool mipmaps,
                  bool onDemand, std::vector<CTexture::Part>& parts, int& width, int& height) {
   const std::wstring& file = entry.GetValue(L"file");
@@ -137,6 +146,15 @@ bool LoadPicture(CResourceManager& resources, const CSettingsGroup& entry, bool 
     int offset[2] = {0, 0};
     if (piece->IsValue(L"rect")) ScanInts(piece->GetValue(L"rect"), source, 4);
     if (piece->IsValue(L"src_offset")) ScanInts(piece->GetValue(L"src_offset"), offset, 2);
+    if (!IsWithinAnyPicture(source, 4) || !IsWithinAnyPicture(offset, 2)) {
+      GetLog().LogFormat(Error,
+                         L"The image \"%s\" places its piece \"%s\" beyond %d pixels (rect \"%s\", src_offset "
+                         L"\"%s\"): the piece is left out",
+                         entry.GetValue(L"id"), platform::ToLogPath(piece->GetValue(L"path")),
+                         static_cast<int>(platform::kMaxImageSide), piece->GetValue(L"rect"),
+                         piece->GetValue(L"src_offset"));
+      continue;
+    }
     parts.emplace_back(surface, source[0], source[1], source[2], source[3],
                        misc::Vector<int>(offset[0], offset[1]));
     width = std::max(width, offset[0] + source[2]);

@@ -210,6 +210,23 @@ TEST_F(ResourceListsTest, PiecesAreCutIntoFrames) {
   EXPECT_EQ(second.GetRect(), misc::Rect<int>(0, 0, 7, 4));
 }
 
+// A piece placed or cut beyond any picture the program takes is left out with one line; its
+// sums would overflow.
+TEST_F(ResourceListsTest, APieceBeyondAnyPictureIsLeftOut) {
+  const std::string log = Load("<image id='far'>"
+       "<file path='pics\\left.png'/>"
+       "<file path='pics\\right.png' rect='32 32 32999999999999999 3'/>"
+       "<file path='pics\\right.png' src_offset='2147483647 0'/>"
+       "</image>");
+  const std::string line = "The image \"far\" places its piece \"pics/right.png\" beyond 16384 pixels";
+  EXPECT_NE(log.find(line + " (rect \"32 32 32999999999999999 3\", src_offset \"\")"), std::string::npos) << log;
+  EXPECT_NE(log.find(line + " (rect \"\", src_offset \"2147483647 0\")"), std::string::npos) << log;
+  const CAnimatedTexture& t = Texture(L"far");
+  EXPECT_EQ(t.GetWidth(), 8);
+  ASSERT_EQ(t.GetFrames().size(), 1u);
+  EXPECT_EQ(t.GetFrames()[0].texture.GetPartCount(), 1);
+}
+
 // The game loads the pictures of its loading window before the loader loads every list,
 // those pictures' group included: the same entries loaded again are no mistake.
 TEST_F(ResourceListsTest, TheSameListLoadedTwiceSaysNothing) {
