@@ -20,7 +20,7 @@ struct DisplayState {
   DWORD modeWidth = 0;
   DWORD modeHeight = 0;
   DWORD modeBits = 32;
-  std::unique_ptr<Presenter> presenter;   // made on the first presentation
+  std::unique_ptr<Presenter> presenter;   // made with the window, or on the first presentation
   std::atomic<HRESULT> lostCode{DD_OK};   // a simulated loss
   std::atomic<bool> released{false};      // the display object is gone
   std::mutex drawersMutex;

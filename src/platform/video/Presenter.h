@@ -42,11 +42,14 @@ class Presenter {
   // it is scaled to fit and centred between black bars.
   void Present(HWND window, bool keepAspect, const FrameKey& key, const std::uint32_t* pixels, int width,
                int height, int stride);
+  // Makes the window's renderer unless it has it; false when none can be made. Done as soon
+  // as the window is known, while its display surely answers: the graphics library's set-up
+  // crashes, rather than fails, when the display goes away in the middle of it.
+  bool Bind(HWND window);
 
  private:
   void ShowInWindow(HWND window, bool keepAspect, const std::uint32_t* pixels, int width, int height,
                     int stride);
-  bool Bind(HWND window);
   void Forget();
   // Notes the window events after which the window must be shown its picture again.
   static int WatchWindow(void* presenter, SDL_Event* event);
