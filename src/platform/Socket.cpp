@@ -121,7 +121,8 @@ int CSocket::BoundsError() {
 }
 
 CSocket::WaitResult CSocket::Wait(short events) {
-  const Clock::time_point end = WaitEnd();
+  Clock::time_point end = WaitEnd();
+  std::uint64_t moved = Moved();
   while (true) {
     if (m_Cancel != nullptr && m_Cancel->load()) return WaitResult::Cancelled;
     if (IsTooSlow()) return WaitResult::TooSlow;
@@ -130,8 +131,13 @@ CSocket::WaitResult CSocket::Wait(short events) {
     const int result = poll(&entry, 1, left < kStepMs ? left : kStepMs);
     if (result > 0) return WaitResult::Ready;
     if (result < 0 && errno != EINTR) return WaitResult::Failed;
-    if (result == 0 && left <= kStepMs)
-      return end == m_Deadline ? WaitResult::PastDeadline : WaitResult::TimedOut;
+    if (result != 0 || left > kStepMs) continue;
+    if (end == m_Deadline) return WaitResult::PastDeadline;
+    // The peer still takes in what was sent (a large body read slowly while the answer is
+    // awaited): the wait is not idle, so its time starts again.
+    if (Moved() == moved) return WaitResult::TimedOut;
+    moved = Moved();
+    end = WaitEnd();
   }
 }
 

@@ -220,7 +220,8 @@ TEST_F(HTTPTransferTest, ADrippingPeerFailsAtTheLeastRateOrTheTimeLimit) {
 
 // A large post to a peer that takes it in slowly but steadily goes out. Bytes count as moved
 // once the peer has them, not while the system still holds them to send: the wait for the
-// answer, after the last bytes were handed over, is progress while the peer still reads.
+// answer, after the last bytes were handed over, is progress while the peer still reads, for
+// the least rate and for the time a single wait may take alike.
 TEST_F(HTTPTransferTest, ALargePostToASlowSteadyPeerGoesOut) {
   constexpr std::size_t kBody = 2 << 20;  // at least 2.5 s at the peer's pace
   std::atomic<std::size_t> received{0};
@@ -239,6 +240,7 @@ TEST_F(HTTPTransferTest, ALargePostToASlowSteadyPeerGoesOut) {
   });
   CHTTPTransfer client(false);
   client.SetLeastRate(4096, 1000);
+  client.SetTimeout(1000);
   ASSERT_TRUE(client.Post(Url(server), std::string(kBody, 'p'), Destination(), true));
   while (client.Status().Busy) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(client.Status().GetState(), StateTransferringSuccessful);
