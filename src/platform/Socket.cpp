@@ -135,8 +135,9 @@ CSocket::WaitResult CSocket::Wait(short events) {
     if (end == m_Deadline) return WaitResult::PastDeadline;
     // The peer still takes in what was sent (a large body read slowly while the answer is
     // awaited): the wait is not idle, so its time starts again.
-    if (Moved() == moved) return WaitResult::TimedOut;
-    moved = Moved();
+    const std::uint64_t now = Moved();
+    if (now == moved) return WaitResult::TimedOut;
+    moved = now;
     end = WaitEnd();
   }
 }

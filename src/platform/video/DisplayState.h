@@ -26,6 +26,11 @@ struct DisplayState {
   std::mutex drawersMutex;
   std::vector<Rasterizer*> drawers;        // rasterisers that record calls on the surfaces
 
+  // The presenter, made when first asked for.
+  Presenter& GetPresenter() {
+    if (presenter == nullptr) presenter = std::make_unique<Presenter>();
+    return *presenter;
+  }
   HRESULT LostState() const {
     const HRESULT code = lostCode.load();
     if (FAILED(code)) return code;

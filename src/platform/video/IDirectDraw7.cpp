@@ -102,10 +102,7 @@ HRESULT IDirectDraw7::SetCooperativeLevel(HWND window, DWORD flags) {
   display_->window = window;
   display_->exclusive = exclusive;
   if (!exclusive) display_->modeWidth = display_->modeHeight = 0;
-  if (window != nullptr) {
-    if (display_->presenter == nullptr) display_->presenter = std::make_unique<Presenter>();
-    display_->presenter->Bind(window);
-  }
+  if (window != nullptr) display_->GetPresenter().Bind(window);
   return DD_OK;
 }
 

@@ -162,10 +162,9 @@ HRESULT IDirectDrawSurface7::Present(const IDirectDrawSurface7& source, const RE
   const RECT from = sourceRect != nullptr ? *sourceRect : WholeRect(source);
   if (!ValidRect(from, source.width_, source.height_)) return DDERR_INVALIDRECT;
   std::lock_guard<std::mutex> lock(display_->mutex);
-  if (display_->presenter == nullptr) display_->presenter = std::make_unique<Presenter>();
   const HWND window = clipper_ != nullptr && clipper_->Window() != nullptr ? clipper_->Window() : display_->window;
   const FrameKey key{source.serial_, source.Changes(), from};
-  const bool unchanged = display_->presenter->Unchanged(window, display_->exclusive, key);
+  const bool unchanged = display_->GetPresenter().Unchanged(window, display_->exclusive, key);
   CountFrame(!unchanged);
   if (unchanged) return DD_OK;
   const int width = from.right - from.left, height = from.bottom - from.top;
@@ -184,7 +183,7 @@ HRESULT IDirectDrawSurface7::Present(const IDirectDrawSurface7& source, const RE
     pixels = converted.data();
     stride = width;
   }
-  display_->presenter->Present(window, display_->exclusive, key, pixels, width, height, stride);
+  display_->GetPresenter().Present(window, display_->exclusive, key, pixels, width, height, stride);
   return DD_OK;
 }
 
