@@ -18,6 +18,17 @@ using namespace raster;
 // drawing thread asks for their cache lines a few primitives ahead.
 constexpr std::size_t kReadAhead = 8;
 
+// A tile's rows lie a pitch apart, each in a page of its own, where the processor's own
+// prefetching does not follow them: a job asks for all its pixels at once, into the
+// outer caches, rather than waiting for them row by row.
+void AskForPixels(const IDirectDrawSurface7& target, const PixelBox& box) {
+  const int bytes = BytesPerPixel(target.Format());
+  for (int y = box.top; y <= box.bottom; ++y) {
+    const std::uint8_t* row = target.Row(static_cast<DWORD>(y));
+    for (int x = box.left * bytes; x <= box.right * bytes; x += 64) __builtin_prefetch(row + x, 0, 1);
+  }
+}
+
 }  // namespace
 
 Rasterizer::Rasterizer(std::shared_ptr<DisplayState> display, int workers)
@@ -237,6 +248,7 @@ void Rasterizer::DrawJob(Recording& r, int index, int thread) {
   }
   const std::vector<std::uint32_t>& bin = *entries;
   std::vector<std::uint32_t>& scratch = scratch_[static_cast<std::size_t>(thread)];
+  AskForPixels(*r.target, clip);
   for (std::size_t k = start; k < bin.size(); ++k) {
     if (k + kReadAhead < bin.size()) AskAhead(r.primitives[bin[k + kReadAhead] >> kQuarterBits], r.vertices);
     if (k + 2 * kReadAhead < bin.size()) __builtin_prefetch(&r.primitives[bin[k + 2 * kReadAhead] >> kQuarterBits]);

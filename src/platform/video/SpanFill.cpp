@@ -418,7 +418,14 @@ template <ColorMode C, BlendMode B>
 void CopyTexelRows(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t* from, std::ptrdiff_t fromStride,
                    int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
   if (C == ColorMode::White && B == BlendMode::Replace && orMask == 0) {
+    // Rows a pitch apart lie in pages of their own, where the processor's own prefetching
+    // does not follow: each row asks for the texels of one a few rows down.
+    constexpr int kRowsAhead = 4;
     for (int row = 0; row < rows; ++row, d += dStride, from += fromStride) {
+      if (row + kRowsAhead < rows) {
+        const std::uint32_t* ahead = from + kRowsAhead * fromStride;
+        for (int x = 0; x < count; x += 16) __builtin_prefetch(ahead + x, 0, 1);
+      }
       std::memcpy(d, from, static_cast<std::size_t>(count) * 4);
     }
     return;

@@ -33,48 +33,56 @@ inline __m256i Spread(__m256i values, __m256i which) {
   return _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
 }
 
-// Bilinear samples of two pixels, one in each half: texel pairs (x, x + 1) of rows y
-// and y + 1 in the halves of top and bottom as bytes, weights spread over the halves.
-// The result is in the low 64 bits of each half. The same numbers as FilterTwo.
-inline __m256i FilterPair(__m256i top, __m256i bottom, __m256i fx, __m256i fy) {
-  const __m256i whole = _mm256_set1_epi16(256);
-  const __m256i column = _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(whole, fy)), _mm256_mullo_epi16(bottom, fy)), 8);
-  const __m256i weights = _mm256_blend_epi32(_mm256_sub_epi16(whole, fx), fx, 0xCC);
-  const __m256i weighted = _mm256_mullo_epi16(column, weights);
-  return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_bsrli_epi128(weighted, 8)), 8);
+// Eight pixels with their blue and red in the 16-bit lanes of `rb` and their green and
+// alpha in those of `ag`: laid out so, a channel of a pixel meets its weights, colour and
+// target in the same lane, with no shuffling across lanes.
+struct Planar {
+  __m256i rb, ag;
+};
+
+inline Planar Split(__m256i pixels) {
+  return {_mm256_and_si256(pixels, _mm256_set1_epi32(0x00FF00FF)), _mm256_srli_epi16(pixels, 8)};
 }
 
-// Bilinear samples of two pixels, one in each half: each half holds a pixel's texel pair
-// of rows y (top) and y + 1 (bottom) as 16-bit lanes woven left, right channel by
-// channel; up16 and fy16 hold each pixel's 256 - fy and fy in both 16-bit halves of its
-// 32-bit lane, across its 256 - fx and fx, and `pick` selects the two pixels. The
-// channels come out as 32-bit lanes. The same numbers as FilterPair.
-inline __m256i FilterWoven(__m256i top, __m256i bottom, __m256i up16, __m256i fy16, __m256i across,
-                                     __m256i pick) {
-  const __m256i column =
-      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_permutevar8x32_epi32(up16, pick)),
-                                         _mm256_mullo_epi16(bottom, _mm256_permutevar8x32_epi32(fy16, pick))),
-                        8);
-  return _mm256_srli_epi32(_mm256_madd_epi16(column, _mm256_permutevar8x32_epi32(across, pick)), 8);
+inline __m256i Join(const Planar& p) { return _mm256_or_si256(p.rb, _mm256_slli_epi16(p.ag, 8)); }
+
+// A 32-bit lane's low 16 bits in both of its halves.
+inline __m256i Both16(__m256i v) { return _mm256_or_si256(v, _mm256_slli_epi32(v, 16)); }
+
+// (a * (256 - f) + b * f) >> 8 in each 16-bit lane, `rest` holding 256 - f: one step of
+// the bilinear filter, rounding down as the SSE2 loops do.
+inline __m256i Weigh(__m256i a, __m256i b, __m256i rest, __m256i f) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, rest), _mm256_mullo_epi16(b, f)), 8);
 }
 
-// Bilinear samples of four pixels from their texel pairs (top of row y, bottom of row
-// y + 1, one pixel a 64-bit lane), as 16-bit channels: 0, 1 | 2, 3. pickEven picks the
-// weights of pixels 0 and 2, pickOdd of 1 and 3.
-inline __m256i FilterFour(__m256i top, __m256i bottom, __m256i up16, __m256i fy16, __m256i across,
-                                    __m256i pickEven, __m256i pickOdd) {
-  const __m256i zero = _mm256_setzero_si256();
-  // Each texel pair's bytes woven channel by channel: left, right.
-  const __m256i weave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,  //
-                                         0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-  top = _mm256_shuffle_epi8(top, weave);
-  bottom = _mm256_shuffle_epi8(bottom, weave);
-  const __m256i even = FilterWoven(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), up16, fy16,
-                                   across, pickEven);
-  const __m256i odd = FilterWoven(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), up16, fy16,
-                                  across, pickOdd);
-  return _mm256_packus_epi32(even, odd);
+// Bilinear samples of one channel pair of eight pixels from their four texels: down the
+// columns first, then across.
+inline __m256i FilterPlanar(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i up, __m256i fy,
+                            __m256i left, __m256i fx) {
+  return Weigh(Weigh(tl, bl, up, fy), Weigh(tr, br, up, fy), left, fx);
+}
+
+// Eight planar pixels modulated by a flat colour (planar too), as Divide255x16 rounds.
+inline Planar Modulate(const Planar& p, const Planar& colour) {
+  return {Divide255x16(_mm256_mullo_epi16(p.rb, colour.rb)), Divide255x16(_mm256_mullo_epi16(p.ag, colour.ag))};
+}
+
+// Eight planar pixels blended onto eight pixels of the target: the same numbers as
+// BlendEight.
+template <BlendMode B>
+inline __m256i BlendPlanar(__m256i target, const Planar& p) {
+  if (B == BlendMode::Replace) return Join(p);
+  // Each pixel's alpha in both 16-bit lanes of its 32-bit lane.
+  const __m256i high = _mm256_and_si256(p.ag, _mm256_set1_epi32(static_cast<int>(0xFFFF0000u)));
+  const __m256i alpha = _mm256_or_si256(high, _mm256_srli_epi32(high, 16));
+  if (B == BlendMode::Normal) {
+    const Planar under = Split(target);
+    const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+    return Join({Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(p.rb, alpha), _mm256_mullo_epi16(under.rb, rest))),
+                 Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(p.ag, alpha), _mm256_mullo_epi16(under.ag, rest)))});
+  }
+  return _mm256_adds_epu8(
+      Join({Divide255x16(_mm256_mullo_epi16(p.rb, alpha)), Divide255x16(_mm256_mullo_epi16(p.ag, alpha))}), target);
 }
 
 // Bilinear samples of eight pixels at a time, every texel inside the texture, modulated
@@ -82,11 +90,10 @@ inline __m256i FilterFour(__m256i top, __m256i bottom, __m256i up16, __m256i fy1
 // multiple of eight), leaving the rest of the span to the SSE2 loops.
 template <ColorMode C, BlendMode B>
 int BilinearEightsAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int64_t s, std::int64_t t,
-                                 std::int64_t ds, std::int64_t dt, std::uint32_t flat) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
-  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(tex.orMask)), zero);
-  const __m256i full = _mm256_set1_epi16(255);
+                       std::int64_t ds, std::int64_t dt, std::uint32_t flat) {
+  const Planar colour = Split(_mm256_set1_epi32(static_cast<int>(flat)));
+  const Planar fill = Split(_mm256_set1_epi32(static_cast<int>(tex.orMask)));
+  const __m256i whole = _mm256_set1_epi16(256);
   const __m256i bytes = _mm256_set1_epi32(0xFF);
   const __m256i stride = _mm256_set1_epi32(tex.stride);
   const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -95,63 +102,33 @@ int BilinearEightsAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int
   __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(s)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(ds))));
   __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(low(t)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(dt))));
   const __m256i ds8 = _mm256_set1_epi32(low(8 * ds)), dt8 = _mm256_set1_epi32(low(8 * dt));
-  const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-  const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
-  const auto* texels = reinterpret_cast<const long long*>(tex.texels);
+  const auto* texels = reinterpret_cast<const int*>(tex.texels);
   int i = 0;
   for (; i + 8 <= count; i += 8, sv = _mm256_add_epi32(sv, ds8), tv = _mm256_add_epi32(tv, dt8)) {
     const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(tv, 16), stride), _mm256_srai_epi32(sv, 16));
     const __m256i below = _mm256_add_epi32(index, stride);
-    const __m256i top03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(index), 4);
-    const __m256i top47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(index, 1), 4);
-    const __m256i bottom03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(below), 4);
-    const __m256i bottom47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(below, 1), 4);
+    const __m256i tl = _mm256_i32gather_epi32(texels, index, 4);
+    const __m256i tr = _mm256_i32gather_epi32(texels + 1, index, 4);
+    const __m256i bl = _mm256_i32gather_epi32(texels, below, 4);
+    const __m256i br = _mm256_i32gather_epi32(texels + 1, below, 4);
     if (B != BlendMode::Replace && (tex.orMask >> 24) == 0) {
       // Sixteen texels without alpha give eight pixels that leave the target as it is.
-      const __m256i any = _mm256_or_si256(_mm256_or_si256(top03, top47), _mm256_or_si256(bottom03, bottom47));
-      const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+      if (_mm256_testz_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) continue;
     }
-    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
-    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
-    // Pixels 0 and 2 in the low bytes' halves, 1 and 3 in the high ones; then 4 to 7.
-    const __m256i p02 = FilterPair(_mm256_unpacklo_epi8(top03, zero), _mm256_unpacklo_epi8(bottom03, zero),
-                                   Spread(fx, pick02), Spread(fy, pick02));
-    const __m256i p13 = FilterPair(_mm256_unpackhi_epi8(top03, zero), _mm256_unpackhi_epi8(bottom03, zero),
-                                   Spread(fx, pick13), Spread(fy, pick13));
-    const __m256i p46 = FilterPair(_mm256_unpacklo_epi8(top47, zero), _mm256_unpacklo_epi8(bottom47, zero),
-                                   Spread(fx, pick46), Spread(fy, pick46));
-    const __m256i p57 = FilterPair(_mm256_unpackhi_epi8(top47, zero), _mm256_unpackhi_epi8(bottom47, zero),
-                                   Spread(fx, pick57), Spread(fy, pick57));
-    const __m256i first = _mm256_unpacklo_epi64(p02, p13);  // 0, 1 | 2, 3
-    const __m256i second = _mm256_unpacklo_epi64(p46, p57);  // 4, 5 | 6, 7
-    // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
-    __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
-    __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
-    if (C == ColorMode::Flat) {
-      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
-      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
-    }
-    __m256i* out = reinterpret_cast<__m256i*>(d + i);
-    if (B == BlendMode::Replace) {
-      _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
-      continue;
-    }
-    const __m256i target = _mm256_loadu_si256(out);
-    const __m256i alo = Alphas16(lo), ahi = Alphas16(hi);
-    if (B == BlendMode::Normal) {
-      const __m256i dlo = _mm256_unpacklo_epi8(target, zero), dhi = _mm256_unpackhi_epi8(target, zero);
-      lo = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, alo))));
-      hi = Divide255x16(_mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, ahi))));
-      _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
-    } else {
-      _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_packus_epi16(Divide255x16(_mm256_mullo_epi16(lo, alo)),
-                                                                   Divide255x16(_mm256_mullo_epi16(hi, ahi))),
-                                                target));
-    }
+    const __m256i fx16 = Both16(_mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes));
+    const __m256i fy16 = Both16(_mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes));
+    const __m256i left = _mm256_sub_epi16(whole, fx16), up = _mm256_sub_epi16(whole, fy16);
+    const Planar a = Split(tl), b = Split(tr), c = Split(bl), e = Split(br);
+    Planar p{_mm256_or_si256(FilterPlanar(a.rb, b.rb, c.rb, e.rb, up, fy16, left, fx16), fill.rb),
+             _mm256_or_si256(FilterPlanar(a.ag, b.ag, c.ag, e.ag, up, fy16, left, fx16), fill.ag)};
+    if (C == ColorMode::Flat) p = Modulate(p, colour);
+    auto* out = reinterpret_cast<__m256i*>(d + i);
+    _mm256_storeu_si256(out, BlendPlanar<B>(B == BlendMode::Replace ? _mm256_setzero_si256() : _mm256_loadu_si256(out), p));
   }
   return i;
 }
+
 // Eight pixels as 16-bit lanes, pixels 0, 1 | 4, 5 in lo and 2, 3 | 6, 7 in hi (the
 // order the target's bytes unpack in), blended onto eight pixels of the target. The
 // same numbers as StoreFour.
@@ -180,15 +157,15 @@ inline __m256i Clamp32(__m256i v, __m256i most) {
 // Bilinear samples with clamped addressing for rows of one primitive (their spans alike
 // but for where they start), eight pixels at a time, modulated by a flat colour (unless
 // white) and blended; the last few pixels of a row are masked. Each pixel fetches the
-// texel pairs (x, x + 1) of its two rows at once, x kept within [0, width - 2]; where
-// clamping would have fetched one texel twice, the pixel's horizontal weight falls
-// wholly on that texel instead, which gives the same numbers as BilinearQuads. For
-// textures at least two texels wide.
+// texels x and x + 1 of its two rows, x kept within [0, width - 2]; where clamping would
+// have fetched one texel twice, the pixel's horizontal weight falls wholly on that texel
+// instead, which gives the same numbers as BilinearQuads. For textures at least two
+// texels wide.
 template <ColorMode C, BlendMode B>
 void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int rowCount) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.flat)), zero);
-  const __m256i fill = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(sp.tex.orMask)), zero);
+  const Planar colour = Split(_mm256_set1_epi32(static_cast<int>(sp.flat)));
+  const Planar fill = Split(_mm256_set1_epi32(static_cast<int>(sp.tex.orMask)));
   const __m256i bytes = _mm256_set1_epi32(0xFF);
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i allRight = _mm256_set1_epi32(256);
@@ -200,9 +177,7 @@ void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int rowCount) {
   const __m256i sSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.ds)));
   const __m256i tSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.dt)));
   const __m256i ds8 = _mm256_set1_epi32(low(8 * sp.ds)), dt8 = _mm256_set1_epi32(low(8 * sp.dt));
-  const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-  const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
-  const auto* texels = reinterpret_cast<const long long*>(sp.tex.texels);
+  const auto* texels = reinterpret_cast<const int*>(sp.tex.texels);
   const bool skipClear = B != BlendMode::Replace && (sp.tex.orMask >> 24) == 0;
   for (const SpanRow* row = rows; row != rows + rowCount; ++row) {
     __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(row->s)), sSteps);
@@ -215,41 +190,32 @@ void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int rowCount) {
       const __m256i row0 = _mm256_mullo_epi32(Clamp32(y, yMax), stride);
       const __m256i row1 = _mm256_mullo_epi32(Clamp32(_mm256_add_epi32(y, one), yMax), stride);
       const __m256i index = _mm256_add_epi32(row0, pair), below = _mm256_add_epi32(row1, pair);
-      const __m256i top03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(index), 4);
-      const __m256i top47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(index, 1), 4);
-      const __m256i bottom03 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(below), 4);
-      const __m256i bottom47 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(below, 1), 4);
+      const __m256i tl = _mm256_i32gather_epi32(texels, index, 4);
+      const __m256i tr = _mm256_i32gather_epi32(texels + 1, index, 4);
+      const __m256i bl = _mm256_i32gather_epi32(texels, below, 4);
+      const __m256i br = _mm256_i32gather_epi32(texels + 1, below, 4);
       if (skipClear) {
-        // The pairs hold every texel the pixels weigh: none with alpha leaves the target as it is.
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(top03, top47), _mm256_or_si256(bottom03, bottom47));
-        const __m256i alphas = _mm256_and_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
+        // The four texels of every pixel without alpha leave the target as it is.
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+        if (_mm256_testz_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) continue;
       }
       __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
       fx = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x), fx);
       fx = _mm256_blendv_epi8(fx, allRight, _mm256_cmpgt_epi32(x, pairMax));
-      // Each pixel's weights as 16-bit pairs: (256 - fy, fy) down, (256 - fx, fx) across.
-      const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
-      const __m256i fy16 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-      const __m256i up16 = _mm256_sub_epi16(whole, fy16);
-      const __m256i across = _mm256_or_si256(_mm256_sub_epi32(allRight, fx), _mm256_slli_epi32(fx, 16));
-      const __m256i first = FilterFour(top03, bottom03, up16, fy16, across, pick02, pick13);   // 0, 1 | 2, 3
-      const __m256i second = FilterFour(top47, bottom47, up16, fy16, across, pick46, pick57);  // 4, 5 | 6, 7
-      // As the target's bytes unpack: 0, 1 | 4, 5 and 2, 3 | 6, 7.
-      __m256i lo = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x20), fill);
-      __m256i hi = _mm256_or_si256(_mm256_permute2x128_si256(first, second, 0x31), fill);
-      if (C == ColorMode::Flat) {
-        lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
-        hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
-      }
+      const __m256i fx16 = Both16(fx), fy16 = Both16(_mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes));
+      const __m256i left = _mm256_sub_epi16(whole, fx16), up = _mm256_sub_epi16(whole, fy16);
+      const Planar a = Split(tl), b = Split(tr), c = Split(bl), d = Split(br);
+      Planar p{_mm256_or_si256(FilterPlanar(a.rb, b.rb, c.rb, d.rb, up, fy16, left, fx16), fill.rb),
+               _mm256_or_si256(FilterPlanar(a.ag, b.ag, c.ag, d.ag, up, fy16, left, fx16), fill.ag)};
+      if (C == ColorMode::Flat) p = Modulate(p, colour);
       auto* out = reinterpret_cast<__m256i*>(dst + i);
       if (i + 8 <= count) {
-        _mm256_storeu_si256(out, BlendEight<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), lo, hi));
+        _mm256_storeu_si256(out, BlendPlanar<B>(B == BlendMode::Replace ? zero : _mm256_loadu_si256(out), p));
       } else {
         // The pixels past the span's end are neither read nor written.
         const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
         auto* at = reinterpret_cast<int*>(dst + i);
-        _mm256_maskstore_epi32(at, mask, BlendEight<B>(_mm256_maskload_epi32(at, mask), lo, hi));
+        _mm256_maskstore_epi32(at, mask, BlendPlanar<B>(_mm256_maskload_epi32(at, mask), p));
       }
     }
   }
@@ -372,7 +338,7 @@ template <ColorMode C, BlendMode B>
 void CopyRowsAvx2(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t* from, std::ptrdiff_t fromStride,
                   int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(flat)), zero);
+  const Planar colour = Split(_mm256_set1_epi32(static_cast<int>(flat)));
   const __m256i fill = _mm256_set1_epi32(static_cast<int>(orMask));
   const int whole = count & ~7;
   // The pixels past a row's end are neither read nor written.
@@ -385,12 +351,9 @@ void CopyRowsAvx2(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t*
         _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(texels, 24), zero)) == -1) {
       return false;
     }
-    __m256i lo = _mm256_unpacklo_epi8(texels, zero), hi = _mm256_unpackhi_epi8(texels, zero);
-    if (C == ColorMode::Flat) {
-      lo = Divide255x16(_mm256_mullo_epi16(lo, colour));
-      hi = Divide255x16(_mm256_mullo_epi16(hi, colour));
-    }
-    out = BlendEight<B>(under, lo, hi);
+    Planar p = Split(texels);
+    if (C == ColorMode::Flat) p = Modulate(p, colour);
+    out = BlendPlanar<B>(under, p);
     return true;
   };
   for (int row = 0; row < rows; ++row, d += dStride, from += fromStride) {
