@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <xmmintrin.h>
+#endif
+
 #include "platform/video/RecordingHash.h"
 #include "platform/video/TriangleDrawer.h"
 
@@ -81,6 +85,32 @@ float ReadFloat(const std::uint8_t* p) {
   std::memcpy(&f, p, 4);
   return f;
 }
+
+#ifdef __SSE2__
+// The layout the engine's renderer draws everything with: a transformed position, the
+// diffuse and specular colours and one set of texture coordinates for the first stage,
+// 32 bytes a vertex.
+bool IsSpriteLayout(const Rasterizer::Layout& layout, const int (&texOffset)[kTextureStageCount]) {
+  static_assert(kTextureStageCount == 2 && sizeof(Rasterizer::Vertex) == 32, "x, y, colours, u[2], v[2]");
+  return layout.stride == 32 && layout.diffuse == 16 && layout.specular == 20 && texOffset[0] == 24 &&
+         texOffset[1] < 0;
+}
+
+// Vertices of that layout, a 16-byte half at a time: x, y, z, rhw | diffuse, specular,
+// u, v become x, y, diffuse, specular | u, 0, v, 0.
+void DecodeSpriteVertices(const std::uint8_t* bytes, DWORD count, std::vector<Rasterizer::Vertex>& out) {
+  constexpr DWORD kAhead = 16;
+  const __m128 zero = _mm_setzero_ps();
+  for (DWORD i = 0; i < count; ++i, bytes += 32) {
+    if (i + kAhead < count) __builtin_prefetch(out.data() + out.size() + kAhead, 1);
+    const __m128 position = _mm_loadu_ps(reinterpret_cast<const float*>(bytes));
+    const __m128 rest = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + 16));
+    auto* v = reinterpret_cast<float*>(&out.emplace_back());
+    _mm_storeu_ps(v, _mm_shuffle_ps(position, rest, _MM_SHUFFLE(1, 0, 1, 0)));
+    _mm_storeu_ps(v + 4, _mm_unpackhi_ps(rest, zero));
+  }
+}
+#endif
 
 void ClearBox(IDirectDrawSurface7& target, const D3DRECT& rect, DWORD colour, const PixelBox& clip) {
   const PixelFormat format = target.Format();
@@ -214,6 +244,12 @@ void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& s
   // The vertices were last read by the workers: their cache lines are asked for ahead.
   constexpr DWORD kAhead = 16;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
+#ifdef __SSE2__
+  if (IsSpriteLayout(layout, texOffset)) {
+    DecodeSpriteVertices(bytes, count, out);
+    return;
+  }
+#endif
   for (DWORD i = 0; i < count; ++i) {
     if (i + kAhead < count) __builtin_prefetch(out.data() + out.size() + kAhead, 1);
     const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * layout.stride;
