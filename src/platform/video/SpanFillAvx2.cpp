@@ -289,7 +289,9 @@ void ScaleRectAvx2(const ScaledRect& r) {
         WeighRows(columns + 4 * column, _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(top[texel(column)]))),
                   _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(bottom[texel(column)]))), upper, fy);
       }
-      for (; column + 4 <= columnCount && first + column + 4 <= tex.width; column += 4) {
+      // Up to three columns past the pass's last are weighed too, where the texture has
+      // them: cheaper than weighing the last few one by one.
+      for (; column < columnCount && first + column + 4 <= tex.width; column += 4) {
         WeighRows(columns + 4 * column,
                   _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first + column))),
                   _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + first + column))),
