@@ -112,9 +112,10 @@ void TriangleDrawer::SetUpColour(const Triangle& tri, const Rasterizer::Vertex* 
   flat_ = d0;
   opaqueDiffuse_ = (d0 >> 24) == 0xFF && (d1 >> 24) == 0xFF && (d2 >> 24) == 0xFF;
   if (gouraud_) {
+    planes_.emplace();
     for (int k = 0; k < 4; ++k) {
       const int shift = 24 - 8 * k;
-      colour_[k] = tri.Make((d0 >> shift) & 0xFF, (d1 >> shift) & 0xFF, (d2 >> shift) & 0xFF);
+      planes_->colour[k] = tri.Make((d0 >> shift) & 0xFF, (d1 >> shift) & 0xFF, (d2 >> shift) & 0xFF);
     }
   }
 }
@@ -125,14 +126,14 @@ void TriangleDrawer::SetOrigin(const Triangle& tri) {
   xo_ = static_cast<int>(std::clamp(std::floor(minX), -1.0, static_cast<double>(p_.width)));
   yo_ = static_cast<int>(std::clamp(std::floor(minY), -1.0, static_cast<double>(p_.height)));
   if (gouraud_) {
-    for (int k = 0; k < 4; ++k) fixedColour_[k] = FixedPlane::Make(tri, colour_[k], xo_, yo_);
+    for (int k = 0; k < 4; ++k) planes_->fixed[k] = FixedPlane::Make(tri, planes_->colour[k], xo_, yo_);
   }
 }
 
 void TriangleDrawer::StartColour(int x, int y, std::int64_t c[4], std::int64_t dc[4]) const {
   for (int k = 0; k < 4; ++k) {
-    c[k] = fixedColour_[k].At(x, y);
-    dc[k] = fixedColour_[k].Step();
+    c[k] = planes_->fixed[k].At(x, y);
+    dc[k] = planes_->fixed[k].Step();
   }
 }
 

@@ -3,6 +3,7 @@
 // quadrilateral, into the pixels of a clip: the standard path through the span loops,
 // anything else through the generic stage combiner.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/video/TriangleSetup.h"
@@ -71,8 +72,13 @@ class TriangleDrawer {
   bool gouraud_ = false;
   bool opaqueDiffuse_ = true;
   std::uint32_t flat_ = 0xFFFFFFFF;
-  Plane colour_[4];
-  FixedPlane fixedColour_[4];
+  // The colour planes of a gouraud-shaded primitive, made only for one: a drawer is made
+  // for every primitive, most of them of one colour.
+  struct Gouraud {
+    Plane colour[4];
+    FixedPlane fixed[4];
+  };
+  std::optional<Gouraud> planes_;
   int xo_ = 0, yo_ = 0;
 };
 
