@@ -62,6 +62,19 @@ inline __m256i FilterPlanar(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m2
   return Weigh(Weigh(tl, bl, up, fy), Weigh(tr, br, up, fy), left, fx);
 }
 
+// Bilinear samples of eight pixels from their four texels, each with its horizontal and
+// vertical weights fx and fy (0 to 256) in its 32-bit lane, the texture's fill bits
+// OR'ed in.
+inline Planar FilterEight(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i fx, __m256i fy,
+                          const Planar& fill) {
+  const __m256i whole = _mm256_set1_epi16(256);
+  const __m256i fx16 = Both16(fx), fy16 = Both16(fy);
+  const __m256i left = _mm256_sub_epi16(whole, fx16), up = _mm256_sub_epi16(whole, fy16);
+  const Planar a = Split(tl), b = Split(tr), c = Split(bl), d = Split(br);
+  return {_mm256_or_si256(FilterPlanar(a.rb, b.rb, c.rb, d.rb, up, fy16, left, fx16), fill.rb),
+          _mm256_or_si256(FilterPlanar(a.ag, b.ag, c.ag, d.ag, up, fy16, left, fx16), fill.ag)};
+}
+
 // Eight planar pixels modulated by a flat colour (planar too), as Divide255x16 rounds.
 inline Planar Modulate(const Planar& p, const Planar& colour) {
   return {Divide255x16(_mm256_mullo_epi16(p.rb, colour.rb)), Divide255x16(_mm256_mullo_epi16(p.ag, colour.ag))};
@@ -93,7 +106,6 @@ int BilinearEightsAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int
                        std::int64_t ds, std::int64_t dt, std::uint32_t flat) {
   const Planar colour = Split(_mm256_set1_epi32(static_cast<int>(flat)));
   const Planar fill = Split(_mm256_set1_epi32(static_cast<int>(tex.orMask)));
-  const __m256i whole = _mm256_set1_epi16(256);
   const __m256i bytes = _mm256_set1_epi32(0xFF);
   const __m256i stride = _mm256_set1_epi32(tex.stride);
   const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -116,12 +128,8 @@ int BilinearEightsAvx2(std::uint32_t* d, int count, const Sampler& tex, std::int
       const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
       if (_mm256_testz_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) continue;
     }
-    const __m256i fx16 = Both16(_mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes));
-    const __m256i fy16 = Both16(_mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes));
-    const __m256i left = _mm256_sub_epi16(whole, fx16), up = _mm256_sub_epi16(whole, fy16);
-    const Planar a = Split(tl), b = Split(tr), c = Split(bl), e = Split(br);
-    Planar p{_mm256_or_si256(FilterPlanar(a.rb, b.rb, c.rb, e.rb, up, fy16, left, fx16), fill.rb),
-             _mm256_or_si256(FilterPlanar(a.ag, b.ag, c.ag, e.ag, up, fy16, left, fx16), fill.ag)};
+    Planar p = FilterEight(tl, tr, bl, br, _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes),
+                           _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes), fill);
     if (C == ColorMode::Flat) p = Modulate(p, colour);
     auto* out = reinterpret_cast<__m256i*>(d + i);
     _mm256_storeu_si256(out, BlendPlanar<B>(B == BlendMode::Replace ? _mm256_setzero_si256() : _mm256_loadu_si256(out), p));
@@ -169,7 +177,6 @@ void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int rowCount) {
   const __m256i bytes = _mm256_set1_epi32(0xFF);
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i allRight = _mm256_set1_epi32(256);
-  const __m256i whole = _mm256_set1_epi16(256);
   const __m256i stride = _mm256_set1_epi32(sp.tex.stride);
   const __m256i pairMax = _mm256_set1_epi32(sp.tex.width - 2), yMax = _mm256_set1_epi32(sp.tex.height - 1);
   const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -202,11 +209,7 @@ void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int rowCount) {
       __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
       fx = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x), fx);
       fx = _mm256_blendv_epi8(fx, allRight, _mm256_cmpgt_epi32(x, pairMax));
-      const __m256i fx16 = Both16(fx), fy16 = Both16(_mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes));
-      const __m256i left = _mm256_sub_epi16(whole, fx16), up = _mm256_sub_epi16(whole, fy16);
-      const Planar a = Split(tl), b = Split(tr), c = Split(bl), d = Split(br);
-      Planar p{_mm256_or_si256(FilterPlanar(a.rb, b.rb, c.rb, d.rb, up, fy16, left, fx16), fill.rb),
-               _mm256_or_si256(FilterPlanar(a.ag, b.ag, c.ag, d.ag, up, fy16, left, fx16), fill.ag)};
+      Planar p = FilterEight(tl, tr, bl, br, fx, _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes), fill);
       if (C == ColorMode::Flat) p = Modulate(p, colour);
       auto* out = reinterpret_cast<__m256i*>(dst + i);
       if (i + 8 <= count) {
