@@ -40,7 +40,6 @@ double Milliseconds(clockid_t clock) {
 }
 
 double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
   return values[values.size() / 2];
 }
@@ -245,7 +244,6 @@ int main() {
   SdlRunner sdl(pictures, calls);
   std::vector<Runner*> runners = {&serial, &parallel, &large};
   if (sdl.Available()) runners.push_back(&sdl);
-  if (getenv("ONLY")) { std::vector<Runner*> keep; for (char c : std::string(getenv("ONLY"))) keep.push_back(runners[c - '0']); runners = keep; }
   for (Runner* runner : runners) runner->Frame();
   const double start = Milliseconds(CLOCK_MONOTONIC);
   for (int round = 0; round < 30 || Milliseconds(CLOCK_MONOTONIC) - start < 6000; ++round) {
