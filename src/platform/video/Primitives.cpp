@@ -86,6 +86,10 @@ float ReadFloat(const std::uint8_t* p) {
   return f;
 }
 
+// The vertices were last read by the workers: their cache lines are asked for this many
+// vertices ahead.
+constexpr DWORD kVerticesAhead = 16;
+
 #ifdef __SSE2__
 // The layout the engine's renderer draws everything with: a transformed position, the
 // diffuse and specular colours and one set of texture coordinates for the first stage,
@@ -99,10 +103,9 @@ bool IsSpriteLayout(const Rasterizer::Layout& layout, const int (&texOffset)[kTe
 // Vertices of that layout, a 16-byte half at a time: x, y, z, rhw | diffuse, specular,
 // u, v become x, y, diffuse, specular | u, 0, v, 0.
 void DecodeSpriteVertices(const std::uint8_t* bytes, DWORD count, std::vector<Rasterizer::Vertex>& out) {
-  constexpr DWORD kAhead = 16;
   const __m128 zero = _mm_setzero_ps();
   for (DWORD i = 0; i < count; ++i, bytes += 32) {
-    if (i + kAhead < count) __builtin_prefetch(out.data() + out.size() + kAhead, 1);
+    if (i + kVerticesAhead < count) __builtin_prefetch(out.data() + out.size() + kVerticesAhead, 1);
     const __m128 position = _mm_loadu_ps(reinterpret_cast<const float*>(bytes));
     const __m128 rest = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + 16));
     auto* v = reinterpret_cast<float*>(&out.emplace_back());
@@ -241,8 +244,6 @@ void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& s
   // Each vertex is written once, whole: growing the vector by `count` first would clear
   // them all before.
   if (out.capacity() < out.size() + count) out.reserve(std::max(out.size() + count, 2 * out.capacity()));
-  // The vertices were last read by the workers: their cache lines are asked for ahead.
-  constexpr DWORD kAhead = 16;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
 #ifdef __SSE2__
   if (IsSpriteLayout(layout, texOffset)) {
@@ -251,7 +252,7 @@ void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& s
   }
 #endif
   for (DWORD i = 0; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(out.data() + out.size() + kAhead, 1);
+    if (i + kVerticesAhead < count) __builtin_prefetch(out.data() + out.size() + kVerticesAhead, 1);
     const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * layout.stride;
     Rasterizer::Vertex& v = out.emplace_back();
     v.x = ReadFloat(at);

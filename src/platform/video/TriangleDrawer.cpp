@@ -108,15 +108,16 @@ void TriangleDrawer::Shade(const Triangle& tri, const Rasterizer::Vertex* v[3], 
 
 void TriangleDrawer::SetUpColour(const Triangle& tri, const Rasterizer::Vertex* v[3], std::uint32_t orMask) {
   const std::uint32_t d0 = v[0]->diffuse | orMask, d1 = v[1]->diffuse | orMask, d2 = v[2]->diffuse | orMask;
-  gouraud_ = d0 != d1 || d0 != d2;
   flat_ = d0;
   opaqueDiffuse_ = (d0 >> 24) == 0xFF && (d1 >> 24) == 0xFF && (d2 >> 24) == 0xFF;
-  if (gouraud_) {
-    planes_.emplace();
-    for (int k = 0; k < 4; ++k) {
-      const int shift = 24 - 8 * k;
-      planes_->colour[k] = tri.Make((d0 >> shift) & 0xFF, (d1 >> shift) & 0xFF, (d2 >> shift) & 0xFF);
-    }
+  if (d0 == d1 && d0 == d2) {
+    planes_.reset();
+    return;
+  }
+  planes_.emplace();
+  for (int k = 0; k < 4; ++k) {
+    const int shift = 24 - 8 * k;
+    planes_->colour[k] = tri.Make((d0 >> shift) & 0xFF, (d1 >> shift) & 0xFF, (d2 >> shift) & 0xFF);
   }
 }
 
@@ -125,7 +126,7 @@ void TriangleDrawer::SetOrigin(const Triangle& tri) {
   const double minX = std::min({tri.x[0], tri.x[1], tri.x[2]}), minY = std::min({tri.y[0], tri.y[1], tri.y[2]});
   xo_ = static_cast<int>(std::clamp(std::floor(minX), -1.0, static_cast<double>(p_.width)));
   yo_ = static_cast<int>(std::clamp(std::floor(minY), -1.0, static_cast<double>(p_.height)));
-  if (gouraud_) {
+  if (Gouraud()) {
     for (int k = 0; k < 4; ++k) planes_->fixed[k] = FixedPlane::Make(tri, planes_->colour[k], xo_, yo_);
   }
 }
@@ -166,7 +167,7 @@ void TriangleDrawer::DrawStandard(const Triangle& tri, const Rasterizer::Vertex*
     span.tex.orMask |= p_.texOr;
     opaque = opaque && (tex.opaque || (span.tex.orMask >> 24) == 0xFF);
   }
-  const ColorMode colorMode = gouraud_ ? ColorMode::Gouraud
+  const ColorMode colorMode = Gouraud() ? ColorMode::Gouraud
                               : flat_ == 0xFFFFFFFF ? ColorMode::White
                                                     : ColorMode::Flat;
   BlendMode blend = p_.blend;
@@ -348,7 +349,7 @@ void TriangleDrawer::DrawGeneric(const Triangle& tri, const Rasterizer::Vertex* 
       t[i] = ft[i].At(x0, y) + skip * dt[i];
     }
     std::int64_t c[4] = {}, dc[4] = {};
-    if (gouraud_) {
+    if (Gouraud()) {
       StartColour(x0, y, c, dc);
       for (int k = 0; k < 4; ++k) c[k] += skip * dc[k];
     }
@@ -359,7 +360,7 @@ void TriangleDrawer::DrawGeneric(const Triangle& tri, const Rasterizer::Vertex* 
         s[i] += ds[i];
         t[i] += dt[i];
       }
-      if (gouraud_) {
+      if (Gouraud()) {
         in.diffuse = PackColour(c);
         for (int k = 0; k < 4; ++k) c[k] += dc[k];
       }

@@ -64,21 +64,22 @@ class TriangleDrawer {
   template <class SpanFn>
   void ForEachSpan(const Triangle& tri, const Cover& cover, SpanFn&& span);
   bool InsideBand(const double* x, const double* y) const;
+  // Whether the primitive's colour varies over it.
+  bool Gouraud() const { return planes_.has_value(); }
   static bool Convex(const double* x, const double* y);
 
   const Pipeline& p_;
   std::vector<std::uint32_t>& scratch_;
   const PixelBox clip_;
-  bool gouraud_ = false;
   bool opaqueDiffuse_ = true;
   std::uint32_t flat_ = 0xFFFFFFFF;
   // The colour planes of a gouraud-shaded primitive, made only for one: a drawer is made
   // for every primitive, most of them of one colour.
-  struct Gouraud {
+  struct ColourPlanes {
     Plane colour[4];
     FixedPlane fixed[4];
   };
-  std::optional<Gouraud> planes_;
+  std::optional<ColourPlanes> planes_;
   int xo_ = 0, yo_ = 0;
 };
 
