@@ -92,25 +92,26 @@ constexpr DWORD kVerticesAhead = 16;
 
 #ifdef __SSE2__
 // The layout the engine's renderer draws everything with: a transformed position, the
-// diffuse and specular colours and one set of texture coordinates for the first stage,
-// 32 bytes a vertex.
+// diffuse and specular colours and one set of texture coordinates, 32 bytes a vertex. The
+// second stage reads no coordinates or, as the renderer leaves it, those of the first.
 bool IsSpriteLayout(const Rasterizer::Layout& layout, const int (&texOffset)[kTextureStageCount]) {
   static_assert(kTextureStageCount == 2 && sizeof(Rasterizer::Vertex) == 32, "x, y, colours, u[2], v[2]");
   return layout.stride == 32 && layout.diffuse == 16 && layout.specular == 20 && texOffset[0] == 24 &&
-         texOffset[1] < 0;
+         (texOffset[1] < 0 || texOffset[1] == 24);
 }
 
 // Vertices of that layout, a 16-byte half at a time: x, y, z, rhw | diffuse, specular,
-// u, v become x, y, diffuse, specular | u, 0, v, 0.
-void DecodeSpriteVertices(const std::uint8_t* bytes, DWORD count, std::vector<Rasterizer::Vertex>& out) {
-  const __m128 zero = _mm_setzero_ps();
+// u, v become x, y, diffuse, specular | u, u or 0, v, v or 0.
+void DecodeSpriteVertices(const std::uint8_t* bytes, DWORD count, bool secondStage,
+                          std::vector<Rasterizer::Vertex>& out) {
+  const __m128 second = _mm_castsi128_ps(_mm_set1_epi32(secondStage ? -1 : 0));
   for (DWORD i = 0; i < count; ++i, bytes += 32) {
     if (i + kVerticesAhead < count) __builtin_prefetch(out.data() + out.size() + kVerticesAhead, 1);
     const __m128 position = _mm_loadu_ps(reinterpret_cast<const float*>(bytes));
     const __m128 rest = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + 16));
     auto* v = reinterpret_cast<float*>(&out.emplace_back());
     _mm_storeu_ps(v, _mm_shuffle_ps(position, rest, _MM_SHUFFLE(1, 0, 1, 0)));
-    _mm_storeu_ps(v + 4, _mm_unpackhi_ps(rest, zero));
+    _mm_storeu_ps(v + 4, _mm_unpackhi_ps(rest, _mm_and_ps(rest, second)));
   }
 }
 #endif
@@ -247,7 +248,7 @@ void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& s
   const auto* bytes = static_cast<const std::uint8_t*>(data);
 #ifdef __SSE2__
   if (IsSpriteLayout(layout, texOffset)) {
-    DecodeSpriteVertices(bytes, count, out);
+    DecodeSpriteVertices(bytes, count, texOffset[1] >= 0, out);
     return;
   }
 #endif

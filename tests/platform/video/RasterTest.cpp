@@ -410,6 +410,21 @@ TEST_F(RasterTest, StageOperationsCombineTextureDiffuseAndCurrent) {
   spot->Release();
 }
 
+TEST_F(RasterTest, SecondStageReadingTheFirstCoordinateSetSamplesWhereTheFirstDoes) {
+  // The renderer's own layout, one coordinate set that both stages read: pixel i samples
+  // texel i of the second stage's texture.
+  MakeTarget(2, 1);
+  IDirectDrawSurface7* strip = MakeTexture(PixelFormat::A8R8G8B8, 2, 1, {0xFFFF0000, 0xFF0000FF});
+  device_->SetTexture(1, strip);
+  device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  ASSERT_EQ(Draw(Quad(0, 0, 2, 1)), D3D_OK);
+  EXPECT_EQ(At(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(At(1, 0), 0xFF0000FFu);
+  device_->SetTexture(1, nullptr);
+  strip->Release();
+}
+
 TEST_F(RasterTest, MipFilterPicksTheNearestLevelForTheTriangle) {
   const std::uint32_t colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
   for (DWORD mipFilter : {D3DTFP_NONE, D3DTFP_LINEAR}) {
