@@ -246,6 +246,7 @@ misc::Vector<int> CRenderer::GetSourceResolution() const {
 
 void CRenderer::UpdateLetterbox() {
   ComputeLetterbox(m_SourceWidth, m_SourceHeight, m_Width, m_Height, m_Scale, m_Offset);
+  m_Letterbox = misc::MatrixScale(m_Scale.X, m_Scale.Y) * misc::MatrixTranslation(m_Offset.X, m_Offset.Y);
 }
 
 misc::Rect<float> CRenderer::GetActiveRect() const {

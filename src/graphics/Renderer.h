@@ -206,6 +206,9 @@ class CRenderer {
   int m_SourceHeight = 0;
   misc::Vector<float> m_Scale{1.0f, 1.0f};
   misc::Vector<float> m_Offset{0.0f, 0.0f};
+  // The scale and then the offset, as one matrix: multiplying by it gives the same floats as
+  // multiplying by the two in turn, one being diagonal and the other a translation.
+  misc::Matrix<float> m_Letterbox = misc::MatrixIdentity();
   IDirectDraw7* m_DirectDraw = nullptr;
   IDirect3D7* m_Direct3D = nullptr;
   IDirect3DDevice7* m_Device = nullptr;

@@ -59,8 +59,7 @@ bool FitsInt(std::int64_t value) {
 }  // namespace
 
 misc::Matrix<float> CRenderer::Composite() const {
-  return m_States->GetMatrix() * misc::MatrixScale(m_Scale.X, m_Scale.Y) *
-         misc::MatrixTranslation(m_Offset.X, m_Offset.Y);
+  return m_States->GetMatrix() * m_Letterbox;
 }
 
 uint32_t CRenderer::VertexColor(const Color& color) const {

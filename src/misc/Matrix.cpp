@@ -4,12 +4,6 @@
 
 namespace tarn::misc {
 
-Matrix<float> MatrixIdentity() { return {1, 0, 0, 0, 1, 0, 0, 0, 1}; }
-
-Matrix<float> MatrixScale(float sx, float sy) { return {sx, 0, 0, 0, sy, 0, 0, 0, 1}; }
-
-Matrix<float> MatrixTranslation(float dx, float dy) { return {1, 0, 0, 0, 1, 0, dx, dy, 1}; }
-
 Matrix<float> MatrixRotation(float angle) {
   const float c = std::cos(angle);
   const float s = std::sin(angle);

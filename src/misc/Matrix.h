@@ -62,9 +62,11 @@ struct Matrix {
   }
 };
 
-Matrix<float> MatrixIdentity();
-Matrix<float> MatrixScale(float sx, float sy);
-Matrix<float> MatrixTranslation(float dx, float dy);
+// Inline, so that a product with one is worked out in registers: a matrix returned from
+// another file is written a float at a time and read back in wider loads that must wait.
+constexpr Matrix<float> MatrixIdentity() { return {1, 0, 0, 0, 1, 0, 0, 0, 1}; }
+constexpr Matrix<float> MatrixScale(float sx, float sy) { return {sx, 0, 0, 0, sy, 0, 0, 0, 1}; }
+constexpr Matrix<float> MatrixTranslation(float dx, float dy) { return {1, 0, 0, 0, 1, 0, dx, dy, 1}; }
 // Rotation by angle radians about the origin: (1, 0) turns toward (0, 1).
 Matrix<float> MatrixRotation(float angle);
 // Rotation about the point (cx, cy).

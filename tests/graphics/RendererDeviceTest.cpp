@@ -391,6 +391,33 @@ TEST_F(RendererDeviceTest, LetterboxBarsOnAWideWindow) {
   }
 }
 
+// The letterbox is kept as one matrix; a turned and scaled picture on a wide window must
+// still be drawn as mapping through the scene's matrix, the scale and then the offset.
+TEST_F(RendererDeviceTest, ALetterboxedFrameIsItsMatrixThenTheScaleThenTheOffset) {
+  Start(1280, 800);
+  CSurface* picture = MakeSurface(64, 64, PF_A8R8G8B8, [](int x, int y) {
+    return 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 4) << 8 | 0x40u;
+  });
+  test::FakeTexture texture;
+  texture.AddPart(picture, 0, 0, 64, 64, 0, 0);
+  const misc::Matrix<float> scene = misc::MatrixRotation(0.3f, 32.0f, 32.0f) * misc::MatrixScale(2.7f, 1.9f) *
+                                    misc::MatrixTranslation(301.3f, 157.9f);
+  const auto draw = [&](const misc::Matrix<float>& matrix) {
+    return Draw([&] {
+      renderer->ApplyMatrix(matrix);
+      renderer->RenderTexture(&texture, 0.0f, 0.0f, Color());
+    });
+  };
+  const Frame letterboxed = draw(scene);
+  const misc::FloatVector scale = renderer->GetScale(), offset = renderer->GetOffset();
+  ASSERT_EQ(offset.X, 107.0f);
+  renderer->SetSourceResolution(1280, 800);
+  const Frame plain = draw(scene * misc::MatrixScale(scale.X, scale.Y) * misc::MatrixTranslation(offset.X, offset.Y));
+  ASSERT_EQ(letterboxed.width, plain.width);
+  EXPECT_TRUE(letterboxed.pixels == plain.pixels);
+  EXPECT_NE(At(plain, 510, 228), kBlack);  // the picture's centre
+}
+
 TEST_F(RendererDeviceTest, ClippingCutsExactly) {
   Start(1024, 768);
   const Frame f = Draw([&] {
