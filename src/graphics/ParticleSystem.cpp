@@ -492,6 +492,10 @@ void CParticleSystem::Render(CRenderer& renderer) const {
   const misc::Rect<int> source(m_FrameRect);
   const float fw = m_FrameRect.Width;
   const float fh = m_FrameRect.Height;
+  // Each particle turns about its own centre within the system's transform: the matrix is
+  // set afresh for each, and put back after them.
+  CRenderStateStack& states = renderer.GetStates();
+  const misc::Matrix<float> outer = states.GetMatrix();
   for (int i = m_Texture ? m_LiveCount - 1 : -1; i >= 0; --i) {
     const Particle& p = m_Particles[static_cast<size_t>(i)];
     if (p.size < 0.0f) continue;
@@ -500,12 +504,12 @@ void CParticleSystem::Render(CRenderer& renderer) const {
     const misc::Rect<float> destination(p.position.X - w / 2.0f, p.position.Y - h / 2.0f, w, h);
     const Color color(ClampChannel(p.color.A), ClampChannel(p.color.R), ClampChannel(p.color.G),
                       ClampChannel(p.color.B));
-    CRenderer::CStateGuard particle(renderer);
-    renderer.ApplyMatrix(misc::MatrixTranslation(-p.position.X, -p.position.Y) * p.rotation *
-                         misc::MatrixTranslation(p.position.X, p.position.Y));
+    states.SetMatrix(misc::MatrixTranslation(-p.position.X, -p.position.Y) * p.rotation *
+                     misc::MatrixTranslation(p.position.X, p.position.Y) * outer);
     renderer.RenderTexture(m_Texture->GetTexture(time + p.animationOffset), destination,
                            source, color);
   }
+  states.SetMatrix(outer);
   if (m_Flags & IsShowEmiter) {
     CRenderer::CStateGuard emitter(renderer);
     renderer.ApplyMatrix(misc::MatrixTranslation(-m_Pos.X, -m_Pos.Y) *

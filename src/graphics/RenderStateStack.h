@@ -67,6 +67,7 @@ class CRenderStateStack {
 
   // top := m x top (m applies first, then the existing transform).
   void ApplyMatrix(const misc::Matrix<float>& m);
+  void SetMatrix(const misc::Matrix<float>& m) { m_Matrix.Top() = m; }
   const misc::Matrix<float>& GetMatrix() const { return m_Matrix.Top(); }
   void SetColor(const Color& color) { m_Color.Top() = color; }
   const Color& GetColor() const { return m_Color.Top(); }

@@ -224,5 +224,44 @@ TEST_F(ParticleSystemTest, DrawsAdditiveQuadsOfTheFrameSizeInClampedColours) {
   renderer.GetBatch().SetDevice(nullptr);
 }
 
+TEST_F(ParticleSystemTest, TurnedParticlesAndTheEmitterAreDrawnWithinTheCallersTransform) {
+  test::FakeHost host;
+  test::RecordingDevice device;
+  CRenderer renderer(host);
+  renderer.GetBatch().SetDevice(&device);
+  renderer.GetBatch().Reset();
+  test::FakeResources resources;
+  CSurface surface(16, 16, PF_A8R8G8B8, 0);
+  platform::video::IDirectDrawSurface7::Shape shape;
+  shape.width = shape.height = 16;
+  surface.SetDDSurface(new IDirectDrawSurface7(nullptr, shape));
+  CAnimatedTexture spark;
+  spark.GetFrames().push_back({CTexture(&surface), 0.0f});
+  resources.AddTexture(L"spark", std::move(spark));
+
+  const int flags = CParticleSystem::IsOneShot | CParticleSystem::IsShowEmiter;
+  auto s = Make(Point("flags='" + std::to_string(flags) +
+                      "' emission='1' start_speed_max='0' start_speed_min='0' pos='100 50' "
+                      "emiter_size='40 20' size='1 1 1' spin='0.5 0.5 0.5' start_color='#255 255 255 255' "
+                      "mid_color='#255 255 255 255' end_color='#255 255 255 255' tex_id='spark'"));
+  s->Step(0.0f);
+  ASSERT_EQ(s->GetLifeParticlesCount(), 1);
+  const misc::Matrix<float> outer = misc::MatrixTranslation(1000.0f, 0.0f);
+  renderer.ApplyMatrix(outer);
+  s->Render(renderer);
+  renderer.FlushBatch();
+  ASSERT_EQ(device.draws.size(), 2u);  // the particle, then the emitter's outline
+  misc::FloatVector corner(92.0f, 42.0f);
+  corner *= misc::MatrixTranslation(-100.0f, -50.0f) * misc::MatrixRotation(0.5f) *
+            misc::MatrixTranslation(100.0f, 50.0f) * outer;
+  EXPECT_FLOAT_EQ(device.draws[0][0].x, corner.X - 0.5f);
+  EXPECT_FLOAT_EQ(device.draws[0][0].y, corner.Y - 0.5f);
+  const StandardVertex& line = device.draws[1][0];
+  EXPECT_FLOAT_EQ(line.x, 1079.5f);
+  EXPECT_FLOAT_EQ(line.y, 39.5f);
+  EXPECT_TRUE(renderer.GetMatrix() == outer);
+  renderer.GetBatch().SetDevice(nullptr);
+}
+
 }  // namespace
 }  // namespace tarn::graphics
