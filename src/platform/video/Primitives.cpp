@@ -8,6 +8,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "platform/video/Prefetch.h"
 #include "platform/video/RecordingHash.h"
 #include "platform/video/TriangleDrawer.h"
 
@@ -86,8 +87,8 @@ float ReadFloat(const std::uint8_t* p) {
   return f;
 }
 
-// The vertices were last read by the workers: their cache lines are asked for this many
-// vertices ahead.
+// The vertices were last read by the workers: their cache lines are asked for, to own,
+// this many vertices ahead.
 constexpr DWORD kVerticesAhead = 16;
 
 #ifdef __SSE2__
@@ -106,7 +107,7 @@ void DecodeSpriteVertices(const std::uint8_t* bytes, DWORD count, bool secondSta
                           std::vector<Rasterizer::Vertex>& out) {
   const __m128 second = _mm_castsi128_ps(_mm_set1_epi32(secondStage ? -1 : 0));
   for (DWORD i = 0; i < count; ++i, bytes += 32) {
-    if (i + kVerticesAhead < count) __builtin_prefetch(out.data() + out.size() + kVerticesAhead, 1);
+    if (i + kVerticesAhead < count) PrefetchToWrite(out.data() + out.size() + kVerticesAhead);
     const __m128 position = _mm_loadu_ps(reinterpret_cast<const float*>(bytes));
     const __m128 rest = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + 16));
     auto* v = reinterpret_cast<float*>(&out.emplace_back());
@@ -253,7 +254,7 @@ void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& s
   }
 #endif
   for (DWORD i = 0; i < count; ++i) {
-    if (i + kVerticesAhead < count) __builtin_prefetch(out.data() + out.size() + kVerticesAhead, 1);
+    if (i + kVerticesAhead < count) PrefetchToWrite(out.data() + out.size() + kVerticesAhead);
     const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * layout.stride;
     Rasterizer::Vertex& v = out.emplace_back();
     v.x = ReadFloat(at);
