@@ -188,20 +188,32 @@ TEST_F(ParticleSystemTest, StoreLimitsAndDegenerateLives) {
   EXPECT_EQ(growing->GetLifeParticlesCount(), 0);
 }
 
-TEST_F(ParticleSystemTest, DrawsAdditiveQuadsOfTheFrameSizeInClampedColours) {
+// A renderer drawing into a recording device, and a 16 x 16 texture "spark" that particle
+// systems can name.
+struct SparkScene {
+  SparkScene() {
+    renderer.GetBatch().SetDevice(&device);
+    renderer.GetBatch().Reset();
+    platform::video::IDirectDrawSurface7::Shape shape;
+    shape.width = shape.height = 16;
+    surface.SetDDSurface(new IDirectDrawSurface7(nullptr, shape));
+    CAnimatedTexture spark;
+    spark.GetFrames().push_back({CTexture(&surface), 0.0f});
+    resources.AddTexture(L"spark", std::move(spark));
+  }
+  ~SparkScene() { renderer.GetBatch().SetDevice(nullptr); }
+
   test::FakeHost host;
   test::RecordingDevice device;
-  CRenderer renderer(host);
-  renderer.GetBatch().SetDevice(&device);
-  renderer.GetBatch().Reset();
+  CRenderer renderer{host};
   test::FakeResources resources;
-  CSurface surface(16, 16, PF_A8R8G8B8, 0);
-  platform::video::IDirectDrawSurface7::Shape shape;
-  shape.width = shape.height = 16;
-  surface.SetDDSurface(new IDirectDrawSurface7(nullptr, shape));
-  CAnimatedTexture spark;
-  spark.GetFrames().push_back({CTexture(&surface), 0.0f});
-  resources.AddTexture(L"spark", std::move(spark));
+  CSurface surface{16, 16, PF_A8R8G8B8, 0};
+};
+
+TEST_F(ParticleSystemTest, DrawsAdditiveQuadsOfTheFrameSizeInClampedColours) {
+  SparkScene scene;
+  CRenderer& renderer = scene.renderer;
+  test::RecordingDevice& device = scene.device;
 
   auto s = Make(Point("flags='" + std::to_string(0x1000 | 0x200) +
                       "' emission='2' start_speed_max='0' start_speed_min='0' pos='100 50' "
@@ -221,23 +233,12 @@ TEST_F(ParticleSystemTest, DrawsAdditiveQuadsOfTheFrameSizeInClampedColours) {
   EXPECT_FLOAT_EQ(v.y, 41.5f);
   EXPECT_EQ(v.diffuse, 0xFFFF0007u);
   EXPECT_EQ(renderer.GetBlendMode(), BlendNormal);  // the state is restored
-  renderer.GetBatch().SetDevice(nullptr);
 }
 
 TEST_F(ParticleSystemTest, TurnedParticlesAndTheEmitterAreDrawnWithinTheCallersTransform) {
-  test::FakeHost host;
-  test::RecordingDevice device;
-  CRenderer renderer(host);
-  renderer.GetBatch().SetDevice(&device);
-  renderer.GetBatch().Reset();
-  test::FakeResources resources;
-  CSurface surface(16, 16, PF_A8R8G8B8, 0);
-  platform::video::IDirectDrawSurface7::Shape shape;
-  shape.width = shape.height = 16;
-  surface.SetDDSurface(new IDirectDrawSurface7(nullptr, shape));
-  CAnimatedTexture spark;
-  spark.GetFrames().push_back({CTexture(&surface), 0.0f});
-  resources.AddTexture(L"spark", std::move(spark));
+  SparkScene scene;
+  CRenderer& renderer = scene.renderer;
+  test::RecordingDevice& device = scene.device;
 
   const int flags = CParticleSystem::IsOneShot | CParticleSystem::IsShowEmiter;
   auto s = Make(Point("flags='" + std::to_string(flags) +
@@ -260,7 +261,6 @@ TEST_F(ParticleSystemTest, TurnedParticlesAndTheEmitterAreDrawnWithinTheCallersT
   EXPECT_FLOAT_EQ(line.x, 1079.5f);
   EXPECT_FLOAT_EQ(line.y, 39.5f);
   EXPECT_TRUE(renderer.GetMatrix() == outer);
-  renderer.GetBatch().SetDevice(nullptr);
 }
 
 }  // namespace
