@@ -152,14 +152,18 @@ class CNameCache {
 // outlive their file or their siblings keep it alive, at the cost of the whole file's
 // group memory. Once the file is loaded the arena is sealed: lists that grow afterwards,
 // on any thread, take their memory from the heap, and it knows its own blocks by address.
+// Until then only the loading thread uses it, so it counts without atomic operations.
 class CGroupArena final : public std::pmr::memory_resource {
  public:
   static CGroupArena* Create() { return new CGroupArena; }
 
   // No more allocations from the blocks: called by the loading thread before the groups
-  // are seen by any other.
+  // are seen by any other, and again, to no effect, when it lets go of the arena.
   void Seal() {
+    if (m_Sealed) return;
     m_Sealed = true;
+    m_Holds.fetch_add(m_LoadingHolds, std::memory_order_relaxed);
+    m_LoadingHolds = 0;
     std::sort(m_Ranges.begin(), m_Ranges.end());
   }
 
@@ -177,12 +181,23 @@ class CGroupArena final : public std::pmr::memory_resource {
   ~CGroupArena() override = default;
 
   void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-    void* memory = m_Sealed ? std::pmr::new_delete_resource()->allocate(bytes, alignment) : Carve(bytes, alignment);
+    if (!m_Sealed) {
+      void* memory = Carve(bytes, alignment);
+      ++m_LoadingHolds;
+      return memory;
+    }
+    void* memory = std::pmr::new_delete_resource()->allocate(bytes, alignment);
     m_Holds.fetch_add(1, std::memory_order_relaxed);
     return memory;
   }
 
+  // Before sealing, memory given back is always the loader's own (lists grown while the
+  // file is read), and the loader's hold keeps the arena.
   void do_deallocate(void* memory, std::size_t bytes, std::size_t alignment) override {
+    if (!m_Sealed) {
+      --m_LoadingHolds;
+      return;
+    }
     if (!Owns(memory)) std::pmr::new_delete_resource()->deallocate(memory, bytes, alignment);
     Release();
   }
@@ -206,10 +221,8 @@ class CGroupArena final : public std::pmr::memory_resource {
     return reinterpret_cast<void*>(start);
   }
 
-  // Whether memory lies in one of the blocks. Before sealing, memory given back is always
-  // the loader's own: lists grown while the file is read.
+  // Whether memory lies in one of the blocks.
   bool Owns(const void* memory) const {
-    if (!m_Sealed) return true;
     const auto* at = static_cast<const std::byte*>(memory);
     auto after = std::upper_bound(m_Ranges.begin(), m_Ranges.end(), at,
                                   [](const std::byte* p, const Range& r) { return p < r.begin; });
@@ -223,6 +236,7 @@ class CGroupArena final : public std::pmr::memory_resource {
   };
 
   std::atomic<std::size_t> m_Holds{1};  // live allocations plus the loader's hold
+  std::size_t m_LoadingHolds = 0;       // allocations made before sealing, until then
   bool m_Sealed = false;
   std::vector<std::unique_ptr<std::byte[]>> m_Blocks;
   std::vector<Range> m_Ranges;  // of the blocks, sorted once sealed
@@ -257,6 +271,7 @@ class CSettingsTreeBuilder {
   explicit CSettingsTreeBuilder(CSettingsGroup& into) : m_Root(&into), m_Arena(CGroupArena::Create()) {}
   ~CSettingsTreeBuilder() {
     for (TextSlot& slot : m_Texts) CountLent(slot);
+    m_Arena->Seal();  // a rejected file's groups are dropped after the builder
     m_Arena->Release();
   }
   CSettingsTreeBuilder(const CSettingsTreeBuilder&) = delete;
@@ -354,7 +369,12 @@ class CSettingsTreeBuilder {
       }
     }
     ++m_Uses[textIndex];
-    m_Pending.push_back({m_ValuesOwner, m_ValuesOwner->m_Values.size() + m_Values.size(), textIndex});
+    // Filled in place: a whole record built on the stack and copied would be read back
+    // before its stores are done.
+    PendingValue& pending = m_Pending.emplace_back();
+    pending.group = m_ValuesOwner;
+    pending.valueIndex = m_ValuesOwner->m_Values.size() + m_Values.size();
+    pending.textIndex = textIndex;
     GatherValue(pooledName, CSettingsStringBatch::Unresolved());
     if (m_Batch.Size() >= kBatchTexts) ResolveTexts();
     return true;

@@ -231,8 +231,15 @@ class Pool {
       set.Insert(record);
       m_Total += Size(*record);
     }
-    if (record->count.load(std::memory_order_relaxed) == 0) m_Live += Size(*record);
-    record->count.fetch_add(1, std::memory_order_relaxed);
+    // A record nobody refers to cannot be touched by any other thread, which needs a
+    // reference or the lock for that; so its count is set, without an atomic operation
+    // that would wait for the stores that made the record.
+    if (record->count.load(std::memory_order_relaxed) == 0) {
+      m_Live += Size(*record);
+      record->count.store(1, std::memory_order_relaxed);
+    } else {
+      record->count.fetch_add(1, std::memory_order_relaxed);
+    }
     return record;
   }
 
