@@ -9,14 +9,18 @@
 
 namespace tarn::platform::video::raster {
 
-// The nearest integer to v (halves rounded up), saturating.
+// The nearest integer to v (halves rounded up), saturating. Inside the range the sum is
+// truncated and stepped down when that went up, which is the floor without a library
+// rounding sequence: the truncated value converts back exactly.
 inline std::int64_t RoundToInt64(double v) {
   constexpr double kBeyond = 9223372036854775808.0;  // 2^63
-  const double rounded = std::floor(v + 0.5);
-  if (rounded != rounded) return 0;
-  if (rounded >= kBeyond) return std::numeric_limits<std::int64_t>::max();
-  if (rounded < -kBeyond) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(rounded);
+  const double sum = v + 0.5;
+  if (sum >= -kBeyond && sum < kBeyond) {
+    const auto truncated = static_cast<std::int64_t>(sum);
+    return truncated - (static_cast<double>(truncated) > sum);
+  }
+  if (sum != sum) return 0;
+  return sum > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
 }  // namespace tarn::platform::video::raster

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "VideoFixture.h"
+#include "platform/video/FixedPoint.h"
 #include "platform/video/FlatSpans.h"
 #include "platform/video/PixelMath.h"
 #include "platform/video/SpanFill.h"
@@ -491,6 +492,35 @@ TEST(FlatSpans, BlendAsPixelByPixel) {
     }
   }
   raster::ForceSse2Loops(false);
+}
+
+// Rounding as floor(v + 0.5), saturating: on both sides of zero, of halves and of the
+// range's ends, where doubles stop having fractions, for values that are not numbers, and
+// for values of every size.
+TEST(FixedPoint, RoundsAsTheFloorOfTheValuePlusAHalf) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+  const double two63 = 9223372036854775808.0, two52 = 4503599627370496.0;
+  auto reference = [&](double v) {
+    const double rounded = std::floor(v + 0.5);
+    if (std::isnan(rounded)) return std::int64_t{0};
+    if (rounded >= two63) return kMost;
+    if (rounded < -two63) return kLeast;
+    return static_cast<std::int64_t>(rounded);
+  };
+  std::vector<double> values = {0.0, -0.0, 0.49999999999999994, 0.5, -0.5, -0.5000001, 1.5, -1.5, -2.25, -2.75,
+                                two52 - 0.5, -two52 + 0.5, two52 + 1, -two52 - 1, std::nextafter(two63, 0.0),
+                                -two63, two63, -two63 * 2, std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  std::uint64_t state = 7;
+  for (int i = 0; i < 100000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double unit = static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;  // [-0.5, 0.5)
+    values.push_back(std::ldexp(unit, static_cast<int>(state % 140)));
+  }
+  for (const double v : values) ASSERT_EQ(raster::RoundToInt64(v), reference(v)) << v;
+  EXPECT_EQ(raster::RoundToInt64(-1.5), -1);
+  EXPECT_EQ(raster::RoundToInt64(two63), kMost);
 }
 
 }  // namespace
