@@ -46,8 +46,6 @@ class RenderPool {
  private:
   void Work(int thread);
   void TakeJobs(int thread);
-  // Waits, pausing a few microseconds and then sleeping, until `word` no longer holds `seen`.
-  static void WaitWhile(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std::atomic<int>* sleepers);
 
   std::vector<std::thread> workers_;
   // Bumped by every batch and at the end; workers sleep on it.
