@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Color.h"
+#include "support/CollectedLog.h"
 
 namespace tarn::core {
 namespace {
@@ -204,7 +205,7 @@ TEST_F(SettingsFileTest, LoadXmlAppendsTopLevelGroups) {
 }
 
 TEST_F(SettingsFileTest, FailedLoadsLogAndChangeNothing) {
-  setenv("TARN_LOG_STDERR", "0", 1);  // the trace lines too
+  test::CollectedLog collected;
   WriteFile("Props/empty.xml", "");
   WriteFile("Props/broken.xml", "<?xml version=\"1.0\"?><a><b x=\"1");
   CSettings tree;
@@ -220,9 +221,9 @@ TEST_F(SettingsFileTest, FailedLoadsLogAndChangeNothing) {
        "value that is not closed"},
       {L"Props", "[core 30] CSettings::LoadXml failed on file Props"}};
   for (const auto& [path, line] : cases) {
-    testing::internal::CaptureStderr();
+    collected.Clear();
     EXPECT_FALSE(tree.LoadXml(path)) << path;
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string& log = collected.Text();
     EXPECT_NE(log.find("[core 0] CSettings::LoadXml loading "), std::string::npos) << log;
     EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find("[core 30]") != std::string::npos, line[6] == '3') << log;

@@ -9,6 +9,7 @@
 
 #include "misc/LocalString.h"
 #include "platform/Clock.h"
+#include "support/CollectedLog.h"
 
 namespace tarn::misc {
 namespace fs = std::filesystem;
@@ -108,17 +109,15 @@ TEST_F(StringTableTest, ReferencesAreReplacedInOnePass) {
 }
 
 TEST_F(StringTableTest, AReferenceTheFileLacksIsLoggedOnce) {
-  setenv("TARN_LOG_STDERR", "1", 1);
   WriteStrings("<string id=\"1\">one</string>");
   CStringTable table;
-  testing::internal::CaptureStderr();
+  test::CollectedLog collected;
   EXPECT_EQ(table.FormatByStringsID(L"$7"), L"");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no file set yet: nothing to report";
+  EXPECT_EQ(collected.Text(), "") << "no file set yet: nothing to report";
   table.SetFileName(L"properties\\strings.xml");
-  testing::internal::CaptureStderr();
   EXPECT_EQ(table.FormatByStringsID(L"$1 $7 $7 $$7"), L"one   $7");
   EXPECT_EQ(table.FormatByStringsID(L"$7"), L"");
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string& log = collected.Text();
   const std::string line = "[misc 20] \"$7\" names no string of \"properties/strings.xml\": it shows nothing";
   EXPECT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
