@@ -2,30 +2,60 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Path.h"
 
 namespace tarn::platform::audio {
 
-// A window of shared bytes read through the decoder's virtual file calls.
-struct MemorySource {
+// Where a decoder reads its bytes: a file, or a window of shared bytes in memory.
+struct SoundSource {
+  SoundSource() = default;
+  SoundSource(const SoundSource&) = delete;
+  SoundSource& operator=(const SoundSource&) = delete;
+  ~SoundSource() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  // Up to n bytes from at, as they are stored; the number read.
+  sf_count_t ReadStored(sf_count_t at, unsigned char* to, sf_count_t n) const {
+    n = std::clamp<sf_count_t>(size - at, 0, std::max<sf_count_t>(n, 0));
+    if (fd < 0) {
+      std::copy_n(begin + at, n, to);
+      return n;
+    }
+    sf_count_t done = 0;
+    while (done < n) {
+      const ssize_t got = ::pread(fd, to + done, static_cast<std::size_t>(n - done), static_cast<off_t>(at + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+  int fd = -1;  // a file, owned
   SharedBytes data;
-  const unsigned char* begin = nullptr;
+  const unsigned char* begin = nullptr;  // else bytes in memory, kept by data
   sf_count_t size = 0;
   sf_count_t cursor = 0;
+  std::vector<sf_count_t> hidden;  // where the ids of chunks read as "JUNK" start
 };
 
 namespace {
 
-MemorySource& Source(void* user) { return *static_cast<MemorySource*>(user); }
+SoundSource& Source(void* user) { return *static_cast<SoundSource*>(user); }
 
-sf_count_t MemoryLength(void* user) { return Source(user).size; }
+sf_count_t SourceLength(void* user) { return Source(user).size; }
 
-sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
-  MemorySource& m = Source(user);
+sf_count_t SourceSeek(sf_count_t offset, int whence, void* user) {
+  SoundSource& m = Source(user);
   sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m.cursor : m.size;
   sf_count_t target = base + offset;
   if (target < 0 || target > m.size) return -1;
@@ -33,19 +63,90 @@ sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
   return m.cursor;
 }
 
-sf_count_t MemoryRead(void* ptr, sf_count_t count, void* user) {
-  MemorySource& m = Source(user);
-  sf_count_t n = std::clamp<sf_count_t>(m.size - m.cursor, 0, std::max<sf_count_t>(count, 0));
-  std::copy_n(m.begin + m.cursor, n, static_cast<unsigned char*>(ptr));
+sf_count_t SourceRead(void* ptr, sf_count_t count, void* user) {
+  SoundSource& m = Source(user);
+  auto* to = static_cast<unsigned char*>(ptr);
+  const sf_count_t n = m.ReadStored(m.cursor, to, count);
+  static constexpr unsigned char kJunk[4] = {'J', 'U', 'N', 'K'};
+  for (const sf_count_t id : m.hidden) {
+    for (sf_count_t i = std::max(id, m.cursor); i < std::min(id + 4, m.cursor + n); ++i) {
+      to[i - m.cursor] = kJunk[i - id];
+    }
+  }
   m.cursor += n;
   return n;
 }
 
-sf_count_t MemoryWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t SourceWrite(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t MemoryTell(void* user) { return Source(user).cursor; }
+sf_count_t SourceTell(void* user) { return Source(user).cursor; }
 
-SF_VIRTUAL_IO g_MemoryIo = {MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+SF_VIRTUAL_IO g_SourceIo = {SourceLength, SourceSeek, SourceRead, SourceWrite, SourceTell};
+
+std::uint64_t ReadUnsigned(const unsigned char* bytes, int count, bool bigEndian) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < count; ++i) value |= std::uint64_t{bytes[bigEndian ? count - 1 - i : i]} << (8 * i);
+  return value;
+}
+
+bool IsChunkId(const unsigned char* id) {
+  return std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// Where the samples of a WAVE file (RIFF, RIFX or RF64) lie: the "data" chunks met walking its
+// chunks from the start, for as long as they hold together. Empty for any other file.
+std::vector<std::pair<sf_count_t, sf_count_t>> SampleRanges(const SoundSource& source) {
+  constexpr int kMostChunks = 64;
+  constexpr std::uint64_t kSizeInDs64 = 0xFFFFFFFF;  // an RF64 "data" chunk's size is in "ds64"
+  std::vector<std::pair<sf_count_t, sf_count_t>> ranges;
+  unsigned char header[12];
+  if (source.ReadStored(0, header, 12) != 12 || std::memcmp(header + 8, "WAVE", 4) != 0) return ranges;
+  const bool bigEndian = std::memcmp(header, "RIFX", 4) == 0, rf64 = std::memcmp(header, "RF64", 4) == 0;
+  if (!bigEndian && !rf64 && std::memcmp(header, "RIFF", 4) != 0) return ranges;
+  std::uint64_t ds64DataSize = kSizeInDs64;
+  sf_count_t at = 12;
+  for (int chunk = 0; chunk < kMostChunks && source.ReadStored(at, header, 8) == 8 && IsChunkId(header); ++chunk) {
+    std::uint64_t size = ReadUnsigned(header + 4, 4, bigEndian);
+    unsigned char sizes[16];
+    if (rf64 && std::memcmp(header, "ds64", 4) == 0 && source.ReadStored(at + 8, sizes, 16) == 16) {
+      ds64DataSize = ReadUnsigned(sizes + 8, 8, false);
+    }
+    if (rf64 && size == kSizeInDs64 && std::memcmp(header, "data", 4) == 0) size = ds64DataSize;
+    if (size > static_cast<std::uint64_t>(source.size - at - 8)) break;
+    if (std::memcmp(header, "data", 4) == 0) ranges.emplace_back(at + 8, at + 8 + static_cast<sf_count_t>(size));
+    at += 8 + static_cast<sf_count_t>(size + (size & 1));
+  }
+  return ranges;
+}
+
+// The decoder can spin for minutes on the sub-chunks of a damaged "LIST" chunk of a WAVE file,
+// and the game reads no such metadata. So in a WAVE file every "LIST" outside the samples that
+// SampleRanges finds (anywhere in the first 16 MB, when it finds none) reads as "JUNK", which
+// the decoder skips as a chunk by its size: wherever the decoder looks for chunks, also when a
+// damaged header makes it search for the next one.
+void HideLists(SoundSource& source) {
+  constexpr sf_count_t kBlock = 64 * 1024;
+  constexpr sf_count_t kMostScanned = 16 * 1024 * 1024;
+  constexpr std::size_t kMostHidden = 4096;
+  std::vector<std::pair<sf_count_t, sf_count_t>> samples = SampleRanges(source);
+  unsigned char header[12];
+  if (samples.empty() && (source.ReadStored(0, header, 12) != 12 || std::memcmp(header + 8, "WAVE", 4) != 0)) return;
+  samples.emplace_back(source.size, source.size);
+  std::vector<unsigned char> block(kBlock + 3);
+  sf_count_t from = 0, scanned = 0;
+  for (const auto& [begin, end] : samples) {
+    // Outside the samples: from `from` to `begin`, looked at in blocks that overlap by three
+    // bytes so that an id across two blocks is seen.
+    for (sf_count_t at = from; at + 4 <= begin && scanned < kMostScanned && source.hidden.size() < kMostHidden;
+         at += kBlock, scanned += kBlock) {
+      const sf_count_t got = source.ReadStored(at, block.data(), std::min(kBlock + 3, begin - at));
+      for (sf_count_t i = 0; i + 4 <= got && source.hidden.size() < kMostHidden; ++i) {
+        if (std::memcmp(block.data() + i, "LIST", 4) == 0) source.hidden.push_back(at + i);
+      }
+    }
+    from = std::max(from, end);
+  }
+}
 
 // Far above any real sample (full scale is 1), yet sums and differences of such samples
 // stay finite in the mix.
@@ -63,21 +164,15 @@ void MakeFinite(float* samples, std::size_t count) {
 }  // namespace
 
 std::unique_ptr<CDecoder> CDecoder::OpenFile(const std::wstring& path, int* error) {
-  int fd = ::open(ToOsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  auto source = std::make_unique<SoundSource>();
+  source->fd = ::open(ToOsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (source->fd < 0 || ::fstat(source->fd, &status) != 0) {
     *error = ErrorFileOpen;
     return nullptr;
   }
-  SF_INFO info{};
-  // The decoder owns the descriptor from here on, and closes it also when it fails.
-  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
-  if (!file) {
-    *error = ErrorFileFormat;
-    return nullptr;
-  }
-  std::unique_ptr<CDecoder> decoder(new CDecoder());
-  if (!decoder->Open(file, info.channels, info.samplerate, info.frames, error)) return nullptr;
-  return decoder;
+  source->size = static_cast<sf_count_t>(status.st_size);
+  return OpenSource(std::move(source), error);
 }
 
 std::unique_ptr<CDecoder> CDecoder::OpenMemory(SharedBytes data, std::uint64_t offset,
@@ -86,18 +181,23 @@ std::unique_ptr<CDecoder> CDecoder::OpenMemory(SharedBytes data, std::uint64_t o
     *error = ErrorIllegalParam;
     return nullptr;
   }
-  auto source = std::make_unique<MemorySource>();
+  auto source = std::make_unique<SoundSource>();
   source->begin = data->data() + offset;
   source->size = static_cast<sf_count_t>(length);
   source->data = std::move(data);
+  return OpenSource(std::move(source), error);
+}
+
+std::unique_ptr<CDecoder> CDecoder::OpenSource(std::unique_ptr<SoundSource> source, int* error) {
+  HideLists(*source);
   SF_INFO info{};
-  SNDFILE* file = sf_open_virtual(&g_MemoryIo, SFM_READ, &info, source.get());
+  SNDFILE* file = sf_open_virtual(&g_SourceIo, SFM_READ, &info, source.get());
   if (!file) {
     *error = ErrorFileFormat;
     return nullptr;
   }
   std::unique_ptr<CDecoder> decoder(new CDecoder());
-  decoder->m_Memory = std::move(source);
+  decoder->m_Source = std::move(source);
   if (!decoder->Open(file, info.channels, info.samplerate, info.frames, error)) return nullptr;
   return decoder;
 }

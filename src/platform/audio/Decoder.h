@@ -13,7 +13,7 @@ struct sf_private_tag;
 
 namespace tarn::platform::audio {
 
-struct MemorySource;
+struct SoundSource;
 
 class CDecoder {
  public:
@@ -38,10 +38,11 @@ class CDecoder {
 
  private:
   CDecoder() = default;
+  static std::unique_ptr<CDecoder> OpenSource(std::unique_ptr<SoundSource> source, int* error);
   bool Open(sf_private_tag* file, int channels, int rate, std::int64_t frames, int* error);
 
   sf_private_tag* m_File = nullptr;
-  std::unique_ptr<MemorySource> m_Memory;
+  std::unique_ptr<SoundSource> m_Source;  // closed after m_File
   std::uint32_t m_Rate = 0;
   std::uint32_t m_Channels = 0;
   std::uint64_t m_Frames = 0;

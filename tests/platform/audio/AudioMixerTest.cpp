@@ -2,6 +2,7 @@
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -282,6 +283,48 @@ TEST_F(AudioMixerTest, BadFilesAndHandlesFailCleanly) {
   EXPECT_FALSE(m_Mixer.ChannelPlay(first, true));
   EXPECT_EQ(m_Mixer.ChannelIsActive(first), ActiveStopped);
   EXPECT_EQ(m_Mixer.ChannelGetLength(first), 0u);
+}
+
+// A metadata list whose sub-chunk the decoder would loop on for minutes: the files open at
+// once, those with samples play them all, in each byte order, whether the list comes before
+// the samples, after them or where the decoder has to search for it, and one without samples
+// fails as a file it does not know.
+TEST_F(AudioMixerTest, ADamagedMetadataListNeitherStallsNorSilencesAWaveFile) {
+  const auto u32 = [](std::uint32_t v, bool big) {
+    std::string bytes(reinterpret_cast<char*>(&v), 4);
+    if (big) std::reverse(bytes.begin(), bytes.end());
+    return bytes;
+  };
+  const auto u16 = [](std::uint16_t v, bool big) {
+    std::string bytes(reinterpret_cast<char*>(&v), 2);
+    if (big) std::reverse(bytes.begin(), bytes.end());
+    return bytes;
+  };
+  const std::uint32_t frames = 1000;
+  for (const bool big : {false, true}) {
+    const std::string format = "fmt " + u32(16, big) + u16(1, big) + u16(1, big) + u32(Rate, big) +
+                               u32(Rate * 2, big) + u16(2, big) + u16(16, big);
+    const std::string list = "LIST" + u32(12, big) + u32(0xFF000001, big) + u32(0xFFFFFFF7, big) + u32(~0u, big);
+    std::string samples = "data" + u32(frames * 2, big);
+    for (std::uint32_t i = 0; i < frames; ++i) samples += u16(static_cast<std::uint16_t>(i * 7), big);
+    const std::string head = big ? "RIFX" : "RIFF";
+    // A "fact" chunk too short for its count makes the decoder search for the next chunk.
+    const std::string shortFact = "fact" + u32(0, big) + u32(64, big);
+    for (const std::string& body : {format + list + samples, format + samples + list, format + list,
+                                    format + shortFact + list + samples}) {
+      const std::string bytes = head + u32(static_cast<std::uint32_t>(4 + body.size()), big) + "WAVE" + body;
+      std::ofstream(m_Dir + "/listed.wav", std::ios::binary) << bytes;
+      const bool playable = body.find("data") != std::string::npos;
+      const Handle file = m_Mixer.StreamCreateFile(Utf8ToWide(m_Dir + "/listed.wav"), 0);
+      auto shared = std::make_shared<const std::vector<unsigned char>>(bytes.begin(), bytes.end());
+      const Handle memory = m_Mixer.StreamCreateMemory(shared, 0, shared->size(), 0);
+      for (const Handle h : {file, memory}) {
+        EXPECT_EQ(h != 0, playable) << big << " " << body.size();
+        if (h != 0) EXPECT_EQ(m_Mixer.ChannelGetLength(h), frames * 2) << big;
+      }
+      if (!playable) EXPECT_EQ(m_Mixer.ErrorGetCode(), ErrorFileFormat);
+    }
+  }
 }
 
 // Plays a fifth of a second through mixer and answers how long that took.
