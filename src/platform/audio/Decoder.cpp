@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/Path.h"
 
@@ -93,16 +96,18 @@ bool IsChunkId(const unsigned char* id) {
   return std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
+using ByteRanges = std::vector<std::pair<sf_count_t, sf_count_t>>;
+
 // Where the samples of a WAVE file (RIFF, RIFX or RF64) lie: the "data" chunks met walking its
-// chunks from the start, for as long as they hold together. Empty for any other file.
-std::vector<std::pair<sf_count_t, sf_count_t>> SampleRanges(const SoundSource& source) {
+// chunks from the start, for as long as they hold together. None for any other file.
+std::optional<ByteRanges> SampleRanges(const SoundSource& source) {
   constexpr int kMostChunks = 64;
   constexpr std::uint64_t kSizeInDs64 = 0xFFFFFFFF;  // an RF64 "data" chunk's size is in "ds64"
-  std::vector<std::pair<sf_count_t, sf_count_t>> ranges;
   unsigned char header[12];
-  if (source.ReadStored(0, header, 12) != 12 || std::memcmp(header + 8, "WAVE", 4) != 0) return ranges;
+  if (source.ReadStored(0, header, 12) != 12 || std::memcmp(header + 8, "WAVE", 4) != 0) return std::nullopt;
   const bool bigEndian = std::memcmp(header, "RIFX", 4) == 0, rf64 = std::memcmp(header, "RF64", 4) == 0;
-  if (!bigEndian && !rf64 && std::memcmp(header, "RIFF", 4) != 0) return ranges;
+  if (!bigEndian && !rf64 && std::memcmp(header, "RIFF", 4) != 0) return std::nullopt;
+  ByteRanges ranges;
   std::uint64_t ds64DataSize = kSizeInDs64;
   sf_count_t at = 12;
   for (int chunk = 0; chunk < kMostChunks && source.ReadStored(at, header, 8) == 8 && IsChunkId(header); ++chunk) {
@@ -128,13 +133,12 @@ void HideLists(SoundSource& source) {
   constexpr sf_count_t kBlock = 64 * 1024;
   constexpr sf_count_t kMostScanned = 16 * 1024 * 1024;
   constexpr std::size_t kMostHidden = 4096;
-  std::vector<std::pair<sf_count_t, sf_count_t>> samples = SampleRanges(source);
-  unsigned char header[12];
-  if (samples.empty() && (source.ReadStored(0, header, 12) != 12 || std::memcmp(header + 8, "WAVE", 4) != 0)) return;
-  samples.emplace_back(source.size, source.size);
+  std::optional<ByteRanges> samples = SampleRanges(source);
+  if (!samples) return;
+  samples->emplace_back(source.size, source.size);
   std::vector<unsigned char> block(kBlock + 3);
   sf_count_t from = 0, scanned = 0;
-  for (const auto& [begin, end] : samples) {
+  for (const auto& [begin, end] : *samples) {
     // Outside the samples: from `from` to `begin`, looked at in blocks that overlap by three
     // bytes so that an id across two blocks is seen.
     for (sf_count_t at = from; at + 4 <= begin && scanned < kMostScanned && source.hidden.size() < kMostHidden;

@@ -3,7 +3,6 @@
 // rasterizer steps them in 64-bit integers. A plain cast of a NaN or of a value beyond the
 // range is undefined, so each is rounded here: NaN gives 0 and values beyond the range its
 // ends.
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
