@@ -137,8 +137,12 @@ void RenderPool::Work(int thread) {
   std::uint32_t seen = 0;
   for (;;) {
     if (!SpinWhile(batch_, seen, kWorkerSpin)) SleepWhile(batch_, seen, &sleepers_);
-    if (stopping_) return;
+    // The batch is read before the stop: a worker that saw the bump made by stopping sees
+    // the stop too, and one that did not will see that bump next time round. Read the
+    // other way about, a worker could take the last bump for a batch and sleep through
+    // the join.
     seen = batch_.load();
+    if (stopping_) return;
     // A batch wakes a worker for each of its tickets; one that finds none left goes back
     // to sleep. A ticket taken is the batch's whose job and shares were set before it.
     if (tickets_.fetch_sub(1) <= 0) continue;

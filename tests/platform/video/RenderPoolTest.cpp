@@ -95,5 +95,27 @@ TEST(RenderPool, EveryJobRunsOnceWhateverTheWorkersWoken) {
   }
 }
 
+TEST(RenderPool, JoinsItsWorkersWhenStoppedTheMomentABatchEnds) {
+  // Workers woken for a batch that the calling thread finished alone are still waking
+  // when the pool stops. Crowded onto two processors, some are put aside at every point
+  // of that; none may sleep through the join, or this test never ends.
+  cpu_set_t all, two;
+  sched_getaffinity(0, sizeof all, &all);
+  CPU_ZERO(&two);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+    if (!CPU_ISSET(cpu, &all)) continue;
+    CPU_SET(cpu, &two);
+    ++taken;
+  }
+  sched_setaffinity(0, sizeof two, &two);
+  for (int round = 0; round < 20000; ++round) {
+    RenderPool pool(4);
+    std::atomic<int> runs{0};
+    pool.Run(1, 4, [&runs](int, int) { ++runs; });
+    ASSERT_EQ(runs.load(), 1);
+  }
+  sched_setaffinity(0, sizeof all, &all);
+}
+
 }  // namespace
 }  // namespace tarn::platform::video::test
