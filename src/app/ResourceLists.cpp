@@ -302,15 +302,19 @@ bool ReadGlyph(const CSettingsGroup& group, const CFont& font, std::uint16_t& co
   return true;
 }
 
+// A metric worked out of two at the ends of int's range (a damaged file) stops at the end
+// of the range rather than wrapping round.
+int Saturated(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
+
 void ReadMetrics(const CSettingsGroup& metrics, CFont& font) {
   int padding[4] = {font.Padding.Left, font.Padding.Top, font.Padding.Right, font.Padding.Bottom};
   ScanInts(metrics.GetValue(L"Padding"), padding, 4);
   font.Padding = {padding[0], padding[2], padding[1], padding[3]};
   metrics.ReadInt(L"Space", font.SpaceWidth);
   metrics.ReadInt(L"PixHeight", font.PixHeight);
-  font.PixHeight -= font.Padding.Top + font.Padding.Bottom;
+  font.PixHeight = Saturated(std::int64_t{font.PixHeight} - font.Padding.Top - font.Padding.Bottom);
   metrics.ReadInt(L"Baseline", font.Baseline);
-  font.Baseline = font.PixHeight - font.Baseline;
+  font.Baseline = Saturated(std::int64_t{font.PixHeight} - font.Baseline);
   metrics.ReadInt(L"SymbolGap", font.SymbolGap);
   metrics.ReadInt(L"LineGap", font.LineSpacing);
 }

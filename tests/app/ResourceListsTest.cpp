@@ -328,6 +328,20 @@ TEST_F(ResourceListsTest, HandWrittenFontProperties) {
   EXPECT_EQ(font->Glyphs.at(L'a').Kerning, (std::map<std::uint16_t, int>{{L'b', -2}}));
 }
 
+TEST_F(ResourceListsTest, FontMetricsAtTheEndsOfTheRangeStopThere) {
+  fs::create_directories("fonts");
+  std::ofstream("fonts/huge.xml") << "<?xml version=\"1.0\"?><data>"
+                                     "<Font Padding='0 1 0 99999999999' PixHeight='-5' Baseline='2147483647'/>"
+                                     "<Char Code='a' Rect='0 0 10 15' Width='9'/></data>";
+  const std::string log = Load("<image id='sheet' file='pics\\sheet.png'/>"
+                               "<font id='huge' file='fonts\\huge.xml' image='sheet'/>");
+  const graphics::CFont* font = Manager().GetFont(L"huge");
+  ASSERT_NE(font, nullptr) << log;
+  EXPECT_EQ(font->Padding.Bottom, INT_MAX);
+  EXPECT_EQ(font->PixHeight, INT_MIN);
+  EXPECT_EQ(font->Baseline, INT_MIN);
+}
+
 // The font viewer builds fonts through LoadFont itself: a metric that is no number refuses
 // the font with a log line, through the list as well as directly.
 TEST_F(ResourceListsTest, AFontMetricThatIsNoNumberRefusesTheFont) {
