@@ -124,11 +124,12 @@ std::optional<ByteRanges> SampleRanges(const SoundSource& source) {
   return ranges;
 }
 
-// The decoder can spin for minutes on the sub-chunks of a damaged "LIST" chunk of a WAVE file,
-// and the game reads no such metadata. So in a WAVE file every "LIST" outside the samples that
-// SampleRanges finds (anywhere in the first 16 MB, when it finds none) reads as "JUNK", which
-// the decoder skips as a chunk by its size: wherever the decoder looks for chunks, also when a
-// damaged header makes it search for the next one.
+// The decoder can spin for minutes on the damaged sub-chunks of a metadata list of a WAVE file:
+// a "LIST" chunk, or an "INFO" chunk standing on its own, whose sub-chunks it reads the same
+// way. The game reads no such metadata. So in a WAVE file every "LIST" and "INFO" outside the
+// samples that SampleRanges finds (anywhere in the first 16 MB, when it finds none) reads as
+// "JUNK", which the decoder skips as a chunk by its size: wherever the decoder looks for
+// chunks, also when a damaged header makes it search for the next one.
 void HideLists(SoundSource& source) {
   constexpr sf_count_t kBlock = 64 * 1024;
   constexpr sf_count_t kMostScanned = 16 * 1024 * 1024;
@@ -145,7 +146,8 @@ void HideLists(SoundSource& source) {
          at += kBlock, scanned += kBlock) {
       const sf_count_t got = source.ReadStored(at, block.data(), std::min(kBlock + 3, begin - at));
       for (sf_count_t i = 0; i + 4 <= got && source.hidden.size() < kMostHidden; ++i) {
-        if (std::memcmp(block.data() + i, "LIST", 4) == 0) source.hidden.push_back(at + i);
+        const unsigned char* id = block.data() + i;
+        if (std::memcmp(id, "LIST", 4) == 0 || std::memcmp(id, "INFO", 4) == 0) source.hidden.push_back(at + i);
       }
     }
     from = std::max(from, end);

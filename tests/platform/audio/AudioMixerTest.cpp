@@ -285,10 +285,10 @@ TEST_F(AudioMixerTest, BadFilesAndHandlesFailCleanly) {
   EXPECT_EQ(m_Mixer.ChannelGetLength(first), 0u);
 }
 
-// A metadata list whose sub-chunk the decoder would loop on for minutes: the files open at
-// once, those with samples play them all, in each byte order, whether the list comes before
-// the samples, after them or where the decoder has to search for it, and one without samples
-// fails as a file it does not know.
+// A metadata list whose sub-chunk the decoder would loop on for minutes, as a "LIST" chunk or
+// an "INFO" chunk on its own: the files open at once, those with samples play them all, in
+// each byte order, whether the list comes before the samples, after them or where the decoder
+// has to search for it, and one without samples fails as a file it does not know.
 TEST_F(AudioMixerTest, ADamagedMetadataListNeitherStallsNorSilencesAWaveFile) {
   const auto u32 = [](std::uint32_t v, bool big) {
     std::string bytes(reinterpret_cast<char*>(&v), 4);
@@ -304,14 +304,16 @@ TEST_F(AudioMixerTest, ADamagedMetadataListNeitherStallsNorSilencesAWaveFile) {
   for (const bool big : {false, true}) {
     const std::string format = "fmt " + u32(16, big) + u16(1, big) + u16(1, big) + u32(Rate, big) +
                                u32(Rate * 2, big) + u16(2, big) + u16(16, big);
-    const std::string list = "LIST" + u32(12, big) + u32(0xFF000001, big) + u32(0xFFFFFFF7, big) + u32(~0u, big);
+    const std::string items = u32(12, big) + u32(0xFF000001, big) + u32(0xFFFFFFF7, big) + u32(~0u, big);
+    const std::string list = "LIST" + items, info = "INFO" + items;
     std::string samples = "data" + u32(frames * 2, big);
     for (std::uint32_t i = 0; i < frames; ++i) samples += u16(static_cast<std::uint16_t>(i * 7), big);
     const std::string head = big ? "RIFX" : "RIFF";
     // A "fact" chunk too short for its count makes the decoder search for the next chunk.
     const std::string shortFact = "fact" + u32(0, big) + u32(64, big);
     for (const std::string& body : {format + list + samples, format + samples + list, format + list,
-                                    format + shortFact + list + samples}) {
+                                    format + shortFact + list + samples, format + info + samples,
+                                    format + samples + info}) {
       const std::string bytes = head + u32(static_cast<std::uint32_t>(4 + body.size()), big) + "WAVE" + body;
       std::ofstream(m_Dir + "/listed.wav", std::ios::binary) << bytes;
       const bool playable = body.find("data") != std::string::npos;
@@ -320,9 +322,13 @@ TEST_F(AudioMixerTest, ADamagedMetadataListNeitherStallsNorSilencesAWaveFile) {
       const Handle memory = m_Mixer.StreamCreateMemory(shared, 0, shared->size(), 0);
       for (const Handle h : {file, memory}) {
         EXPECT_EQ(h != 0, playable) << big << " " << body.size();
-        if (h != 0) EXPECT_EQ(m_Mixer.ChannelGetLength(h), frames * 2) << big;
+        if (h != 0) {
+          EXPECT_EQ(m_Mixer.ChannelGetLength(h), frames * 2) << big;
+        }
       }
-      if (!playable) EXPECT_EQ(m_Mixer.ErrorGetCode(), ErrorFileFormat);
+      if (!playable) {
+        EXPECT_EQ(m_Mixer.ErrorGetCode(), ErrorFileFormat);
+      }
     }
   }
 }
