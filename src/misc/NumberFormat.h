@@ -16,8 +16,9 @@ struct Color;
 
 namespace tarn::misc {
 
-// Decimals a float is saved with: 3 when it has a fractional part (as seen at three
-// decimals), else 0, so whole values are written without a decimal point.
+// Decimals a float is saved with: 3 when its fractional part times 1000 is not 0 as a
+// float, else 0, so whole values are written without a decimal point. A fraction that
+// vanishes at three decimals still gets them: -1.9999925 is written "-2.000".
 int FloatPrecision(float x);
 
 std::string FormatFloat(float x);
