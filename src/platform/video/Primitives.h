@@ -24,8 +24,8 @@ static_assert(sizeof(Primitive) == 16);
 
 // Calls and primitives one recording may hold.
 constexpr std::size_t kMostCalls = std::size_t{1} << 29;
-constexpr int kQuarterBits = 4;
-constexpr std::size_t kMostPrimitives = std::size_t{1} << (32 - kQuarterBits);
+constexpr int kBandBits = 4;
+constexpr std::size_t kMostPrimitives = std::size_t{1} << (32 - kBandBits);
 
 struct Call {
   Pipeline pipeline;

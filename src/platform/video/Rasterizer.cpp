@@ -237,7 +237,7 @@ void Rasterizer::DrawJob(Recording& r, int index, int thread) {
   const std::vector<std::uint32_t>* entries = &r.bins[static_cast<std::size_t>(job.tile)];
   std::size_t start = r.starts[static_cast<std::size_t>(job.tile)];
   if (job.part >= 0) {
-    // The quarter's own primitives, so that those asked for ahead are ones it draws.
+    // The band's own primitives, so that those asked for ahead are ones it draws.
     std::vector<std::uint32_t>& picked = picked_[static_cast<std::size_t>(thread)];
     picked.clear();
     for (auto entry = entries->begin() + static_cast<std::ptrdiff_t>(start); entry != entries->end(); ++entry) {
@@ -250,9 +250,9 @@ void Rasterizer::DrawJob(Recording& r, int index, int thread) {
   std::vector<std::uint32_t>& scratch = scratch_[static_cast<std::size_t>(thread)];
   AskForPixels(*r.target, clip);
   for (std::size_t k = start; k < bin.size(); ++k) {
-    if (k + kReadAhead < bin.size()) AskAhead(r.primitives[bin[k + kReadAhead] >> kQuarterBits], r.vertices);
-    if (k + 2 * kReadAhead < bin.size()) __builtin_prefetch(&r.primitives[bin[k + 2 * kReadAhead] >> kQuarterBits]);
-    const Primitive primitive = r.primitives[bin[k] >> kQuarterBits];
+    if (k + kReadAhead < bin.size()) AskAhead(r.primitives[bin[k + kReadAhead] >> kBandBits], r.vertices);
+    if (k + 2 * kReadAhead < bin.size()) __builtin_prefetch(&r.primitives[bin[k + 2 * kReadAhead] >> kBandBits]);
+    const Primitive primitive = r.primitives[bin[k] >> kBandBits];
     DrawPrimitive(r.calls[primitive.call], primitive, r.vertices, r.rects, clip, scratch);
   }
 }

@@ -96,7 +96,7 @@ class Rasterizer {
   std::unique_ptr<RenderPool> pool_;
   std::unique_ptr<Recording> recording_;
   std::vector<std::vector<std::uint32_t>> scratch_;  // one per thread
-  std::vector<std::vector<std::uint32_t>> picked_;   // one per thread: a quarter's primitives
+  std::vector<std::vector<std::uint32_t>> picked_;   // one per thread: a band's primitives
 };
 
 }  // namespace tarn::platform::video

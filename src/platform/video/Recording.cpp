@@ -10,12 +10,18 @@ namespace {
 
 using raster::PixelBox;
 using raster::Primitive;
-using raster::kQuarterBits;
+using raster::kBandBits;
 using raster::Mix;
 
 // Tiles of 128 x 128 pixels: small enough to share a frame's work out evenly, large
 // enough that few small triangles are set up twice.
 constexpr int kTileShift = 7;
+// A busy tile is shared out in four bands of 32 rows (raster::kBandBits). Bands rather than
+// quarters: a small shape cut by a band's edge is set up once more, but each of its rows is
+// still drawn whole, where a quarter's edge would also cut its rows in two.
+constexpr int kBandsShift = 2;
+constexpr int kBandShift = kTileShift - kBandsShift;
+static_assert(raster::kBandBits == 1 << kBandsShift, "a bit for each band of a tile");
 
 bool Inside(const PixelBox& inner, const PixelBox& outer) {
   return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
@@ -44,13 +50,13 @@ void Rasterizer::Recording::Bin(Primitive primitive, std::uint64_t hash) {
   // take in a whole tile.
   enum { kUnknown, kPaints, kBlends } paints = kUnknown;
   PixelBox painted{};
-  constexpr int kHalf = kTileShift - 1;
   for (int row = box.top >> kTileShift; row <= box.bottom >> kTileShift; ++row) {
-    const std::uint32_t upper = (box.top >> kHalf) <= 2 * row, lower = (box.bottom >> kHalf) > 2 * row;
+    // The bands of this row of tiles that the box reaches, from `first` to `last`.
+    const int top = row << kBandsShift;
+    const int first = std::max(box.top >> kBandShift, top) - top;
+    const int last = std::min(box.bottom >> kBandShift, top + (1 << kBandsShift) - 1) - top;
+    const std::uint32_t bands = ((2u << last) - 1) & ~((1u << first) - 1);
     for (int column = box.left >> kTileShift; column <= box.right >> kTileShift; ++column) {
-      const std::uint32_t left = (box.left >> kHalf) <= 2 * column, right = (box.right >> kHalf) > 2 * column;
-      const std::uint32_t quarters =
-          (left & upper) | (right & upper) << 1 | (left & lower) << 2 | (right & lower) << 3;
       const std::size_t tile = static_cast<std::size_t>(row) * columns + column;
       std::vector<std::uint32_t>& bin = bins[tile];
       const PixelBox whole = TileAt(row, column);
@@ -59,7 +65,7 @@ void Rasterizer::Recording::Bin(Primitive primitive, std::uint64_t hash) {
         paints = raster::PaintsOver(call, primitive, vertices, rects, views.data(), painted) ? kPaints : kBlends;
       }
       if (paints == kPaints && Inside(whole, painted)) starts[tile] = bin.size();
-      bin.push_back(index << kQuarterBits | quarters);
+      bin.push_back(index << kBandBits | bands);
     }
   }
 }
@@ -77,14 +83,14 @@ void Rasterizer::Recording::ChooseTiles(const IDirectDrawSurface7::DrawnTiles& d
       continue;
     }
     hash = Mix(0, bin.size());
-    for (const std::uint32_t entry : bin) hash = Mix(hash, hashes[entry >> kQuarterBits]);
+    for (const std::uint32_t entry : bin) hash = Mix(hash, hashes[entry >> kBandBits]);
     if (!ClearsWhole(bin.front(), tile)) hash = before != 0 ? Mix(before, hash) : 0;
     if (redraw || hash == 0 || hash != before) chosen.push_back(tile);
   }
 }
 
 bool Rasterizer::Recording::ClearsWhole(std::uint32_t entry, int tile) const {
-  const Primitive& primitive = primitives[entry >> kQuarterBits];
+  const Primitive& primitive = primitives[entry >> kBandBits];
   if (primitive.kind != Primitive::ClearRect) return false;
   const D3DRECT& r = rects[primitive.a];
   const PixelBox box = Tile(tile);
@@ -92,7 +98,7 @@ bool Rasterizer::Recording::ClearsWhole(std::uint32_t entry, int tile) const {
 }
 
 void Rasterizer::Recording::PlanJobs(const RenderPool& pool) {
-  constexpr std::size_t kFewest = 64;  // primitives of a tile worth quartering
+  constexpr std::size_t kFewest = 64;  // primitives of a tile worth sharing out in bands
   std::size_t total = 0;
   auto drawn = [this](int tile) {
     return bins[static_cast<std::size_t>(tile)].size() - starts[static_cast<std::size_t>(tile)];
@@ -122,9 +128,8 @@ void Rasterizer::Recording::PlanJobs(const RenderPool& pool) {
 PixelBox Rasterizer::Recording::JobBox(const Job& job) const {
   const PixelBox tile = Tile(job.tile);
   if (job.part < 0) return tile;
-  const int half = 1 << (kTileShift - 1);
-  const int left = tile.left + (job.part & 1) * half, top = tile.top + (job.part >> 1) * half;
-  return {left, top, std::min(left + half - 1, tile.right), std::min(top + half - 1, tile.bottom)};
+  const int top = tile.top + (job.part << kBandShift);
+  return {tile.left, top, tile.right, std::min(top + (1 << kBandShift) - 1, tile.bottom)};
 }
 
 PixelBox Rasterizer::Recording::Tile(int tile) const { return TileAt(tile / columns, tile % columns); }

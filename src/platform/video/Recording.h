@@ -22,7 +22,7 @@ struct Rasterizer::Recording {
   std::vector<std::uint64_t> hashes;  // per primitive
   std::vector<D3DRECT> rects;
   // Per tile, in order, its primitives' indices, each shifted up past four bits that tell
-  // which quarters of the tile the primitive may reach (bit k: part k of a Job).
+  // which bands of the tile the primitive may reach (bit k: part k of a Job).
   std::vector<std::vector<std::uint32_t>> bins;
   // Per tile, where in its bin drawing starts: at the last primitive that paints over the
   // whole tile (see PaintsOver), as what comes before leaves nothing to see.
@@ -30,7 +30,7 @@ struct Rasterizer::Recording {
   // The tiles to draw, and what every tile holds once they are drawn (see DrawnTiles).
   std::vector<int> chosen;
   std::vector<std::uint64_t> after;
-  // A tile, or a quarter of one (part 0 to 3), drawn by one thread.
+  // A tile, or a band of one (part 0 to 3, from the top), drawn by one thread.
   struct Job {
     int tile;
     int part;  // -1: the whole tile
@@ -58,10 +58,10 @@ struct Rasterizer::Recording {
   // Whether a bin entry is a clear of the whole tile.
   bool ClearsWhole(std::uint32_t entry, int tile) const;
   // The jobs of the chosen tiles. A tile holding more than half a thread's part of the
-  // work is drawn as four quarters side by side, each going over the tile's primitives.
-  // Each thread's share covers the same part of the target from one flush to the next
-  // when the same tiles are drawn. Within a share the busiest jobs go first, so that the
-  // threads that help with it at its end take the lighter ones.
+  // work is drawn as four bands, one above the other, each going over the tile's
+  // primitives. Each thread's share covers the same part of the target from one flush to
+  // the next when the same tiles are drawn. Within a share the busiest jobs go first, so
+  // that the threads that help with it at its end take the lighter ones.
   void PlanJobs(const RenderPool& pool);
   // The pixels a job draws, and those of a tile.
   raster::PixelBox JobBox(const Job& job) const;

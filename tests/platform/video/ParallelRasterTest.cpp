@@ -196,7 +196,7 @@ class ParallelRasterTest : public VideoFixture {
            device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
            Draw(TurnedQuad(100, 100, 90, 0.5f, shaded));
          }},
-        {"a crowded tile drawn in quarters",
+        {"a crowded tile drawn in bands",
          [&] {
            MakeTarget(300, 260, 0xFF101010);
            device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, 16, 16, 5));
