@@ -1,7 +1,6 @@
 #include "app/ResourceLists.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cwchar>
 #include <map>
@@ -57,7 +56,7 @@ void ScanInts(const std::wstring& text, int* out, int count) {
     wchar_t* end = nullptr;
     const long value = std::wcstol(at, &end, 10);
     if (end == at) return;
-    out[i] = static_cast<int>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+    out[i] = misc::ClampToInt(value);
     at = end;
   }
 }
@@ -302,19 +301,16 @@ bool ReadGlyph(const CSettingsGroup& group, const CFont& font, std::uint16_t& co
   return true;
 }
 
-// A metric worked out of two at the ends of int's range (a damaged file) stops at the end
-// of the range rather than wrapping round.
-int Saturated(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
-
 void ReadMetrics(const CSettingsGroup& metrics, CFont& font) {
   int padding[4] = {font.Padding.Left, font.Padding.Top, font.Padding.Right, font.Padding.Bottom};
   ScanInts(metrics.GetValue(L"Padding"), padding, 4);
   font.Padding = {padding[0], padding[2], padding[1], padding[3]};
   metrics.ReadInt(L"Space", font.SpaceWidth);
   metrics.ReadInt(L"PixHeight", font.PixHeight);
-  font.PixHeight = Saturated(std::int64_t{font.PixHeight} - font.Padding.Top - font.Padding.Bottom);
+  // Metrics beyond int's range (a damaged file) stop at its ends rather than wrap round.
+  font.PixHeight = misc::ClampToInt(std::int64_t{font.PixHeight} - font.Padding.Top - font.Padding.Bottom);
   metrics.ReadInt(L"Baseline", font.Baseline);
-  font.Baseline = Saturated(std::int64_t{font.PixHeight} - font.Baseline);
+  font.Baseline = misc::ClampToInt(std::int64_t{font.PixHeight} - font.Baseline);
   metrics.ReadInt(L"SymbolGap", font.SymbolGap);
   metrics.ReadInt(L"LineGap", font.LineSpacing);
 }

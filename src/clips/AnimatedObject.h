@@ -92,7 +92,7 @@ class CAnimatedObject {
   int GetPeriodTime() const {
     if (m_Keys.empty()) return 0;
     const std::int64_t last = m_Keys.back().Time;
-    return Saturate(m_Type == AnimationTypePingPong ? last * 2 : last);
+    return misc::ClampToInt(m_Type == AnimationTypePingPong ? last * 2 : last);
   }
   int GetTime() const;
 
@@ -176,9 +176,6 @@ class CAnimatedObject {
     m_Previous = nullptr;
     m_Next = nullptr;
   }
-  static int Saturate(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-  }
   static int Before(int time) { return time == INT32_MIN ? time : time - 1; }
   int Now() const {
     const core::CTimer* timer = m_Timer.Get();
@@ -223,14 +220,14 @@ int CAnimatedObject<StateT>::GetTime() const {
   switch (m_Type) {
     case AnimationTypeOnce:
       r = std::clamp<std::int64_t>(t, 0, std::max<std::int64_t>(last, 0));
-      return Saturate(backward ? last - r : r);
+      return misc::ClampToInt(backward ? last - r : r);
     case AnimationTypeLoop:
       r = wrap(last);
-      return Saturate(backward ? last - r : r);
+      return misc::ClampToInt(backward ? last - r : r);
     case AnimationTypePingPong:
       r = wrap(2 * last);
-      if (!backward) return Saturate(r <= last ? r : 2 * last - r);
-      return Saturate(r <= last ? last - r : r - last);
+      if (!backward) return misc::ClampToInt(r <= last ? r : 2 * last - r);
+      return misc::ClampToInt(r <= last ? last - r : r - last);
   }
   return 0;
 }

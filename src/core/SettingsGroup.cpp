@@ -1,12 +1,12 @@
 #include "core/SettingsGroup.h"
 
 #include <algorithm>
-#include <climits>
 #include <cwchar>
 #include <cwctype>
 
 #include <boost/lexical_cast.hpp>
 
+#include "misc/NumberCast.h"
 #include "platform/Text.h"
 
 namespace tarn::core {
@@ -51,7 +51,7 @@ bool ScanInt(const std::wstring& text, std::size_t& pos, int& out) {
   }
   if (!any) return false;
   if (negative) value = -value;
-  out = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+  out = misc::ClampToInt(value);
   return true;
 }
 

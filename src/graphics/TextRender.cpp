@@ -1,7 +1,6 @@
 #include "graphics/TextRender.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "graphics/Surface.h"
 #include "log/SubSystemLogClient.h"
 #include "misc/Poly.h"
+#include "misc/NumberCast.h"
 #include "misc/WhiteSpace.h"
 
 namespace tarn::graphics {
@@ -21,9 +21,7 @@ constexpr int kVerticalBits = 0x100 | 0x200 | 0x400;
 bool MoreThanOne(int bits) { return (bits & (bits - 1)) != 0; }
 
 // Pixel positions add font metrics from files: sums saturate instead of overflowing.
-int Add(int a, long long b) {
-  return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
-}
+int Add(int a, long long b) { return misc::ClampToInt(a + b); }
 
 long long Advance(const CFont& font, const CFont::CharInfo& glyph) {
   return static_cast<long long>(glyph.Width) + font.SymbolGap;

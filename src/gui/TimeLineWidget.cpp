@@ -52,7 +52,7 @@ const std::wstring& CTimeLineWidget::GetImageId(const std::wstring& key) const {
 int CTimeLineWidget::FrameToTime(int frame) const {
   if (m_FramesPerSecond == 0) return 0;
   const long long time = static_cast<long long>(frame) * (1000 / m_FramesPerSecond);
-  return static_cast<int>(std::clamp<long long>(time, INT32_MIN, INT32_MAX));
+  return misc::ClampToInt(time);
 }
 
 int CTimeLineWidget::TimeToFrame(int milliseconds) const {

@@ -29,6 +29,13 @@ constexpr Int NumberCast(Float value) noexcept {
   return static_cast<Int>(value);
 }
 
+// A wide integer (a sum or product of ints, a number read from a file) as an int, stopping
+// at the ends of int's range rather than wrapping round.
+constexpr int ClampToInt(long long value) noexcept {
+  using Limits = std::numeric_limits<int>;
+  return static_cast<int>(value < Limits::min() ? Limits::min() : value > Limits::max() ? Limits::max() : value);
+}
+
 // A script number passed to an unsigned 32-bit parameter: truncated toward zero and
 // taken modulo 2^32, so -1 becomes 4294967295. NaN and infinities give 0.
 inline std::uint32_t ScriptToUnsigned(double value) noexcept {

@@ -51,4 +51,12 @@ TEST(NumberCast, ScriptUnsignedWrapsModulo32Bits) {
   for (const auto& c : cases) EXPECT_EQ(ScriptToUnsigned(c.in), c.out) << c.in;
 }
 
+TEST(NumberCast, WideIntegersStopAtTheEndsOfInt) {
+  constexpr int kMost = std::numeric_limits<int>::max(), kLeast = std::numeric_limits<int>::min();
+  static_assert(ClampToInt(-5) == -5 && ClampToInt(kMost) == kMost && ClampToInt(kLeast) == kLeast);
+  static_assert(ClampToInt(kMost + 1LL) == kMost && ClampToInt(kLeast - 1LL) == kLeast);
+  static_assert(ClampToInt(std::numeric_limits<long long>::max()) == kMost);
+  static_assert(ClampToInt(std::numeric_limits<long long>::min()) == kLeast);
+}
+
 }  // namespace tarn::misc

@@ -19,8 +19,9 @@ namespace {
 std::string g_Logged;
 void Keep(LogChannel, LogLevel, const std::string& text) { g_Logged += text + "\n"; }
 
-// RenderThreads while this thread may run on the first `processors` processors only.
-int WorkersOn(int processors) {
+// Lets this thread, and the threads it starts, run on the first `processors` of the
+// processors it may use; returns those, to be given back.
+cpu_set_t KeepFirstProcessors(int processors) {
   cpu_set_t all, some;
   sched_getaffinity(0, sizeof all, &all);
   CPU_ZERO(&some);
@@ -30,6 +31,12 @@ int WorkersOn(int processors) {
     ++taken;
   }
   sched_setaffinity(0, sizeof some, &some);
+  return all;
+}
+
+// RenderThreads while this thread may run on the first `processors` processors only.
+int WorkersOn(int processors) {
+  const cpu_set_t all = KeepFirstProcessors(processors);
   const int workers = RenderThreads();
   sched_setaffinity(0, sizeof all, &all);
   return workers;
@@ -99,15 +106,7 @@ TEST(RenderPool, JoinsItsWorkersWhenStoppedTheMomentABatchEnds) {
   // Workers woken for a batch that the calling thread finished alone are still waking
   // when the pool stops. Crowded onto two processors, some are put aside at every point
   // of that; none may sleep through the join, or this test never ends.
-  cpu_set_t all, two;
-  sched_getaffinity(0, sizeof all, &all);
-  CPU_ZERO(&two);
-  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
-    if (!CPU_ISSET(cpu, &all)) continue;
-    CPU_SET(cpu, &two);
-    ++taken;
-  }
-  sched_setaffinity(0, sizeof two, &two);
+  const cpu_set_t all = KeepFirstProcessors(2);
   for (int round = 0; round < 20000; ++round) {
     RenderPool pool(4);
     std::atomic<int> runs{0};
