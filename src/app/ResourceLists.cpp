@@ -308,9 +308,15 @@ void ReadMetrics(const CSettingsGroup& metrics, CFont& font) {
   metrics.ReadInt(L"Space", font.SpaceWidth);
   metrics.ReadInt(L"PixHeight", font.PixHeight);
   // Metrics beyond int's range (a damaged file) stop at its ends rather than wrap round.
-  font.PixHeight = misc::ClampToInt(std::int64_t{font.PixHeight} - font.Padding.Top - font.Padding.Bottom);
+  const std::int64_t height = std::int64_t{font.PixHeight} - font.Padding.Top - font.Padding.Bottom;
+  font.PixHeight = misc::ClampToInt(height);
   metrics.ReadInt(L"Baseline", font.Baseline);
-  font.Baseline = misc::ClampToInt(std::int64_t{font.PixHeight} - font.Baseline);
+  const std::int64_t baseline = std::int64_t{font.PixHeight} - font.Baseline;
+  font.Baseline = misc::ClampToInt(baseline);
+  if (font.PixHeight != height || font.Baseline != baseline) {
+    GetLog().LogFormat(Warning, L"Font '%s': its line height or baseline, worked out of PixHeight, Baseline and Padding, "
+                                L"lies beyond the numbers a font can hold and stops at their end", font.Name);
+  }
   metrics.ReadInt(L"SymbolGap", font.SymbolGap);
   metrics.ReadInt(L"LineGap", font.LineSpacing);
 }

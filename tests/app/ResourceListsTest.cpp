@@ -340,6 +340,7 @@ TEST_F(ResourceListsTest, FontMetricsAtTheEndsOfTheRangeStopThere) {
   EXPECT_EQ(font->Padding.Bottom, INT_MAX);
   EXPECT_EQ(font->PixHeight, INT_MIN);
   EXPECT_EQ(font->Baseline, INT_MIN);
+  EXPECT_NE(log.find("Font 'huge': its line height or baseline"), std::string::npos) << log;
 }
 
 // The font viewer builds fonts through LoadFont itself: a metric that is no number refuses
