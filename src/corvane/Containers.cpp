@@ -9,9 +9,13 @@ void KeepAlivePolicy::BeforeCall(CHost&, lua_State* L, ObjectHolder*, bool) {
 }
 
 int KeepAlivePolicy::AfterCall(CHost&, lua_State* L, ObjectHolder*, bool, int results) {
-  if (results != 1 || !ToHolder(L, -1)) return results;
+  ObjectHolder* result = results == 1 ? ToHolder(L, -1) : nullptr;
+  if (!result) return results;
   int source = m_Source == 0 ? lua_upvalueindex(1) : m_Source;
   if (lua_type(L, source) != LUA_TUSERDATA) return results;
+  // The result refers into the source (an iterator into its container), so it goes with
+  // the source's object, even as a copy that Lua owns.
+  BorrowLife(result, ToHolder(L, source));
   KeepValueAlive(L, -1, source);
   return results;
 }

@@ -166,7 +166,7 @@ template <class It, bool Ordered>
 CustomClass<It>* IteratorClass(const std::string& name, bool writable) {
   auto* cls = new CustomClass<It>(name);
   cls->Document(IteratorDocs(Ordered));
-  cls->template Constructor<const It&>();
+  cls->template Constructor<const It&>(KeepAlive(1));
   if (writable) {
     cls->Property("value", &IteratorValue<It>, &IteratorSetValue<It>);
   } else {

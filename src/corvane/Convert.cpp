@@ -244,7 +244,7 @@ void DescribeArgs(CHost& host, lua_State* L, int first, std::string& out) {
 
 ObjectHolder* NewHolder(CHost& host, lua_State* L, GenericClass* cls) {
   auto* holder = static_cast<ObjectHolder*>(lua_newuserdata(L, sizeof(ObjectHolder)));
-  *holder = ObjectHolder{nullptr, cls, 0, 0, 0, 0, kHolderMagic, nullptr};
+  *holder = ObjectHolder{nullptr, cls, 0, 0, 0, 0, kHolderMagic, nullptr, 0};
   if (!ApplyMetatable(host, L, cls)) {
     lua_pop(L, 1);
     return nullptr;

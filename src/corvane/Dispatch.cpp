@@ -95,9 +95,7 @@ int KeepObjectAlive(lua_State* L, int results, int source = lua_upvalueindex(1))
   ObjectHolder* result = ToHolder(L, -1);
   if (!result || result->owned || result->counted) return results;
   // A part of a life-marked object goes with it, unless the part has a mark of its own.
-  if (!result->life) {
-    if (ObjectHolder* parent = ToHolder(L, source)) ShareLife(result, parent->life);
-  }
+  BorrowLife(result, ToHolder(L, source));
   KeepValueAlive(L, -1, source);
   return results;
 }
@@ -113,7 +111,7 @@ int MethodProxyBody(CHost& host, lua_State* L, bool throughBase) {
   // and outlive what the holder held when it was made (a holder type that was swapped).
   auto* base = static_cast<GenericClass*>(lua_touserdata(L, lua_upvalueindex(3)));
   void* object = IsGone(origin) ? nullptr : origin->cls->CastTo(host, origin->object, base->GetKey());
-  ObjectHolder local{object, base, 0, origin->isConst, 0, 0, kHolderMagic, origin->life};
+  ObjectHolder local{object, base, 0, origin->isConst, 0, 0, kHolderMagic, origin->life, origin->lifeBorrowed};
   return KeepObjectAlive(L, DispatchMethod(host, L, *base, &local, origin, set->name, set->overloads));
 }
 
@@ -200,7 +198,7 @@ int IndexBody(CHost& host, lua_State* L) {
       return 1;
     }
     if (!CheckLive(host, *holder, key)) return 0;
-    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic, holder->life};
+    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic, holder->life, holder->lifeBorrowed};
     return KeepObjectAlive(L, member->Get(host, L, found.cls == holder->cls ? holder : &local, 1), 1);
   }
   host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", text);
@@ -229,7 +227,7 @@ int NewIndexBody(CHost& host, lua_State* L) {
   void* object = IsGone(holder) ? nullptr : holder->object;
   if (FindMemberIn(host, holder->cls, object, key, found, member, constant) && member) {
     if (!CheckLive(host, *holder, key)) return 0;
-    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic, holder->life};
+    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic, holder->life, holder->lifeBorrowed};
     member->Set(host, L, found.cls == holder->cls ? holder : &local, 3);
     return 0;
   }

@@ -223,14 +223,15 @@ void GenericClass::Attach(ObjectHolder& holder, void* object) const {
 
 void GenericClass::Finalize(ObjectHolder& holder) const {
   void* object = holder.object;
-  bool gone = IsGone(&holder);
+  // A marked object that native code freed is not Lua's to delete any more; one that only
+  // referred into what was freed still is.
+  const bool freed = IsGone(&holder) && !holder.lifeBorrowed;
   holder.object = nullptr;
   if (holder.life) {
     holder.life->Release();
     holder.life = nullptr;
   }
-  // A marked object that native code freed is not Lua's to delete any more.
-  if (!object || gone) return;
+  if (!object || freed) return;
   if (holder.counted) {
     if (m_Release) m_Release(object);
   } else if (holder.owned && m_Delete) {

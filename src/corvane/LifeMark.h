@@ -10,8 +10,9 @@
 //      handle holds one reference, so the object lives as long as any handle does.
 //   3. Owned by native code and life-marked: the class derives from CLifeMarked, or
 //      LifeMarkOf<T> is specialised for it. The mark's cell is shared by the object and by
-//      every handle of it (and by handles of objects inside it, such as members), and it
-//      outlives the object while any handle holds it. The library checks the cell whenever
+//      every handle of it (and by handles of objects inside it, such as members, and of
+//      copies that refer into it, such as iterators), and it outlives the object while any
+//      handle holds it. The library checks the cell whenever
 //      the handle is used, as the object of a method, property or operator, and as an
 //      argument; using a gone object is an error naming the class and the method.
 //   4. Owned by native code for as long as the program, the host or the application

@@ -62,6 +62,9 @@ struct ObjectHolder {
   std::uint8_t lookups;  // method look-ups so far (saturating): the second one is cached
   std::uint32_t magic;
   LifeCell* life;        // the object's life mark (one reference), or null when unmarked
+  // The mark is not the object's own but that of what the object refers into (the container
+  // of an iterator): when that has gone, the object is still Lua's to delete.
+  std::uint8_t lifeBorrowed;
 };
 constexpr std::uint32_t kHolderMagic = 0xC0B7A4E1u;
 
@@ -80,6 +83,14 @@ inline bool IsGone(const ObjectHolder* holder) { return holder->life && !holder-
 inline void ShareLife(ObjectHolder* holder, LifeCell* cell) {
   if (cell) cell->AddRef();
   holder->life = cell;
+}
+
+// Makes a result that refers into the source's object go with that object: it takes the
+// source's mark, unless it has a mark of its own.
+inline void BorrowLife(ObjectHolder* result, const ObjectHolder* source) {
+  if (result->life || !source || !source->life) return;
+  ShareLife(result, source->life);
+  result->lifeBorrowed = 1;
 }
 
 // A temporary built implicitly for one call; destroyed when the call's scope closes.

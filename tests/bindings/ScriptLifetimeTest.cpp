@@ -70,6 +70,17 @@ TEST_F(ScriptLifetimeTest, ADestroyedTimerIsReportedNotRead) {
   }
 }
 
+// A timer's id is a string inside the timer: an iterator over it, and one made from that
+// iterator, go with the timer.
+TEST_F(ScriptLifetimeTest, AnIteratorOverADestroyedTimersIdIsReportedNotRead) {
+  const std::vector<std::string> reported =
+      Report("t = time.AttachTimer('timer', nil) it = t.GetId().begin() after = it + 1 "
+             "copy = std.wstring.const_iterator(it) time.RemoveTimer(t) a = it.value b = after.value "
+             "c = copy.value it = nil after = nil copy = nil collectgarbage()");
+  ASSERT_EQ(reported.size(), 3u);
+  for (const std::string& error : reported) EXPECT_EQ(error, "std.wstring.const_iterator.value: the object was destroyed.");
+}
+
 TEST_F(ScriptLifetimeTest, TheAudioManagersTimerDestroyedByAScript) {
   auto fake = std::make_shared<sound::test::FakeAudio>();
   sound::CAudioManager audio{time.AttachTimer(L"AudioManager", nullptr),

@@ -45,7 +45,8 @@ TEST(ScriptFuzz, FixedSeeds) {
 // found the cleared list too, after 50,000 calls.) Million-call runs found faults too late
 // in the run to keep here; each has a test of its own through Lua: seed 22 (670,000
 // calls), an object's parent group collected; 23 (830,000), a group adopted by a holder
-// made for one call; 41 (770,000), 65536 copies of a vector of 65536 elements.
+// made for one call; 41 (770,000), 65536 copies of a vector of 65536 elements; 58
+// (720,000), an iterator over the id of a timer that was then destroyed.
 TEST(ScriptFuzz, FoundSeeds) {
   const struct {
     std::uint32_t seed;
