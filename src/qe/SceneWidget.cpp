@@ -195,9 +195,12 @@ void CSceneWidget::DoUpdate() {
 
 CBaseSceneObject* CSceneWidget::HitTest(const IntVector& point) const {
   if (!m_Scene) return nullptr;
-  const IntVector scenePoint(point.X - static_cast<int>(std::trunc(m_SceneOffset.X)),
-                             point.Y - static_cast<int>(std::trunc(m_SceneOffset.Y)));
-  return m_Scene->HitTest(FloatVector(static_cast<float>(scenePoint.X), static_cast<float>(scenePoint.Y)));
+  // The difference of whole numbers, worked out in double: the same as in int for every
+  // offset an int can hold, with no overflow for a scene moved beyond that.
+  auto along = [](int position, float offset) {
+    return static_cast<float>(position - std::trunc(static_cast<double>(offset)));
+  };
+  return m_Scene->HitTest(FloatVector(along(point.X, m_SceneOffset.X), along(point.Y, m_SceneOffset.Y)));
 }
 
 bool CSceneWidget::OnMouseMove(const IntVector& point, int modifiers, bool broadcast) {

@@ -207,6 +207,18 @@ TEST_F(SceneWidgetTest, MouseMoveFocusesVisibleObjectsOnly) {
   EXPECT_EQ(TakeCalls(), "CreateScript __object_script_1; leave");
 }
 
+// Insets at the ends of the float range put the scene beyond any int: the pointer then
+// lies over no object, and working out where it lies overflows nothing.
+TEST_F(SceneWidgetTest, ASceneMovedBeyondTheRangeOfIntHitsNothing) {
+  scene->InsertObject(MakeObject(L"key", FloatVector(50.0f, 50.0f)), nullptr);
+  for (const float inset : {-3.0e38f, 3.0e38f, -2147483648.0f}) {
+    widget->SetInsets(tarn::gui::FloatInsets(inset, inset, 5.0f, 5.0f));
+    Show();
+    EXPECT_TRUE(widget->OnMouseMove(IntVector(7, 7), 0, false)) << inset;
+    EXPECT_EQ(level.GetFocusedObject(), nullptr) << inset;
+  }
+}
+
 TEST_F(SceneWidgetTest, ReleaseWhileDraggingIsAClick) {
   scene->InsertObject(MakeObject(L"key", FloatVector(50.0f, 50.0f), "rec('click')"), nullptr);
   Show();
