@@ -11,6 +11,8 @@
 #include "graphics/TextRenderHook.h"
 #include "graphics/TextureParts.h"
 #include "graphics/TileCache.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/Geometry.h"
 #include "misc/NumberCast.h"
 
@@ -18,6 +20,8 @@ namespace tarn::graphics {
 namespace {
 
 constexpr uint32_t kLineList = 2;
+// The most pieces of a texture box drawn where no back buffer size is known.
+constexpr double kMostBoxPiecesUnsized = 1 << 20;
 constexpr uint32_t kTriangleList = 4;
 
 float Clamp01(float value) { return std::min(1.0f, std::max(0.0f, value)); }
@@ -483,6 +487,18 @@ void CRenderer::DrawBoxPiece(const ITextureParts& texture, const BoxBand& column
   std::int64_t firstX = 0, lastX = 0, firstY = 0, lastY = 0;
   xs.Visible(visible.left, visible.right, firstX, lastX);
   ys.Visible(visible.top, visible.bottom, firstY, lastY);
+  // More pieces where the box shows than the back buffer has pixels (a matrix that shrinks
+  // each repeat far below a pixel) would cost a quad each for less than a pixel, with no
+  // bound on their number: the piece is left out instead.
+  const double pieces = (static_cast<double>(lastX - firstX) + 1.0) * (static_cast<double>(lastY - firstY) + 1.0);
+  const double most = std::max(static_cast<double>(m_Width) * m_Height, kMostBoxPiecesUnsized);
+  if (lastX >= firstX && lastY >= firstY && pieces > most) {
+    GetLog().LogFormat(core::Warning,
+                       L"RenderTextureBox: a piece of the box would be drawn %.0f times where it shows, more "
+                       L"than the %.0f the screen has room for; it is left out",
+                       pieces, most);
+    return;
+  }
   for (std::int64_t j = firstY; j <= lastY; ++j) {
     for (std::int64_t i = firstX; i <= lastX; ++i) {
       DrawTexturePieces(from,

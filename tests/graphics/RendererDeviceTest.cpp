@@ -15,6 +15,7 @@
 #include "graphics/Surface.h"
 #include "platform/video/VideoSystem.h"
 #include "support/FakeHost.h"
+#include "support/LogCapture.h"
 #include "support/RecordingDevice.h"
 
 namespace tarn::graphics {
@@ -312,6 +313,26 @@ TEST_F(RendererDeviceTest, ScaledTextureBoxRepeatsJoinWithoutSeams) {
       ASSERT_EQ(At(f, x, y), green) << x << "," << y;
     }
   }
+}
+
+// A matrix that shrinks each repeat far below a pixel would draw a piece of the box in more
+// quads than the screen has pixels, with no bound: that piece is left out, with a warning,
+// and the call returns.
+TEST_F(RendererDeviceTest, ABoxShrunkFarBelowAPixelARepeatIsLeftOut) {
+  Start(1024, 768);
+  CSurface* s = MakeSurface(6, 6, PF_A8R8G8B8, [](int, int) { return 0xFF20C040u; });
+  test::FakeTexture texture;
+  texture.AddPart(s, 0, 0, 6, 6, 0, 0);
+  std::string logged;
+  const Frame f = Draw([&] {
+    logged = test::CaptureLog([&] {
+      CRenderer::CStateGuard shrunk(*renderer);
+      renderer->ApplyMatrix(misc::MatrixScale(1e-7f, 1e-7f));
+      renderer->RenderTextureBox(&texture, misc::FloatRect(0, 0, 1e12f, 1e12f), misc::IntRect(0, 0, 6, 6), Color());
+    });
+  });
+  EXPECT_NE(logged.find("RenderTextureBox: a piece of the box would be drawn"), std::string::npos) << logged;
+  EXPECT_EQ(f.width, 1024);
 }
 
 // The textures a box is drawn from follow its picture: new pixels committed to the picture's
