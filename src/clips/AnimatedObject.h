@@ -277,7 +277,7 @@ void CAnimatedObject<StateT>::EvaluateStopped(int now) {
     const KeyState& b = m_Keys[i + 1];
     if (a.Time <= now && now <= b.Time) {
       const float span = static_cast<float>(std::int64_t{b.Time} - a.Time);
-      InterpolateBetween(a, b, span > 0 ? static_cast<float>(now - a.Time) / span : 0.0f);
+      InterpolateBetween(a, b, span > 0 ? static_cast<float>(std::int64_t{now} - a.Time) / span : 0.0f);
       return;
     }
   }

@@ -145,6 +145,14 @@ TEST_F(AnimatedObjectTest, StoppedObjectsAreEvaluatedDirectlyWithoutSounds) {
   EXPECT_EQ(object.GetAnimationState(), AnimationStateStopped);
 }
 
+// Keys at the ends of int's range: the time into the span is worked out without overflow.
+TEST_F(AnimatedObjectTest, AStoppedObjectBetweenKeysAtTheEndsOfTheRangeInterpolates) {
+  object.Key(-2147483647 - 1, 0, true);
+  object.Key(2000, 300, true);
+  object.SetTime(0, true);
+  EXPECT_NEAR(object.x, 300.0f * 2147483648.0f / 2147485648.0f, 0.01f);
+}
+
 TEST_F(AnimatedObjectTest, PlayFromPauseContinuesAndReappliesTheKeyAtThatTime) {
   ThreeKeys();
   object.Play();
