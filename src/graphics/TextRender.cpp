@@ -36,7 +36,7 @@ misc::Rect<float> LineBox(const CTextRender::Params& p, int x, int y, float widt
 }  // namespace
 
 // Collects the glyph quads per device surface and submits them surface by surface at the end.
-class CTextRender::WalkModuleNormalRender : public WalkModule {
+class CTextRender::WalkModuleNormalRender final : public WalkModule {
  public:
   void SetRenderer(CRenderer* renderer) { m_Renderer = renderer; }
 
@@ -80,7 +80,7 @@ class CTextRender::WalkModuleNormalRender : public WalkModule {
 };
 
 // Fills one rectangle per line behind each run of selected characters.
-class CTextRender::WalkModuleSelectionRender : public WalkModule {
+class CTextRender::WalkModuleSelectionRender final : public WalkModule {
  public:
   void SetRenderer(CRenderer* renderer) { m_Renderer = renderer; }
 
@@ -115,7 +115,7 @@ class CTextRender::WalkModuleSelectionRender : public WalkModule {
   misc::Rect<float> m_Run;
 };
 
-class CTextRender::WalkModuleCharPosCalculator : public WalkModule {
+class CTextRender::WalkModuleCharPosCalculator final : public WalkModule {
  public:
   void Set(misc::Rect<int>* out, int target) {
     m_Out = out;
@@ -132,7 +132,7 @@ class CTextRender::WalkModuleCharPosCalculator : public WalkModule {
   int m_Target = 0;
 };
 
-class CTextRender::WalkModuleHitTester : public WalkModule {
+class CTextRender::WalkModuleHitTester final : public WalkModule {
  public:
   void Set(const misc::Vector<int>* point, bool exactOnly, int* index, bool* leftHalf,
            bool* upperHalf) {
@@ -177,7 +177,7 @@ class CTextRender::WalkModuleHitTester : public WalkModule {
   const misc::Vector<int>* m_Point = nullptr;
 };
 
-class CTextRender::WalkModuleTextSizeCalculator : public WalkModule {
+class CTextRender::WalkModuleTextSizeCalculator final : public WalkModule {
  public:
   void Set(misc::Vector<int>* size) { m_Size = size; }
   bool OnLine(Params& p, int, int y, int, int width) override {
@@ -190,7 +190,7 @@ class CTextRender::WalkModuleTextSizeCalculator : public WalkModule {
   misc::Vector<int>* m_Size = nullptr;
 };
 
-class CTextRender::WalkModuleUnderlineRender : public WalkModule {
+class CTextRender::WalkModuleUnderlineRender final : public WalkModule {
  public:
   void SetRenderer(CRenderer* renderer) { m_Renderer = renderer; }
   bool OnLine(Params& p, int, int y, int x, int width) override {
