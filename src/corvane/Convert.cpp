@@ -282,7 +282,7 @@ int PushMemberObject(CHost& host, lua_State* L, const TypeKey& key, void* member
   holder->isConst = isConst;
   // The member lives inside its parent: the holder keeps the parent alive, and the
   // member goes when a life-marked parent goes.
-  if (ObjectHolder* parent = ToHolder(L, parentIndex)) ShareLife(holder, parent->life);
+  BorrowLife(holder, ToHolder(L, parentIndex));
   KeepValueAlive(L, -1, parentIndex);
   return 1;
 }
