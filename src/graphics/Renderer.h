@@ -197,6 +197,9 @@ class CRenderer {
   std::unique_ptr<CRenderBatch> m_Batch;
   // The repeated cells that texture boxes are drawn from.
   std::unique_ptr<CTileCache> m_TileCache;
+  // A box piece left out for its number of repeats is logged once: a script draws the same
+  // box on every frame.
+  bool m_BoxPieceLeftOutLogged = false;
   // The renderer's own text layout engine, used unless another one is set.
   std::unique_ptr<CTextRender> m_OwnTextLayout;
   std::unique_ptr<ITextRender> m_OwnTextRender;

@@ -493,10 +493,14 @@ void CRenderer::DrawBoxPiece(const ITextureParts& texture, const BoxBand& column
   const double pieces = (static_cast<double>(lastX - firstX) + 1.0) * (static_cast<double>(lastY - firstY) + 1.0);
   const double most = std::max(static_cast<double>(m_Width) * m_Height, kMostBoxPiecesUnsized);
   if (lastX >= firstX && lastY >= firstY && pieces > most) {
-    GetLog().LogFormat(core::Warning,
-                       L"RenderTextureBox: a piece of the box would be drawn %.0f times where it shows, more "
-                       L"than the %.0f the screen has room for; it is left out",
-                       pieces, most);
+    if (!m_BoxPieceLeftOutLogged) {
+      m_BoxPieceLeftOutLogged = true;
+      GetLog().LogFormat(core::Warning,
+                         L"RenderTextureBox: a piece of the box would be drawn %.0f times where it shows, more "
+                         L"than the %.0f the screen has room for; it is left out, and such pieces from now on "
+                         L"without a word",
+                         pieces, most);
+    }
     return;
   }
   for (std::int64_t j = firstY; j <= lastY; ++j) {

@@ -323,16 +323,19 @@ TEST_F(RendererDeviceTest, ABoxShrunkFarBelowAPixelARepeatIsLeftOut) {
   CSurface* s = MakeSurface(6, 6, PF_A8R8G8B8, [](int, int) { return 0xFF20C040u; });
   test::FakeTexture texture;
   texture.AddPart(s, 0, 0, 6, 6, 0, 0);
+  const auto drawShrunk = [&] {
+    CRenderer::CStateGuard shrunk(*renderer);
+    renderer->ApplyMatrix(misc::MatrixScale(1e-7f, 1e-7f));
+    renderer->RenderTextureBox(&texture, misc::FloatRect(0, 0, 1e12f, 1e12f), misc::IntRect(0, 0, 6, 6), Color());
+  };
   std::string logged;
-  const Frame f = Draw([&] {
-    logged = test::CaptureLog([&] {
-      CRenderer::CStateGuard shrunk(*renderer);
-      renderer->ApplyMatrix(misc::MatrixScale(1e-7f, 1e-7f));
-      renderer->RenderTextureBox(&texture, misc::FloatRect(0, 0, 1e12f, 1e12f), misc::IntRect(0, 0, 6, 6), Color());
-    });
-  });
-  EXPECT_NE(logged.find("RenderTextureBox: a piece of the box would be drawn"), std::string::npos) << logged;
+  const Frame f = Draw([&] { logged = test::CaptureLog(drawShrunk); });
+  const std::string warning = "RenderTextureBox: a piece of the box would be drawn";
+  EXPECT_NE(logged.find(warning), std::string::npos) << logged;
   EXPECT_EQ(f.width, 1024);
+  // Drawn again on the next frame, as a script draws it on every frame, it adds nothing to the log.
+  Draw([&] { logged = test::CaptureLog(drawShrunk); });
+  EXPECT_EQ(logged.find(warning), std::string::npos) << logged;
 }
 
 // The textures a box is drawn from follow its picture: new pixels committed to the picture's
