@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "app/Application.h"
 #include "core/SettingsGroup.h"
@@ -233,18 +235,24 @@ misc::IntVector CBaseWidget::ToParentPos(const misc::IntVector& point) const {
   return RoundVector(misc::FloatVector(point) * m_Rotation + m_Offset);
 }
 
-bool CBaseWidget::IsAncestorOrSelf(const CBaseWidget* widget) const {
-  for (const CBaseWidget* at = this; at;) {
+bool CBaseWidget::SubtreeHolds(const CBaseWidget* widget) const {
+  std::vector<const CBaseWidget*> pending{this};
+  // A widget under two parents is reached twice; it is searched once.
+  std::unordered_set<const CBaseWidget*> seen{this};
+  while (!pending.empty()) {
+    const CBaseWidget* at = pending.back();
+    pending.pop_back();
     if (at == widget) return true;
-    const auto* asChild = dynamic_cast<const CWidget*>(at);
-    at = asChild ? asChild->GetParentWidget() : nullptr;
+    for (const WidgetPtrT& child : at->m_Children) {
+      if (seen.insert(child.get()).second) pending.push_back(child.get());
+    }
   }
   return false;
 }
 
 void CBaseWidget::AddWidget(const WidgetPtrT& child) {
   if (!child || std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end()) return;
-  if (IsAncestorOrSelf(child.get())) {
+  if (child->SubtreeHolds(this)) {
     GetLog().LogFormat(core::Error, L"Widget \"%s\" cannot become a child of its own subtree",
                        child->GetId());
     return;

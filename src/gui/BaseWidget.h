@@ -142,7 +142,9 @@ class CBaseWidget : public misc::CRefCountedObj {
 
  private:
   void ReplaceLayoutBox(std::shared_ptr<CLayoutBox> box);
-  bool IsAncestorOrSelf(const CBaseWidget* widget) const;
+  // Whether widget is this widget or lies under it, down every child list: a widget added
+  // to two parents lies in both lists.
+  bool SubtreeHolds(const CBaseWidget* widget) const;
 
   std::wstring m_Id;
   misc::FloatVector m_Offset;

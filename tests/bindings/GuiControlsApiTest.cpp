@@ -93,6 +93,22 @@ TEST_F(GuiControlsApiTest, ScriptsBuildAndDriveTheControls) {
   EXPECT_FALSE(Run("tarn.gui.CToolbarWidget()")) << "the toolbar has no script constructor";
 }
 
+// Buttons made with one caption label each add it, so it lies under all of them. The label
+// cannot take in the first button: that loop kept both alive for ever and sent every search
+// of the tree round it until the stack ran out.
+TEST_F(GuiControlsApiTest, ACaptionSharedByButtonsCannotTakeInOneOfThem) {
+  EXPECT_TRUE(Run(R"(
+    local gui = tarn.gui
+    local img = tarn.graphics.CImage('no such texture')
+    local label = gui.CLabelWidgetPtrT(gui.CLabelWidget())
+    local first = gui.CButtonWidget(img, label, 'first', 0, 0)
+    local second = gui.CButtonWidget(img, label, 'second', 0, 0)
+    label.AddWidget(gui.CWidgetPtrT(first))
+    assert(label.GetWidget('first', true).get() == nil)
+    assert(first.GetWidget('none', true).get() == nil)
+  )")) << LastError();
+}
+
 TEST_F(GuiControlsApiTest, TheTreeTakesNodesAndAsksItsScriptHandler) {
   EXPECT_TRUE(Run(R"(
     local gui = tarn.gui

@@ -46,10 +46,11 @@ TEST(ScriptFuzz, FixedSeeds) {
 // in the run to keep here; each has a test of its own through Lua: seed 22 (670,000
 // calls), an object's parent group collected; 23 (830,000), a group adopted by a holder
 // made for one call; 41 (770,000), 65536 copies of a vector of 65536 elements; 58
-// (720,000), an iterator over the id of a timer that was then destroyed. Three more have tests
-// in their own subsystems: 86 (960,000), a scene widget's offset beyond the range of int;
-// 88 (950,000), a texture box shrunk far below a pixel a repeat; 109 (470,000), a stopped
-// animation between keys at the ends of int's range.
+// (720,000), an iterator over the id of a timer that was then destroyed; 330 (225,000), a
+// caption label shared by buttons taking in the first of them (a loop of children, leaked).
+// Three more have tests in their own subsystems: 86 (960,000), a scene widget's offset
+// beyond the range of int; 88 (950,000), a texture box shrunk far below a pixel a repeat;
+// 109 (470,000), a stopped animation between keys at the ends of int's range.
 TEST(ScriptFuzz, FoundSeeds) {
   const struct {
     std::uint32_t seed;

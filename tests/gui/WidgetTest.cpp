@@ -59,6 +59,23 @@ TEST(WidgetTree, AWidgetCannotContainItsOwnAncestor) {
   EXPECT_EQ(root->GetParentWidget(), nullptr);
 }
 
+// A widget added to two parents lies in both lists; its parent link names the last. Taking
+// in its first parent would close a loop that every walk down the tree would go round for
+// ever.
+TEST(WidgetTree, AWidgetUnderTwoParentsCannotContainEither) {
+  const ProbePtrT first = MakeProbe(L"first", nullptr);
+  const ProbePtrT second = MakeProbe(L"second", nullptr);
+  const ProbePtrT shared = MakeProbe(L"shared", nullptr);
+  first->AddWidget(shared);
+  second->AddWidget(shared);
+  for (const ProbePtrT& parent : {first, second}) {
+    const std::string log = CaptureLog([&] { shared->AddWidget(parent); });
+    EXPECT_NE(log.find("own subtree"), std::string::npos);
+  }
+  EXPECT_EQ(ChildIds(*shared), L"");
+  EXPECT_EQ(first->GetWidget(L"none", true), nullptr);
+}
+
 TEST(WidgetTree, GetWidgetSearchesEachLevelBeforeItsSubtrees) {
   const ProbePtrT root = MakeProbe(L"r", nullptr);
   const ProbePtrT first = MakeProbe(L"first", nullptr, 9);
