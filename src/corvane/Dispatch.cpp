@@ -88,6 +88,12 @@ bool CheckLive(CHost& host, const ObjectHolder& holder, std::string_view name) {
   return false;
 }
 
+// A holder for one call on object, a base or a member of the object `from` holds: it keeps
+// from's constness and life mark, and owns nothing.
+ObjectHolder PartOf(const ObjectHolder& from, void* object, GenericClass* cls) {
+  return ObjectHolder{object, cls, 0, from.isConst, 0, 0, kHolderMagic, from.life, from.lifeBorrowed};
+}
+
 // A borrowed object returned by a method or property (a pointer or reference into the
 // object, or its "this") keeps the object at index source alive while the result lives.
 int KeepObjectAlive(lua_State* L, int results, int source = lua_upvalueindex(1)) {
@@ -111,7 +117,7 @@ int MethodProxyBody(CHost& host, lua_State* L, bool throughBase) {
   // and outlive what the holder held when it was made (a holder type that was swapped).
   auto* base = static_cast<GenericClass*>(lua_touserdata(L, lua_upvalueindex(3)));
   void* object = IsGone(origin) ? nullptr : origin->cls->CastTo(host, origin->object, base->GetKey());
-  ObjectHolder local{object, base, 0, origin->isConst, 0, 0, kHolderMagic, origin->life, origin->lifeBorrowed};
+  ObjectHolder local = PartOf(*origin, object, base);
   return KeepObjectAlive(L, DispatchMethod(host, L, *base, &local, origin, set->name, set->overloads));
 }
 
@@ -198,7 +204,7 @@ int IndexBody(CHost& host, lua_State* L) {
       return 1;
     }
     if (!CheckLive(host, *holder, key)) return 0;
-    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic, holder->life, holder->lifeBorrowed};
+    ObjectHolder local = PartOf(*holder, found.object, found.cls);
     return KeepObjectAlive(L, member->Get(host, L, found.cls == holder->cls ? holder : &local, 1), 1);
   }
   host.Error("MetaOperatorIndex: error - unknown symbol %s.\n", text);
@@ -227,7 +233,7 @@ int NewIndexBody(CHost& host, lua_State* L) {
   void* object = IsGone(holder) ? nullptr : holder->object;
   if (FindMemberIn(host, holder->cls, object, key, found, member, constant) && member) {
     if (!CheckLive(host, *holder, key)) return 0;
-    ObjectHolder local{found.object, found.cls, 0, holder->isConst, 0, 0, kHolderMagic, holder->life, holder->lifeBorrowed};
+    ObjectHolder local = PartOf(*holder, found.object, found.cls);
     member->Set(host, L, found.cls == holder->cls ? holder : &local, 3);
     return 0;
   }
