@@ -20,7 +20,8 @@ namespace tarn::graphics {
 namespace {
 
 constexpr uint32_t kLineList = 2;
-// The most pieces of a texture box drawn where no back buffer size is known.
+// The fewest repeats of a texture-box piece ever drawn, however small the back buffer (or
+// before its size is known): a piece is left out only above both this and its pixels.
 constexpr double kMostBoxPiecesUnsized = 1 << 20;
 constexpr uint32_t kTriangleList = 4;
 
