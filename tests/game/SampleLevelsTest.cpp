@@ -5,6 +5,7 @@
 // double click on the puzzle, achievements earned together).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,19 @@ std::string Click(long frame, int x, int y) {
        << frame + 1 << " down " << x << ' ' << y << '\n'
        << frame + 2 << " up " << x << ' ' << y << '\n';
   return text.str();
+}
+
+// Reverses the order of the "object" lines of the save file at path.
+void ReverseObjectLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines, objects;
+  for (std::string line; std::getline(in, line);) (line.rfind("<object ", 0) == 0 ? objects : lines).push_back(line);
+  in.close();
+  ASSERT_GT(objects.size(), 1u) << path;
+  std::ofstream out(path, std::ios::trunc);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) out << lines[i] << '\n';
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) out << *it << '\n';
+  out << lines.back() << '\n';
 }
 
 // Puts the level into a state of its hint file (flags and objects box from one byte per object
@@ -220,6 +234,24 @@ TEST_F(SampleLevelsTest, MenuThenPlayKeepsTheHintsChargeAndThePuzzlesBoard) {
   EXPECT_EQ(boardAgain, board);
   EXPECT_EQ(charging, "true") << "Menu then Play filled the hint's bar";
   EXPECT_EQ(resumed, "4");
+}
+
+// A save is read back by the objects' ids, not their order: a save whose object lines were
+// reordered, as an edit of the quest file reorders them, still gives each object its own flags.
+TEST_F(SampleLevelsTest, ASaveIsReadBackByTheObjectsIds) {
+  CSampleRun run(m_Home);
+  const std::string flags =
+      "(function() local t = {} for _, o in ipairs(Level.objects) do "
+      "t[#t + 1] = tostring(o.GetId()) .. '=' .. o.GetObjectFlags() end return table.concat(t, ' ') end)()";
+  std::string before, after;
+  run.Play(std::string(kToStudy) + Click(320, 318, 236) + Click(340, 911, 641) + Click(380, 512, 252) + "420 quit\n",
+           [&](long frame) {
+             if (frame == 335) before = Level(flags);
+             if (frame == 370) ReverseObjectLines(Main("Game.CurrentProfile().GetSaveFileName()"));
+             if (frame == 410) after = Level(flags);
+           });
+  EXPECT_NE(before.find("apple=20"), std::string::npos) << before;
+  EXPECT_EQ(after, before);
 }
 
 // Two achievements earned 1 s apart stack; each leaves after its own 3 s.

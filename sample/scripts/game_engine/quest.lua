@@ -252,6 +252,8 @@ function Level.Restore()
   quest.score = tonumber(tostring(root.GetValue("score"))) or 0
   Level.hintAt = Now() + (tonumber(tostring(root.GetValue("hint"))) or 0)
   Puzzle.SetBoard(tostring(root.GetValue("board")))
+  -- Flags are matched by id, so a save outlives an edit of the quest file: an object the save
+  -- does not name keeps the flags the quest gives it.
   local saved = {}
   local element = root.GetFirstChildRef()
   while element ~= nil do
@@ -259,12 +261,13 @@ function Level.Restore()
     if tostring(element.GetId()) == "box" then
       Level.Land(Level.level.FindObjectById(id, true, true))
     else
-      table.insert(saved, tonumber(tostring(element.GetValue("flags"))) or 0)
+      saved[id] = tonumber(tostring(element.GetValue("flags")))
     end
     element = element.GetNextSiblingRef()
   end
-  for i, object in ipairs(Level.objects) do
-    if saved[i] then object.SetObjectFlags(saved[i]) end
+  for _, object in ipairs(Level.objects) do
+    local flags = saved[Id(object)]
+    if flags then object.SetObjectFlags(flags) end
   end
 end
 
