@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <iterator>
 #include <list>
 #include <string>
@@ -106,12 +107,12 @@ struct Param<ElementCount> {
   static void ScriptType(std::string& out) { out += "number"; }
 };
 
-// A vector iterator: the container and an index in the iterator's own direction, so
-// that it stays safe when the vector reallocates.
-template <class E, bool Const, bool Reverse>
-struct VectorIterator {
-  using Container = std::vector<E>;
-  using Value = std::conditional_t<Const, const E, E>;
+// An iterator of a sequence with indexed access (a vector or a deque): the container and an
+// index in the iterator's own direction, so that it stays safe when the container reallocates.
+template <class C, bool Const, bool Reverse>
+struct IndexIterator {
+  using Container = C;
+  using Value = std::conditional_t<Const, const typename C::value_type, typename C::value_type>;
   Container* container = nullptr;
   std::ptrdiff_t position = 0;
 
@@ -121,12 +122,12 @@ struct VectorIterator {
     if (!container || position < 0 || position >= Size()) RaiseError("iterator: no element at this position");
     return (*container)[static_cast<std::size_t>(Index())];
   }
-  VectorIterator Moved(std::ptrdiff_t offset) const {
+  IndexIterator Moved(std::ptrdiff_t offset) const {
     std::ptrdiff_t target = position + offset;
     if (!container || target < 0 || target > Size()) RaiseError("iterator: moved past the end of its container");
-    return VectorIterator{container, target};
+    return IndexIterator{container, target};
   }
-  // The position as an index into the vector for erase and insert (forward iterators).
+  // The position as an index into the container for erase and insert (forward iterators).
   std::size_t Checked(const Container& owner, bool allowEnd) const {
     if (container != &owner || position < 0 || position > Size() - (allowEnd ? 0 : 1)) {
       RaiseError("iterator: not a valid position of this container");
@@ -182,50 +183,91 @@ CustomClass<It>* IteratorClass(const std::string& name, bool writable) {
   return cls;
 }
 
+// The name a sequence's errors give it.
+template <class C>
+constexpr const char* kSequenceKind = "vector";
 template <class E>
-struct VectorMethods {
-  using V = std::vector<E>;
-  using It = VectorIterator<E, false, false>;
-  using CIt = VectorIterator<E, true, false>;
-  using RIt = VectorIterator<E, false, true>;
-  using CRIt = VectorIterator<E, true, true>;
+constexpr const char* kSequenceKind<std::deque<E>> = "deque";
 
-  static It Begin(V& v) { return It{&v, 0}; }
-  static CIt CBegin(const V& v) { return CIt{const_cast<V*>(&v), 0}; }
-  static It End(V& v) { return It{&v, static_cast<std::ptrdiff_t>(v.size())}; }
-  static CIt CEnd(const V& v) { return CIt{const_cast<V*>(&v), static_cast<std::ptrdiff_t>(v.size())}; }
-  static RIt RBegin(V& v) { return RIt{&v, 0}; }
-  static CRIt CRBegin(const V& v) { return CRIt{const_cast<V*>(&v), 0}; }
-  static RIt REnd(V& v) { return RIt{&v, static_cast<std::ptrdiff_t>(v.size())}; }
-  static CRIt CREnd(const V& v) { return CRIt{const_cast<V*>(&v), static_cast<std::ptrdiff_t>(v.size())}; }
-  static void Clear(V& v) { v.clear(); }
-  static bool Empty(const V& v) { return v.empty(); }
-  static unsigned Size(const V& v) { return static_cast<unsigned>(v.size()); }
-  static unsigned MaxSize(const V& v) { return static_cast<unsigned>(std::min<std::size_t>(v.max_size(), 0xFFFFFFFFu)); }
+// The members that sequences with indexed access (vectors and deques) share.
+template <class C>
+struct IndexedMethods {
+  using E = typename C::value_type;
+  using It = IndexIterator<C, false, false>;
+  using CIt = IndexIterator<C, true, false>;
+  using RIt = IndexIterator<C, false, true>;
+  using CRIt = IndexIterator<C, true, true>;
+
+  static std::ptrdiff_t Count(const C& c) { return static_cast<std::ptrdiff_t>(c.size()); }
+  static C* Mutable(const C& c) { return const_cast<C*>(&c); }
+  [[noreturn]] static void Fail(const char* what) { RaiseError(std::string(kSequenceKind<C>) + ": " + what); }
+
+  static It Begin(C& c) { return It{&c, 0}; }
+  static CIt CBegin(const C& c) { return CIt{Mutable(c), 0}; }
+  static It End(C& c) { return It{&c, Count(c)}; }
+  static CIt CEnd(const C& c) { return CIt{Mutable(c), Count(c)}; }
+  static RIt RBegin(C& c) { return RIt{&c, 0}; }
+  static CRIt CRBegin(const C& c) { return CRIt{Mutable(c), 0}; }
+  static RIt REnd(C& c) { return RIt{&c, Count(c)}; }
+  static CRIt CREnd(const C& c) { return CRIt{Mutable(c), Count(c)}; }
+  static void Clear(C& c) { c.clear(); }
+  static bool Empty(const C& c) { return c.empty(); }
+  static unsigned Size(const C& c) { return static_cast<unsigned>(c.size()); }
+  static unsigned MaxSize(const C& c) { return static_cast<unsigned>(std::min<std::size_t>(c.max_size(), 0xFFFFFFFFu)); }
+  static void Resize(C& c, unsigned n) { c.resize(CheckedCount(n)); }
+  static void Swap(C& c, C& other) { c.swap(other); }
+  static It Erase(C& c, const It& at) {
+    std::size_t i = at.Checked(c, false);
+    c.erase(c.begin() + static_cast<std::ptrdiff_t>(i));
+    return It{&c, static_cast<std::ptrdiff_t>(i)};
+  }
+  static It EraseConst(C& c, const CIt& at) { return Erase(c, It{at.container, at.position}); }
+  static It EraseRange(C& c, const It& first, const It& last) {
+    std::size_t a = first.Checked(c, true), b = last.Checked(c, true);
+    if (a > b) RaiseError("iterator: the range ends before it begins");
+    c.erase(c.begin() + static_cast<std::ptrdiff_t>(a), c.begin() + static_cast<std::ptrdiff_t>(b));
+    return It{&c, static_cast<std::ptrdiff_t>(a)};
+  }
+  static It Insert(C& c, const It& at, const E& value) {
+    std::size_t i = at.Checked(c, true);
+    c.insert(c.begin() + static_cast<std::ptrdiff_t>(i), value);
+    return It{&c, static_cast<std::ptrdiff_t>(i)};
+  }
+  static void InsertCount(C& c, const It& at, unsigned n, const E& value) {
+    c.insert(c.begin() + static_cast<std::ptrdiff_t>(at.Checked(c, true)), CheckedCount(n, value), value);
+  }
+  static void AssignCount(C& c, unsigned n, const E& value) { c.assign(CheckedCount(n, value), value); }
+  static void AssignCopy(C& c, const C& other) { c = other; }
+  static ElementResult<E> At(C& c, unsigned i) {
+    if (i >= c.size()) Fail("at - index out of range");
+    return c[i];
+  }
+  static ElementResult<const E> CAt(const C& c, unsigned i) { return At(*Mutable(c), i); }
+  static ElementResult<E> Front(C& c) {
+    if (c.empty()) Fail("front of an empty container");
+    return c.front();
+  }
+  static ElementResult<const E> CFront(const C& c) { return Front(*Mutable(c)); }
+  static ElementResult<E> Back(C& c) {
+    if (c.empty()) Fail("back of an empty container");
+    return c.back();
+  }
+  static ElementResult<const E> CBack(const C& c) { return Back(*Mutable(c)); }
+  static void PopBack(C& c) {
+    if (c.empty()) Fail("pop_back of an empty container");
+    c.pop_back();
+  }
+  static void PushBack(C& c, const E& value) { c.push_back(value); }
+};
+
+// A vector's members: the shared ones, its capacity, and ranges copied from other iterators.
+template <class E>
+struct VectorMethods : IndexedMethods<std::vector<E>> {
+  using V = std::vector<E>;
+  using It = typename IndexedMethods<V>::It;
+
   static unsigned Capacity(const V& v) { return static_cast<unsigned>(v.capacity()); }
   static void Reserve(V& v, unsigned n) { v.reserve(CheckedCount(n)); }
-  static void Resize(V& v, unsigned n) { v.resize(CheckedCount(n)); }
-  static void Swap(V& v, V& other) { v.swap(other); }
-  static It Erase(V& v, const It& at) {
-    std::size_t i = at.Checked(v, false);
-    v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
-    return It{&v, static_cast<std::ptrdiff_t>(i)};
-  }
-  static It EraseConst(V& v, const CIt& at) { return Erase(v, It{at.container, at.position}); }
-  static It EraseRange(V& v, const It& first, const It& last) {
-    std::size_t a = first.Checked(v, true), b = last.Checked(v, true);
-    if (a > b) RaiseError("iterator: the range ends before it begins");
-    v.erase(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b));
-    return It{&v, static_cast<std::ptrdiff_t>(a)};
-  }
-  static It Insert(V& v, const It& at, const E& value) {
-    std::size_t i = at.Checked(v, true);
-    v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), value);
-    return It{&v, static_cast<std::ptrdiff_t>(i)};
-  }
-  static void InsertCount(V& v, const It& at, unsigned n, const E& value) {
-    v.insert(v.begin() + static_cast<std::ptrdiff_t>(at.Checked(v, true)), CheckedCount(n, value), value);
-  }
   template <class Source>
   static void InsertRange(V& v, const It& at, const Source& first, const Source& last) {
     std::vector<E> copy = Range(first, last);
@@ -241,30 +283,8 @@ struct VectorMethods {
     for (Source it = first; it.position != last.position; it.position++) copy.push_back(it.Get());
     return copy;
   }
-  static void AssignCount(V& v, unsigned n, const E& value) { v.assign(CheckedCount(n, value), value); }
-  static void AssignCopy(V& v, const V& other) { v = other; }
   template <class Source>
   static void AssignRange(V& v, const Source& first, const Source& last) { v = Range(first, last); }
-  static ElementResult<E> At(V& v, unsigned i) {
-    if (i >= v.size()) RaiseError("vector: at - index out of range");
-    return v[i];
-  }
-  static ElementResult<const E> CAt(const V& v, unsigned i) { return At(const_cast<V&>(v), i); }
-  static ElementResult<E> Front(V& v) {
-    if (v.empty()) RaiseError("vector: front of an empty container");
-    return v.front();
-  }
-  static ElementResult<const E> CFront(const V& v) { return Front(const_cast<V&>(v)); }
-  static ElementResult<E> Back(V& v) {
-    if (v.empty()) RaiseError("vector: back of an empty container");
-    return v.back();
-  }
-  static ElementResult<const E> CBack(const V& v) { return Back(const_cast<V&>(v)); }
-  static void PopBack(V& v) {
-    if (v.empty()) RaiseError("vector: pop_back of an empty container");
-    v.pop_back();
-  }
-  static void PushBack(V& v, const E& value) { v.push_back(value); }
 };
 
 // What vectors and lists share: the four iterator classes (added to iterators) and the

@@ -141,6 +141,8 @@ TEST_F(GuiControlsApiTest, TheTreeTakesNodesAndAsksItsScriptHandler) {
     assert(selected.back().GetUserData() == 7)
     assert(gui.CTreeWidget.EventOnNodeSelection == 6 and Node.FlagExpanded == 2)
   )")) << LastError();
+  EXPECT_FALSE(Run("tarn.gui.CTreeWidget.SelectedNodesT().at(0)"));
+  EXPECT_NE(LastError().find("deque: at - index out of range"), std::string::npos) << LastError();
   // A handler that answers nothing, or a string, is reported.
   for (const char* body : {"", "return 'yes'"}) {
     EXPECT_FALSE(Run(std::string("function on_tree() ") + body + " end "
