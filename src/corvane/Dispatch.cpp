@@ -163,16 +163,23 @@ bool FindMemberIn(CHost& host, GenericClass* cls, void* object, std::string_view
   return false;
 }
 
-int IndexBody(CHost& host, lua_State* L) {
+// The object indexed by a string key, or nullptr after the operator named op reported why not.
+ObjectHolder* IndexedHolder(CHost& host, lua_State* L, const char* op) {
   ObjectHolder* holder = ToHolder(L, 1);
   if (!holder) {
-    host.Error("MetaOperatorIndex: panic - the indexed value is not a bound object.\n");
-    return 0;
+    host.Error("%s: panic - the indexed value is not a bound object.\n", op);
+    return nullptr;
   }
   if (lua_type(L, 2) != LUA_TSTRING) {
-    host.Error("MetaOperatorIndex: panic - currently supports only string indexes.\n");
-    return 0;
+    host.Error("%s: panic - currently supports only string indexes.\n", op);
+    return nullptr;
   }
+  return holder;
+}
+
+int IndexBody(CHost& host, lua_State* L) {
+  ObjectHolder* holder = IndexedHolder(host, L, "MetaOperatorIndex");
+  if (!holder) return 0;
   std::size_t length = 0;
   const char* text = lua_tolstring(L, 2, &length);
   std::string_view key(text, length);
@@ -212,15 +219,8 @@ int IndexBody(CHost& host, lua_State* L) {
 }
 
 int NewIndexBody(CHost& host, lua_State* L) {
-  ObjectHolder* holder = ToHolder(L, 1);
-  if (!holder) {
-    host.Error("MetaOperatorNewIndex: panic - the indexed value is not a bound object.\n");
-    return 0;
-  }
-  if (lua_type(L, 2) != LUA_TSTRING) {
-    host.Error("MetaOperatorNewIndex: panic - currently supports only string indexes.\n");
-    return 0;
-  }
+  ObjectHolder* holder = IndexedHolder(host, L, "MetaOperatorNewIndex");
+  if (!holder) return 0;
   const char* key = lua_tostring(L, 2);
   if (holder->isConst) {
     host.Error("MetaOperatorNewIndex: can't assign a value to a member '%s' of a const object.\n", key);
