@@ -1,9 +1,9 @@
 #include "ScriptFuzzer.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <filesystem>
 #include <string>
@@ -34,7 +34,7 @@ namespace {
 // methods and properties (a method excluded on a class is excluded on its subclasses).
 // The working folder of a run is a fresh temporary folder, and the saves and data
 // folders point into it, so relative paths that scripts pass stay inside it; the
-// fuzzer's strings hold no absolute path and no "..".
+// fuzzer's own strings hold no absolute path and no "..".
 const char* const kExcluded[] = {
     // Makes a Lua state per call, and with a true argument a file-watching thread; hosts
     // made and released by scripts are covered by the lifetime tests.
@@ -388,9 +388,21 @@ function __fuzz_list()
 end
 )LUA";
 
+// A new folder of a name no other run has: a folder named after the process could be taken
+// by a file that an earlier run's scripts wrote beside its own folder.
+std::filesystem::path MakeScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tarn_script_fuzz_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    throw std::filesystem::filesystem_error("cannot make a scratch folder", pattern,
+                                            std::error_code(errno, std::generic_category()));
+  }
+  return pattern;
+}
+
 }  // namespace
 
 struct CScriptFuzzer::State {
+  std::filesystem::path scratch;
   std::filesystem::path folder;
   std::filesystem::path previousFolder;
   std::unique_ptr<core::CApplication> app;
@@ -403,8 +415,11 @@ struct CScriptFuzzer::State {
 
 CScriptFuzzer::CScriptFuzzer() : m_State(std::make_unique<State>()) {
   State& s = *m_State;
-  s.folder = std::filesystem::temp_directory_path() / ("tarn_script_fuzz_" + std::to_string(getpid()));
-  std::filesystem::create_directories(s.folder);
+  // Scripts make paths by appending to the working folder's name (its path, as the saves
+  // folder gives it, and a text): those land beside it, in the scratch folder, and go with it.
+  s.scratch = MakeScratchFolder();
+  s.folder = s.scratch / "work";
+  std::filesystem::create_directory(s.folder);
   s.previousFolder = std::filesystem::current_path();
   std::filesystem::current_path(s.folder);
   setenv("XDG_DATA_HOME", s.folder.c_str(), 1);
@@ -444,7 +459,7 @@ CScriptFuzzer::~CScriptFuzzer() {
   s.app.reset();
   std::filesystem::current_path(s.previousFolder);
   std::error_code ignored;
-  std::filesystem::remove_all(s.folder, ignored);
+  std::filesystem::remove_all(s.scratch, ignored);
 }
 
 FuzzReport CScriptFuzzer::Run(std::uint32_t seed, std::uint64_t calls, std::FILE* progress) {
