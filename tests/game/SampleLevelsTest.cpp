@@ -1,8 +1,9 @@
 // The sample game's levels as a player meets them, played in this process from short replays
 // (see SampleRun.h): the hint in every state the hint generator found for both levels, and the
 // small things players tripped over (the pointer after a change of scene, clicks held after
-// misses, words left from a scene, the hint's charge and the puzzle's board through Menu, a
-// double click on the puzzle, achievements earned together).
+// misses, words left from a scene, the hint's charge and the puzzle's board through Menu, a save
+// read back after an edit of its level, a double click on the puzzle, achievements earned
+// together).
 #include <gtest/gtest.h>
 
 #include <fstream>
