@@ -403,7 +403,6 @@ std::filesystem::path MakeScratchFolder() {
 
 struct CScriptFuzzer::State {
   std::filesystem::path scratch;
-  std::filesystem::path folder;
   std::filesystem::path previousFolder;
   std::unique_ptr<core::CApplication> app;
   graphics::test::FakeHost graphicsHost;
@@ -418,12 +417,12 @@ CScriptFuzzer::CScriptFuzzer() : m_State(std::make_unique<State>()) {
   // Scripts make paths by appending to the working folder's name (its path, as the saves
   // folder gives it, and a text): those land beside it, in the scratch folder, and go with it.
   s.scratch = MakeScratchFolder();
-  s.folder = s.scratch / "work";
-  std::filesystem::create_directory(s.folder);
+  const std::filesystem::path folder = s.scratch / "work";
+  std::filesystem::create_directory(folder);
   s.previousFolder = std::filesystem::current_path();
-  std::filesystem::current_path(s.folder);
-  setenv("XDG_DATA_HOME", s.folder.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", s.folder.c_str(), 1);
+  std::filesystem::current_path(folder);
+  setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   s.app = std::make_unique<core::CApplication>();
   s.renderer = std::make_unique<graphics::CRenderer>(s.graphicsHost);
   s.renderer->GetBatch().SetDevice(&s.device);
