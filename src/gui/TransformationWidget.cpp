@@ -66,6 +66,106 @@ boost::intrusive_ptr<CImageWidget> MakeHandle(const std::wstring& textureId) {
 
 bool IsFinite(const FloatVector& v) { return std::isfinite(v.X) && std::isfinite(v.Y); }
 
+// The eight resize handles' points of a shape: corner k at 2k, the middle of the edge
+// from corner k to corner k + 1 at 2k + 1.
+using HandlePoints = std::array<FloatVector, 8>;
+
+// An index into HandlePoints, taken round the shape.
+int Around(int index) { return ((index % 8) + 8) % 8; }
+
+HandlePoints HandlePointsOf(const misc::Poly4& contour) {
+  HandlePoints P;
+  for (int k = 0; k < 4; ++k) {
+    P[2 * k] = contour.Points[k];
+    P[2 * k + 1] = (contour.Points[k] + contour.Points[(k + 1) % 4]) / 2.0f;
+  }
+  return P;
+}
+
+// The keys held during a resize drag, and the gizmo's flags that change what they do.
+struct ResizeKeys {
+  bool shift, ctrl, alt, distort, ratio;
+};
+
+// Edge handle i of the shape P dragged to target: the edge moves along the line through
+// its middle and the opposite edge's (with Ctrl and distortion, freely, or with Shift too,
+// along its own line), and with Alt the opposite edge moves the other way.
+HandlePoints DragEdge(const HandlePoints& P, int i, const FloatVector& target, const ResizeKeys& keys) {
+  HandlePoints Q = P;
+  const int o = Around(i + 4);
+  if (keys.ctrl && keys.distort) {
+    Q[i] = keys.shift ? Foot(P[Around(i - 1)], P[Around(i + 1)], target) : target;
+  } else {
+    Q[i] = Foot(P[o], P[i], target);
+  }
+  Q[Around(i - 1)] = Q[i] - (P[i] - P[Around(i - 1)]);
+  Q[Around(i + 1)] = Q[i] + (P[Around(i + 1)] - P[i]);
+  if (keys.alt) {
+    Q[o] = P[o] - (Q[i] - P[i]);
+    Q[Around(o - 1)] = Q[o] - (P[o] - P[Around(o - 1)]);
+    Q[Around(o + 1)] = Q[o] + (P[Around(o + 1)] - P[o]);
+  }
+  return Q;
+}
+
+// Corner handle i of the shape P dragged to target: with Shift or a kept ratio it moves
+// along the diagonal (with Ctrl and no kept ratio, along the nearer of its two edges),
+// otherwise freely; its neighbours follow unless it distorts the shape alone, and with
+// Alt the opposite corner moves the other way.
+HandlePoints DragCorner(const HandlePoints& P, int i, const FloatVector& target, const ResizeKeys& keys) {
+  HandlePoints Q = P;
+  const int o = Around(i + 4);
+  const bool freeCorner = keys.ctrl && keys.distort && !keys.ratio;
+  if (keys.shift || keys.ratio) {
+    Q[i] = Foot(P[o], P[i], target);
+    if (keys.ctrl && !keys.ratio) {
+      const FloatVector m = Foot(P[Around(i - 2)], P[i], target);
+      const FloatVector n = Foot(P[Around(i + 2)], P[i], target);
+      const bool chooseM = Length(n - target) > Length(m - target);
+      Q[i] = chooseM ? m : n;
+      if (keys.alt) {
+        const int s = chooseM ? -1 : 1;
+        Q[Around(i + 2 * s)] = 2.0f * P[Around(i + s)] - Q[i];
+      }
+    }
+  } else {
+    Q[i] = target;
+  }
+  if (!freeCorner) {
+    for (int a : {Around(i - 2), Around(i + 2)}) {
+      const FloatVector oa = Foot(P[o], P[a], P[i]);
+      const FloatVector ua = Foot(P[o], P[a], Q[i]);
+      const float k = Length(Q[i] - ua) / Length(P[i] - oa);
+      Q[a] = ua + k * (P[a] - oa);
+    }
+  }
+  if (keys.alt) {
+    Q[o] = P[o] - (Q[i] - P[i]);
+    if (!(freeCorner && !keys.shift)) {
+      for (int a : {Around(i - 2), Around(i + 2)}) {
+        const FloatVector va = Foot(Q[i], Q[a], P[o]);
+        const FloatVector wa = Foot(Q[i], Q[a], Q[o]);
+        const float k = Length(Q[o] - wa) / Length(P[o] - va);
+        Q[a] = wa + k * (Q[a] - va);
+      }
+    }
+  }
+  return Q;
+}
+
+// A degenerate start shape gives no usable ratios; a non-convex result is refused.
+bool Acceptable(const HandlePoints& Q) {
+  for (const FloatVector& q : Q) {
+    if (!IsFinite(q)) return false;
+  }
+  for (int c = 0; c < 8; c += 2) {
+    FloatVector crossing;
+    misc::GetLinesIntersect(Q[c], Q[Around(c + 4)], Q[Around(c + 2)], Q[Around(c - 2)], crossing);
+    if (Length(Q[c] - Q[Around(c + 4)]) < Length(Q[Around(c + 4)] - crossing)) return false;
+  }
+  return true;
+}
+
 // The angle that turns s onto the positive x axis, signed so that turning s back by it
 // lands nearer to (|s|, 0).
 float AngleToXAxis(const FloatVector& s) {
@@ -262,84 +362,14 @@ void CTransformationWidget::HoverTest(const FloatVector& point) {
 
 void CTransformationWidget::ResizeStep() {
   const Location& start = m_Drag.startLocation;
-  std::array<FloatVector, 8> P;
-  for (int k = 0; k < 4; ++k) {
-    P[2 * k] = start.Contour.Points[k];
-    P[2 * k + 1] = (start.Contour.Points[k] + start.Contour.Points[(k + 1) % 4]) / 2.0f;
-  }
-  std::array<FloatVector, 8> Q = P;
-  const auto at = [](int index) { return ((index % 8) + 8) % 8; };
-  const FloatVector d = (m_Drag.pointer - m_Drag.press) * misc::MatrixRotation(-start.Angle);
+  const HandlePoints P = HandlePointsOf(start.Contour);
   const int mods = m_Drag.modifiers;
-  const bool shift = (mods & ShiftPressed) != 0;
-  const bool ctrl = (mods & ControlPressed) != 0;
-  const bool alt = (mods & AltPressed) != 0;
-  const bool distort = (m_TransformFlags & FlagCanDistort) != 0;
-  const bool ratio = (m_TransformFlags & FlagMaintainRatio) != 0;
+  const ResizeKeys keys{(mods & ShiftPressed) != 0, (mods & ControlPressed) != 0, (mods & AltPressed) != 0,
+                        (m_TransformFlags & FlagCanDistort) != 0, (m_TransformFlags & FlagMaintainRatio) != 0};
   const int i = m_Drag.handle;
-  const int o = at(i + 4);
-  const FloatVector target = P[i] + d;
-
-  if (i % 2 == 1) {
-    if (ctrl && distort) {
-      Q[i] = shift ? Foot(P[at(i - 1)], P[at(i + 1)], target) : target;
-    } else {
-      Q[i] = Foot(P[o], P[i], target);
-    }
-    Q[at(i - 1)] = Q[i] - (P[i] - P[at(i - 1)]);
-    Q[at(i + 1)] = Q[i] + (P[at(i + 1)] - P[i]);
-    if (alt) {
-      Q[o] = P[o] - (Q[i] - P[i]);
-      Q[at(o - 1)] = Q[o] - (P[o] - P[at(o - 1)]);
-      Q[at(o + 1)] = Q[o] + (P[at(o + 1)] - P[o]);
-    }
-  } else {
-    const bool freeCorner = ctrl && distort && !ratio;
-    if (shift || ratio) {
-      Q[i] = Foot(P[o], P[i], target);
-      if (ctrl && !ratio) {
-        const FloatVector m = Foot(P[at(i - 2)], P[i], target);
-        const FloatVector n = Foot(P[at(i + 2)], P[i], target);
-        const bool chooseM = Length(n - target) > Length(m - target);
-        Q[i] = chooseM ? m : n;
-        if (alt) {
-          const int s = chooseM ? -1 : 1;
-          Q[at(i + 2 * s)] = 2.0f * P[at(i + s)] - Q[i];
-        }
-      }
-    } else {
-      Q[i] = target;
-    }
-    if (!freeCorner) {
-      for (int a : {at(i - 2), at(i + 2)}) {
-        const FloatVector oa = Foot(P[o], P[a], P[i]);
-        const FloatVector ua = Foot(P[o], P[a], Q[i]);
-        const float k = Length(Q[i] - ua) / Length(P[i] - oa);
-        Q[a] = ua + k * (P[a] - oa);
-      }
-    }
-    if (alt) {
-      Q[o] = P[o] - (Q[i] - P[i]);
-      if (!(freeCorner && !shift)) {
-        for (int a : {at(i - 2), at(i + 2)}) {
-          const FloatVector va = Foot(Q[i], Q[a], P[o]);
-          const FloatVector wa = Foot(Q[i], Q[a], Q[o]);
-          const float k = Length(Q[o] - wa) / Length(P[o] - va);
-          Q[a] = wa + k * (Q[a] - va);
-        }
-      }
-    }
-  }
-
-  // A degenerate start shape gives no usable ratios; a non-convex result is refused.
-  for (const FloatVector& q : Q) {
-    if (!IsFinite(q)) return;
-  }
-  for (int c = 0; c < 8; c += 2) {
-    FloatVector crossing;
-    misc::GetLinesIntersect(Q[c], Q[at(c + 4)], Q[at(c + 2)], Q[at(c - 2)], crossing);
-    if (Length(Q[c] - Q[at(c + 4)]) < Length(Q[at(c + 4)] - crossing)) return;
-  }
+  const FloatVector target = P[i] + (m_Drag.pointer - m_Drag.press) * misc::MatrixRotation(-start.Angle);
+  const HandlePoints Q = i % 2 == 1 ? DragEdge(P, i, target, keys) : DragCorner(P, i, target, keys);
+  if (!Acceptable(Q)) return;
   m_Location.Contour = misc::Poly4FromPoints(Q[0], Q[2], Q[4], Q[6]);
   m_Location.Pos = start.Pos;
   m_Location.Angle = start.Angle;
