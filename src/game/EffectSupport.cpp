@@ -1,0 +1,41 @@
+#include "game/EffectSupport.h"
+
+#include <cmath>
+#include <exception>
+
+#include "app/Application.h"
+#include "core/SettingsGroup.h"
+#include "graphics/Renderer.h"
+#include "log/SubSystemLogClient.h"
+#include "misc/Poly.h"
+
+namespace game {
+
+const tarn::core::CSettingsGroup* FindEffectSettings(const std::wstring& id) {
+  if (!tarn::core::g_Application) return nullptr;
+  return tarn::core::g_Application->GetSettings().GetChild(L"Effects").GetChildByAttributeRef(
+      L"gui_effect", L"id", id, true);
+}
+
+void ReadEffectTime(const tarn::core::CSettingsGroup& settings, const wchar_t* name, float& target) {
+  const float previous = target;
+  try {
+    settings.ReadFloat(name, target);
+    if (std::isfinite(target)) return;
+  } catch (const std::exception&) {
+  }
+  target = previous;
+  tarn::gui::GetLog().LogString(tarn::core::Error, L"Effects: the value \"" + std::wstring(name) + L"\" of \"" +
+                                        settings.GetValue(L"id") + L"\" is not a number");
+}
+
+void ShadeGameArea(tarn::graphics::CRenderer& renderer, const tarn::graphics::Color& color) {
+  tarn::graphics::CRenderer::CStateGuard guard(renderer);
+  renderer.ApplyMatrix(tarn::misc::MatrixInvert(renderer.GetMatrix()));
+  const auto area = renderer.GetSourceResolution();
+  renderer.RenderFilledPoly4(tarn::misc::Poly4FromRect(tarn::misc::FloatRect(
+                                 0.0f, 0.0f, static_cast<float>(area.X), static_cast<float>(area.Y))),
+                             color);
+}
+
+}  // namespace game

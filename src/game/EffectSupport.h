@@ -1,0 +1,52 @@
+#pragma once
+// What the game's GUI effects share: their settings in the group "Effects" (elements
+// "gui_effect" found by their "id"), the shade over the game area, and a scale stepped
+// over time. All times are float milliseconds of the effect clock (game/EffectClock.h).
+#include <string>
+
+#include "game/EffectClock.h"
+#include "graphics/Color.h"
+#include "gui/BaseWidget.h"
+#include "misc/Vector.h"
+
+namespace tarn::core {
+class CSettingsGroup;
+}
+
+namespace tarn::graphics {
+class CRenderer;
+}
+
+namespace game {
+
+// The settings of the shadow that the window effects lay over the game area.
+inline constexpr wchar_t kShadowEffectId[] = L"shadow_window_effect";
+
+// The "Effects" element "gui_effect" with that id (searched recursively), or null.
+const tarn::core::CSettingsGroup* FindEffectSettings(const std::wstring& id);
+
+// A float value of an effect's settings; text that is no finite number is logged and ignored.
+void ReadEffectTime(const tarn::core::CSettingsGroup& settings, const wchar_t* name, float& target);
+
+// Fills the authored game area in a colour, whatever transform the widget drew under.
+void ShadeGameArea(tarn::graphics::CRenderer& renderer, const tarn::graphics::Color& color);
+
+// Moves a scale from begin to end over time ms after start, handing each step to apply. At
+// the end it applies end, enables the widget again and answers true.
+template <class ApplyFn>
+bool StepScale(tarn::gui::CBaseWidget& widget, float start, float time, const tarn::misc::FloatVector& begin,
+               const tarn::misc::FloatVector& end, const ApplyFn& apply) {
+  const float now = EffectNow();
+  if (now >= start + time) {
+    apply(end);
+    widget.RemFlags(tarn::gui::CBaseWidget::FlagDisabled);
+    return true;
+  }
+  if (time != 0.0f && now >= start) {
+    const float f = (now - start) / time;
+    apply(tarn::misc::FloatVector(begin.X + (end.X - begin.X) * f, begin.Y + (end.Y - begin.Y) * f));
+  }
+  return false;
+}
+
+}  // namespace game
