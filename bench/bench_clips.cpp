@@ -14,10 +14,10 @@
 #include "clips/ClipManager.h"
 #include "core/SettingsGroup.h"
 #include "core/TimeManager.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
-#include "graphics/Texture.h"
 #include "platform/Clock.h"
 
 namespace {

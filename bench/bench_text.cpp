@@ -11,13 +11,13 @@
 #include "app/ResourceManager.h"
 #include "core/Settings.h"
 #include "core/TimeManager.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/ParticleSystem.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
 #include "graphics/TextRender.h"
-#include "graphics/Texture.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "app/EngineHooks.h"
 #include "core/SettingsGroup.h"
 #include "corvane/LifeMark.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsHost.h"
-#include "graphics/Texture.h"
 
 namespace tarn::graphics {
 class CRenderer;

@@ -9,8 +9,8 @@
 #include "clips/PathObject.h"
 #include "clips/TextObject.h"
 #include "corvane/Containers.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Font.h"
-#include "graphics/Texture.h"
 #include "platform/Text.h"
 
 namespace tarn::bindings {

@@ -1,7 +1,7 @@
 // The small classes of "gui": insets, the cursor manager and the effect base.
 #include "bindings/GuiClasses.h"
 #include "bindings/Registration.h"
-#include "graphics/Texture.h"
+#include "graphics/AnimatedTexture.h"
 #include "gui/BaseWidget.h"
 #include "gui/Cursor.h"
 #include "gui/Effect.h"

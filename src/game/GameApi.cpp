@@ -13,8 +13,8 @@
 #include "game/RecordTable.h"
 #include "game/RemoveWidgetEffect.h"
 #include "game/SimpleSceneEffect.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Renderer.h"
-#include "graphics/Texture.h"
 #include "gui/BaseWidget.h"
 #include "misc/NumberCast.h"
 

@@ -1,7 +1,7 @@
 #include "graphics/Font.h"
 
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Surface.h"
-#include "graphics/Texture.h"
 #include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 

@@ -8,9 +8,9 @@
 
 #include "core/SettingsGroup.h"
 #include "core/TimeManager.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
-#include "graphics/Texture.h"
 
 namespace tarn::graphics {
 namespace {

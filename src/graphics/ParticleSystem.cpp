@@ -9,10 +9,10 @@
 #include "core/Settings.h"
 #include "core/SettingsGroup.h"
 #include "core/Timer.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Color.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Renderer.h"
-#include "graphics/Texture.h"
 #include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 

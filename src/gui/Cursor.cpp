@@ -1,6 +1,6 @@
 #include "gui/Cursor.h"
 
-#include "graphics/Texture.h"
+#include "graphics/AnimatedTexture.h"
 #include "platform/SystemCursor.h"
 
 namespace tarn::gui {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/ResourceManager.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Renderer.h"
-#include "graphics/Texture.h"
 #include "gui/KeepAlive.h"
 
 namespace tarn::gui {

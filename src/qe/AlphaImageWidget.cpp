@@ -1,6 +1,6 @@
 #include "qe/AlphaImageWidget.h"
 
-#include "graphics/Texture.h"
+#include "graphics/AnimatedTexture.h"
 #include "qe/TexturePixel.h"
 
 namespace qe {

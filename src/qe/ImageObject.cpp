@@ -4,8 +4,8 @@
 
 #include "app/ResourceManager.h"
 #include "core/SettingsGroup.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Renderer.h"
-#include "graphics/Texture.h"
 #include "log/LogLevel.h"
 #include "log/SubSystemLogClient.h"
 #include "misc/Matrix.h"

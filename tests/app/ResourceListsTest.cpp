@@ -17,9 +17,9 @@
 
 #include "core/Settings.h"
 #include "core/TimeManager.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Font.h"
 #include "graphics/TextRender.h"
-#include "graphics/Texture.h"
 #include "misc/FilePak.h"
 #include "platform/Clock.h"
 #include "sound/AudioManager.h"

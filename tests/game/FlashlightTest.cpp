@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "game/GameFunctions.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
-#include "graphics/Texture.h"
 #include "support/FakeHost.h"
 #include "support/RecordingDevice.h"
 

@@ -7,9 +7,9 @@
 
 #include "core/SettingsGroup.h"
 #include "core/TimeManager.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
-#include "graphics/Texture.h"
 #include "platform/Clock.h"
 #include "support/FakeHost.h"
 #include "support/RecordingDevice.h"

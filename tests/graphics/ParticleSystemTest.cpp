@@ -9,10 +9,10 @@
 #include "core/Settings.h"
 #include "core/TimeManager.h"
 #include "core/Timer.h"
+#include "graphics/AnimatedTexture.h"
 #include "graphics/ParticleSystem.h"
 #include "graphics/Renderer.h"
 #include "graphics/Surface.h"
-#include "graphics/Texture.h"
 #include "support/FakeHost.h"
 #include "support/RecordingDevice.h"
 

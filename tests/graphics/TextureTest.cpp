@@ -1,4 +1,4 @@
-#include "graphics/Texture.h"
+#include "graphics/AnimatedTexture.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "app/ResourceManager.h"
 #include "core/TimeManager.h"
-#include "graphics/Texture.h"
+#include "graphics/AnimatedTexture.h"
 #include "gui/ControlServices.h"
 #include "gui/Cursor.h"
 #include "platform/Clock.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/ResourceManager.h"
-#include "graphics/Texture.h"
+#include "graphics/AnimatedTexture.h"
 #include "support/GuiTestSupport.h"
 
 namespace tarn::gui::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ResourceManager.h"
-#include "graphics/Texture.h"
+#include "graphics/AnimatedTexture.h"
 #include "gui/Cursor.h"
 #include "platform/SystemCursor.h"
 

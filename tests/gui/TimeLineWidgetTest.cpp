@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ResourceManager.h"
-#include "graphics/Texture.h"
+#include "graphics/AnimatedTexture.h"
 #include "gui/ButtonWidget.h"
 #include "gui/TimeLineRows.h"
 #include "gui/TimeLineRuler.h"

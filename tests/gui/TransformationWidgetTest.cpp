@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/ResourceManager.h"
-#include "graphics/Texture.h"
+#include "graphics/AnimatedTexture.h"
 #include "gui/Cursor.h"
 #include "gui/WidgetFactory.h"
 #include "support/GuiTestSupport.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/AnimatedTexture.h"
 #include "graphics/GraphicsHost.h"
 #include "graphics/Surface.h"
-#include "graphics/Texture.h"
 #include "graphics/TextureParts.h"
 
 namespace tarn::graphics::test {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/AnimatedTexture.h"
 #include "graphics/Font.h"
 #include "graphics/Surface.h"
-#include "graphics/Texture.h"
 
 namespace tarn::graphics::test {
 
