@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 #include "core/Settings.h"
 #include "misc/FileWatcher.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 #include "qe/Level.h"
 #include "qe/Quest.h"

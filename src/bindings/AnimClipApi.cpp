@@ -11,7 +11,7 @@
 #include "corvane/Containers.h"
 #include "graphics/Renderer.h"
 #include "lua/ErrorSink.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "platform/Text.h"
 
 namespace tarn::bindings {

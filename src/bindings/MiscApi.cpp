@@ -24,6 +24,7 @@
 #include "misc/RefCountedObj.h"
 #include "misc/StringTable.h"
 #include "misc/StringUtils.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"

@@ -8,7 +8,7 @@
 #include "clips/PathObject.h"
 #include "core/SettingsGroup.h"
 #include "misc/NumberFormat.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "platform/Text.h"
 #include "sound/AudioManager.h"
 

@@ -5,7 +5,7 @@
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "log/SubSystemLogClient.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 
 namespace tarn::misc::anim {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "graphics/Texture.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "platform/Text.h"
 
 namespace tarn::misc::anim {

@@ -8,7 +8,7 @@
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
 #include "misc/Matrix.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "platform/Text.h"
 
 namespace tarn::misc::anim {

@@ -3,7 +3,7 @@
 #include "clips/DefinitionValues.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 
 namespace tarn::misc::anim {
 namespace {

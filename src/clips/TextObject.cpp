@@ -13,7 +13,7 @@
 #include "misc/NumberCast.h"
 #include "misc/NumberFormat.h"
 #include "misc/StringTable.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "platform/Text.h"
 
 namespace tarn::misc::anim {

@@ -7,6 +7,7 @@
 #include "log/SubSystemLogClient.h"
 #include "misc/FileUtils.h"
 #include "misc/StringTable.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 #include "platform/Path.h"
 #include "platform/Text.h"

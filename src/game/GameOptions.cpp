@@ -10,6 +10,7 @@
 #include "game/Persistence.h"
 #include "graphics/Renderer.h"
 #include "misc/FileUtils.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 #include "sound/AudioManager.h"
 

@@ -5,6 +5,7 @@
 #include "game/ProfileManager.h"
 #include "log/SubSystemLogClient.h"
 #include "misc/FileUtils.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 
 namespace game {

@@ -8,6 +8,7 @@
 #include "game/GameOptions.h"
 #include "game/Persistence.h"
 #include "misc/FileUtils.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 
 namespace game {

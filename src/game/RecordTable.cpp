@@ -9,6 +9,7 @@
 #include "game/Profile.h"
 #include "misc/FileUtils.h"
 #include "misc/StringTable.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 
 namespace game {

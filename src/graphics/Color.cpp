@@ -10,7 +10,7 @@
 #include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 #include "misc/NumberFormat.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 
 namespace tarn::graphics {
 

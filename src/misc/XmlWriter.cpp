@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "log/SubSystemLogClient.h"
-#include "misc/NumberFormat.h"
 #include "platform/Path.h"
 #include "platform/SafeFile.h"
 #include "platform/Text.h"
@@ -120,60 +119,6 @@ bool CXmlWriter::SaveToFile(const std::wstring& path) const {
     return false;
   }
   return true;
-}
-
-CXmlElement::CXmlElement(CXmlWriter& writer, std::string_view name) : m_Name(name), m_Writer(writer) {
-  m_Writer.Write("<");
-  m_Writer.Write(m_Name);
-  m_Writer.Write(" ");
-}
-
-CXmlElement::CXmlElement(CXmlElement& parent, std::string_view name) : m_Name(name), m_Writer(parent.m_Writer) {
-  parent.OpenChild();
-  m_Writer.Write("<");
-  m_Writer.Write(m_Name);
-  m_Writer.Write(" ");
-}
-
-CXmlElement::~CXmlElement() { Flush(); }
-
-void CXmlElement::OpenChild() {
-  if (m_HasChildren) return;
-  m_HasChildren = true;
-  m_Writer.Write(">\n");
-}
-
-void CXmlElement::WriteAttr(const char* name, std::string_view text) {
-  m_Writer.Write(name);
-  m_Writer.Write("=\"");
-  m_Writer.Write(text);
-  m_Writer.Write("\" ");
-}
-
-void CXmlElement::Attr(const char* name, const char* value) { WriteAttr(name, value ? value : ""); }
-
-void CXmlElement::Attr(const char* name, const std::wstring& value) { WriteAttr(name, XmlEscape(value)); }
-
-void CXmlElement::Attr(const char* name, bool value) { WriteAttr(name, FormatBool(value)); }
-
-void CXmlElement::Attr(const char* name, float value) { WriteAttr(name, FormatFloat(value)); }
-
-void CXmlElement::Attr(const char* name, int value) { WriteAttr(name, FormatInt(value)); }
-
-void CXmlElement::WriteAttribute(const char* name, const Vector<float>& value) {
-  WriteAttr(name, FormatFloatVector(value));
-}
-
-void CXmlElement::Flush() {
-  if (m_Closed) return;
-  m_Closed = true;
-  if (m_HasChildren) {
-    m_Writer.Write("</");
-    m_Writer.Write(m_Name);
-    m_Writer.Write(">\n");
-  } else {
-    m_Writer.Write("/>\n");
-  }
 }
 
 }  // namespace tarn::misc

@@ -1,20 +1,11 @@
 #pragma once
 // The streaming XML writer every saver uses. The document is built in memory in
 // chunks that grow with it (a small save costs a small buffer) and written to disk in
-// one go; elements are scope objects that open
-// their tag when constructed and close it when flushed or destroyed.
+// one go; its elements are CXmlElement scopes.
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "misc/Vector.h"
-
-namespace tarn::graphics {
-// Colours are a type of the graphics layer above this one, which defines the colour forms
-// declared here beside the colour itself.
-struct Color;
-}  // namespace tarn::graphics
 
 namespace tarn::misc {
 
@@ -54,41 +45,6 @@ class CXmlWriter {
 
   std::vector<std::unique_ptr<char[]>> m_Chunks;
   std::size_t m_Fill = 0;  // bytes used in the last chunk
-};
-
-class CXmlElement {
- public:
-  CXmlElement(CXmlWriter& writer, std::string_view name);
-  CXmlElement(CXmlElement& parent, std::string_view name);
-  CXmlElement(const CXmlElement&) = delete;
-  CXmlElement& operator=(const CXmlElement&) = delete;
-  ~CXmlElement();
-
-  // Attributes go before the first child element. A narrow value is written as it
-  // stands; a wide one escaped in UTF-8.
-  void Attr(const char* name, const char* value);
-  void Attr(const char* name, const std::string& value) { Attr(name, value.c_str()); }
-  void Attr(const char* name, const std::wstring& value);
-  void Attr(const char* name, const wchar_t* value) { Attr(name, std::wstring(value ? value : L"")); }
-  void Attr(const char* name, bool value);
-  void Attr(const char* name, float value);
-  void Attr(const char* name, int value);
-  // "x y", each at its own precision.
-  void WriteAttribute(const char* name, const Vector<float>& value);
-  // The packed colour as a signed decimal.
-  void WriteAttribute(const char* name, const graphics::Color& value);
-
-  // Closes the element; later calls do nothing.
-  void Flush();
-
- private:
-  void OpenChild();
-  void WriteAttr(const char* name, std::string_view text);
-
-  std::string m_Name;  // copied: script callers pass temporary texts
-  bool m_HasChildren = false;
-  bool m_Closed = false;
-  CXmlWriter& m_Writer;
 };
 
 }  // namespace tarn::misc

@@ -6,7 +6,7 @@
 #include "graphics/Renderer.h"
 #include "misc/Geometry.h"
 #include "misc/Rect.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "qe/QuestXml.h"
 
 namespace qe {

@@ -9,6 +9,7 @@
 #include "misc/Matrix.h"
 #include "misc/NumberCast.h"
 #include "misc/Rect.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 #include "qe/Area.h"
 #include "qe/QuestXml.h"

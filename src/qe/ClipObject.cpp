@@ -9,7 +9,7 @@
 #include "graphics/AnimatedTexture.h"
 #include "graphics/Renderer.h"
 #include "misc/Matrix.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "platform/Text.h"
 #include "qe/SceneGroup.h"
 #include "qe/TexturePixel.h"

@@ -9,7 +9,7 @@
 #include "log/LogLevel.h"
 #include "log/SubSystemLogClient.h"
 #include "misc/Matrix.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "platform/Text.h"
 #include "qe/TexturePixel.h"
 

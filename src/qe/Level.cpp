@@ -5,6 +5,7 @@
 #include "log/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "misc/StringTable.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 #include "qe/Cursor.h"
 #include "qe/EffectsList.h"

@@ -1,7 +1,7 @@
 #include "qe/Object.h"
 
 #include "core/SettingsGroup.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "qe/QuestXml.h"
 
 namespace qe {

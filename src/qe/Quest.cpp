@@ -1,6 +1,7 @@
 #include "qe/Quest.h"
 
 #include "core/Settings.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 #include "qe/QuestXml.h"
 

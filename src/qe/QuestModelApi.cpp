@@ -2,7 +2,7 @@
 #include <string>
 
 #include "core/SettingsGroup.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "qe/Level.h"
 #include "qe/Quest.h"
 #include "qe/QuestApiClasses.h"

@@ -4,7 +4,7 @@
 
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "qe/Area.h"
 #include "qe/ClipObject.h"
 #include "qe/ImageObject.h"

@@ -10,6 +10,7 @@
 #include "log/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "misc/Matrix.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 #include "platform/Text.h"
 #include "qe/Area.h"

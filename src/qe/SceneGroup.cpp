@@ -1,7 +1,7 @@
 #include "qe/SceneGroup.h"
 
 #include "core/SettingsGroup.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 #include "qe/AlphaEffect.h"
 #include "qe/EffectsList.h"
 #include "qe/QuestXml.h"

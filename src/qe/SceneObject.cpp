@@ -1,7 +1,7 @@
 #include "qe/SceneObject.h"
 
 #include "core/SettingsGroup.h"
-#include "misc/XmlWriter.h"
+#include "misc/XmlElement.h"
 
 namespace qe {
 

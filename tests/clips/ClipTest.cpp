@@ -9,6 +9,7 @@
 #include "clips/ImageObject.h"
 #include "clips/ParticleObject.h"
 #include "clips/TextObject.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 #include "support/ClipFiles.h"
 

@@ -1,3 +1,4 @@
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "QuestTestUtil.h"
 #include "core/Settings.h"
+#include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 #include "qe/Area.h"
 #include "qe/ClipObject.h"
