@@ -1,0 +1,103 @@
+#include "game/ProfileAchievements.h"
+
+#include "core/Settings.h"
+#include "game/Achievements.h"
+#include "game/Persistence.h"
+#include "misc/XmlElement.h"
+#include "misc/XmlWriter.h"
+
+namespace game {
+namespace {
+
+// Scripts may hand over no text at all; it names no achievement.
+const char* Key(const char* id) { return id ? id : ""; }
+
+void Check(bool condition, const char* expression, int line) {
+  if (!condition) ReportAssertion(expression, "achievements", line);
+}
+
+}  // namespace
+
+CProfileAchievements::CProfileAchievements(const CAchievements& owner) : m_Owner(owner) {
+  for (const auto& entry : owner.GetSettings()) m_AchievementsProgress.emplace(entry.first, AchievementProgress());
+}
+
+int CProfileAchievements::AddProgress(const char* id, unsigned amount) {
+  id = Key(id);
+  auto progress = m_AchievementsProgress.find(id);
+  Check(progress != m_AchievementsProgress.end(), "progress != m_AchievementsProgress.end()", 19);
+  if (progress == m_AchievementsProgress.end()) return 0;
+  const CAchievements::AchievementSettings& settings = m_Owner.GetAchievementSettings(id);
+  AchievementProgress& entry = progress->second;
+  if (entry.Progress > settings.MaxProgress) {
+    Check(false, "progress->second.Progress <= settings.MaxProgress", 23);
+    return entry.CompletionNumber;
+  }
+  if (entry.Progress == settings.MaxProgress) return entry.CompletionNumber;
+  // In 64 bits: a script's amount reaches 2^32 - 1.
+  const long long sum = static_cast<long long>(entry.Progress) + amount;
+  entry.Progress = sum > settings.MaxProgress ? settings.MaxProgress : static_cast<int>(sum);
+  if (entry.Progress == settings.MaxProgress) {
+    m_Score += settings.Score;
+    int completed = 0;
+    for (const auto& other : m_AchievementsProgress) completed += other.second.CompletionNumber != 0;
+    entry.CompletionNumber = completed + 1;
+  }
+  return entry.CompletionNumber;
+}
+
+int CProfileAchievements::GetProgress(const char* id) const {
+  id = Key(id);
+  auto progress = m_AchievementsProgress.find(id);
+  Check(progress != m_AchievementsProgress.end(), "progress != m_AchievementsProgress.end()", 121);
+  return progress == m_AchievementsProgress.end() ? 0 : progress->second.Progress;
+}
+
+int CProfileAchievements::IsCompleted(const char* id) const {
+  id = Key(id);
+  auto progress = m_AchievementsProgress.find(id);
+  Check(progress != m_AchievementsProgress.end(), "progress != m_AchievementsProgress.end()", 128);
+  if (progress == m_AchievementsProgress.end()) return 0;
+  const int max_progress = m_Owner.GetAchievementSettings(id).MaxProgress;
+  Check(progress->second.Progress <= max_progress && progress->second.CompletionNumber >= 0,
+        "progress->second.Progress <= max_progress && progress->second.CompletionNumber >= 0", 131);
+  return progress->second.CompletionNumber;
+}
+
+void CProfileAchievements::Load(const std::wstring& path) {
+  tarn::core::CSettings tree;
+  const LoadResult result = LoadSettingsFile(tree, path, L"Achievements");
+  m_FileUnreadable = result == LoadResult::Unreadable;
+  Check(result == LoadResult::Loaded, "success", 174);
+  const tarn::core::CSettingsGroup& root = tree.GetFirstChild();
+  Check(root.GetId() == L"Achievements", "root.GetId() == L\"Achievements\"", 177);
+  Check(root.IsValue(L"score"), "root.IsValue(L\"score\")", 180);
+  ReadIntValue(root, L"score", m_Score);
+  for (auto* ach = root.GetFirstChildRef(); ach; ach = ach->GetNextSiblingRef()) {
+    Check(ach->GetId() == L"ach", "ach->GetId() == L\"ach\"", 187);
+    Check(ach->IsValue(L"id"), "ach->IsValue(L\"id\")", 188);
+    Check(ach->IsValue(L"progress"), "ach->IsValue(L\"progress\")", 189);
+    Check(ach->IsValue(L"completion"), "ach->IsValue(L\"completion\")", 190);
+    auto entry = m_AchievementsProgress.find(ach->GetNarrowString(L"id"));
+    if (entry == m_AchievementsProgress.end()) continue;
+    ReadIntValue(*ach, L"progress", entry->second.Progress);
+    ReadIntValue(*ach, L"completion", entry->second.CompletionNumber);
+  }
+}
+
+bool CProfileAchievements::Save(const std::wstring& path) const {
+  tarn::misc::CXmlWriter writer(true);
+  {
+    tarn::misc::CXmlElement root(writer, "Achievements");
+    root.Attr("score", m_Score);
+    for (const auto& [id, progress] : m_AchievementsProgress) {
+      tarn::misc::CXmlElement ach(root, "ach");
+      ach.Attr("id", tarn::misc::XmlEscapeAnsi(id));
+      ach.Attr("progress", progress.Progress);
+      ach.Attr("completion", progress.CompletionNumber);
+    }
+  }
+  return SaveDocument(writer, path, m_FileUnreadable);
+}
+
+}  // namespace game
