@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "corvane/LifeMark.h"
+#include "game/ProfileAchievementsStats.h"
 
 namespace tarn::core {
 class CSettingsGroup;
@@ -15,26 +16,6 @@ class CXmlElement;
 }
 
 namespace game {
-
-class CProfileAchievementsStats {
- public:
-  int RightClicksInSuccess = 0;
-  int HogObjectsFoundInSuccess = 0;
-  int GameTime = 0;
-  int HogTime = 0;
-
-  void AddEasyLevel(const std::wstring& levelId) { m_EasyLevels.insert(levelId); }
-  void AddHardLevel(const std::wstring& levelId) { m_HardLevels.insert(levelId); }
-  int EnumEasyLevels() const { return static_cast<int>(m_EasyLevels.size()); }
-  int EnumHardLevels() const { return static_cast<int>(m_HardLevels.size()); }
-
-  void Load(const tarn::core::CSettingsGroup& achStats);
-  void Save(tarn::misc::CXmlElement& achStats) const;
-
- private:
-  std::unordered_set<std::wstring> m_EasyLevels;
-  std::unordered_set<std::wstring> m_HardLevels;
-};
 
 // Profiles are freed by DeleteProfile and Load: script handles are life-marked.
 class CProfile : public corvane::CLifeMarked {
