@@ -9,6 +9,7 @@
 #include "gui/ImageWidget.h"
 #include "gui/LabelWidget.h"
 #include "gui/SMTPClient.h"
+#include "gui/SocketHTTPClient.h"
 #include "gui/WinHTTPClient.h"
 
 namespace tarn::bindings::gui_api {

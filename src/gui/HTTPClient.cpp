@@ -1,5 +1,7 @@
 #include "gui/HTTPClient.h"
 
+#include "gui/SocketHTTPClient.h"
+
 namespace tarn::gui {
 
 CBaseHTTPClient::CBaseHTTPClient(std::wstring id, bool useSystemProxy)
@@ -23,9 +25,6 @@ void CBaseHTTPClient::DoUpdate() {
   if (parent != nullptr && m_Transfer.Status().TakeChange())
     parent->OnChildAction(L"changed", this);
 }
-
-CSocketHTTPClient::CSocketHTTPClient(std::wstring id, bool useSystemProxy)
-    : CBaseHTTPClient(std::move(id), useSystemProxy) {}
 
 HTTPClientPtrT CreateHTTPClient(const std::wstring& id, bool useSystemProxy) {
   return HTTPClientPtrT(new CSocketHTTPClient(id, useSystemProxy));

@@ -38,12 +38,6 @@ class CBaseHTTPClient : public CWidget, public TransferStateNames {
   CHTTPTransfer m_Transfer;
 };
 
-// The client that writes HTTP/1.1 itself over platform::CSocket.
-class CSocketHTTPClient : public CBaseHTTPClient {
- public:
-  CSocketHTTPClient(std::wstring id, bool useSystemProxy);
-};
-
 using HTTPClientPtrT = boost::intrusive_ptr<CBaseHTTPClient>;
 
 // A new client; always the socket client here.
