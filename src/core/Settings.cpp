@@ -20,7 +20,7 @@
 
 #include "core/SettingsXmlReader.h"
 #include "log/SubSystemLogClient.h"
-#include "misc/MappedFile.h"
+#include "misc/MappedFileSystem.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 

@@ -16,7 +16,7 @@
 #include "log/SubSystemLogClient.h"
 #include "misc/FilePak.h"
 #include "misc/FileUtils.h"
-#include "misc/MappedFile.h"
+#include "misc/MappedFileSystem.h"
 #include "misc/NumberCast.h"
 #include "platform/OpenLink.h"
 #include "platform/Path.h"

@@ -24,13 +24,4 @@ class CMappedFile {
   std::size_t m_Size = 0;
 };
 
-class CMappedFileSystem {
- public:
-  // Maps the file at path (a program path); a failure is logged on the "misc" channel.
-  static bool Open(const std::wstring& path, CMappedFile& file);
-  // The same without a log line, for callers that report a failure themselves: 0, or the
-  // errno value that stopped it (ENOENT or ENOTDIR when there is no such file).
-  static int Map(const std::wstring& path, CMappedFile& file);
-};
-
 }  // namespace tarn::misc

@@ -5,7 +5,7 @@
 
 #include "log/SubSystemLogClient.h"
 #include "misc/FilePak.h"
-#include "misc/MappedFile.h"
+#include "misc/MappedFileSystem.h"
 #include "platform/Path.h"
 
 namespace tarn::misc::imagelib {

@@ -1,0 +1,18 @@
+#pragma once
+// Opens loose files as CMappedFile views.
+#include <string>
+
+#include "misc/MappedFile.h"
+
+namespace tarn::misc {
+
+class CMappedFileSystem {
+ public:
+  // Maps the file at path (a program path); a failure is logged on the "misc" channel.
+  static bool Open(const std::wstring& path, CMappedFile& file);
+  // The same without a log line, for callers that report a failure themselves: 0, or the
+  // errno value that stopped it (ENOENT or ENOTDIR when there is no such file).
+  static int Map(const std::wstring& path, CMappedFile& file);
+};
+
+}  // namespace tarn::misc
