@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/Timer.h"
 #include "game/Achievements.h"
+#include "game/ApplicationOptionsTarget.h"
 #include "game/GameOptions.h"
 #include "game/ProfileManager.h"
 #include "game/RecordTable.h"

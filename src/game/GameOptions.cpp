@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/Application.h"
 #include "app/SystemUtils.h"
 #include "core/Settings.h"
+#include "game/ApplicationOptionsTarget.h"
 #include "game/GameFunctions.h"
 #include "game/Persistence.h"
-#include "graphics/Renderer.h"
 #include "misc/FileUtils.h"
 #include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
-#include "sound/AudioManager.h"
 
 namespace game {
 namespace {
@@ -59,27 +57,6 @@ bool Utf16Less::operator()(const std::wstring& a, const std::wstring& b) const {
     const unsigned uy = FirstUtf16Unit(y);
     return ux != uy ? ux < uy : static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(y);
   });
-}
-
-CApplicationOptionsTarget::CApplicationOptionsTarget(std::function<void(bool)> enableCustomCursors)
-    : m_EnableCustomCursors(std::move(enableCustomCursors)) {}
-
-bool CApplicationOptionsTarget::ChangeScreenMode(bool fullScreen, bool bpp32, unsigned width, unsigned height) {
-  return tarn::core::g_Application && tarn::core::g_Application->ChangeScreenMode(fullScreen, bpp32, width, height);
-}
-
-bool CApplicationOptionsTarget::IsFullscreen() const {
-  auto* renderer = tarn::core::g_Application ? tarn::core::g_Application->GetRenderer() : nullptr;
-  return renderer && renderer->IsFullscreen();
-}
-
-void CApplicationOptionsTarget::EnableCustomCursors(bool enable) {
-  if (m_EnableCustomCursors) m_EnableCustomCursors(enable);
-}
-
-void CApplicationOptionsTarget::SetGroupVolume(const std::wstring& group, float volume) {
-  auto* audio = tarn::core::g_Application ? tarn::core::g_Application->GetAudioManager() : nullptr;
-  if (audio) audio->SetGroupVolume(group, volume);
 }
 
 CGameOptions::CGameOptions(const CSettingsGroup* constants)

@@ -1,12 +1,13 @@
 #pragma once
 // The player's options: one set per profile GUID and the common full-screen flag, kept
 // in "options.xml"; a working copy that the option screens change, apply, keep or drop.
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include <loki/Singleton.h>
+
+#include "game/OptionsTarget.h"
 
 namespace tarn::core {
 class CSettings;
@@ -30,30 +31,6 @@ struct ScreenModeInfo {
   int Height = 768;
   bool Bpp32 = false;
   bool FullScreen = false;
-};
-
-// What applying options does to the engine. The default forwards to the application's
-// screen modes, renderer and audio manager, and to the cursor switch given to it.
-class IOptionsTarget {
- public:
-  virtual ~IOptionsTarget() = default;
-  virtual bool ChangeScreenMode(bool fullScreen, bool bpp32, unsigned width, unsigned height) = 0;
-  virtual bool IsFullscreen() const = 0;
-  virtual void EnableCustomCursors(bool enable) = 0;
-  virtual void SetGroupVolume(const std::wstring& group, float volume) = 0;
-};
-
-class CApplicationOptionsTarget : public IOptionsTarget {
- public:
-  // The GUI's cursor manager switches the drawn cursors; the application wires it here.
-  explicit CApplicationOptionsTarget(std::function<void(bool)> enableCustomCursors = {});
-  bool ChangeScreenMode(bool fullScreen, bool bpp32, unsigned width, unsigned height) override;
-  bool IsFullscreen() const override;
-  void EnableCustomCursors(bool enable) override;
-  void SetGroupVolume(const std::wstring& group, float volume) override;
-
- private:
-  std::function<void(bool)> m_EnableCustomCursors;
 };
 
 // Orders GUIDs by their UTF-16 code units, as the option files were always ordered.
