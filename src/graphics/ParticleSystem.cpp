@@ -425,8 +425,21 @@ misc::Vector<float> CParticleSystem::EmitterOffset() const {
 }
 
 void CParticleSystem::Birth(Particle& p, float age, float share, float animOffset) {
+  // Each part draws its numbers from the shared generator in turn: the order is the
+  // particles' look.
   CParticleRandom& random = GetParticleRandom();
   p.age = age;
+  BirthPlace(p, share);
+  BirthMotion(p, random);
+  BirthColors(p, random);
+  BirthSize(p, random);
+  BirthSpin(p, random);
+  const float animTime = m_Texture ? m_Texture->AnimTime : 0.0f;
+  p.animationOffset = (m_Flags & IsRandomAnimPhase) ? random.Draw() * animTime : animOffset;
+  p.scale = m_ParticleScale;
+}
+
+void CParticleSystem::BirthPlace(Particle& p, float share) const {
   misc::Vector<float> l = EmitterOffset();
   const float length = std::sqrt(l.X * l.X + l.Y * l.Y);
   l = FastNormalize(l);
@@ -436,20 +449,22 @@ void CParticleSystem::Birth(Particle& p, float age, float share, float animOffse
   if (m_OldPosValid)
     p.position += misc::Vector<float>((m_OldPos.X - m_Pos.X) * share, (m_OldPos.Y - m_Pos.Y) * share);
   p.startPosition = p.position;
+}
 
+void CParticleSystem::BirthMotion(Particle& p, CParticleRandom& random) const {
   p.radialAcceleration = random.Random(m_RadialAccMin, m_RadialAccMax);
   p.gravity = random.Random(m_GravityMin, m_GravityMax);
   p.wind = (m_Flags & IsWind) ? random.Random(m_WindMin, m_WindMax) : 0.0f;
   p.tangentialAcceleration = random.Random(m_TangentialAccMin, m_TangentialAccMax);
-
   const float angle = m_Direction + m_MovementAngle + m_AngleShift - m_Spread / 2.0f +
                       random.Draw() * m_Spread;
   const float speed = random.Random(m_StartSpeedMin, m_StartSpeedMax);
   p.velocity = {std::sin(angle) * speed, -std::cos(angle) * speed};
-
   p.life = random.Random(m_LifeTimeMin, m_LifeTimeMax);
-  const float half = p.life / 2.0f;
+}
 
+void CParticleSystem::BirthColors(Particle& p, CParticleRandom& random) const {
+  const float half = p.life / 2.0f;
   Colors base;
   for (int ch : {kA, kR, kG, kB})
     base[ch] = static_cast<float>(misc::NumberCast<int>(random.Draw() * m_BaseVarColor[ch]));
@@ -461,13 +476,19 @@ void CParticleSystem::Birth(Particle& p, float age, float share, float animOffse
     p.colorSpeed1[ch] = PerMs(base[ch] + m_MidColor[ch] - p.color[ch], half);
     p.colorSpeed2[ch] = PerMs(m_EndColor[ch] - m_MidColor[ch], half);
   }
+}
 
+void CParticleSystem::BirthSize(Particle& p, CParticleRandom& random) const {
+  const float half = p.life / 2.0f;
   const float sizeBase = random.Draw() * m_Size.BaseVar;
   p.size = random.Random(m_Size.Start, m_Size.Start + (m_Size.Mid - m_Size.Start) * m_Size.Var) +
            sizeBase;
   p.sizeSpeed1 = PerMs(sizeBase + m_Size.Mid - p.size, half);
   p.sizeSpeed2 = PerMs(m_Size.End - m_Size.Mid, half);
+}
 
+void CParticleSystem::BirthSpin(Particle& p, CParticleRandom& random) const {
+  const float half = p.life / 2.0f;
   const float spinBase = random.Draw() * m_Spin.BaseVar;
   float sign = 1.0f;
   if ((m_Flags & IsRandomSpinSign) && random.Draw() > 0.5f) sign = -1.0f;
@@ -478,10 +499,6 @@ void CParticleSystem::Birth(Particle& p, float age, float share, float animOffse
   p.spinSpeed2 = PerMs(m_Spin.End - m_Spin.Mid, half) * sign;
   p.rotation = misc::MatrixRotation(p.angle);
   p.matrixAngle = p.angle;
-
-  const float animTime = m_Texture ? m_Texture->AnimTime : 0.0f;
-  p.animationOffset = (m_Flags & IsRandomAnimPhase) ? random.Draw() * animTime : animOffset;
-  p.scale = m_ParticleScale;
 }
 
 void CParticleSystem::Render(CRenderer& renderer) const {

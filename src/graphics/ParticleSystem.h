@@ -147,6 +147,12 @@ class CParticleSystem {
   void Emit(float dt);
   int EmissionCount(float dt);
   void Birth(Particle& p, float age, float share, float animOffset);
+  void BirthPlace(Particle& p, float share) const;
+  // Accelerations, velocity and life.
+  void BirthMotion(Particle& p, CParticleRandom& random) const;
+  void BirthColors(Particle& p, CParticleRandom& random) const;
+  void BirthSize(Particle& p, CParticleRandom& random) const;
+  void BirthSpin(Particle& p, CParticleRandom& random) const;
   misc::Vector<float> EmitterOffset() const;
   void SetMovementAngle(float angle);
   void UpdateEmitterRotation();
