@@ -337,48 +337,24 @@ bool CEditWidget::HandleEditKey(int key, int modifiers) {
       MoveCaret(m_Selection.Caret() + (key == KeyLeft ? -1 : 1), modifiers);
       return true;
     case KeyUp:
-    case KeyDown: {
+    case KeyDown:
       CollapseEmptySelection();
-      IntRect rect, last;
-      bool before = false;
-      MeasureCaret(rect, before, &last);
-      const int height = m_Font ? m_Font->PixHeight : 0;
-      const int spacing = m_Font ? m_Font->LineSpacing : 0;
-      const float x = static_cast<float>(rect.X + rect.Width / 2);
-      if (key == KeyUp)
-        MoveCaret(GetCharIndexAt(x, static_cast<float>(rect.Y - spacing - height / 2)), modifiers);
-      else if (rect.Y == last.Y)
-        MoveCaret(Length(m_Text), modifiers);
-      else
-        MoveCaret(GetCharIndexAt(x, static_cast<float>(rect.Y + height + spacing + height / 2)),
-                  modifiers);
+      MoveCaret(LineStepTarget(key == KeyUp), modifiers);
       return true;
-    }
     case KeyPageUp:
       MoveCaret(0, modifiers);
       return true;
     case KeyPageDown:
       MoveCaret(Length(m_Text), modifiers);
       return true;
-    case KeyHome: {
+    case KeyHome:
       if (m_Text.empty()) return false;
-      int target = 0;
-      for (int i = m_Selection.Caret() - 1; i > 0; --i) {
-        if (m_Text[i] == kLineFeed) {
-          target = i + 1;
-          break;
-        }
-      }
-      MoveCaret(target, modifiers);
+      MoveCaret(LineStart(), modifiers);
       return true;
-    }
-    case KeyEnd: {
+    case KeyEnd:
       if (m_Text.empty()) return false;
-      const std::size_t lineFeed = m_Text.find(kLineFeed, m_Selection.Caret());
-      MoveCaret(lineFeed == std::wstring::npos ? Length(m_Text) : static_cast<int>(lineFeed),
-                modifiers);
+      MoveCaret(LineEnd(), modifiers);
       return true;
-    }
     case KeyBackspace:
       Backspace(ctrl);
       return true;
@@ -388,6 +364,30 @@ bool CEditWidget::HandleEditKey(int key, int modifiers) {
     default:
       return false;
   }
+}
+
+int CEditWidget::LineStepTarget(bool up) const {
+  IntRect rect, last;
+  bool before = false;
+  MeasureCaret(rect, before, &last);
+  const int height = m_Font ? m_Font->PixHeight : 0;
+  const int spacing = m_Font ? m_Font->LineSpacing : 0;
+  const float x = static_cast<float>(rect.X + rect.Width / 2);
+  if (up) return GetCharIndexAt(x, static_cast<float>(rect.Y - spacing - height / 2));
+  if (rect.Y == last.Y) return Length(m_Text);
+  return GetCharIndexAt(x, static_cast<float>(rect.Y + height + spacing + height / 2));
+}
+
+int CEditWidget::LineStart() const {
+  for (int i = m_Selection.Caret() - 1; i > 0; --i) {
+    if (m_Text[i] == kLineFeed) return i + 1;
+  }
+  return 0;
+}
+
+int CEditWidget::LineEnd() const {
+  const std::size_t lineFeed = m_Text.find(kLineFeed, m_Selection.Caret());
+  return lineFeed == std::wstring::npos ? Length(m_Text) : static_cast<int>(lineFeed);
 }
 
 bool CEditWidget::HandleControlKey(int key, int) {

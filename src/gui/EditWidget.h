@@ -107,6 +107,12 @@ class CEditWidget : public CWidget {
   void FitSizeToText();
   void AddImages();
   bool HandleEditKey(int key, int modifiers);
+  // Where Up (or Down) takes the caret: the character under it on the line above (below);
+  // Down on the last line goes to the end of the text.
+  int LineStepTarget(bool up) const;
+  // The first character of the caret's line, and the line feed (or the end) that ends it.
+  int LineStart() const;
+  int LineEnd() const;
   bool HandleControlKey(int key, int modifiers);
   void Backspace(bool word);
   void Delete(bool word);
