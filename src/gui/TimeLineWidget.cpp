@@ -124,28 +124,35 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& node, const core::CSettin
 }
 
 bool CTimeLineWidget::LayOut(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
+  if (!FindPanels()) return false;
+  m_CloseButton->SetOffset(GetSize().X - m_CloseButton->GetSize().X, 0);
+  AddScrollBars(node, templates);
+  AddContents(node, templates);
+  return true;
+}
+
+bool CTimeLineWidget::FindPanels() {
   m_CloseButton = GetWidget(L"button_close");
   m_LabelsPanel = GetWidget(L"panel_labels", true);
   m_MainPanel = GetWidget(L"panel_main", true);
   m_ScalePanel = GetWidget(L"panel_scale", true);
   m_AnimationsPanel = GetWidget(L"panel_animations", true);
   const WidgetPtrT barPanel = GetWidget(L"panel_animation_bar", true);
-  if (!m_CloseButton || !m_LabelsPanel || !m_MainPanel || !m_ScalePanel || !m_AnimationsPanel ||
-      !barPanel) {
-    GetLog().LogFormat(core::Error,
-                       L"Time line \"%s\" needs the children button_close, panel_labels, "
-                       L"panel_main, panel_scale, panel_animations and panel_animation_bar",
-                       GetId());
-    m_ScalePanel = nullptr;
-    return false;
-  }
-  const float w = GetSize().X, h = GetSize().Y;
-  m_CloseButton->SetOffset(w - m_CloseButton->GetSize().X, 0);
+  if (m_CloseButton && m_LabelsPanel && m_MainPanel && m_ScalePanel && m_AnimationsPanel && barPanel) return true;
+  GetLog().LogFormat(core::Error,
+                     L"Time line \"%s\" needs the children button_close, panel_labels, "
+                     L"panel_main, panel_scale, panel_animations and panel_animation_bar",
+                     GetId());
+  m_ScalePanel = nullptr;
+  return false;
+}
 
+void CTimeLineWidget::AddScrollBars(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
+  const float h = GetSize().Y;
   const graphics::CImage none;
   m_VerticalScroll = new CScrollWidget(none, none, none, none, true, L"", 0, 0);
   m_VerticalScroll->Load(node.GetChild(L"vertical_scroll"), templates);
-  m_VerticalScroll->SetOffset(w - m_VerticalScroll->GetSize().X, m_ScalePanel->GetSize().Y);
+  m_VerticalScroll->SetOffset(GetSize().X - m_VerticalScroll->GetSize().X, m_ScalePanel->GetSize().Y);
   m_VerticalScroll->SetWheelStep(0);
   AddWidget(m_VerticalScroll);
 
@@ -168,7 +175,10 @@ bool CTimeLineWidget::LayOut(const core::CSettingsGroup& node, const core::CSett
   main.SetSize(main.GetSize().X, main.GetSize().Y - m_HorizontalScroll->GetSize().Y);
   m_VerticalScroll->SetSize(m_VerticalScroll->GetSize().X,
                             main.GetSize().Y - m_ScalePanel->GetSize().Y);
+}
 
+void CTimeLineWidget::AddContents(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
+  const CBaseWidget& main = *m_MainPanel;
   CBaseWidget& animations = *m_AnimationsPanel;
   animations.SetOffset(0, m_ScalePanel->GetSize().Y);
   animations.SetSize(main.GetSize().X, main.GetSize().Y - animations.GetOffset().Y);
@@ -192,7 +202,6 @@ bool CTimeLineWidget::LayOut(const core::CSettingsGroup& node, const core::CSett
   m_LabelsContainer = new CWidget(L"", 0, 0);
   m_LabelsContainer->SetSize(main.GetOffset().X, 0);
   labels.AddWidget(m_LabelsContainer);
-  return true;
 }
 
 void CTimeLineWidget::SizingStep() {

@@ -93,6 +93,12 @@ class CTimeLineWidget : public CWidget {
   using GroupT = std::vector<std::pair<AnimationBarPtrT, std::vector<std::pair<KeyPointPtrT, int>>>>;
 
   bool LayOut(const core::CSettingsGroup& node, const core::CSettingsGroup& templates);
+  // The children that the definition must give; false, logged, when one is missing.
+  bool FindPanels();
+  // The scroll bars, and the main panel fitted between them.
+  void AddScrollBars(const core::CSettingsGroup& node, const core::CSettingsGroup& templates);
+  // The ruler, and the containers of the rows and their labels.
+  void AddContents(const core::CSettingsGroup& node, const core::CSettingsGroup& templates);
   void SizingStep();
   void VerticalScrollStep();
   void HorizontalScrollStep();
