@@ -131,7 +131,24 @@ void CComboBoxWidget::Load(const core::CSettingsGroup& node, const core::CSettin
   for (const WidgetPtrT& old : {WidgetPtrT(m_Background), WidgetPtrT(m_Label),
                                WidgetPtrT(m_Button), WidgetPtrT(m_List)})
     DropPart(*this, old.get());
+  MakeParts(look, templates);
+  int listHeight = 0;
+  ReadIntValue(node, L"list_height", listHeight);
+  m_List->SetListHeight(listHeight);
+  m_List->AddFlags(kClosed);
+  m_Label->SetColor(m_List->GetListColor(CListWidget::ListColorTextNormal));
+  const core::CSettingsGroup& strings = node.GetNamedChild(L"strings");
+  for (const core::CSettingsGroup* item = strings.GetChildRef(L"string"); item;
+       item = item->GetNextSiblingRef())
+    if (item->GetId() == L"string") AddLine(item->GetValue(L"text"));
+  PlaceParts();
+  int selected = 0;
+  ReadIntValue(node, L"selected", selected);
+  SelectLine(selected, true);
+  CWidget::Load(node, templates);
+}
 
+void CComboBoxWidget::MakeParts(const core::CSettingsGroup& look, const core::CSettingsGroup& templates) {
   m_Button = new CButtonWidget(graphics::CImage(), nullptr, std::wstring(), 0, 0);
   m_Button->Load(look, templates);
   m_Label = new CLabelWidget();
@@ -149,16 +166,9 @@ void CComboBoxWidget::Load(const core::CSettingsGroup& node, const core::CSettin
   image.SetFlags(image.GetFlags() | graphics::CImage::FlagBoxImage | graphics::CImage::FlagIntDest);
   m_List = NewList(BroadcastOnMouseWheel);
   m_List->Load(look, templates);
-  int listHeight = 0;
-  ReadIntValue(node, L"list_height", listHeight);
-  m_List->SetListHeight(listHeight);
-  m_List->AddFlags(kClosed);
-  m_Label->SetColor(m_List->GetListColor(CListWidget::ListColorTextNormal));
-  const core::CSettingsGroup& strings = node.GetNamedChild(L"strings");
-  for (const core::CSettingsGroup* item = strings.GetChildRef(L"string"); item;
-       item = item->GetNextSiblingRef())
-    if (item->GetId() == L"string") AddLine(item->GetValue(L"text"));
+}
 
+void CComboBoxWidget::PlaceParts() {
   const misc::FloatVector preferred = GetPreferredSize();
   SetSize(preferred.X, preferred.Y);
   const float width = GetSize().X, height = GetSize().Y;
@@ -174,10 +184,6 @@ void CComboBoxWidget::Load(const core::CSettingsGroup& node, const core::CSettin
   for (const WidgetPtrT& part : {WidgetPtrT(m_Background), WidgetPtrT(m_Label),
                                 WidgetPtrT(m_Button), WidgetPtrT(m_List)})
     AddWidget(part);
-  int selected = 0;
-  ReadIntValue(node, L"selected", selected);
-  SelectLine(selected, true);
-  CWidget::Load(node, templates);
 }
 
 }  // namespace tarn::gui

@@ -53,6 +53,10 @@ class CComboBoxWidget : public CWidget {
   float ButtonHeight() const;
   std::wstring SelectedText() const;
   bool InPart(const CWidget* part, const misc::FloatVector& point) const;
+  // The button, label, background and list of a look.
+  void MakeParts(const core::CSettingsGroup& look, const core::CSettingsGroup& templates);
+  // Sizes the box to its preferred size and lays its parts out in it.
+  void PlaceParts();
 
   LabelPtrT m_Label;
   ButtonPtrT m_Button;
