@@ -354,63 +354,71 @@ void CTableWidget::DrawRow(graphics::CRenderer& renderer, std::size_t row) const
 
 void CTableWidget::DoDraw(graphics::CRenderer& renderer) {
   CWidget::DoDraw(renderer);
-  const float pw = static_cast<float>(m_Lines[0].GetSourceRect().Width);
-  const float ph = static_cast<float>(m_Lines[0].GetSourceRect().Height);
   const std::size_t rows = LaidRows(), columns = LaidColumns();
   const std::vector<float> heights(m_RowHeights.begin(),
                                    m_RowHeights.begin() + static_cast<std::ptrdiff_t>(rows));
-  const float W = Sum(m_ColumnWidths, columns);
-  const float H = VisibleHeight(heights);
-  const float T = Sum(heights, rows);
-  const float s = IsScrollBarActive() ? -m_ScrollBar->GetValue() : 0.0f;
-  const std::vector<float> columnBounds = InnerBoundaries(m_ColumnWidths, columns, 0.0f);
-
-  std::size_t firstBody = 0;
+  GridLines lines;
+  lines.pieceWidth = static_cast<float>(m_Lines[0].GetSourceRect().Width);
+  lines.pieceHeight = static_cast<float>(m_Lines[0].GetSourceRect().Height);
+  lines.width = Sum(m_ColumnWidths, columns);
+  lines.height = VisibleHeight(heights);
+  lines.total = Sum(heights, rows);
+  lines.scroll = IsScrollBarActive() ? -m_ScrollBar->GetValue() : 0.0f;
+  lines.columns = InnerBoundaries(m_ColumnWidths, columns, 0.0f);
   const bool title = m_HasTitle && IsHeightLimited() && rows > 0;
-  if (title) {
-    const float h0 = heights[0];
-    DrawRow(renderer, 0);
-    DrawPiece(renderer, 9, 0, 0, W, ph);
-    DrawPiece(renderer, 11, 0, 0, pw, H);
-    DrawPiece(renderer, 12, W - pw, 0, pw, H);
-    DrawPiece(renderer, 13, 0, h0 - ph / 2, W, ph);
-    for (const float b : columnBounds) {
-      DrawPiece(renderer, 14, b - pw / 2, 0, pw, h0);
-      DrawPiece(renderer, 8, b - pw / 2, h0 - ph / 2, pw, ph);
-    }
-    DrawPiece(renderer, 4, 0, h0 - ph / 2, pw, ph);
-    DrawPiece(renderer, 6, W - pw, h0 - ph / 2, pw, ph);
-    renderer.PushState();
-    renderer.SetClipPoly(misc::Poly4FromRect({0.0f, h0, W, H - h0}));
-    firstBody = 1;
-  }
-  for (std::size_t r = rows; r-- > firstBody;) DrawRow(renderer, r);
+  if (title) DrawTitle(renderer, lines, heights[0]);
+  for (std::size_t r = rows; r-- > (title ? 1u : 0u);) DrawRow(renderer, r);
+  lines.rows = InnerBoundaries(heights, rows, lines.scroll);
+  DrawInnerLines(renderer, lines);
+  DrawBorder(renderer, lines);
+  if (title) renderer.PopState();
+}
 
-  const std::vector<float> rowBounds = InnerBoundaries(heights, rows, s);
-  for (const float r : rowBounds) DrawPiece(renderer, 13, 0, r - ph / 2, W, ph);
-  for (const float b : columnBounds) {
-    DrawPiece(renderer, 14, b - pw / 2, s, pw, T);
-    for (const float r : rowBounds) DrawPiece(renderer, 8, b - pw / 2, r - ph / 2, pw, ph);
+void CTableWidget::DrawTitle(graphics::CRenderer& renderer, const GridLines& lines, float h0) const {
+  const float pw = lines.pieceWidth, ph = lines.pieceHeight, W = lines.width, H = lines.height;
+  DrawRow(renderer, 0);
+  DrawPiece(renderer, 9, 0, 0, W, ph);
+  DrawPiece(renderer, 11, 0, 0, pw, H);
+  DrawPiece(renderer, 12, W - pw, 0, pw, H);
+  DrawPiece(renderer, 13, 0, h0 - ph / 2, W, ph);
+  for (const float b : lines.columns) {
+    DrawPiece(renderer, 14, b - pw / 2, 0, pw, h0);
+    DrawPiece(renderer, 8, b - pw / 2, h0 - ph / 2, pw, ph);
   }
+  DrawPiece(renderer, 4, 0, h0 - ph / 2, pw, ph);
+  DrawPiece(renderer, 6, W - pw, h0 - ph / 2, pw, ph);
+  // The other rows scroll beneath the title.
+  renderer.PushState();
+  renderer.SetClipPoly(misc::Poly4FromRect({0.0f, h0, W, H - h0}));
+}
 
+void CTableWidget::DrawInnerLines(graphics::CRenderer& renderer, const GridLines& lines) const {
+  const float pw = lines.pieceWidth, ph = lines.pieceHeight;
+  for (const float r : lines.rows) DrawPiece(renderer, 13, 0, r - ph / 2, lines.width, ph);
+  for (const float b : lines.columns) {
+    DrawPiece(renderer, 14, b - pw / 2, lines.scroll, pw, lines.total);
+    for (const float r : lines.rows) DrawPiece(renderer, 8, b - pw / 2, r - ph / 2, pw, ph);
+  }
+}
+
+void CTableWidget::DrawBorder(graphics::CRenderer& renderer, const GridLines& lines) const {
+  const float pw = lines.pieceWidth, ph = lines.pieceHeight, W = lines.width, H = lines.height;
   DrawPiece(renderer, 9, 0, 0, W, ph);
   DrawPiece(renderer, 10, 0, H - ph, W, ph);
   DrawPiece(renderer, 11, 0, 0, pw, H);
   DrawPiece(renderer, 12, W - pw, 0, pw, H);
-  for (const float b : columnBounds) {
+  for (const float b : lines.columns) {
     DrawPiece(renderer, 5, b - pw / 2, 0, pw, ph);
     DrawPiece(renderer, 7, b - pw / 2, H - ph, pw, ph);
   }
-  for (const float r : rowBounds) {
+  for (const float r : lines.rows) {
     DrawPiece(renderer, 4, 0, r - ph / 2, pw, ph);
     DrawPiece(renderer, 6, W - pw, r - ph / 2, pw, ph);
   }
-
   DrawPiece(renderer, 0, 0, 0, pw, ph);
   DrawPiece(renderer, 1, W - pw, 0, pw, ph);
   DrawPiece(renderer, 3, W - pw, H - ph, pw, ph);
   DrawPiece(renderer, 2, 0, H - ph, pw, ph);
-  if (title) renderer.PopState();
 }
 
 }  // namespace tarn::gui

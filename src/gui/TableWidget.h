@@ -86,6 +86,20 @@ class CTableWidget : public CWidget {
   void DrawPiece(graphics::CRenderer& renderer, std::size_t piece, float x, float y, float w,
                  float h) const;
   void DrawRow(graphics::CRenderer& renderer, std::size_t row) const;
+  // What the lines of the grid are drawn from: a line piece's size, the table's width, its
+  // visible and its whole height, the scroll offset, and where the inner lines lie.
+  struct GridLines {
+    float pieceWidth = 0.0f, pieceHeight = 0.0f;
+    float width = 0.0f, height = 0.0f, total = 0.0f;
+    float scroll = 0.0f;
+    std::vector<float> columns, rows;
+  };
+  // The title row (h0 high) with its lines; the rows drawn after it are clipped beneath it
+  // until the caller pops the renderer's state.
+  void DrawTitle(graphics::CRenderer& renderer, const GridLines& lines, float h0) const;
+  void DrawInnerLines(graphics::CRenderer& renderer, const GridLines& lines) const;
+  // The outer edges, where the inner lines meet them, and the corners.
+  void DrawBorder(graphics::CRenderer& renderer, const GridLines& lines) const;
   // Rows and columns that both the cells and the last layout know.
   std::size_t LaidRows() const;
   std::size_t LaidColumns() const;
