@@ -142,6 +142,45 @@ int ReadNumber(std::basic_string_view<CharT> format, std::size_t& i) {
   return value;
 }
 
+// Reads a directive's flags, width, precision and length hints from format at i (just past
+// its '%'), taking the values of '*' from args at next (missing: there were none left).
+// False when the format ends before the conversion.
+template <class CharT>
+bool ReadDirective(std::basic_string_view<CharT> format, std::size_t& i, const std::vector<FormatArg>& args,
+                   std::size_t& next, Directive& directive, bool& missing) {
+  auto takeInt = [&]() -> int {
+    if (next >= args.size()) return missing = true, 0;
+    const std::int64_t v = AsSigned(args[next++]);
+    return static_cast<int>(v < -100000 ? -100000 : v > 100000 ? 100000 : v);
+  };
+  while (i < format.size() && std::string_view("-+ #0").find(static_cast<char>(format[i])) != std::string_view::npos &&
+         format[i] < 0x80)
+    directive.flags += static_cast<char>(format[i++]);
+  if (i < format.size() && format[i] == CharT('*')) {
+    ++i;
+    directive.width = takeInt();
+    if (directive.width < 0) directive.flags += '-', directive.width = -directive.width;
+  } else if (i < format.size() && format[i] >= CharT('0') && format[i] <= CharT('9')) {
+    directive.width = ReadNumber(format, i);
+  }
+  if (i < format.size() && format[i] == CharT('.')) {
+    ++i;
+    if (i < format.size() && format[i] == CharT('*')) {
+      ++i;
+      directive.precision = takeInt();
+    } else {
+      directive.precision = ReadNumber(format, i);
+    }
+  }
+  while (i < format.size() && std::string_view("hlLqjztwI0123456789").find(static_cast<char>(format[i])) !=
+                                  std::string_view::npos && format[i] < 0x80) {
+    if (format[i] == CharT('h') || format[i] == CharT('l') || format[i] == CharT('w'))
+      directive.lengthHint = format[i] == CharT('h') ? 'h' : 'l';
+    ++i;
+  }
+  return i < format.size();
+}
+
 template <class CharT>
 std::basic_string<CharT> FormatImpl(std::basic_string_view<CharT> format, const std::vector<FormatArg>& args) {
   std::basic_string<CharT> out;
@@ -159,37 +198,7 @@ std::basic_string<CharT> FormatImpl(std::basic_string_view<CharT> format, const 
     }
     Directive directive;
     bool missing = false;
-    auto takeInt = [&]() -> int {
-      if (next >= args.size()) return missing = true, 0;
-      const std::int64_t v = AsSigned(args[next++]);
-      return static_cast<int>(v < -100000 ? -100000 : v > 100000 ? 100000 : v);
-    };
-    while (i < format.size() && std::string_view("-+ #0").find(static_cast<char>(format[i])) != std::string_view::npos &&
-           format[i] < 0x80)
-      directive.flags += static_cast<char>(format[i++]);
-    if (i < format.size() && format[i] == CharT('*')) {
-      ++i;
-      directive.width = takeInt();
-      if (directive.width < 0) directive.flags += '-', directive.width = -directive.width;
-    } else if (i < format.size() && format[i] >= CharT('0') && format[i] <= CharT('9')) {
-      directive.width = ReadNumber(format, i);
-    }
-    if (i < format.size() && format[i] == CharT('.')) {
-      ++i;
-      if (i < format.size() && format[i] == CharT('*')) {
-        ++i;
-        directive.precision = takeInt();
-      } else {
-        directive.precision = ReadNumber(format, i);
-      }
-    }
-    while (i < format.size() && std::string_view("hlLqjztwI0123456789").find(static_cast<char>(format[i])) !=
-                                    std::string_view::npos && format[i] < 0x80) {
-      if (format[i] == CharT('h') || format[i] == CharT('l') || format[i] == CharT('w'))
-        directive.lengthHint = format[i] == CharT('h') ? 'h' : 'l';
-      ++i;
-    }
-    if (i >= format.size()) {
+    if (!ReadDirective(format, i, args, next, directive, missing)) {
       out.append(format.substr(start));
       break;
     }
