@@ -21,6 +21,9 @@ struct SdlMessageContext {
   int mouseY = 0;
   Uint16 modifiers = 0;
   Uint32 buttons = 0;
+  // For a window that changed size: whether the pointer lies over its new client area, at
+  // mouseX and mouseY.
+  bool pointerOverClient = false;
 };
 
 // The virtual-key code of a key; 0 for a key without one.

@@ -217,6 +217,13 @@ void CSdlWindowSystem::PumpEvents() {
     context.clientY = client.top;
     context.buttons = SDL_GetMouseState(&context.mouseX, &context.mouseY);
     context.modifiers = static_cast<Uint16>(SDL_GetModState());
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      // The pointer keeps its place in the window, and so its last position, but not its place
+      // in the picture, which is scaled to the new size.
+      context.pointerOverClient = window->native != nullptr && SDL_GetMouseFocus() == Native(*window) &&
+                                  context.mouseX >= 0 && context.mouseX < event.window.data1 &&
+                                  context.mouseY >= 0 && context.mouseY < event.window.data2;
+    }
     messages.clear();
     TranslateSdlEvent(event, context, messages);
     for (const MSG& message : messages) PostMessage(message.hwnd, message.message, message.wParam, message.lParam);

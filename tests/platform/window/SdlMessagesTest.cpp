@@ -182,5 +182,25 @@ TEST(SdlMessagesTest, WindowEventsBecomeWindowMessages) {
   EXPECT_TRUE(Translate(quit).empty());
 }
 
+TEST(SdlMessagesTest, AWindowResizedUnderThePointerHearsThatThePointerMoved) {
+  SdlMessageContext context = Context();
+  context.pointerOverClient = true;
+  context.buttons = SDL_BUTTON_LMASK;
+  SDL_Event resized{};
+  resized.type = SDL_WINDOWEVENT;
+  resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  resized.window.data1 = 1100;
+  resized.window.data2 = 500;
+  const auto out = Translate(resized, context);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].message, WM_SIZE);
+  EXPECT_EQ(out[1].message, WM_MOUSEMOVE);
+  EXPECT_EQ(out[1].wParam, MK_LBUTTON);
+  EXPECT_EQ(out[1].lParam, MakeLParam(10, 20));
+  // Without the pointer over it, the window hears only of its new size.
+  context.pointerOverClient = false;
+  EXPECT_EQ(Translate(resized, context).size(), 1u);
+}
+
 }  // namespace
 }  // namespace tarn::platform
