@@ -1,3 +1,6 @@
+// Calls from Lua into bound code, in this order: catching errors and choosing an overload;
+// the holders a call works on; finding methods and members; the metatable's operators;
+// guarding and applying the metatable; dispatching functions, methods and constructors.
 #include "corvane/Dispatch.h"
 
 extern "C" {
@@ -16,6 +19,8 @@ constexpr int kMethodCandidates = 49;
 constexpr std::size_t kFunctionTextLimit = 4095;
 constexpr std::size_t kMethodTextLimit = 65535;
 const char* const kStorageName = "__CORVANE_LUAOPERATORCLOSURESSTORAGE";
+
+// ---- catching errors and choosing an overload ----
 
 int RunCaught(lua_State* L, Body body) {
   CHost* host = GetHost(L);
@@ -78,6 +83,8 @@ const char* Cause(const Choice& choice) {
   return choice.best >= kCostImpossible ? "no one can be used" : "ambiguity";
 }
 
+// ---- the holders a call works on ----
+
 // Reports the use of a holder whose object has gone or that holds nothing; the names are
 // the class and the method or property.
 bool CheckLive(CHost& host, const ObjectHolder& holder, std::string_view name) {
@@ -105,6 +112,8 @@ int KeepObjectAlive(lua_State* L, int results, int source = lua_upvalueindex(1))
   KeepValueAlive(L, -1, source);
   return results;
 }
+
+// ---- finding methods and members ----
 
 int MethodProxyBody(CHost& host, lua_State* L, bool throughBase) {
   // Upvalue 1 is the holder the closure was made for.
@@ -162,6 +171,8 @@ bool FindMemberIn(CHost& host, GenericClass* cls, void* object, std::string_view
   }
   return false;
 }
+
+// ---- the metatable's operators ----
 
 // The object indexed by a string key, or nullptr after the operator named op reported why not.
 ObjectHolder* IndexedHolder(CHost& host, lua_State* L, const char* op) {
@@ -312,6 +323,8 @@ void CreateMetatable(lua_State* L, GenericClass* cls) {
 
 }  // namespace
 
+// ---- guarding and applying the metatable ----
+
 int Guarded(lua_State* L, Body body) {
   int results = RunCaught(L, body);
   if (results < 0) return lua_error(L);
@@ -347,6 +360,8 @@ bool ApplyMetatable(CHost& host, lua_State* L, GenericClass* cls) {
   }
   return true;
 }
+
+// ---- dispatching functions, methods and constructors ----
 
 int RunOverload(CHost& host, lua_State* L, Callable& callable, int first, ObjectHolder* self,
                 ObjectHolder* origin) {

@@ -1,3 +1,6 @@
+// The particle system, in this order: the shared generator and the fast normalisation;
+// loading and the store; running and placing the system; moving the particles; emission
+// and birth; drawing; the particle files.
 #include "graphics/ParticleSystem.h"
 
 #include <algorithm>
@@ -95,6 +98,8 @@ constexpr int kR = 0, kG = 1, kA = 2, kB = 3;
 
 }  // namespace
 
+// ---- the shared generator and the fast normalisation ----
+
 CParticleRandom& GetParticleRandom() {
   static CParticleRandom random;
   return random;
@@ -111,6 +116,8 @@ misc::Vector<float> FastNormalize(const misc::Vector<float>& v) {
   y = y * (1.5f - 0.4999f * s * y * y);
   return misc::Vector<float>(v.X * y, v.Y * y);
 }
+
+// ---- loading and the store ----
 
 CParticleSystem::CParticleSystem(core::CTimer* timer) : m_Timer(timer) {}
 
@@ -195,6 +202,8 @@ bool CParticleSystem::SetTexture(const std::wstring& id) {
   m_TextureId = core::CInternedString(id);
   return true;
 }
+
+// ---- running and placing the system ----
 
 void CParticleSystem::SetEmission(float rate) {
   if (!(rate > 0.0f)) {
@@ -296,6 +305,8 @@ void CParticleSystem::UpdateEmitterRotation() {
   m_EmitterRotation = {std::cos(c), std::sin(c)};
 }
 
+// ---- moving the particles ----
+
 void CParticleSystem::UpdateParticles(float dt) {
   const float seconds = dt / 1000.0f;
   for (int i = 0; i < m_LiveCount;) {
@@ -344,6 +355,8 @@ void CParticleSystem::UpdateParticles(float dt) {
   }
   m_Elapsed += dt;
 }
+
+// ---- emission and birth ----
 
 int CParticleSystem::EmissionCount(float dt) {
   if (m_Flags & IsOneShot) {
@@ -501,6 +514,8 @@ void CParticleSystem::BirthSpin(Particle& p, CParticleRandom& random) const {
   p.matrixAngle = p.angle;
 }
 
+// ---- drawing ----
+
 void CParticleSystem::Render(CRenderer& renderer) const {
   CRenderer::CStateGuard saved(renderer);
   renderer.SetBlendMode((m_Flags & IsAdditive) ? BlendAdditive : BlendNormal);
@@ -543,6 +558,8 @@ void CParticleSystem::Render(CRenderer& renderer) const {
     line(-hw, -hh, -hw, hh);
   }
 }
+
+// ---- the particle files ----
 
 bool LoadParticles(core::CSettings& root, bool flag) {
   return core::LoadXmlFiles(root, L"properties\\particles\\*.xml", L"properties\\particle.xml",

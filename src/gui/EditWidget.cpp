@@ -1,3 +1,5 @@
+// The edit widget, in this order: construction and text; measuring; the caret and the
+// selection; keys and the clipboard; mouse and focus; loading and drawing.
 #include "gui/EditWidget.h"
 
 #include <algorithm>
@@ -58,6 +60,8 @@ void ScrollSpan(CScrollWidget& bar, int start, int length, float visible) {
 }
 
 }  // namespace
+
+// ---- construction and text ----
 
 CEditWidget::CEditWidget(const graphics::CImage& background, const graphics::CImage& caret,
                          const std::wstring& text, const graphics::CFont* font,
@@ -147,6 +151,8 @@ void CEditWidget::SelectText(int from, int to) {
   if (!m_Selection.IsCaretAtAnEnd()) SetCaretPos(m_Selection.End(), true);
 }
 
+// ---- measuring ----
+
 misc::FloatRect CEditWidget::GetTextRect() const {
   const misc::FloatVector& size = GetSize();
   return misc::FloatRect(m_TextInsets.Left - ValueOf(m_HorzScroll),
@@ -204,6 +210,8 @@ bool CEditWidget::MeasureCaret(IntRect& rect, bool& before, IntRect* last) const
                          *last);
   return Layout().GetCharRect(m_Font, measured, area, flags, Length(measured), index, rect);
 }
+
+// ---- the caret and the selection ----
 
 void CEditWidget::PlaceCaretImage(int x, const IntRect& rect) {
   const misc::IntVector caret = m_CaretImage->GetImage().GetTextureSize();
@@ -295,6 +303,8 @@ void CEditWidget::ExtendSelection(int oldCaret) {
   else
     SelectText(m_Selection.Start(), m_Selection.Caret());
 }
+
+// ---- keys and the clipboard ----
 
 bool CEditWidget::OnChar(wchar_t ch, int, int, bool) {
   if (!std::iswgraph(static_cast<wint_t>(ch)) && ch != L' ' && ch != kLineFeed) return false;
@@ -477,6 +487,8 @@ void CEditWidget::Cut() {
   SetText(m_Text);
 }
 
+// ---- mouse and focus ----
+
 bool CEditWidget::OnMouseDown(const misc::IntVector& point, MouseButtons button, int modifiers,
                               bool broadcast) {
   if (CWidget::OnMouseDown(point, button, modifiers, broadcast)) return true;
@@ -525,6 +537,8 @@ void CEditWidget::OnChildAction(const std::wstring& action, CWidget* sender) {
   const bool fromBar = sender && (sender == m_HorzScroll.get() || sender == m_VertScroll.get());
   if (fromBar && action == L"value_changed") SetCaretPos(m_Selection.Caret(), false);
 }
+
+// ---- loading and drawing ----
 
 void CEditWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   CWidget::Load(node, templates);
