@@ -10,12 +10,7 @@
 #include "misc/Poly.h"
 
 namespace game {
-
-const tarn::core::CSettingsGroup* FindEffectSettings(const std::wstring& id) {
-  if (!tarn::core::g_Application) return nullptr;
-  return tarn::core::g_Application->GetSettings().GetChild(L"Effects").GetChildByAttributeRef(
-      L"gui_effect", L"id", id, true);
-}
+namespace {
 
 void ReadEffectTime(const tarn::core::CSettingsGroup& settings, const wchar_t* name, float& target) {
   const float previous = target;
@@ -25,8 +20,24 @@ void ReadEffectTime(const tarn::core::CSettingsGroup& settings, const wchar_t* n
   } catch (const std::exception&) {
   }
   target = previous;
-  tarn::gui::GetLog().LogString(tarn::core::Error, L"Effects: the value \"" + std::wstring(name) + L"\" of \"" +
-                                        settings.GetValue(L"id") + L"\" is not a number");
+  // Each effect made reads its settings: a hide effect, for one, makes another for its stand-in.
+  tarn::gui::GetLog().LogStringOnce(tarn::core::Error, L"Effects: the value \"" + std::wstring(name) + L"\" of \"" +
+                                                            settings.GetValue(L"id") + L"\" is not a number");
+}
+
+}  // namespace
+
+const tarn::core::CSettingsGroup* FindEffectSettings(const std::wstring& id) {
+  if (!tarn::core::g_Application) return nullptr;
+  return tarn::core::g_Application->GetSettings().GetChild(L"Effects").GetChildByAttributeRef(
+      L"gui_effect", L"id", id, true);
+}
+
+EffectTimes ReadEffectTimes(const tarn::core::CSettingsGroup& settings) {
+  EffectTimes times;
+  ReadEffectTime(settings, L"time", times.time);
+  ReadEffectTime(settings, L"shift_time", times.shift);
+  return times;
 }
 
 void ShadeGameArea(tarn::graphics::CRenderer& renderer, const tarn::graphics::Color& color) {

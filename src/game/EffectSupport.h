@@ -25,8 +25,13 @@ inline constexpr wchar_t kShadowEffectId[] = L"shadow_window_effect";
 // The "Effects" element "gui_effect" with that id (searched recursively), or null.
 const tarn::core::CSettingsGroup* FindEffectSettings(const std::wstring& id);
 
-// A float value of an effect's settings; text that is no finite number is logged and ignored.
-void ReadEffectTime(const tarn::core::CSettingsGroup& settings, const wchar_t* name, float& target);
+// The "time" and "shift_time" of a window effect's settings (0 when missing); text that is no
+// finite number counts as missing, and is logged once in the run.
+struct EffectTimes {
+  float time = 0.0f;
+  float shift = 0.0f;
+};
+EffectTimes ReadEffectTimes(const tarn::core::CSettingsGroup& settings);
 
 // Fills the authored game area in a colour, whatever transform the widget drew under.
 void ShadeGameArea(tarn::graphics::CRenderer& renderer, const tarn::graphics::Color& color);

@@ -34,10 +34,7 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget) {
   const boost::intrusive_ptr<CDrawWindowWidget> proxy(new CDrawWindowWidget(tarn::gui::WindowPtrT(window)));
   parent->AddWidget(proxy);
   m_HandedOver = true;
-  float time = 0.0f;
-  float shift = 0.0f;
-  ReadEffectTime(*hide, L"time", time);
-  ReadEffectTime(*hide, L"shift_time", shift);
+  const auto [time, shift] = ReadEffectTimes(*hide);
   proxy->AddEffect(new CWindowChangeShadowEffect(GetColor(*shadow, L"shadow_color"),
                                                  GetColor(*shadow, L"no_shadow_color"), time, shift, false));
   proxy->AddEffect(new CWindowHideEffect());

@@ -26,10 +26,7 @@ void CWindowShowEffect::InitWidget(CBaseWidget& widget) {
   const auto* shadow = FindEffectSettings(kShadowEffectId);
   const auto* show = FindEffectSettings(L"show_window_effect");
   if (!shadow || !show) return;
-  float time = 0.0f;
-  float shift = 0.0f;
-  ReadEffectTime(*show, L"time", time);
-  ReadEffectTime(*show, L"shift_time", shift);
+  const auto [time, shift] = ReadEffectTimes(*show);
   widget.AddEffect(new CWindowChangeShadowEffect(GetColor(*shadow, L"no_shadow_color"),
                                                  GetColor(*shadow, L"shadow_color"), time, shift, true));
   const Color own = widget.GetColor();

@@ -13,8 +13,9 @@ CWindowShowHideBaseEffect::CWindowShowHideBaseEffect(const std::wstring& effectI
   if (!settings) return;
   settings->ReadFloatVector(L"begin_scale", m_BeginScale);
   settings->ReadFloatVector(L"end_scale", m_EndScale);
-  ReadEffectTime(*settings, L"time", m_Time);
-  ReadEffectTime(*settings, L"shift_time", m_StartTime);
+  const EffectTimes times = ReadEffectTimes(*settings);
+  m_Time = times.time;
+  m_StartTime = times.shift;
 }
 
 void CWindowShowHideBaseEffect::InitWidget(CBaseWidget& widget) {

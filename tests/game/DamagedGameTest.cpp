@@ -491,6 +491,34 @@ end
         "[gui 30] <text_widget id=\"note\"> of window \"menu\" is no widget type: it is left out",
         "[core 30] properties/gui.xml: more than one <window> has the id \"menu\"; a lookup by that id finds only the "
         "first"}},
+      {"effect times that are no numbers, in a dialog shown and closed with those effects",
+       {{"scripts/main.lua", R"(function Init() end
+function Run(quest)
+  local settings = tarn.core.g_Application.GetSettings()
+  local templates = settings.GetChild("GUITemplates", false)
+  Screen = tarn.gui.CWindow()
+  Screen.Load(settings.GetChildByAttribute("window", "id", "screen", true), templates)
+  tarn.core.g_Application.SetMainWindow(Screen)
+  Dialog = tarn.gui.CWindow()
+  Dialog.Load(settings.GetChildByAttribute("window", "id", "dialog", true), templates)
+  Screen.AddChildWindow(Dialog)
+  Screen.RemoveChildWindow()
+end
+)"},
+        {"properties/effects.xml", R"(<?xml version="1.0"?>
+<Effects>
+  <gui_effect id="show_window_effect" begin_scale="0.5 0.5" end_scale="1 1" time="fast" shift_time="0"/>
+  <gui_effect id="hide_window_effect" begin_scale="1 1" end_scale="0.5 0.5" time="100" shift_time="soon"/>
+  <gui_effect id="shadow_window_effect" shadow_color="#96 0 0 0" no_shadow_color="#0 0 0 0"/>
+</Effects>)"},
+        {"properties/guitemplates.xml", R"(<?xml version="1.0"?>
+<GUITemplates>
+  <window_template id="dialog" show_effect="show_window_effect" hide_effect="hide_window_effect"/>
+</GUITemplates>)"},
+        {"properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI><window id="screen" window_template=""/><window id="dialog" window_template="dialog"/></GUI>)"}},
+       {"[gui 30] Effects: the value \"time\" of \"show_window_effect\" is not a number",
+        "[gui 30] Effects: the value \"shift_time\" of \"hide_window_effect\" is not a number"}},
       {"two strings with one id",
        {{"properties/strings.xml", "<?xml version=\"1.0\"?>\n<strings>\n<string id=\"7\">Key</string>\n"
                                    "<string id=\"7\">Apple</string>\n</strings>"}},
