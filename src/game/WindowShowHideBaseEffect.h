@@ -18,7 +18,6 @@ class CWindowShowHideBaseEffect : public tarn::gui::CEffect {
   void UpdateWidget(tarn::gui::CBaseWidget& widget) override;
 
  protected:
-  float GetTime() const { return m_Time; }
   void Apply(tarn::gui::CBaseWidget& widget, const tarn::misc::FloatVector& scale) const;
 
  private:
