@@ -124,7 +124,7 @@ const corvane::Doc kRecordTableDocs[] = {
     {"AddRecord",
      "(profile, score): enters a score for the profile's game; its 1-based position, -1 when nothing was entered"},
     {"GetLastRecordPos", "the position of the last record entered, -1 for none"},
-    {"Clear", "empties the table"},
+    {"Clear", "ten rows of the default player name with score 0; no last record (-1)"},
     {"GetRecords", "an iterator over the rows"},
     {"RecordsIteratorT", "walks the rows of the table; Get gives a RecordInfo"},
 };
