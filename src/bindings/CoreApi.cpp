@@ -337,7 +337,7 @@ corvane::impl::GenericClass* SettingsGroupPtrClass() {
 const corvane::Doc kSettingsDocs[] = {
     {"", "the root of a settings tree, a group that loads settings files"},
     {"()", "(): an empty tree"},
-    {"LoadXml", "appends the top-level elements of an XML file; false (logged, tree unchanged) when it cannot be read"},
+    {"LoadXml", "appends the top-level elements of an XML file; false (logged) when it cannot be read or parsed; what was read before a parse error stays"},
 };
 
 corvane::impl::GenericClass* SettingsClass() {

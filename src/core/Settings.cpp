@@ -439,16 +439,16 @@ class CSettingsTreeBuilder {
 
 bool CSettings::ParseXml(const char* data, std::size_t length, SettingsXmlError* error,
                          std::vector<SettingsXmlNote>* notes) {
-  // Parsed into a scratch group first, so a rejected document changes nothing.
+  // Built in a scratch group and moved over at the end. A rejected document still keeps the
+  // groups read before the reader stopped: one broken line near the end of a file costs that
+  // line, not the whole file.
   CSettings scratch;
   CSettingsTreeBuilder builder(scratch);
-  if (!SettingsXmlParse(data, length, &builder, CSettingsTreeBuilder::OnElement, CSettingsTreeBuilder::OnAttribute,
-                        error, notes)) {
-    return false;
-  }
+  const bool parsed = SettingsXmlParse(data, length, &builder, CSettingsTreeBuilder::OnElement,
+                                       CSettingsTreeBuilder::OnAttribute, error, notes) != 0;
   builder.Finish();
   scratch.MoveChildrenTo(*this);
-  return true;
+  return parsed;
 }
 
 bool CSettings::LoadXml(const std::wstring& path) {

@@ -16,10 +16,12 @@ class CSettings : public CSettingsGroup {
 
   // Appends every top-level element of the file as a child. On failure (the file
   // cannot be opened or mapped, is empty, or is rejected by the reader) logs it, with
-  // the line and the reason of a rejection, leaves the tree as it was and returns false.
+  // the line and the reason of a rejection, and returns false; the groups the reader made
+  // before it stopped stay in the tree.
   // Markup that the reader had to read around is logged with its line and what became of it.
   bool LoadXml(const std::wstring& path);
-  // The same for bytes in memory, without the log lines; a rejection fills error, and notes
+  // The same for bytes in memory, without the log lines; a rejection fills error (and keeps
+  // what was read before it), and notes
   // receive the markup that was read around.
   bool ParseXml(const char* data, std::size_t length, SettingsXmlError* error = nullptr,
                 std::vector<SettingsXmlNote>* notes = nullptr);

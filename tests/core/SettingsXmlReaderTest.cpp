@@ -103,7 +103,7 @@ TEST(SettingsXmlReader, NamedObjectsRegisterTheirChildren) {
   EXPECT_EQ(resources.GetNamedChildRef(L""), nullptr);
 }
 
-TEST(SettingsXmlReader, RejectsWhatItCannotReadAndSaysWhereAndWhy) {
+TEST(SettingsXmlReader, RejectsWhatItCannotReadSaysWhereAndWhyAndKeepsWhatCameBefore) {
   const std::string u = kUtf8;  // one line: the document's own markup starts on line 2
   std::string deep = u, deeper = u;
   for (int i = 0; i < 64; ++i) deep += "<e>";
@@ -111,33 +111,37 @@ TEST(SettingsXmlReader, RejectsWhatItCannotReadAndSaysWhereAndWhy) {
   const char* const unfinished = "the file ends inside this markup";
   const char* const unclosed = "an attribute of this element has a value that is not closed";
   const char* const refused = "this element is refused";
+  std::string nested64;  // the 64 open elements of deeper, which stay
+  for (int i = 0; i < 64; ++i) nested64 += "e{}[";
+  nested64.replace(nested64.size() - 1, 1, std::string(63, ']'));
   const struct {
     const char* what;
     std::string document;
     std::size_t line;
     const char* reason;
+    std::string kept;  // the groups read before the reader stopped
   } cases[] = {
-      {"no tag end", "<?xml version", 1, "it does not begin with an XML declaration"},
-      {"no xml in declaration", "<?XML?><a/>", 1, "it does not begin with an XML declaration"},
-      {"ends after <", u + "<a/><", 2, unfinished},
-      {"ends in an element name", u + "<abc", 2, unfinished},
-      {"ends in attributes", u + "<a x=\"1\" ", 2, unfinished},
-      {"ends in a value", u + "<a>\n<b>\n<c x=\"1/>\n</b>\n</a>\n", 4, unclosed},
-      {"ends before the value", u + "<a x=", 2, unclosed},
-      {"ends after a slash", u + "<a/", 2, unfinished},
-      {"ends in an end tag", u + "<a></a", 2, unfinished},
-      {"ends in a comment", u + "<a/>\n<!-- x -", 3, "this comment is not closed"},
-      {"sequence runs past the end", u + "<a x=\"\xE2\x82", 2, unclosed},
-      {"too deep", deeper, 2, "elements nest too deeply here"},
-      {"named_object at the top", u + "<named_object name=\"n\"><a/></named_object>", 2, refused},
-      {"named_object in named_object", u + "<a><named_object><named_object/></named_object></a>", 2, refused},
+      {"no tag end", "<?xml version", 1, "it does not begin with an XML declaration", ""},
+      {"no xml in declaration", "<?XML?><a/>", 1, "it does not begin with an XML declaration", ""},
+      {"ends after <", u + "<a/><", 2, unfinished, "a{}"},
+      {"ends in an element name", u + "<abc", 2, unfinished, ""},
+      {"ends in attributes", u + "<a x=\"1\" ", 2, unfinished, "a{x=1}"},
+      {"ends in a value", u + "<a>\n<b>\n<c x=\"1/>\n</b>\n</a>\n", 4, unclosed, "a{}[b{}[c{}]]"},
+      {"ends before the value", u + "<a x=", 2, unclosed, "a{}"},
+      {"ends after a slash", u + "<a/", 2, unfinished, "a{}"},
+      {"ends in an end tag", u + "<a></a", 2, unfinished, "a{}"},
+      {"ends in a comment", u + "<a/>\n<!-- x -", 3, "this comment is not closed", "a{}"},
+      {"sequence runs past the end", u + "<a x=\"\xE2\x82", 2, unclosed, "a{}"},
+      {"too deep", deeper, 2, "elements nest too deeply here", nested64},
+      {"named_object at the top", u + "<named_object name=\"n\"><a/></named_object>", 2, refused, ""},
+      {"named_object in named_object", u + "<a><named_object><named_object/></named_object></a>", 2, refused, "a{}"},
   };
-  for (const auto& [what, document, line, reason] : cases) {
+  for (const auto& [what, document, line, reason, kept] : cases) {
     CSettings tree;
     tree.AddChild(std::make_shared<CSettingsGroup>(L"old"));
     SettingsXmlError error;
     EXPECT_FALSE(tree.ParseXml(document.data(), document.size(), &error)) << what;
-    EXPECT_EQ(DumpChildren(tree), "old{}") << what << ": a failed load changes nothing";
+    EXPECT_EQ(DumpChildren(tree), "old{}" + kept) << what << ": what was read before the reader stopped stays";
     EXPECT_EQ(error.line, line) << what;
     EXPECT_NE(std::string(error.reason).find(reason), std::string::npos) << what << ": " << error.reason;
   }
@@ -297,7 +301,9 @@ TEST(SettingsXmlReader, NeverReadsPastAnyPrefix) {
     CSettings tree;
     const bool parsed = tree.ParseXml(block.get(), length);
     if (!parsed) {
-      EXPECT_EQ(tree.EnumChildren(), 0u) << length;
+      // What was read of the cut document stays: at most its one top-level element.
+      EXPECT_LE(tree.EnumChildren(), 1u) << length;
+      if (tree.EnumChildren() == 1u) EXPECT_EQ(tree.GetFirstChild().GetId(), L"root") << length;
     }
   }
   CSettings tree;

@@ -204,7 +204,7 @@ TEST_F(SettingsFileTest, LoadXmlAppendsTopLevelGroups) {
   EXPECT_EQ(tree.GetChild(L"settings").GetInt(L"debug"), 2);
 }
 
-TEST_F(SettingsFileTest, FailedLoadsLogAndChangeNothing) {
+TEST_F(SettingsFileTest, FailedLoadsLogAndKeepWhatWasRead) {
   test::CollectedLog collected;
   WriteFile("Props/empty.xml", "");
   WriteFile("Props/broken.xml", "<?xml version=\"1.0\"?><a><b x=\"1");
@@ -228,7 +228,9 @@ TEST_F(SettingsFileTest, FailedLoadsLogAndChangeNothing) {
     EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find("[core 30]") != std::string::npos, line[6] == '3') << log;
   }
-  EXPECT_EQ(tree.EnumChildren(), 0u);
+  // Only the broken file had groups to give: those read before its unclosed value stay.
+  EXPECT_EQ(tree.EnumChildren(), 1u);
+  EXPECT_EQ(tree.GetChild(L"a").EnumChildren(L"b"), 1u);
 }
 
 TEST_F(SettingsFileTest, LoadXmlFilesGathersMatchingFiles) {
