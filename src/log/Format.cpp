@@ -42,7 +42,8 @@ std::basic_string<CharT> Widen(const std::string& ascii) {
 
 std::int64_t AsSigned(const FormatArg& a) {
   switch (a.kind) {
-    case Kind::Signed: return a.i;
+    case Kind::Signed:
+    case Kind::Int: return a.i;
     case Kind::Unsigned: return static_cast<std::int64_t>(a.u);
     case Kind::Float: {
       if (std::isnan(a.f)) return 0;
@@ -71,7 +72,8 @@ std::string PrintfNumber(const Directive& directive, const FormatArg& arg) {
   if (c == 'd' || c == 'i') {
     std::snprintf(buffer, sizeof buffer, (format + "lld").c_str(), static_cast<long long>(AsSigned(arg)));
   } else if (c == 'u' || c == 'x' || c == 'X' || c == 'o') {
-    const auto value = arg.kind == Kind::Unsigned ? arg.u : static_cast<std::uint64_t>(AsSigned(arg));
+    auto value = arg.kind == Kind::Unsigned ? arg.u : static_cast<std::uint64_t>(AsSigned(arg));
+    if (arg.kind == Kind::Int) value = static_cast<std::uint32_t>(value);
     std::snprintf(buffer, sizeof buffer, (format + "ll" + c).c_str(), static_cast<unsigned long long>(value));
   } else if (c == 'p') {
     std::snprintf(buffer, sizeof buffer, (format + "p").c_str(), arg.kind == Kind::Pointer ? arg.p : nullptr);

@@ -14,7 +14,9 @@
 namespace tarn::misc {
 
 struct FormatArg {
-  enum class Kind { Signed, Unsigned, Float, Narrow, Wide, Pointer };
+  // Int: a signed integer of at most 32 bits, which "%u", "%x", "%X" and "%o" print as the
+  // unsigned int of its bits, as printf does ("%X" of -1 is FFFFFFFF); Signed: a wider one.
+  enum class Kind { Signed, Unsigned, Float, Narrow, Wide, Pointer, Int };
   Kind kind;
   union {
     std::int64_t i;
@@ -34,14 +36,14 @@ struct FormatArg {
   FormatArg(const std::wstring& s) : kind(Kind::Wide), p(s.c_str()), wide(s) {}
   FormatArg(std::wstring_view s) : kind(Kind::Wide), p(s.data()), wide(s) {}
   FormatArg(const void* v) : kind(Kind::Pointer), p(v) {}
-  FormatArg(bool v) : kind(Kind::Signed), i(v) {}
-  FormatArg(char v) : kind(Kind::Signed), i(v) {}
+  FormatArg(bool v) : kind(Kind::Int), i(v) {}
+  FormatArg(char v) : kind(Kind::Int), i(v) {}
   FormatArg(wchar_t v) : kind(Kind::Signed), i(v) {}
   FormatArg(float v) : kind(Kind::Float), f(v) {}
   FormatArg(double v) : kind(Kind::Float), f(v) {}
   FormatArg(long double v) : kind(Kind::Float), f(static_cast<double>(v)) {}
   template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>, int> = 0>
-  FormatArg(T v) : kind(Kind::Signed), i(v) {}
+  FormatArg(T v) : kind(sizeof(T) <= 4 ? Kind::Int : Kind::Signed), i(v) {}
   template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T>, int> = 0>
   FormatArg(T v) : kind(Kind::Unsigned), u(v) {}
   template <class T, std::enable_if_t<std::is_enum_v<T>, int> = 0>

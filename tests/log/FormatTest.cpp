@@ -15,6 +15,10 @@ TEST(Format, FollowsWindowsConventions) {
   EXPECT_EQ(Format("%*d|%.*s", 3, 5, 2, "abcdef"), "  5|ab");
   EXPECT_EQ(FormatW(L"%I64d %lu %hd", std::int64_t{-5}, 6ul, short{7}), L"-5 6 7");
   EXPECT_EQ(Format("%.3f", 1e300).size(), 305u);  // never cut by a fixed buffer
+  // An int is printed by %u, %x, %X and %o as the unsigned int of its bits; a 64-bit value in full.
+  EXPECT_EQ(FormatW(L"%u|%x|%08X|%o|%X", -1, -1, -16777216, -1, char{-1}),
+            L"4294967295|ffffffff|FF000000|37777777777|FFFFFFFF");
+  EXPECT_EQ(Format("%I64x|%llu", std::int64_t{-1}, std::int64_t{-2}), "ffffffffffffffff|18446744073709551614");
 }
 
 TEST(Format, MismatchedArgumentsGiveText) {
