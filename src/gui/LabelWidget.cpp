@@ -111,8 +111,8 @@ void CLabelWidget::Load(const core::CSettingsGroup& node, const core::CSettingsG
   look.ReadBool(L"label_underline", m_Underline);
   SetText(node.GetValue(L"text"));
   node.ReadBool(L"multi_string_flag", m_WordBreak);
-  if (node.IsValue(L"justification"))
-    m_TextFlags = JustificationFlags(node.GetValue(L"justification"));
+  // An absent "justification" draws left and top, also on a label loaded again.
+  m_TextFlags = JustificationFlags(node.GetValue(L"justification"));
   CWidget::Load(node, templates);
   ResizeToFitText(false);
   float scale = 0.0f;

@@ -282,6 +282,12 @@ bool CListWidget::OnMouseWheel(const misc::IntVector& point, int steps, int modi
                                bool broadcast) {
   if (CBaseWidget::OnMouseWheel(point, steps, modifiers, broadcast)) return true;
   if (!m_Scroll) return false;
+  // A list that takes the wheel broadcast (the drop-down list of a combo box) was offered a
+  // turn over itself in the hit pass already: the broadcast must not scroll it a second time.
+  const misc::FloatVector& size = GetSize();
+  if (broadcast && point.X >= 0 && point.Y >= 0 && static_cast<float>(point.X) < size.X &&
+      static_cast<float>(point.Y) < size.Y)
+    return false;
   m_Scroll->OnMouseWheel(point, steps, modifiers, broadcast);
   return true;
 }

@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 #include "gui/ComboBoxWidget.h"
 #include "gui/ImageWidget.h"
+#include "gui/ScrollWidget.h"
 #include "gui/WidgetFactory.h"
 
 namespace tarn::gui::test {
@@ -90,6 +91,45 @@ TEST_F(ComboTest, DropButtonTogglesTheList) {
   EXPECT_FALSE(combo->IsListShown());
   EXPECT_EQ(combo->GetSize(), misc::FloatVector(116, 20));
   EXPECT_TRUE(sounds.empty());
+}
+
+// The drop-down list takes the wheel broadcast as well; a notch over the open list is given to
+// it in the hit pass and then in the broadcast, and scrolls it by one line all the same.
+TEST_F(ComboTest, OneWheelNotchOverTheOpenListScrollsOneLine) {
+  AddTexture(L"arrow", 64, 10);
+  AddTexture(L"track", 16, 40);
+  Add(templates, Node(L"scroll_template", {{L"id", L"bar"},
+                                           {L"back_image", L"track"},
+                                           {L"thumb_image", L"arrow"},
+                                           {L"top_image", L"arrow"},
+                                           {L"bottom_image", L"arrow"}}));
+  Add(templates, Node(L"list_template", {{L"id", L"scrolled"},
+                                         {L"font", L"plain"},
+                                         {L"background", L"listbg"},
+                                         {L"scroll_template", L"bar"}}));
+  Add(templates, Node(L"combobox_template", {{L"id", L"long"},
+                                             {L"button_template", L"drop"},
+                                             {L"label_template", L"lbl"},
+                                             {L"list_template", L"scrolled"},
+                                             {L"back_image", L"box"}}));
+  boost::intrusive_ptr<CComboBoxWidget> combo(new CComboBoxWidget(L"combo", 0, 0));
+  parent->AddWidget(combo);
+  combo->Load(*Node(L"combobox_widget", {{L"combobox_template", L"long"}}), *templates);
+  for (int i = 0; i < 20; ++i) combo->AddLine(L"line");
+  combo->ShowList(true);
+  parent->Update();
+  CScrollWidget* bar = combo->GetList()->GetScrollBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetFlags() & CBaseWidget::FlagHidden, 0);
+  ASSERT_FLOAT_EQ(bar->GetValue(), 0);
+  const misc::IntVector overList(10, 30);
+  parent->OnMouseWheel(overList, -1, 0, false);
+  parent->OnMouseWheel(overList, -1, 0, true);
+  EXPECT_FLOAT_EQ(bar->GetValue(), 1);
+  // A notch elsewhere reaches the open list only through the broadcast: one line too.
+  parent->OnMouseWheel({900, 900}, -1, 0, false);
+  parent->OnMouseWheel({900, 900}, -1, 0, true);
+  EXPECT_FLOAT_EQ(bar->GetValue(), 2);
 }
 
 // An open list lies over the controls that follow the combo box: it is drawn over them and a

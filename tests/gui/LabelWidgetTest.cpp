@@ -103,6 +103,13 @@ TEST_F(LabelTest, LoadReadsTemplateAndNode) {
   big->ResizeToFitText(true);
   EXPECT_EQ(big->GetSize(), misc::FloatVector(30, 20));
 
+  // Loading again without "justification" draws left and top, whatever was set before.
+  const auto again = Load({{L"text", L"abc"}, {L"justification", L"right bottom"}});
+  EXPECT_EQ(again->GetTextFlags(), 0x480);
+  again->SetJustifications(JustifyCenterH, JustifyCenterV);
+  again->Load(*Node(L"label_widget", {{L"label_template", L"std"}, {L"text", L"abc"}}), *templates);
+  EXPECT_EQ(again->GetTextFlags(), 0);
+
   boost::intrusive_ptr<CLabelWidget> bare(new CLabelWidget);
   bare->Load(*Node(L"label_widget", {{L"label_template", L"none"}, {L"text", L"abc"}}), *templates);
   EXPECT_EQ(bare->GetFont(), nullptr);
