@@ -93,9 +93,6 @@ const corvane::Doc kReaderDocs[] = {
     {"ActionCanApply ActionMinigame ActionMiniscene ActionCompleteLevel ActionTaken",
      "what a click does, the index of its list in GetObjectActions: uses a box object, starts a mini-game, opens a "
      "close-up, completes the level, takes an object"},
-    {"ObjectPairT",
-     "a pair of objects: for ActionCanApply the box object (first) and the object it is used on (second); for the "
-     "other actions the object to click (first) and nil"},
     {"ObjectPairsT", "a list of object pairs"},
     {"ObjectsActionsT", "one list of object pairs per action (Action...)"},
     {"ObjectsT", "a list of objects"},
@@ -118,10 +115,33 @@ GenericClass* ReaderClass() {
   return cls;
 }
 
+// A pair of the reader's lists: its two objects read as objects, so that "none" reads as nil.
+CBaseSceneObject* PairFirst(const ObjectPairT& pair) { return pair.first.get(); }
+CBaseSceneObject* PairSecond(const ObjectPairT& pair) { return pair.second.get(); }
+void SetPairFirst(ObjectPairT& pair, CBaseSceneObject* object) { pair.first = object; }
+void SetPairSecond(ObjectPairT& pair, CBaseSceneObject* object) { pair.second = object; }
+
+const corvane::Doc kObjectPairDocs[] = {
+    {"",
+     "a pair of objects: for ActionCanApply the box object (first) and the object it is used on (second); for the "
+     "other actions the object to click (first) and nil"},
+    {"()", "(): both nil; (first, second): the two objects"},
+    {"first", "the first object, nil for none"},
+    {"second", "the second object, nil for none"},
+};
+
+GenericClass* ObjectPairClass() {
+  auto* cls = new corvane::impl::CustomClass<ObjectPairT>("ObjectPairT");
+  cls->Document(corvane::Docs(kObjectPairDocs));
+  cls->Constructor<>().Constructor<const ObjectPtrT&, const ObjectPtrT&>();
+  cls->Property("first", &PairFirst, &SetPairFirst).Property("second", &PairSecond, &SetPairSecond);
+  return cls;
+}
+
 // The containers the reader fills: objects, pairs of objects, and one list of pairs per action.
 corvane::LuaNamespace* ReaderScope() {
   auto* scope = corvane::MakeNamespace("CLevelHints");
-  scope->AddClass(corvane::impl::BindPair<ObjectPtrT, ObjectPtrT>("ObjectPairT"));
+  scope->AddClass(ObjectPairClass());
   scope->AddNamespace(corvane::impl::BindVector<ObjectPairT>("ObjectPairsT"));
   scope->AddNamespace(corvane::impl::BindVector<std::vector<ObjectPairT>>("ObjectsActionsT"));
   scope->AddNamespace(corvane::impl::BindVector<ObjectPtrT>("ObjectsT"));

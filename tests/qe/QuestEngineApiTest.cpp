@@ -317,4 +317,20 @@ TEST_F(QuestApiTest, AHintFileThatCannotBeReadIsNoScriptError) {
                        "collectgarbage() collectgarbage()"));
 }
 
+// An action pair reads its objects as objects: "none" is nil, not an empty holder, and what a
+// pair gives keeps its object alive.
+TEST_F(QuestApiTest, AnActionPairReadsNoneAsNil) {
+  tarn::lua::CLua& host = MakeBoundHost();
+  ASSERT_TRUE(host.Run("pair = qe.CLevelHints.ObjectPairT() "
+                       "door = qe.CImageObject() door.SetId('door') "
+                       "made = qe.CLevelHints.ObjectPairT(qe.CBaseSceneObjectPtrT(door), qe.CBaseSceneObjectPtrT())"))
+      << errors.front();
+  EXPECT_EQ(Eval(host, "pair.first == nil and pair.second == nil"), "true");
+  EXPECT_EQ(Eval(host, "made.second == nil and tostring(made.first.GetId()) == 'door'"), "true");
+  ASSERT_TRUE(host.Run("pair.first = made.first pair.second = made.first pair.second = nil "
+                       "kept = made.first made = nil door = nil collectgarbage() collectgarbage()"));
+  EXPECT_EQ(Eval(host, "pair.second == nil and tostring(pair.first.GetId()) .. tostring(kept.GetId())"), "doordoor");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 }  // namespace
