@@ -111,7 +111,11 @@ misc::FloatVector CTableWidget::GetPreferredSize() const {
 
 void CTableWidget::SetSize(float width, float height) {
   CBaseWidget::SetSize(width, height);
-  const float available = width - (IsScrollBarActive() ? ScrollBarWidth() : 0.0f);
+  // The bar's state after this layout (UpdateScrollBar below), not its state before it:
+  // otherwise flex columns laid out while the bar was still off reach under it.
+  const bool barShown =
+      m_ScrollBar && m_CellsCount.X > 0 && m_CellsCount.Y > 0 ? IsHeightLimited() : IsScrollBarActive();
+  const float available = width - (barShown ? ScrollBarWidth() : 0.0f);
   Grid grid = MeasureGrid();
   for (std::size_t c = 0; c < grid.flexes.size(); ++c) {
     if (grid.flexes[c] != 0)

@@ -142,6 +142,17 @@ TEST_F(TableTest, VisibleRowsLimitTheHeightAndShowTheScrollBar) {
   EXPECT_EQ(bars, 1);
 }
 
+// The bar that the first layout of a loaded table turns on is kept out of its flexible columns.
+TEST_F(TableTest, AFlexibleColumnEndsWhereTheScrollBarBegins) {
+  Load(std::vector<RowSpec>(10, RowSpec{{120, 20, 0}, {80, 20, 1}}), {{L"table_template", L"t"}, {L"table_height", L"3"}});
+  CScrollWidget* bar = table->GetScrollBar();
+  ASSERT_NE(bar, nullptr);
+  const float barWidth = bar->GetSize().X;
+  EXPECT_EQ(table->GetSize().X, 200 + barWidth);
+  EXPECT_EQ(table->GetColumnWidths(), (std::vector<float>{120, 80}));
+  EXPECT_EQ(bar->GetOffset().X, 200);
+}
+
 TEST_F(TableTest, TheTitleRowStaysWhileTheOthersScrollUnderIt) {
   Load(Rows(10), {{L"table_template", L"t"}, {L"table_height", L"4"}, {L"has_title", L"true"}});
   CScrollWidget* bar = table->GetScrollBar();
