@@ -38,10 +38,7 @@ CLevel::~CLevel() {
     if (scene->GetParentLevel() == this) scene->SetParentLevel(nullptr);
 }
 
-void CLevel::RemoveScene(CScene& scene) {
-  if (scene.GetParentLevel() == this) scene.SetParentLevel(nullptr);
-  RemoveAll(m_Scenes, scene);
-}
+void CLevel::RemoveScene(CScene& scene) { RemoveAll(m_Scenes, scene); }
 
 void CLevel::InsertScene(boost::intrusive_ptr<CScene> scene, CScene* after) {
   if (!scene) return;

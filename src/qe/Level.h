@@ -30,7 +30,7 @@ class CLevel : public CTreeNode {
   // may still show one) forget it.
   ~CLevel() override;
 
-  // The removed scene forgets the level.
+  // The removed scene keeps its parent level, which reads null once the level goes.
   virtual void RemoveScene(CScene& scene);
   virtual void InsertScene(boost::intrusive_ptr<CScene> scene, CScene* after);
 

@@ -397,6 +397,19 @@ TEST(Level, CloneIsDeepAndQuestInsertsAfterOrAppends) {
   EXPECT_EQ(quest.EnumLevels(), 2u);
 }
 
+// A scene taken out of its level still belongs to it (a widget may still show it and focus
+// its objects), until the level goes.
+TEST(Level, ARemovedSceneKeepsItsLevelWhileTheLevelLives) {
+  boost::intrusive_ptr<CLevel> level(new CLevel());
+  boost::intrusive_ptr<CScene> scene(new CScene());
+  level->InsertScene(scene, nullptr);
+  level->RemoveScene(*scene);
+  EXPECT_EQ(level->EnumScenes(), 0u);
+  EXPECT_EQ(scene->GetParentLevel(), level.get());
+  level.reset();
+  EXPECT_EQ(scene->GetParentLevel(), nullptr);
+}
+
 TEST(SceneGroupTest, AGroupNeverHoldsItselfOrAGroupHoldingIt) {
   boost::intrusive_ptr<CSceneGroup> outer(new CSceneGroup), inner(new CSceneGroup);
   outer->InsertChild(inner, nullptr);
