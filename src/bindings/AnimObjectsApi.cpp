@@ -80,7 +80,7 @@ Insets GetInsets(const CTextObject& text) { return text.GetInsets(); }
 
 const corvane::Doc kInsetsDocs[] = {
     {"", "the margins of a text object's back image around its bound rectangle"},
-    {"()", "(): all 0; (left, top, right, bottom); (other): a copy"},
+    {"()", "(): all 5; (left, top, right, bottom); (other): a copy"},
     {"Left Top Right Bottom", "a margin in pixels"},
 };
 

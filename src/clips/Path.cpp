@@ -28,7 +28,8 @@ CPath::CPath() : m_Location(FloatVector(), Poly4FromRect(FloatRect(0, 0, 1, 1)),
 CPath::CPath(const CPath& other) : CPath() { *this = other; }
 
 // The copy's segments must point at its own points, so points are added one by one. Points
-// are taken as they are, also those outside [0, 1] that a collapsed path keeps.
+// are taken as they are, also those outside [0, 1] that a collapsed path keeps. The segments
+// are measured in the copied location, and the total length is theirs.
 CPath& CPath::operator=(const CPath& other) {
   if (this == &other) return *this;
   m_Points.clear();
@@ -39,7 +40,7 @@ CPath& CPath::operator=(const CPath& other) {
     m_Points.push_back(point);
     AppendSegments();
   }
-  m_Length = other.m_Length;
+  RecalcLength();
   return *this;
 }
 

@@ -64,9 +64,12 @@ int CTextObject::MapTextFlags(unsigned flags) {
 }
 
 void CTextObject::Scale(Location& location, float sx, float sy, unsigned flags) {
-  const FloatVector anchor = location.GetPolyPos(location.Pos);
   auto& c = location.Contour.Points;
   const FloatVector size = c[2] - c[0];
+  // A contour without width or height gives the position no place inside it: the position
+  // then stays where it is (the anchor would not be a number).
+  const bool anchored = std::fabs(size.X) >= kTolerance && std::fabs(size.Y) >= kTolerance;
+  const FloatVector anchor = anchored ? location.GetPolyPos(location.Pos) : FloatVector();
   const FloatVector newSize(size.X * sx, size.Y * sy);
   const FloatVector delta = newSize - size;
   if (flags & TextFlagAnchorLeft) {
@@ -89,6 +92,7 @@ void CTextObject::Scale(Location& location, float sx, float sy, unsigned flags) 
   } else if (flags & TextFlagAnchorBottom) {
     c[0].Y = c[1].Y = c[2].Y - newSize.Y;
   }
+  if (!anchored) return;
   const FloatVector p = location.GetAbsPos(anchor);
   for (FloatVector& corner : c) corner += location.Pos - p;
   location.Pos = p;

@@ -186,6 +186,21 @@ TEST_F(TextObjectKeys, ANewBoundRectangleScalesThePolygonAndEveryKey) {
   EXPECT_EQ(text.GetFontId(), "");
 }
 
+// A key whose polygon has no size ("grow in from a point") keeps its position when the box
+// is scaled: it has no place inside the polygon to keep.
+TEST_F(TextObjectKeys, AKeyWithoutSizeKeepsItsPositionWhenTheBoxIsScaled) {
+  CTextObject text;
+  text.SetPoly(Poly4FromRect(FloatRect(-10, -5, 20, 10)));
+  text.SetBoundRect(FloatRect(0, 0, 20, 10), true);
+  CClipObjectState point;
+  point.Pos = FloatVector(512, 384);
+  point.Poly = Poly4FromRect(FloatRect(0, 0, 0, 0));
+  text.InsertKeyState(0, false, point, false);
+  text.SetBoundRect(FloatRect(0, 0, 40, 10), true);
+  EXPECT_EQ(text.GetKeyStateList()[0].State.Pos, FloatVector(512, 384));
+  EXPECT_EQ(text.GetPoly(), Poly4FromRect(FloatRect(-20, -5, 40, 10)));
+}
+
 TEST_F(TextObjectKeys, TextThatNeedsMoreRoomGrowsTheBoxAboutItsAnchor) {
   core::CResourceManager resources;
   graphics::test::SyntheticFont font;

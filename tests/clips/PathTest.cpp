@@ -150,6 +150,17 @@ TEST(PathTest, ACopyOwnsItsPointsAndAStretchedLocationKeepsTheLengths) {
   ExpectNear(copy.GetPosByCoef(0.0f), {-50, -50});  // corner 0 moved out from the centre (50, 50)
 }
 
+// A copy of a stretched path measures its segments where they now lie.
+TEST(PathTest, ACopyOfAStretchedPathFollowsTheSameLine) {
+  CPath source = LPath(false);
+  Location location = source.GetLocation();
+  location.Contour = location.Contour * 2.0f;
+  source.SetLocation(location);
+  const CPath copy = source;
+  EXPECT_NEAR(copy.GetLength(), 400.0f, 0.01f);
+  for (const float coef : {0.5f, 1.0f}) ExpectNear(copy.GetPosByCoef(coef), source.GetPosByCoef(coef));
+}
+
 class PathObjectTest : public test::AnimFixture {};
 
 TEST_F(PathObjectTest, LoadsPointsAndIsHitNearItsLines) {
