@@ -140,8 +140,8 @@ const std::map<std::string, Expectation>& Expectations() {
         nullptr}},
       {"sounds",
        {R"(local audio = tarn.core.g_Application.GetAudioManager()
-           assert(math.abs(audio.GetVolume("music") - 0.7) < 0.001, "the music's volume is " .. audio.GetVolume("music"))
-           assert(audio.GetVolume("click") == 1, "the click's volume is " .. audio.GetVolume("click")))",
+           assert(audio.GetVolume("music") == 70, "the music's volume is " .. audio.GetVolume("music"))
+           assert(audio.GetVolume("click") == 100, "the click's volume is " .. audio.GetVolume("click")))",
         nullptr}},
       {"achievements",
        {R"(local settings = game.g_Achievements.Instance().GetAchievementSettings("first_night")
