@@ -189,6 +189,7 @@ void CApplication::CreateManagers() {
   m_Renderer = std::make_unique<graphics::CRenderer>(*m_GraphicsHost);
   m_ResourceManager->SetRenderer(m_Renderer.get());
   m_AudioManager = std::make_unique<sound::CAudioManager>(m_TimeManager.AttachTimer(L"AudioManager", nullptr));
+  m_AudioManager->SetDebugLevel(m_DebugLevel);  // above 2 it writes its statistics files
   graphics::CFlash::SetAudioManager(m_AudioManager.get());
 }
 

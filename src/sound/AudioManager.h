@@ -92,6 +92,7 @@ class CAudioManager {
 
   // Statistics files are written while the level is above 2.
   void SetDebugLevel(int level) { m_DebugLevel = level; }
+  int GetDebugLevel() const { return m_DebugLevel; }
 
   // For the sound types and instances.
   CAudioLibrary& GetLibrary() { return m_Library; }

@@ -7,6 +7,7 @@ namespace tarn::sound {
 void CAudioManager::CBaseSound::ChangeVolume(float delta, float time, float delay) {
   if (time != 0.0f || delay != 0.0f) {
     m_VolumeFades.emplace_back(Manager().GetTimer(), delta, time, delay);
+    m_VolumeTarget = -1.0f;  // a fade added to others ends where their sum does
   } else {
     m_Volume = std::clamp(m_Volume + delta, 0.0f, 100.0f);
   }
@@ -14,7 +15,9 @@ void CAudioManager::CBaseSound::ChangeVolume(float delta, float time, float dela
 
 void CAudioManager::CBaseSound::SetVolume(float volume, float time, float delay) {
   m_VolumeFades.clear();
-  ChangeVolume(std::clamp(volume, 0.0f, 100.0f) - m_Volume, time, delay);
+  const float target = std::clamp(volume, 0.0f, 100.0f);
+  ChangeVolume(target - m_Volume, time, delay);
+  m_VolumeTarget = m_VolumeFades.empty() ? -1.0f : target;
 }
 
 void CAudioManager::CBaseSound::SetPriority(int priority) {

@@ -50,6 +50,8 @@ class CAudioManager::CBaseSound {
   float m_Speed = 1.0f;
   int m_BaseFrequency = 44100;
   std::list<CSoundFade> m_VolumeFades;
+  // The volume SetVolume fades to, reached exactly when its fade ends; negative while none.
+  float m_VolumeTarget = -1.0f;
   CSoundFade m_BalanceFade;
   CSoundFade m_StopFade;
   std::wstring m_Group;

@@ -134,6 +134,9 @@ void CAudioManager::CSound::UpdateFades() {
       it = it->IsOver() ? m_VolumeFades.erase(it) : std::next(it);
     }
     CBaseSound::ChangeVolume(sum, 0.0f, 0.0f);
+    // The steps' sum misses the target by rounding: the last step lands on it.
+    if (m_VolumeFades.empty() && m_VolumeTarget >= 0.0f) m_Volume = m_VolumeTarget;
+    if (m_VolumeFades.empty()) m_VolumeTarget = -1.0f;
     changed = true;
   }
   if (!m_BalanceFade.IsEmpty()) {

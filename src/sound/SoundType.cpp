@@ -83,9 +83,11 @@ void CAudioManager::CSoundType::AfterLoad() {
 }
 
 void CAudioManager::CSoundType::ReportFailure(const std::wstring& path) {
-  Manager().GetLibrary().ErrorGetCode();
+  const int error = Manager().GetLibrary().ErrorGetCode();
   if (m_Failure) {
-    *m_Failure = L"it is no sound that the audio library can read";
+    // A sound streamed from its file (max_concurrent_sound_play 1) learns only here that the file is not there.
+    *m_Failure = error == platform::audio::ErrorFileOpen ? L"the file cannot be opened"
+                                                         : L"it is no sound that the audio library can read";
     return;
   }
   const std::wstring text = L"Cannot create sound from file \"" + platform::ToLogPath(path) + L"\"";

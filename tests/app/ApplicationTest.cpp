@@ -24,6 +24,7 @@
 #include "platform/LogSink.h"
 #include "platform/video/VideoSystem.h"
 #include "platform/window/WindowSystem.h"
+#include "sound/AudioManager.h"
 
 namespace tarn::core {
 namespace {
@@ -139,7 +140,8 @@ TEST_F(ApplicationTest, StartsReadsItsSettingsAndShutsDownOnce) {
   EXPECT_EQ(app->GetWindowTitle(), L"Game 1.5");
   EXPECT_EQ(app->GetDebugLevel(), CApplication::DebugLight);
   EXPECT_NE(app->GetRenderer(), nullptr);
-  EXPECT_NE(app->GetAudioManager(), nullptr);
+  ASSERT_NE(app->GetAudioManager(), nullptr);
+  EXPECT_EQ(app->GetAudioManager()->GetDebugLevel(), CApplication::DebugLight);  // the statistics follow game.xml
   EXPECT_NE(app->GetTimeManager().GetTimer(L"AudioManager"), nullptr);
   EXPECT_TRUE(fs::is_directory(m_Folder / "data" / "Studio" / "Game"));
   EXPECT_EQ(fs::status(m_Folder / "data" / "Studio").permissions() & fs::perms::others_write, fs::perms::none);

@@ -593,8 +593,10 @@ function Run(quest) end
       {"a sound file that is no sound",
        {{"sounds/noise.wav", std::string(3000, '\x5a')},
         {"properties/sounds.xml", R"(<?xml version="1.0"?>
-<Sounds><sound_group><sound id="noise" file="sounds/noise.wav" group_template="sound"/></sound_group></Sounds>)"}},
-       {"Cannot load sound 'noise' (file \"sounds/noise.wav\"): it is no sound that the audio library can read"}},
+<Sounds><sound_group><sound id="noise" file="sounds/noise.wav" group_template="sound"/>
+  <sound id="gone" file="sounds/gone.wav" group_template="sound" max_concurrent_sound_play="1"/></sound_group></Sounds>)"}},
+       {"Cannot load sound 'noise' (file \"sounds/noise.wav\"): it is no sound that the audio library can read",
+        "Cannot load sound 'gone' (file \"sounds/gone.wav\"): the file cannot be opened"}},
       {"a window id and a widget id that gui.xml lacks, and what follows from them",
        {{"properties/gui.xml", menu},
         {"scripts/main.lua", shared + R"(function Init()

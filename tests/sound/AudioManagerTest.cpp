@@ -291,6 +291,15 @@ TEST_F(AudioManagerTest, FadesRampWithTheTimer) {
   EXPECT_EQ(m_Manager->GetBalance(id), 1.0f);
   EXPECT_EQ(Stream(h).pan, 100);
 
+  // In game-sized frames, late in the timer's life, a fade still ends on its target.
+  for (int i = 0; i < 170; ++i) Step(16);
+  for (float target : {50.0f, 0.0f, 30.0f, 80.0f}) {
+    m_Manager->SetVolume(id, target, 1000, 0);
+    for (int i = 0; i < 70; ++i) Step(16);
+    EXPECT_EQ(m_Manager->GetVolume(id), target);
+    EXPECT_EQ(Stream(h).volume, static_cast<int>(target));
+  }
+
   // Stop with a fade lowers the volume to 0 and then ends the instance.
   m_Manager->Stop(id, 500);
   Step(250);
