@@ -308,7 +308,7 @@ void CAudioManager::ApplyAllAttributes() {
 
 void CAudioManager::SetGroupVolume(const std::wstring& group, float volume) {
   std::lock_guard<std::recursive_mutex> lock(m_Lock);
-  m_GroupVolumes[group] = std::clamp(volume, 0.0f, 100.0f);
+  m_GroupVolumes[group] = ClampVolume(volume);
   ApplyAllAttributes();
 }
 
@@ -320,7 +320,7 @@ float CAudioManager::GetGroupVolume(const std::wstring& group) const {
 
 void CAudioManager::SetGlobalVolume(float volume) {
   std::lock_guard<std::recursive_mutex> lock(m_Lock);
-  m_GlobalVolume = std::clamp(volume, 0.0f, 100.0f);
+  m_GlobalVolume = ClampVolume(volume);
   ApplyAllAttributes();
 }
 

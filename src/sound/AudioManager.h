@@ -7,6 +7,7 @@
 // the main thread plays and updates; one lock guards the maps and the types. Timers
 // are only attached to the timer tree on the thread that made the manager: a type
 // registered from another thread gets its timer at the next Update.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,6 +26,9 @@ class CTimer;
 }
 
 namespace tarn::sound {
+
+// A volume held to 0..100; one that is no number (a script's 0/0) is 0.
+inline float ClampVolume(float volume) { return volume >= 0.0f ? std::min(volume, 100.0f) : 0.0f; }
 
 class CAudioManager {
  public:

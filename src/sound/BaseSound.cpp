@@ -9,13 +9,13 @@ void CAudioManager::CBaseSound::ChangeVolume(float delta, float time, float dela
     m_VolumeFades.emplace_back(Manager().GetTimer(), delta, time, delay);
     m_VolumeTarget = -1.0f;  // a fade added to others ends where their sum does
   } else {
-    m_Volume = std::clamp(m_Volume + delta, 0.0f, 100.0f);
+    m_Volume = ClampVolume(m_Volume + delta);
   }
 }
 
 void CAudioManager::CBaseSound::SetVolume(float volume, float time, float delay) {
   m_VolumeFades.clear();
-  const float target = std::clamp(volume, 0.0f, 100.0f);
+  const float target = ClampVolume(volume);
   ChangeVolume(target - m_Volume, time, delay);
   m_VolumeTarget = m_VolumeFades.empty() ? -1.0f : target;
 }

@@ -63,7 +63,7 @@ bool CAudioManager::CSound::Start(float balance, float volume, int priority, int
   platform::audio::ChannelInfo info;
   if (library.ChannelGetInfo(m_Channel, &info)) m_BaseFrequency = static_cast<int>(info.freq);
   CBaseSound::SetBalance(balance, 0.0f, 0.0f);
-  if (volume != Keep) m_Volume = std::clamp(volume, 0.0f, 100.0f);
+  if (volume != Keep) m_Volume = ClampVolume(volume);
   CBaseSound::SetPriority(priority);
   CBaseSound::SetRepeatCount(repeat);
   CBaseSound::SetSpeed(speed);

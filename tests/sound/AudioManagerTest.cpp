@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -124,6 +125,15 @@ TEST_F(AudioManagerTest, VolumesMultiplyGlobalGroupAndOwn) {
   EXPECT_EQ(m_Manager->GetVolume(id), 60.0f);  // the instance's own volume
   m_Manager->SetGlobalVolume(-10);
   EXPECT_EQ(Stream(Last()).volume, 0);
+
+  // A volume that is no number is 0.
+  const float none = std::nanf("");
+  m_Manager->SetGlobalVolume(none);
+  m_Manager->SetGroupVolume(L"music", none);
+  m_Manager->SetVolume(id, none, 0, 0);
+  EXPECT_EQ(m_Manager->GetGlobalVolume(), 0.0f);
+  EXPECT_EQ(m_Manager->GetGroupVolume(L"music"), 0.0f);
+  EXPECT_EQ(m_Manager->GetVolume(id), 0.0f);
 }
 
 TEST_F(AudioManagerTest, NestedPausesOfAOneInstanceSoundResumeIt) {
