@@ -63,7 +63,12 @@ bool CAudioManager::LoadSound(const std::wstring& id, const std::wstring& group,
   if (IsSound(id)) return false;
   // The file is read without the lock, into a type nobody else sees yet.
   auto type = std::make_unique<CSoundType>(*this);
-  if (!type->Load(file, maxConcurrent, loadOnDemand, failure)) return false;
+  if (!type->Load(file, maxConcurrent, loadOnDemand, failure)) {
+    // The failure is logged where it happened: playing the id is not said again.
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    m_UnknownPlayed.insert(id);
+    return false;
+  }
   std::lock_guard<std::recursive_mutex> lock(m_Lock);
   if (m_SoundTypes.count(id)) return false;
   m_GroupVolumes.emplace(group, 100.0f);
