@@ -20,8 +20,9 @@ namespace {
 
 char g_HostKey;
 // The host of the state seen last: a look-up in the registry on every call costs more
-// than the rest of a small call.
-lua_State* g_CachedState = nullptr;
+// than the rest of a small call. Keyed by the state's registry, which all its coroutines
+// share: a coroutine's own address is freed with it and may come back as another state's.
+const void* g_CachedState = nullptr;
 CHost* g_CachedHost = nullptr;
 const char* const kTag = "__CORVANE_LUANAMESPACEDESCRIPTIONTAG";
 
@@ -122,13 +123,14 @@ lua_State* GetCallingThread() { return t_CallingThread; }
 void SetCallingThread(lua_State* L) { t_CallingThread = L; }
 
 CHost* GetHost(lua_State* L) {
-  if (L == g_CachedState) return g_CachedHost;
+  const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
+  if (registry == g_CachedState) return g_CachedHost;
   lua_pushlightuserdata(L, &g_HostKey);
   lua_rawget(L, LUA_REGISTRYINDEX);
   auto* host = static_cast<CHost*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
   if (host) {
-    g_CachedState = L;
+    g_CachedState = registry;
     g_CachedHost = host;
   }
   return host;
