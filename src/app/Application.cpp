@@ -151,8 +151,7 @@ bool CApplication::CheckSingleInstance() {
   using platform::CSingleInstance;
   if (CSingleInstance::Acquire(m_Product, m_SingleInstance) == CSingleInstance::Result::AlreadyRunning) {
     CSingleInstance::WakeRunning(m_Product);
-    m_AnotherInstance = true;
-    GetLog().LogString(Error, L"Another instance of " + m_Product + L" is already running");
+    m_AnotherInstance = true;  // the caller tells the player; the log stays the running one's
     return false;
   }
   if (m_SingleInstance) {

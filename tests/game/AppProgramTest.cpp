@@ -228,6 +228,7 @@ TEST_F(AppProgramTest, ASecondInstanceSaysThatOneIsRunning) {
   ASSERT_TRUE(WaitForFile(m_Folder / "game" / "run.txt")) << Read(m_Folder / "first.txt");
   EXPECT_EQ(Run({"--headless", "--frames", "3"}), 0);
   EXPECT_NE(Log().find("Quest is already running"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("[core 30]"), std::string::npos) << "the second start logs no error: " << Log();
   first->Signal(SIGTERM);
   EXPECT_FALSE(first->Wait(kLimit).timedOut);
 }
