@@ -70,7 +70,14 @@ void CLoadWindow::Load(const CSettingsGroup& node, const CSettingsGroup& templat
   SetColor(tarn::graphics::Color(0, 0, 0, 0));
 }
 
-bool CLoadWindow::OnMouseDown(const tarn::misc::IntVector&, MouseButtons, int, bool) {
+bool CLoadWindow::OnMouseDown(const tarn::misc::IntVector& point, MouseButtons button, int modifiers,
+                              bool broadcast) {
+  // The branding's linked logos take their own presses; no other child sees one. (The branding
+  // joined the window before the window had a size, so its own outline holds no point.)
+  if (!broadcast && m_Branch && m_Branch->GetParentWidget() == this &&
+      m_Branch->OnMouseDown(m_Branch->AdaptPos(point), button, modifiers, broadcast)) {
+    return true;
+  }
   if (m_Ready && g_ProfileManager::Instance().EnumProfiles() != 0) StartGame();
   return true;
 }

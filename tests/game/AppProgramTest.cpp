@@ -235,6 +235,35 @@ TEST_F(AppProgramTest, ASecondInstanceSaysThatOneIsRunning) {
 
 // The same replay gives the same pictures: time moves one frame period per frame and the
 // resources load between frames. A replay that outlasts the game fails the run.
+// A linked logo of the loading window's branding takes its own press, and its address goes to
+// the desktop's handler (here a stand-in on the PATH that notes what it was given).
+TEST_F(AppProgramTest, ALinkedLogoOnTheLoadingWindowOpensItsAddress) {
+  fs::create_directories(m_Folder / "game" / "pictures");
+  fs::create_directories(m_Folder / "game" / "branch");
+  fs::create_directories(m_Folder / "bin");
+  // A button's picture holds its four looks side by side: the logo is 40 x 20.
+  tarn::platform::video::Frame logo;
+  logo.width = 160;
+  logo.height = 20;
+  logo.pixels.assign(160 * 20, 0xFFFF0000u);
+  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "pictures" / "logo.png").string(), logo));
+  Write("branch/branch.xml",
+        "<?xml version=\"1.0\"?>\n<Branding><Resources><image id=\"logo\" file=\"pictures/logo.png\"/></Resources>"
+        "<Branch id=\"loading\"><Logo image=\"logo\" x=\"500\" y=\"700\" url=\"https://example.test/logo\"/>"
+        "</Branch></Branding>");
+  const fs::path opened = m_Folder / "opened.txt";
+  const fs::path launcher = m_Folder / "bin" / "xdg-open";
+  std::ofstream(launcher) << "#!/bin/sh\necho \"$1\" >> " << opened.string() << "\n";
+  fs::permissions(launcher, fs::perms::owner_all);
+  Write("replay.txt", "10 move 510 710\n11 down 510 710\n12 up 510 710\n20 quit\n");
+  ASSERT_EQ(Run({"--headless", "--replay", (m_Folder / "game" / "replay.txt").string()},
+                {"PATH=" + (m_Folder / "bin").string() + ":/usr/bin:/bin"}),
+            0)
+      << Log();
+  EXPECT_TRUE(WaitForFile(opened)) << Log();
+  EXPECT_EQ(Read(opened), "https://example.test/logo\n");
+}
+
 TEST_F(AppProgramTest, ReplaysRepeatablyAndReportsWhatWasNotPlayed) {
   Write("allow_close.txt", "");
   // A red square that a looping clip moves across the loading window.
