@@ -18,7 +18,9 @@ int CAnimatedTexture::GetFrameIndex(float t) const {
   if (m_Frames.empty()) return -1;
   if (m_Frames.size() == 1) return 0;
   if (m_FrameMap.empty()) return -1;
-  if (m_FrameMap.size() == 1 || !(AnimTime > 0.0f)) return FrameOrNone(m_FrameMap.front());
+  if (m_FrameMap.size() == 1) return FrameOrNone(m_FrameMap.front());
+  // A looping animation of no length has no frame for a time: it shows its first.
+  if (!m_Once && !(AnimTime > 0.0f)) return FrameOrNone(m_FrameMap.front());
   if (!m_Once) {
     if (!std::isfinite(t)) t = 0.0f;
     t -= std::floor(t / AnimTime) * AnimTime;

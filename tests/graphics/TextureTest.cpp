@@ -112,9 +112,11 @@ TEST(AnimatedTexture, FrameByTime) {
       {d, {7}, false, 0, -1},
       {d, {0, 9}, true, 5000, -1},
       {d, {0, 9, 1}, false, 150, 0},  // the pass ends before the bad entry
-      // An animation of length 0 shows its first map entry.
+      // A looping animation of length 0 shows its first map entry; played once, it has
+      // ended at any time from 0 on and shows its last.
       {{0, 0, 0}, {2, 1, 0}, false, 50, 2},
-      {{0, 0, 0}, {2, 1, 0}, true, 50, 2},
+      {{0, 0, 0}, {2, 1, 0}, true, 0, 0},
+      {{0, 0, 0}, {2, 1, 0}, true, 50, 0},
   };
   for (const Case& c : cases) {
     const CAnimatedTexture animation = Animation(c.delays, c.map, c.once);
