@@ -272,15 +272,18 @@ void CRenderer::RenderDistortedTexture(const ITextureParts* texture, const misc:
   if (texture == nullptr || texture->GetPartCount() == 0) {
     return;
   }
+  const uint32_t diffuse = VertexColor(color);
+  if (diffuse == 0) {
+    return;  // a transparent colour draws nothing and shows nothing
+  }
   if (texture->GetPartCount() >= 2) {
     if (m_Host.GetDebugLevel() > 1) {
       m_Host.ShowMessageBox(L"Error!", L"Trying to draw distorted multisurface texture!");
     }
     return;
   }
-  const uint32_t diffuse = VertexColor(color);
   const TexturePart* part = texture->GetPart(0);
-  if (diffuse == 0 || part == nullptr || part->surface == nullptr) {
+  if (part == nullptr || part->surface == nullptr) {
     return;
   }
   IDirectDrawSurface7* surface = part->surface->GetDDSurface();

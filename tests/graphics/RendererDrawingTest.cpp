@@ -179,6 +179,14 @@ TEST_F(RendererDrawingTest, DistortedTextureUnderAnEightCornerClipCoversExactlyT
   host.debugLevel = 2;
   renderer->RenderDistortedTexture(&two, FloatVector(0, 0), FloatVector(1, 0), FloatVector(1, 1),
                                    FloatVector(0, 1), Color());
+  // A transparent call draws nothing before anything is looked at: no message either.
+  renderer->RenderDistortedTexture(&two, FloatVector(0, 0), FloatVector(1, 0), FloatVector(1, 1),
+                                   FloatVector(0, 1), Color(0, 255, 255, 255));
+  renderer->PushState();
+  renderer->SetColor(Color(0, 255, 255, 255));
+  renderer->RenderDistortedTexture(&two, FloatVector(0, 0), FloatVector(1, 0), FloatVector(1, 1),
+                                   FloatVector(0, 1), Color());
+  renderer->PopState();
   EXPECT_TRUE(Drawn().empty());
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], L"Error!: Trying to draw distorted multisurface texture!");
