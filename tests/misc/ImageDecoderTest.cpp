@@ -120,10 +120,10 @@ TEST(PngDecoder, TruncatedAndFlippedFilesDecodeOrFail) {
   EXPECT_FALSE(DecodePng("\x89PNG", image));
 }
 
-// The PNG with a text chunk of textBytes bytes placed right after its header chunk.
-std::string WithTextChunk(const std::string& png, std::size_t textBytes) {
-  std::string data = "tEXt" + std::string("Comment") + '\0' + std::string(textBytes - 8, 'x');
-  const std::uint32_t length = static_cast<std::uint32_t>(textBytes);
+// The PNG with a chunk of that type and data placed right after its header chunk.
+std::string WithChunk(const std::string& png, const std::string& type, const std::string& body) {
+  const std::string data = type + body;
+  const std::uint32_t length = static_cast<std::uint32_t>(body.size());
   const std::uint32_t crc = static_cast<std::uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
   const auto bigEndian = [](std::uint32_t v) {
@@ -134,26 +134,39 @@ std::string WithTextChunk(const std::string& png, std::size_t textBytes) {
          png.substr(afterHeader);
 }
 
+// The PNG with a text chunk of textBytes bytes placed right after its header chunk.
+std::string WithTextChunk(const std::string& png, std::size_t textBytes) {
+  return WithChunk(png, "tEXt", std::string("Comment") + '\0' + std::string(textBytes - 8, 'x'));
+}
+
 bool PngSize(const std::string& bytes) {
   int width = 0, height = 0;
   return CPNGDecoder().SizeFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                       bytes.size(), width, height);
 }
 
-// A chunk beyond the decoder's limit fails the picture before it is read or allocated, in
-// the size probe as in decoding; a 42-byte file declaring a 2 GB text is refused at once.
-TEST(PngDecoder, OversizedAncillaryChunksAreRefused) {
+// An ancillary chunk says nothing about the pixels: one the library cannot use (malformed,
+// repeated) is passed over and the picture decodes as without it. A chunk beyond the
+// decoder's limit fails the picture before it is read or allocated, in the size probe as in
+// decoding; a 42-byte file declaring a 2 GB text is refused at once.
+TEST(PngDecoder, AncillaryChunksArePassedOverUnlessTheyExceedTheLimit) {
   std::vector<std::uint32_t> expected;
   const std::string png = test::MakePng({PNG_COLOR_TYPE_RGB, 8}, 6, 5, expected);
-  ImageData image;
-  EXPECT_TRUE(DecodePng(WithTextChunk(png, 1000), image));
-  EXPECT_TRUE(PngSize(WithTextChunk(png, 1000)));
-  EXPECT_EQ(Pixels(image), expected);
+  const std::string srgb = WithChunk(png, "sRGB", std::string(1, '\0'));
+  for (const std::string& bytes :
+       {WithTextChunk(png, 1000), WithChunk(png, "gAMA", std::string("\0\0\xb1\x8f\0", 5)),
+        WithChunk(srgb, "sRGB", std::string(1, '\0')), WithChunk(png, "pHYs", std::string(8, '\0'))}) {
+    ImageData image;
+    EXPECT_TRUE(PngSize(bytes));
+    EXPECT_TRUE(DecodePng(bytes, image));
+    EXPECT_EQ(Pixels(image), expected);
+  }
 
   std::ifstream file(fs::path(TARN_TEST_DATA) / "huge-text-chunk.png", std::ios::binary);
   const std::string hostile{std::istreambuf_iterator<char>(file), {}};
   ASSERT_EQ(hostile.size(), 42u);
   for (const std::string& bytes : {WithTextChunk(png, (8u << 20) + 1), hostile}) {
+    ImageData image;
     EXPECT_FALSE(PngSize(bytes));
     EXPECT_FALSE(DecodePng(bytes, image));
   }

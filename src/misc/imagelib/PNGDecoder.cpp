@@ -37,13 +37,29 @@ extern "C" void PngRead(png_structp png, png_bytep out, png_size_t count) {
 // refused before anything is allocated for it.
 constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
 
+// Whether no chunk but the image data declares more than the limit. Such a chunk is refused
+// here, before the library sees it: the library passes over what it cannot use (a malformed
+// or repeated ancillary chunk costs nothing but that chunk), and would pass over an
+// oversized one too, reading through all it declares, seconds for a few bytes claiming
+// gigabytes.
+bool ChunksFitTheLimit(const unsigned char* data, std::size_t size) {
+  constexpr std::size_t kSignatureBytes = 8;
+  constexpr std::size_t kHeadBytes = 8;   // length and type, before the data
+  constexpr std::size_t kCheckBytes = 4;  // after the data
+  for (std::size_t at = kSignatureBytes; size - at >= kHeadBytes;) {
+    const std::size_t length = png_get_uint_32(data + at);
+    if (std::memcmp(data + at + 4, "IDAT", 4) != 0 && length > kMaxChunkBytes) return false;
+    const std::size_t chunkBytes = kHeadBytes + length + kCheckBytes;
+    if (chunkBytes > size - at) break;  // cut short: the library says so
+    at += chunkBytes;
+  }
+  return true;
+}
+
 bool PngCreate(PngState* state) {
   state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, PngError, PngWarning);
   if (!state->png) return false;
   png_set_chunk_malloc_max(state->png, kMaxChunkBytes);
-  // What the library would otherwise pass over (a bad ancillary chunk, a text that does not
-  // fit the limit) fails the picture instead of costing time and memory.
-  png_set_benign_errors(state->png, 0);
   state->info = png_create_info_struct(state->png);
   if (!state->info) return false;
   png_set_read_fn(state->png, state, PngRead);
@@ -109,6 +125,7 @@ class CPngSession {
 
 bool CPNGDecoder::SizeFromMemory(const unsigned char* data, std::size_t size, int& width,
                                  int& height) {
+  if (size < 8 || !ChunksFitTheLimit(data, size)) return false;
   SetSource(data, size);
   CPngSession session(this);
   if (!PngCreate(session.Get()) || !PngReadHeader(session.Get())) return false;
@@ -119,6 +136,7 @@ bool CPNGDecoder::SizeFromMemory(const unsigned char* data, std::size_t size, in
 }
 
 bool CPNGDecoder::DecodeMemory(const unsigned char* data, std::size_t size, ImageData& image) {
+  if (size < 8 || !ChunksFitTheLimit(data, size)) return false;
   SetSource(data, size);
   CPngSession session(this);
   int passes = 1;
