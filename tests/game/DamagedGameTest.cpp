@@ -109,6 +109,24 @@ TEST_F(DamagedGameTest, NamesEveryPictureThatCannotBeRead) {
   EXPECT_NE(log.find("odd.bmp' is not there or not a .png, .jpg, .gif or .tga file"), std::string::npos) << log;
 }
 
+// The GIF reader tells a picture's size only by reading it: a GIF in a group that loads on
+// demand is left out for that reason, not called damaged.
+TEST_F(DamagedGameTest, AGifThatLoadsOnDemandIsNotCalledDamaged) {
+  // A 1 x 1 picture, split where a hex escape would run on into the next letter.
+  const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02"
+                        "D\x01\0;",
+                        35);
+  Write("pictures/now.gif", gif);
+  Write("pictures/late.gif", gif);
+  Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="loading"><image id="now" file="pictures/now.gif"/></group>
+<group id="later" flags="load_on_demand"><image id="late" file="pictures/late.gif"/></group></Resources>)");
+  const std::string log = RunAndLog();
+  EXPECT_EQ(log.find("is damaged"), std::string::npos) << log;
+  EXPECT_NE(log.find("late.gif' cannot load on demand"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"now\" cannot load"), std::string::npos) << log;
+}
+
 TEST_F(DamagedGameTest, NamesTheTemplatesThatTheGuiFilesLack) {
   Write("properties/guitemplates.xml", R"(<?xml version="1.0"?>
 <GUITemplates>

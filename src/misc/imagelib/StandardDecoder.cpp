@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "log/SubSystemLogClient.h"
 #include "platform/Path.h"
 
 namespace tarn::misc::imagelib {
@@ -244,6 +245,12 @@ bool CStandardDecoder::DecodeGif(const unsigned char* data, std::size_t size, Im
   }
   image = std::move(decoded);
   return true;
+}
+
+bool CStandardDecoder::SizeFromFile(const std::wstring& path, int&, int&) {
+  misc::GetLog().LogFormat(core::Error, L"Picture '%s' cannot load on demand: the GIF reader knows its size only once it has read it",
+                           platform::ToLogPath(path));
+  return false;
 }
 
 bool CStandardDecoder::DecodeFile(const std::wstring& path, ImageData& image) {

@@ -9,6 +9,8 @@ namespace tarn::misc::imagelib {
 class CStandardDecoder : public CImageDecoder {
  public:
   bool DecodeFile(const std::wstring& path, ImageData& image) override;
+  // The GIF reader has no size query: false, with the reason (not a damaged file).
+  bool SizeFromFile(const std::wstring& path, int& width, int& height) override;
 
   // The reader over the bytes of a whole GIF file; false for a frame of more than
   // mostPixels pixels (or of no sane size at all).
