@@ -48,6 +48,9 @@ CBaseWidget::~CBaseWidget() {
     if (IsChildOf(*child, this)) child->ResetParent();
   }
   if (m_LayoutBox) m_LayoutBox->DetachOwner();
+  for (const std::weak_ptr<CLayoutBox>& former : m_FormerBoxes) {
+    if (const std::shared_ptr<CLayoutBox> box = former.lock()) box->DetachOwner();
+  }
 }
 
 void CBaseWidget::SetOffset(float x, float y) { m_Offset = {x, y}; }
@@ -196,8 +199,18 @@ void CBaseWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
 }
 
 void CBaseWidget::ReplaceLayoutBox(std::shared_ptr<CLayoutBox> box) {
-  if (m_LayoutBox) m_LayoutBox->DetachOwner();
+  m_FormerBoxes.erase(std::remove_if(m_FormerBoxes.begin(), m_FormerBoxes.end(),
+                                     [](const std::weak_ptr<CLayoutBox>& b) { return b.expired(); }),
+                      m_FormerBoxes.end());
+  if (m_LayoutBox) m_FormerBoxes.push_back(m_LayoutBox);
   m_LayoutBox = std::move(box);
+}
+
+void CBaseWidget::RemoveBoxesFrom(CLayoutBox& box) const {
+  if (m_LayoutBox) box.RemoveBox(m_LayoutBox.get());
+  for (const std::weak_ptr<CLayoutBox>& former : m_FormerBoxes) {
+    if (const std::shared_ptr<CLayoutBox> held = former.lock()) box.RemoveBox(held.get());
+  }
 }
 
 void CBaseWidget::DoDraw(graphics::CRenderer& renderer) {
@@ -286,6 +299,8 @@ void CBaseWidget::RemoveAllWidgets() {
   for (const WidgetPtrT& child : children) {
     if (IsChildOf(*child, this)) child->ResetParent();
   }
+  // The children's boxes go with them; the box itself stays in the parent's tree.
+  if (m_LayoutBox) m_LayoutBox->RemoveChildBoxes();
   ReplaceLayoutBox(nullptr);
 }
 
@@ -343,7 +358,7 @@ void CBaseWidget::RemoveDeadChildren() {
   m_Children.erase(alive, m_Children.end());
   for (const WidgetPtrT& child : dead) {
     if (IsChildOf(*child, this)) child->ResetParent();
-    if (m_LayoutBox && child->GetLayoutBox()) m_LayoutBox->RemoveBox(child->GetLayoutBox().get());
+    if (m_LayoutBox) static_cast<const CBaseWidget&>(*child).RemoveBoxesFrom(*m_LayoutBox);
   }
 }
 

@@ -142,6 +142,8 @@ class CBaseWidget : public misc::CRefCountedObj {
 
  private:
   void ReplaceLayoutBox(std::shared_ptr<CLayoutBox> box);
+  // Takes this widget's boxes, present and former, out of box's tree.
+  void RemoveBoxesFrom(CLayoutBox& box) const;
   // Whether widget is this widget or lies under it, down every child list: a widget added
   // to two parents lies in both lists.
   bool SubtreeHolds(const CBaseWidget* widget) const;
@@ -155,6 +157,9 @@ class CBaseWidget : public misc::CRefCountedObj {
   FloatInsets m_Insets;
   ChildrenT m_Children;
   std::shared_ptr<CLayoutBox> m_LayoutBox;
+  // Boxes this widget let go of (RemoveAllWidgets, a new Load) that a parent's box tree still
+  // holds: there they go on sizing and placing this widget, until it is destroyed.
+  std::vector<std::weak_ptr<CLayoutBox>> m_FormerBoxes;
   bool m_ChildrenUnsorted = false;
   EffectsT m_Effects;
 

@@ -52,9 +52,10 @@ class CBaseWidget::CLayoutBox {
   CBaseWidget* GetOwner() const { return m_Owner; }
   const std::vector<BoxPtrT>& GetChildren() const { return m_Children; }
   void AddChild(BoxPtrT box) { m_Children.push_back(std::move(box)); }
+  void RemoveChildBoxes() { m_Children.clear(); }
 
-  // The owner lets go of its box (replaced or destroyed): the box stops reaching it and
-  // no longer takes part in its parent's layout.
+  // The owner is destroyed: the box stops reaching it and no longer takes part in its
+  // parent's layout.
   void DetachOwner();
 
  private:

@@ -190,6 +190,33 @@ TEST(LayoutBox, LoadBuildsBoxesAndWidgetsFromTheNode) {
   EXPECT_EQ(inner->GetOffset(), misc::FloatVector(14 + 80, 0));
 }
 
+TEST(LayoutBox, AWidgetThatDroppedItsChildrenStaysInItsParentsLayout) {
+  CWidgetFactory::Instance().Register(
+      L"probe_widget", [] { return static_cast<CWidget*>(new CProbe(L"", nullptr)); });
+  // a (with a child of its own) and b side by side in a row.
+  const auto node = Node(L"panel", {{L"width", L"300"}, {L"height", L"100"}});
+  const auto first = Add(node, Node(L"probe_widget", {{L"id", L"a"}, {L"width", L"50"}}));
+  Add(first, Node(L"probe_widget", {{L"id", L"a1"}, {L"width", L"10"}}));
+  Add(node, Node(L"probe_widget", {{L"id", L"b"}, {L"width", L"60"}}));
+  const ProbePtrT panel = MakeProbe(L"", nullptr);
+  panel->Load(*node, core::CSettingsGroup::GetEmptyGroup());
+  const auto a = panel->GetWidget(L"a");
+  const auto b = panel->GetWidget(L"b");
+
+  a->RemoveAllWidgets();  // drops a's own box, not a's place in the panel's layout
+  panel->SetSize(400, 200);
+  panel->UpdateLayout();
+  EXPECT_EQ(a->GetSize(), misc::FloatVector(50, 200));
+  EXPECT_EQ(b->GetOffset(), misc::FloatVector(50, 0));
+
+  // A widget loaded anew keeps its place too.
+  a->Load(*Node(L"probe_widget", {{L"id", L"a"}, {L"width", L"50"}}), core::CSettingsGroup::GetEmptyGroup());
+  panel->SetSize(400, 150);
+  panel->UpdateLayout();
+  EXPECT_EQ(a->GetSize().Y, 150);
+  EXPECT_EQ(b->GetOffset(), misc::FloatVector(50, 0));
+}
+
 TEST(LayoutBox, BadNumbersAndDeepNestingAreRefused) {
   auto node = Node(L"panel", {{L"width", L"wide"}, {L"x", L"nan"}, {L"layer", L"3"}});
   auto at = node;
