@@ -121,7 +121,7 @@ void AddStateMethods(CustomClass<CBaseWidget>& cls) {
 
 const corvane::Doc kBaseWidgetDocs[] = {
     {"", "the root class of widgets and windows: geometry, colour, flags, children, effects, drawing and input"},
-    {"FlagHidden", "flag: not drawn and takes no input"},
+    {"FlagHidden", "flag: not drawn (it still takes input; add FlagDisabled to stop that)"},
     {"FlagDisabled", "flag: takes no input"},
     {"FlagClipDraw", "flag: the children are clipped to the widget's rectangle"},
     {"FlagDead", "flag: the parent removes the widget at its next update"},

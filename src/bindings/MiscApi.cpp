@@ -133,6 +133,11 @@ bool WriteBytes(const std::wstring& path, const char* data, unsigned size, bool 
 bool WriteText(const std::wstring& path, const std::wstring& text, bool append, bool wide) {
   return misc::WriteFile(path, text, append, wide);
 }
+// The text form called with a plain Lua string: without it, (path, "text", false, true) rates
+// cheaper as the byte form, takes the boolean as the size and writes 0 or 1 byte.
+bool WriteScriptText(const std::wstring& path, const char* text, bool append, bool wide) {
+  return misc::WriteFile(path, misc::Utf8ToWideString(text ? text : ""), append, wide);
+}
 int BitwiseXor(int a, int b) { return a ^ b; }
 int BitwiseAnd(int a, int b) { return a & b; }
 int BitwiseOr(int a, int b) { return a | b; }
@@ -173,6 +178,7 @@ void AddFunctions(corvane::LuaNamespace& t) {
   t.AddFunction(MakeFunction("ShDeleteFile", &ShDeleteFile));
   t.AddFunction(MakeFunction("WriteFile", &WriteBytes));
   t.AddFunction(MakeFunction("WriteFile", &WriteText));
+  t.AddFunction(MakeFunction("WriteFile", &WriteScriptText));
   t.AddFunction(MakeFunction("BitwiseXor", &BitwiseXor));
   t.AddFunction(MakeFunction("BitwiseAnd", &BitwiseAnd));
   t.AddFunction(MakeFunction("BitwiseOr", &BitwiseOr));
@@ -273,7 +279,8 @@ bool WatchFile(misc::CFileWatcher& watcher, const std::wstring& path, bool value
 
 const corvane::Doc kFileWatcherDocs[] = {
     {"", "tells which watched files changed on disk (the game switches file watching off: no new watch is taken)"},
-    {"()", "(threaded, period in ms): one thread a file looks every period, or IsFilesChanged polls"},
+    {"()", "(threaded, interval in ms): threaded, each file is looked at every second; else IsFilesChanged "
+     "looks at a file once it has been watched longer than the interval"},
     {"WatchFile", "(path, flag): starts watching a file, with the flag kept as its value; false when refused"},
     {"ClearWatches", "stops every watch (true: waits for the watch threads to end)"},
     {"IsFilesChanged", "true when a watched file changed since ResetChanges"},
@@ -317,7 +324,7 @@ const corvane::Doc kMiscDocs[] = {
     {"Poly4ConvertToAbsPos",
      "(polygon, (u, v)): the point of the polygon at (u, v), corners at (0, 0), (1, 0), (1, 1), (0, 1)"},
     {"Poly4ConvertToLocalPos", "(polygon, point): the (u, v) of a point within the polygon"},
-    {"GetProxySettings", "fills a ProxySettings from the variable http_proxy; false when none is set"},
+    {"GetProxySettings", "fills a ProxySettings from the variable http_proxy; false when it is unset or names no usable HTTP proxy"},
     {"ShowColorDialog", "lets the player choose a colour; the chosen one, or the one given when cancelled"},
     {"GetCurrentDirectory SetCurrentDirectory", "the process's current folder"},
     {"Compress", "(source, destination): gzips a file; true on success"},

@@ -27,9 +27,9 @@ using CEffectFactory = Loki::SingletonHolder<Loki::Factory<CEffect, std::wstring
 // Registers the engine's widget types with the widget factory.
 void RegisterWidgetTypes();
 
-// Creates a widget of a registered type; null, with a log line, for an unknown type.
+// Creates a widget of a registered type; null for an unknown type.
 WidgetPtrT CreateWidget(const std::wstring& type);
-// Creates an effect of a registered name; null, with a log line, for an unknown name.
+// Creates an effect of a registered name; null for an unknown name.
 EffectPtrT CreateEffect(const std::wstring& name);
 
 // The template a control's node names under key: the first direct child of templates

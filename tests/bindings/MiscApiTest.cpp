@@ -153,6 +153,22 @@ TEST_F(MiscFilesTest, CurrentDirectoryAndFiles) {
   EXPECT_EQ(Read("bytes.txt"), "abcxyz");
 }
 
+// A plain string with the two flags is text, not bytes with a flag taken as their size.
+TEST_F(MiscFilesTest, WriteFileTakesAPlainStringAsText) {
+  EXPECT_TRUE(Run("tarn.misc.SetCurrentDirectory('" + folder.string() + "')"));
+  EXPECT_TRUE(Run(R"(
+    local m = tarn.misc
+    assert(m.WriteFile('narrow.txt', 'a\nb', false, false))
+    assert(m.WriteFile('narrow.txt', 'c', true, false))
+    assert(m.WriteFile('wide.txt', 'hi', false, true))
+    assert(m.WriteFile('wide.txt', '!', true, true))
+    assert(m.WriteFile('bytes.txt', 'abc', 2, false))
+  )")) << LastError();
+  EXPECT_EQ(Read("narrow.txt"), "a\r\nbc");
+  EXPECT_EQ(Read("wide.txt"), std::string("\xFF\xFEh\0i\0!\0", 8));
+  EXPECT_EQ(Read("bytes.txt"), "ab");
+}
+
 // A joined path opens with Lua's own io functions, and the engine's functions still take
 // backslashes.
 TEST_F(MiscFilesTest, AppendPathGivesThePathInTheSystemsForm) {
