@@ -230,6 +230,21 @@ TEST_F(TableTest, ClearTableDropsTheFocusBeforeTheCells) {
 
 // A lines strip with a real surface, so that its pieces reach the recording device: 15
 // pieces of pitch 10, each drawn 8 by 6.
+// Rows that scroll under a fixed title row are covered by it: a press or a double click on
+// the title reaches only the title, never the hidden row beneath it.
+TEST_F(TableTest, TheTitleCoversTheRowsScrolledUnderIt) {
+  Load(Rows(10), {{L"table_template", L"t"}, {L"table_height", L"4"}, {L"has_title", L"true"},
+                  {L"enable_selection", L"true"}});
+  table->GetScrollBar()->SetValue(50);  // row 2 now spans y -10..10, under the title
+  sink->actions.clear();
+  table->OnMouseDown({10, 5}, CBaseWidget::LeftButton, 0, false);
+  table->OnDoubleClick({10, 5}, 0, false);
+  EXPECT_EQ(table->GetSelectedRow(), -1);
+  EXPECT_TRUE(sink->actions.empty());
+  table->OnMouseDown({10, 25}, CBaseWidget::LeftButton, 0, false);  // row 3, shown below the title
+  EXPECT_EQ(table->GetSelectedRow(), 3);
+}
+
 class TableDrawTest : public TableTest {
  protected:
   void SetUp() override {
