@@ -124,28 +124,38 @@ LoadResult LoadSettingsFile(tarn::core::CSettings& tree, const std::wstring& pat
 }
 
 bool SaveDocument(const tarn::misc::CXmlWriter& writer, const std::wstring& path, bool& unreadable) {
-  if (unreadable) {
-    const std::string target = tarn::platform::ToOsPath(path);
-    std::error_code error;
-    std::string aside;
-    for (int n = 1; n < 1000; ++n) {
-      aside = target + (n == 1 ? ".bad" : ".bad" + std::to_string(n));
-      if (!fs::exists(aside, error)) break;
-    }
-    fs::rename(target, aside, error);
-    std::error_code ignored;
-    if (!error) {
-      tarn::core::GetLog().LogFormat(tarn::core::Warning, L"The unreadable \"%s\" was kept as \"%s\"",
-                                     tarn::platform::ToLogPath(path), tarn::platform::Utf8ToWide(aside));
-    } else if (fs::exists(target, ignored)) {
-      tarn::core::GetLog().LogFormat(tarn::core::Error, L"Cannot move the unreadable \"%s\" aside (%S); not replaced",
-                                     tarn::platform::ToLogPath(path),
-                                     error.message());
+  if (!unreadable) return writer.SaveToFile(path);
+  // The unreadable file gets a second name first and keeps its own until the new one is
+  // written over it: a write that fails leaves it where the next start reads it.
+  const std::string target = tarn::platform::ToOsPath(path);
+  std::error_code error;
+  std::string aside;
+  for (int n = 1; n < 1000; ++n) {
+    aside = target + (n == 1 ? ".bad" : ".bad" + std::to_string(n));
+    if (!fs::exists(aside, error)) break;
+  }
+  bool kept = false;
+  if (fs::exists(target, error)) {
+    fs::create_hard_link(target, aside, error);
+    if (error) fs::copy_file(target, aside, error);
+    if (error) {
+      tarn::core::GetLog().LogFormat(tarn::core::Error, L"Cannot keep the unreadable \"%s\" (%S); not replaced",
+                                     tarn::platform::ToLogPath(path), error.message());
       return false;
     }
-    unreadable = false;
+    kept = true;
   }
-  return writer.SaveToFile(path);
+  if (!writer.SaveToFile(path)) {
+    std::error_code ignored;
+    if (kept) fs::remove(aside, ignored);
+    return false;
+  }
+  if (kept) {
+    tarn::core::GetLog().LogFormat(tarn::core::Warning, L"The unreadable \"%s\" was kept as \"%s\"",
+                                   tarn::platform::ToLogPath(path), tarn::platform::Utf8ToWide(aside));
+  }
+  unreadable = false;
+  return true;
 }
 
 }  // namespace game

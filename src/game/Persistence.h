@@ -42,8 +42,9 @@ enum class LoadResult { Missing, Loaded, Unreadable };
 LoadResult LoadSettingsFile(tarn::core::CSettings& tree, const std::wstring& path, std::wstring_view rootId);
 
 // Writes the document over path. When the file there could not be read
-// (unreadable is set), it is first moved aside to a free "<name>.bad", "<name>.bad2", ...
-// so that nothing on disk is lost; unreadable is then cleared. False when either fails.
+// (unreadable is set), it is also kept as a free "<name>.bad", "<name>.bad2", ... once
+// the new file is written; unreadable is then cleared. False when either fails, and a
+// failed write leaves the unreadable file where it was.
 bool SaveDocument(const tarn::misc::CXmlWriter& writer, const std::wstring& path, bool& unreadable);
 
 }  // namespace game#include "log/Assertion.h"

@@ -1,6 +1,9 @@
 #include "game/ProfileManager.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "Fixture.h"
 #include "game/Achievements.h"
@@ -175,6 +178,34 @@ TEST_F(ProfileManagerTest, CorruptFileIsKeptAsideBeforeItIsReplaced) {
   Reload()->Save();
   EXPECT_EQ(Read("saves.xml.bad"), "<Profiles><profile name=\"A\"");
   EXPECT_EQ(Read("saves.xml.bad2"), "junk");
+}
+
+// A write that fails (the disk takes nothing above 1 KiB) after a damaged file was read leaves
+// that file where the next start reads it; the next write that succeeds sets it aside once.
+TEST_F(ProfileManagerTest, FailedWriteLeavesAnUnreadableFileInPlace) {
+  std::string cut = std::string(test::kDeclaration) + "<Profiles current_profile_name=\"A\"><profile name=\"A\" guid=\"g1\">";
+  for (int i = 0; i < 80; ++i) cut += "<var name=\"v" + std::to_string(i) + "\" value=\"1\"/>";
+  cut += "</profile><profile name=\"B\" po";  // damaged: cut short after a readable profile
+  Write("saves.xml", cut);
+  auto manager = Reload();
+  ASSERT_EQ(manager->EnumProfiles(), 2u);
+  // The disk takes no file above 1 KiB: the write fails (EFBIG instead of a signal).
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool saved = manager->Save();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(Read("saves.xml"), cut) << "a failed write leaves the damaged file where the next start reads it";
+  EXPECT_EQ(Reload()->EnumProfiles(), 2u);
+  // Once the write succeeds, the damaged file is kept aside exactly once.
+  EXPECT_TRUE(Reload()->Save());
+  EXPECT_EQ(Read("saves.xml.bad"), cut);
+  EXPECT_FALSE(test::fs::exists(SavesPath("saves.xml.bad2")));
 }
 
 TEST_F(ProfileManagerTest, MalformedEntriesAreReportedAndReadAsFarAsTheyGo) {
