@@ -245,6 +245,9 @@ void CClip::Load(const core::CSettingsGroup& definition, bool reset) {
     m_FlipFlags = 0;
     m_SoundsDisabled = false;
   }
+  // Loaded again without reset (a reload), a muted clip stays muted: so do its new objects.
+  if (m_SoundsDisabled)
+    for (CClipObject* object : m_Objects) object->DisableSounds(true);
   Play();
 }
 

@@ -84,7 +84,8 @@ void CClipObject::ApplyState(const CClipObjectState& state, int keyTime) {
   SetColor(state.Color);
   SetFlipFlags(state.FlipFlags);
   SetCustomFlags(state.CustomFlags);
-  if (!m_SoundsDisabled) PlayKeySound(keyTime);
+  // -1 marks a state that is no key (an interpolation, a stopped object): it never sounds.
+  if (keyTime != -1 && !m_SoundsDisabled) PlayKeySound(keyTime);
 }
 
 void CClipObject::PlayKeySound(int keyTime) {

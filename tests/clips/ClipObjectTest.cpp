@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "clips/Clip.h"
 #include "clips/ImageObject.h"
+#include "core/SettingsGroup.h"
 #include "clips/PathObject.h"
 #include "platform/Text.h"
 #include "sound/AudioManager.h"
@@ -163,6 +165,51 @@ TEST_F(KeySoundTest, StopPauseAndMutingReachTheStartedSounds) {
   object.Play();
   Run(object, 2);
   EXPECT_EQ(fake->creates - loaded, 1);  // no key sound starts while muted
+}
+
+TEST_F(KeySoundTest, StatesThatAreNoKeysNeverSound) {
+  CImageObject object;
+  object.InsertKeyState(0, true, CClipObjectState(), false);
+  object.InsertKeyState(1000, false, CClipObjectState(), false);
+  object.SetSound(-1, "bounce");  // -1 is what interpolated and stopped states come with
+  object.Play();
+  Run(object, 30);  // interpolating all the way
+  object.Stop();
+  object.SetTime(500, true);  // evaluated directly
+  EXPECT_EQ(fake->creates - loaded, 0);
+}
+
+TEST_F(KeySoundTest, AMutedClipLoadedAgainWithoutResetStaysMuted) {
+  core::CSettingsGroup definition(L"Clip");
+  definition.AddValue(L"w", L"10");
+  definition.AddValue(L"h", L"10");
+  auto image = std::make_shared<core::CSettingsGroup>(L"image");
+  image->AddValue(L"vis", L"true");
+  for (const wchar_t* time : {L"0", L"1000"}) {
+    auto key = std::make_shared<core::CSettingsGroup>(L"kp");
+    key->AddValue(L"t", time);
+    image->AddChild(std::move(key));
+  }
+  auto sound = std::make_shared<core::CSettingsGroup>(L"sd");
+  sound->AddValue(L"k", L"0");
+  sound->AddValue(L"id", L"bounce");
+  image->AddChild(std::move(sound));
+  definition.AddChild(std::move(image));
+
+  CClip clip;
+  clip.Load(definition, true);
+  clip.DisableSounds(true);
+  clip.Load(definition, false);  // what a reload of the clips does
+  EXPECT_TRUE(clip.IsSoundsDisabled());
+  for (int i = 0; i < 3; ++i) {
+    Frame(16);
+    clip.Update();
+  }
+  EXPECT_EQ(fake->creates - loaded, 0);
+  clip.Load(definition, true);  // a reset unmutes
+  Frame(16);
+  clip.Update();
+  EXPECT_EQ(fake->creates - loaded, 1);
 }
 
 }  // namespace
