@@ -24,6 +24,7 @@ class CAlphaEffect : public CBaseEffect {
                tarn::core::CTimer* parent);
 
   bool Update() override;
+  const CBaseSceneObject* GetTarget() const override { return m_Object.get(); }
 
  private:
   boost::intrusive_ptr<CBaseSceneObject> m_Object;

@@ -4,11 +4,15 @@
 
 namespace qe {
 
+class CBaseSceneObject;
+
 class CBaseEffect : public tarn::misc::CRefCountedObj {
  public:
   ~CBaseEffect() override = default;
   // True while the effect goes on.
   virtual bool Update() { return false; }
+  // The scene object the effect works on; null when it works on none.
+  virtual const CBaseSceneObject* GetTarget() const { return nullptr; }
 };
 
 }  // namespace qe

@@ -11,6 +11,13 @@ void CEffectsList::AddEffect(boost::intrusive_ptr<CBaseEffect> effect) {
   if (effect) m_Effects.push_back(std::move(effect));
 }
 
+void CEffectsList::Drop(const std::function<bool(const CBaseEffect&)>& drop) {
+  std::vector<boost::intrusive_ptr<CBaseEffect>> kept;
+  for (auto& effect : m_Effects)
+    if (!drop(*effect)) kept.push_back(std::move(effect));
+  m_Effects.swap(kept);
+}
+
 void CEffectsList::Update() {
   // The walk works on its own copy: an effect's update may add effects or clear the list.
   std::vector<boost::intrusive_ptr<CBaseEffect>> running;

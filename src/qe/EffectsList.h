@@ -1,6 +1,7 @@
 #pragma once
 // The running quest effects, updated once per frame; an effect that reports its end
 // is dropped.
+#include <functional>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -19,6 +20,8 @@ class CEffectsList {
   void Update();
   // Drops every effect without a final update.
   void Clear() { m_Effects.clear(); }
+  // Drops, without a final update, every effect for which drop is true.
+  void Drop(const std::function<bool(const CBaseEffect&)>& drop);
   std::size_t EnumEffects() const { return m_Effects.size(); }
 
  private:

@@ -1,5 +1,7 @@
 #include "qe/Level.h"
 
+#include <unordered_set>
+
 #include "core/SettingsGroup.h"
 #include "log/LogLevel.h"
 #include "log/SubSystemLogClient.h"
@@ -33,7 +35,21 @@ CLevel::CLevel(const CLevel& other)
       m_ShowChildSceneAreas(other.m_ShowChildSceneAreas) {}
 
 CLevel::~CLevel() {
-  g_EffectsList.Clear();
+  // The effects on this level's objects end here; a fade on another level (a fresh copy of this
+  // one, started while Lua has yet to collect this one) goes on.
+  std::unordered_set<const CBaseSceneObject*> own;
+  for (const auto& scene : m_Scenes) {
+    for (const auto& object : scene->GetObjectList()) {
+      own.insert(object.get());
+      if (object->GetType() == CBaseSceneObject::GroupType)
+        for (const auto& child : static_cast<const CSceneGroup&>(*object).GetChildList()) own.insert(child.get());
+    }
+    for (const auto& area : scene->GetAreaList()) own.insert(area.get());
+  }
+  g_EffectsList.Drop([&own](const CBaseEffect& effect) {
+    const CBaseSceneObject* target = effect.GetTarget();
+    return !target || own.count(target) != 0;
+  });
   for (const auto& scene : m_Scenes)
     if (scene->GetParentLevel() == this) scene->SetParentLevel(nullptr);
 }

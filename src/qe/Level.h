@@ -26,7 +26,7 @@ class CLevel : public CTreeNode {
   // Shares the scenes; Clone makes the deep copy.
   CLevel(const CLevel& other);
   CLevel& operator=(const CLevel&) = delete;
-  // Ends every running quest effect first; scenes that outlive the level (a scene widget
+  // Ends the running quest effects on its own objects first; scenes that outlive the level (a scene widget
   // may still show one) forget it.
   ~CLevel() override;
 

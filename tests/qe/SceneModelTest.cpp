@@ -241,10 +241,32 @@ TEST_F(GroupTest, EffectsListDropsEndedEffectsAndClearKeepsTheLastAlpha) {
   EXPECT_FLOAT_EQ(object->GetAlpha(), 0.2f);
 }
 
-TEST_F(GroupTest, DestroyingALevelEndsEveryEffect) {
-  g_EffectsList.AddEffect(new CAlphaEffect(MakeImage(L"x"), true, false, 500.0f, nullptr));
-  { boost::intrusive_ptr<CLevel> level(new CLevel()); }
+TEST_F(GroupTest, DestroyingALevelEndsTheEffectsOnItsOwnObjectsOnly) {
+  // A level played once and a fresh copy of it started after it: the first goes (Lua collects
+  // it) while a state of the second cross-fades.
+  const auto chest = [](CLevel& level) {
+    boost::intrusive_ptr<CScene> scene(new CScene());
+    const auto group = MakeGroup(L"chest", {MakeImage(L"closed"), MakeImage(L"open", CBaseSceneObject::ObjectFlagHidden)});
+    scene->InsertObject(group, nullptr);
+    level.InsertScene(scene, nullptr);
+    return group;
+  };
+  boost::intrusive_ptr<CLevel> played(new CLevel()), fresh(new CLevel());
+  const auto old = chest(*played), current = chest(*fresh);
+  old->SetCurrent(L"open", false, 500.0f, nullptr);
+  current->SetCurrent(L"open", false, 500.0f, nullptr);
+  g_EffectsList.AddEffect(new CBaseEffect());  // on no object: ends with any level, as before
+  EXPECT_EQ(g_EffectsList.EnumEffects(), 5u);
+  played = nullptr;
+  EXPECT_EQ(g_EffectsList.EnumEffects(), 2u) << "the fresh level's cross-fade goes on";
+  for (int frame = 0; frame < 2; ++frame) {
+    Step(300.0);
+    g_EffectsList.Update();
+  }
   EXPECT_EQ(g_EffectsList.EnumEffects(), 0u);
+  EXPECT_EQ(current->GetStateById(L"closed")->GetAlpha(), -1.0f) << "the hidden state is no longer drawn";
+  EXPECT_EQ(current->GetStateById(L"open")->GetAlpha(), -1.0f);
+  fresh = nullptr;
 }
 
 // A level whose scripts and cursor calls land in the Lua global "calls".
