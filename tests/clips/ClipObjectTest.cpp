@@ -9,6 +9,7 @@
 
 #include "clips/Clip.h"
 #include "clips/ImageObject.h"
+#include "core/Settings.h"
 #include "core/SettingsGroup.h"
 #include "clips/PathObject.h"
 #include "platform/Text.h"
@@ -180,21 +181,12 @@ TEST_F(KeySoundTest, StatesThatAreNoKeysNeverSound) {
 }
 
 TEST_F(KeySoundTest, AMutedClipLoadedAgainWithoutResetStaysMuted) {
-  core::CSettingsGroup definition(L"Clip");
-  definition.AddValue(L"w", L"10");
-  definition.AddValue(L"h", L"10");
-  auto image = std::make_shared<core::CSettingsGroup>(L"image");
-  image->AddValue(L"vis", L"true");
-  for (const wchar_t* time : {L"0", L"1000"}) {
-    auto key = std::make_shared<core::CSettingsGroup>(L"kp");
-    key->AddValue(L"t", time);
-    image->AddChild(std::move(key));
-  }
-  auto sound = std::make_shared<core::CSettingsGroup>(L"sd");
-  sound->AddValue(L"k", L"0");
-  sound->AddValue(L"id", L"bounce");
-  image->AddChild(std::move(sound));
-  definition.AddChild(std::move(image));
+  const std::string xml =
+      "<?xml version=\"1.0\"?><Clip w=\"10\" h=\"10\"><image vis=\"true\">"
+      "<kp t=\"0\"/><kp t=\"1000\"/><sd k=\"0\" id=\"bounce\"/></image></Clip>";
+  core::CSettings file;
+  ASSERT_TRUE(file.ParseXml(xml.data(), xml.size()));
+  const core::CSettingsGroup& definition = *file.GetFirstChildRef();
 
   CClip clip;
   clip.Load(definition, true);
