@@ -33,6 +33,17 @@ void CToolTipHelperWidget::SetTopWindowSource(std::function<CBaseWindow*()> sour
   g_TopWindowSource = std::move(source);
 }
 
+CBaseWindow* CToolTipHelperWidget::OwnerWindow() const {
+  CBaseWidget* at = GetParentWidget();
+  CBaseWindow* owner = nullptr;
+  while (at && !owner) {
+    owner = dynamic_cast<CBaseWindow*>(at);
+    const auto* widget = dynamic_cast<const CWidget*>(at);
+    at = widget ? widget->GetParentWidget() : nullptr;
+  }
+  return owner;
+}
+
 void CToolTipHelperWidget::SetParent(CBaseWidget* parent) {
   CWidget::SetParent(parent);
   SetAnchors(AnchorLeft | AnchorRight | AnchorTop | AnchorBottom);
@@ -51,7 +62,9 @@ bool CToolTipHelperWidget::OnMouseMove(const misc::IntVector& point, int, bool b
   }
   if (inside) return false;
   if (m_Shown) {
-    if (auto* window = dynamic_cast<CWindow*>(TopWindow())) window->HideToolTip();
+    // The tip lives in the owner's window, which may no longer be the top one: a window opened
+    // over it, or closed since, must not leave the tip standing there.
+    if (auto* window = dynamic_cast<CWindow*>(OwnerWindow())) window->HideToolTip();
     m_Shown = false;
   }
   m_RestStart = 0;
@@ -61,13 +74,7 @@ bool CToolTipHelperWidget::OnMouseMove(const misc::IntVector& point, int, bool b
 void CToolTipHelperWidget::DoUpdate() {
   if (m_RestStart != 0 && !m_Shown && Now() - m_RestStart > kRestTime) {
     const misc::FloatVector absolute = GetAbsPos(false);
-    CBaseWidget* at = GetParentWidget();
-    CBaseWindow* owner = nullptr;
-    while (at && !owner) {
-      owner = dynamic_cast<CBaseWindow*>(at);
-      const auto* widget = dynamic_cast<const CWidget*>(at);
-      at = widget ? widget->GetParentWidget() : nullptr;
-    }
+    CBaseWindow* owner = OwnerWindow();
     if (owner && owner == TopWindow()) {
       if (auto* window = dynamic_cast<CWindow*>(owner)) {
         const misc::IntVector point = misc::IntVector(misc::FloatVector(m_LastPoint) + absolute);

@@ -37,6 +37,9 @@ class CToolTipHelperWidget : public CWidget {
   static void SetTopWindowSource(std::function<CBaseWindow*()> source);
 
  private:
+  // The nearest window among the ancestors, or null.
+  CBaseWindow* OwnerWindow() const;
+
   std::uint32_t m_RestStart = 0;
   bool m_Shown = false;
   misc::IntVector m_LastPoint;

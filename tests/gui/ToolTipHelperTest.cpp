@@ -113,5 +113,21 @@ TEST_F(ToolTipHelperTest, AWindowUnderAModalWindowShowsNone) {
   EXPECT_FALSE(Shown()) << "counts as shown until the pointer leaves";
 }
 
+// A window opened over the owner's window while its tip shows: the tip the owner's window draws
+// goes when the pointer leaves the owner, whichever window is then on top.
+TEST_F(ToolTipHelperTest, ATipShownBeforeAModalWindowOpenedIsHiddenWhenThePointerLeaves) {
+  Move(30, 50);
+  Wait(501);
+  ASSERT_TRUE(Shown());
+  boost::intrusive_ptr<CWindow> modal(new CWindow);
+  modal->Load(*Node(L"window", {{L"window_template", L"tip"}}), *templates);
+  top = modal.get();
+  window->CBaseWidget::OnMouseMove({-100000, -100000}, 0, true);  // what a covered window gets
+  EXPECT_FALSE(Shown());
+  top = window.get();
+  Move(5, 5);
+  EXPECT_FALSE(Shown());
+}
+
 }  // namespace
 }  // namespace tarn::gui::test
