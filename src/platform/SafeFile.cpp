@@ -143,6 +143,34 @@ void SafeFile::Discard() {
   m_Fd = -1;
 }
 
+LiveFile::LiveFile(const std::string& osPath) {
+  // Removed first, so that a link standing there is replaced, not followed; O_EXCL refuses
+  // whatever appears there meanwhile.
+  unlink(osPath.c_str());
+  m_Fd = open(osPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+LiveFile::~LiveFile() {
+  if (m_Fd >= 0) close(m_Fd);
+}
+
+bool LiveFile::Write(std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (m_Fd >= 0 && size > 0) {
+    const ssize_t written = write(m_Fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      close(m_Fd);
+      m_Fd = -1;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return m_Fd >= 0;
+}
+
 bool WriteOsFileSafely(const std::string& osPath, std::string_view bytes) {
   SafeFile file(osPath);
   return file.Write(bytes) && file.Commit();

@@ -36,6 +36,24 @@ class SafeFile {
   int m_Fd = -1;
 };
 
+// A file written as it goes, for a log that must show how far a long task came even when the
+// program never ends it: whatever stands at osPath (a symbolic link too, never followed) is
+// replaced by a new plain file, and each Write reaches that file at once.
+class LiveFile {
+ public:
+  explicit LiveFile(const std::string& osPath);
+  ~LiveFile();
+  LiveFile(const LiveFile&) = delete;
+  LiveFile& operator=(const LiveFile&) = delete;
+
+  // False when the file could not be made or an earlier write failed.
+  bool IsOk() const { return m_Fd >= 0; }
+  bool Write(std::string_view bytes);
+
+ private:
+  int m_Fd = -1;
+};
+
 // The whole file at a program path (see ToOsPath) replaced by bytes, safely.
 bool WriteFileSafely(std::wstring_view path, std::string_view bytes);
 // The same for an operating-system path.

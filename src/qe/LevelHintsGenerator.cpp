@@ -30,8 +30,8 @@ CLevelHintsGenerator::ObjectListT ObjectsAndAreas(const CScene& scene) {
 }
 
 // The search log goes beside the hint files; one that cannot be opened is not written.
-std::unique_ptr<tarn::platform::SafeFile> OpenSearchLog() {
-  auto log = std::make_unique<tarn::platform::SafeFile>(tarn::platform::ToOsPath(HintLogToWrite()));
+std::unique_ptr<tarn::platform::LiveFile> OpenSearchLog() {
+  auto log = std::make_unique<tarn::platform::LiveFile>(tarn::platform::ToOsPath(HintLogToWrite()));
   if (!log->IsOk()) log.reset();
   return log;
 }
@@ -99,7 +99,6 @@ bool CLevelHintsGenerator::Generate() {
   m_Table.Capture(*m_Box, m_OpenedScenes, m_Nodes[0].Record.State);
   ExpandNode(0);
   const bool found = MarkShortestWays() && WriteHintFile();
-  if (m_Log) m_Log->Commit();
   m_Log.reset();
   RestoreState(m_Nodes[0].Record.State, startBit);
   CallLua("objects_box_lua_widget.UpdateCells");

@@ -16,7 +16,7 @@
 #include "qe/LevelObjectTable.h"
 
 namespace tarn::platform {
-class SafeFile;
+class LiveFile;
 }
 
 namespace qe {
@@ -103,8 +103,9 @@ class CLevelHintsGenerator {
   bool m_MinigameFlag = false;
   std::wstring m_TakenId;
   tarn::lua::CLuaRef m_Lua;
-  // The search log, written as the saves are: a link at its name is replaced, never followed.
-  std::unique_ptr<tarn::platform::SafeFile> m_Log;
+  // The search log: each line reaches the file at once, so that a search that never ends
+  // shows how far it came; a link at its name is replaced, never followed.
+  std::unique_ptr<tarn::platform::LiveFile> m_Log;
 };
 
 }  // namespace qe

@@ -189,6 +189,21 @@ TEST_F(KeyAndChest, TheSearchLogFollowsNoLink) {
   EXPECT_NE(test::ReadFile(m_Folder / "hints" / "hints.log").find("click on key\n"), std::string::npos);
 }
 
+// The search log shows how far a search came while it runs (a search that never ends is what
+// it is read for): each line is in the file at once, and the log of an earlier search is gone.
+TEST_F(KeyAndChest, TheSearchLogIsWrittenAsTheSearchGoes) {
+  test::WriteFile(m_Folder / "hints" / "hints.log", "an earlier search\n");
+  std::string seen;
+  const std::function<void()> decoyClick = view.Clicks[L"decoy"];
+  view.Clicks[L"decoy"] = [&] {
+    if (seen.empty()) seen = test::ReadFile(m_Folder / "hints" / "hints.log");
+    decoyClick();
+  };
+  ASSERT_TRUE(generator->Generate());
+  EXPECT_EQ(seen.rfind("-in\nclick on key\n-in\n", 0), 0u) << seen;
+  EXPECT_EQ(test::ReadFile(m_Folder / "hints" / "hints.log").find("an earlier search"), std::string::npos);
+}
+
 TEST_F(KeyAndChest, MergesOrdersAndMarksTheShortestWay) {
   ASSERT_TRUE(generator->Generate());
   // {} {key} {decoy} {key,decoy} and one complete node.
