@@ -267,6 +267,18 @@ int OperatorBody(CHost& host, lua_State* L) {
   }
   if (code == OperatorUnm) lua_pop(L, 1);
   const MethodSet* set = holder->cls->FindOperator(code);
+  if (code == OperatorEq) {
+    // Objects of two classes are unequal unless an overload compares them.
+    ObjectHolder* other = ToHolder(L, 2);
+    if (!other || other->cls != holder->cls) {
+      Choice choice;
+      Choose(host, L, set->overloads, 1, holder, kMethodCandidates, choice);
+      if (choice.best >= kCostImpossible) {
+        lua_pushboolean(L, 0);
+        return 1;
+      }
+    }
+  }
   return DispatchMethod(host, L, *holder->cls, holder, holder, name, set->overloads);
 }
 
@@ -305,6 +317,31 @@ int Finalizer(lua_State* L) {
   return 0;
 }
 
+// One closure per operator, shared by the metatables of every class: Lua compares two
+// objects (==, <, <=) only when both metatables hold the same function, so a closure of
+// each class's own would never let a FloatVector meet the IntVector overload of its ==.
+void PushOperatorClosure(lua_State* L, int code) {
+  static const char kKey = 0;
+  lua_pushlightuserdata(L, const_cast<char*>(&kKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_createtable(L, OperatorCount, 0);
+    lua_pushlightuserdata(L, const_cast<char*>(&kKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_rawgeti(L, -1, code + 1);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushinteger(L, code);
+    lua_pushcclosure(L, &OperatorFunction, 1);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, code + 1);
+  }
+  lua_remove(L, -2);
+}
+
 void CreateMetatable(lua_State* L, GenericClass* cls) {
   lua_createtable(L, 0, 4);
   lua_pushcfunction(L, &Finalizer);
@@ -315,8 +352,7 @@ void CreateMetatable(lua_State* L, GenericClass* cls) {
   lua_setfield(L, -2, "__newindex");
   for (int code = 0; code < OperatorCount; ++code) {
     if (!cls->FindOperator(code)) continue;
-    lua_pushinteger(L, code);
-    lua_pushcclosure(L, &OperatorFunction, 1);
+    PushOperatorClosure(L, code);
     lua_setfield(L, -2, MetamethodName(code));
   }
 }

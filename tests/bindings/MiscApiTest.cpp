@@ -74,6 +74,25 @@ TEST_F(ScriptTest, VectorsRectsAndMatrices) {
   )")) << LastError();
 }
 
+// Lua compares two objects only when both metatables hold the same __eq, so the overloads
+// between a FloatVector and an IntVector are reached only through one shared operator.
+TEST_F(ScriptTest, EqualityBetweenAFloatAndAnIntVector) {
+  struct Case {
+    const char* expression;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"tarn.misc.FloatVector(3, 4) == tarn.misc.IntVector(3, 4)", "true"},
+      {"tarn.misc.IntVector(3, 4) == tarn.misc.FloatVector(3, 4)", "true"},
+      {"tarn.misc.FloatVector(3.5, 4) == tarn.misc.IntVector(3, 4)", "false"},
+      {"tarn.misc.IntVector(3, 4) == tarn.misc.FloatVector(3, 5)", "false"},
+      // Objects of classes that no overload compares are unequal, with no error.
+      {"tarn.misc.FloatVector(0, 0) == tarn.misc.FloatRect(0, 0, 0, 0)", "false"},
+      {"tarn.graphics.Color(1, 2, 3) == tarn.misc.FloatVector(1, 2)", "false"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+}
+
 TEST_F(ScriptTest, PolygonsAndLocations) {
   EXPECT_TRUE(Run(R"(
     local m = tarn.misc
