@@ -178,8 +178,9 @@ std::vector<std::size_t> CTableWidget::RowsAt(const misc::IntVector& point) cons
   // A title row covers the rows that scroll under it: a point on it is on the title alone.
   const bool onTitle =
       m_HasTitle && !m_RowHeights.empty() && static_cast<float>(point.Y) < m_RowHeights[0];
+  const std::size_t rowCount = onTitle ? std::min<std::size_t>(1, m_Rows.size()) : m_Rows.size();
   std::vector<std::size_t> rows;
-  for (std::size_t r = 0; r < (onTitle ? std::min<std::size_t>(1, m_Rows.size()) : m_Rows.size()); ++r)
+  for (std::size_t r = 0; r < rowCount; ++r)
     for (const CCell& cell : m_Rows[r])
       if (cell.Content && cell.Content->GetPoly().IsContains(misc::FloatVector(point)))
         rows.push_back(r);

@@ -92,6 +92,18 @@ void SyncFolder(const std::string& path) {
   close(fd);
 }
 
+// Writes all of bytes to fd, going on after interruptions; false when a write fails.
+bool WriteWhole(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
 }  // namespace
 
 SafeFile::SafeFile(std::string osPath) : m_Path(std::move(osPath)) {
@@ -109,18 +121,10 @@ SafeFile::SafeFile(std::string osPath) : m_Path(std::move(osPath)) {
 SafeFile::~SafeFile() { Discard(); }
 
 bool SafeFile::Write(const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (m_Fd >= 0 && size > 0) {
-    const ssize_t written = write(m_Fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      Discard();
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return m_Fd >= 0;
+  if (m_Fd < 0) return false;
+  if (WriteWhole(m_Fd, static_cast<const char*>(data), size)) return true;
+  Discard();
+  return false;
 }
 
 bool SafeFile::Commit() {
@@ -155,20 +159,11 @@ LiveFile::~LiveFile() {
 }
 
 bool LiveFile::Write(std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t size = bytes.size();
-  while (m_Fd >= 0 && size > 0) {
-    const ssize_t written = write(m_Fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      close(m_Fd);
-      m_Fd = -1;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return m_Fd >= 0;
+  if (m_Fd < 0) return false;
+  if (WriteWhole(m_Fd, bytes.data(), bytes.size())) return true;
+  close(m_Fd);
+  m_Fd = -1;
+  return false;
 }
 
 bool WriteOsFileSafely(const std::string& osPath, std::string_view bytes) {

@@ -6,6 +6,7 @@
 // close-on-exec and takes the target's permission bits when the target exists. A
 // symbolic link standing at the target is replaced by the new file. The first save into a
 // folder removes the temporary files writers that no longer run left there.
+// Beside it, a file written as it goes, for a log that must show how far a task came.
 #include <cstddef>
 #include <string>
 #include <string_view>

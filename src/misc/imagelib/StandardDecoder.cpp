@@ -248,7 +248,9 @@ bool CStandardDecoder::DecodeGif(const unsigned char* data, std::size_t size, Im
 }
 
 bool CStandardDecoder::SizeFromFile(const std::wstring& path, int&, int&) {
-  misc::GetLog().LogFormat(core::Error, L"Picture '%s' cannot load on demand: the GIF reader knows its size only once it has read it",
+  misc::GetLog().LogFormat(core::Error,
+                           L"Picture '%s' cannot load on demand: the GIF reader knows its size only once it "
+                           L"has read it",
                            platform::ToLogPath(path));
   return false;
 }
