@@ -282,7 +282,7 @@ class ConstructorClass : public ConstructorDesc {
   void Describe(CHost& host, std::string& out) const override {
     out += m_Name;
     out += "(";
-    Args<A...>::Describe(host, out, true);
+    Args<A...>::Describe(host, out);
     out += ")";
   }
   void* Create(CHost& host, lua_State* L, int first) override {

@@ -149,8 +149,8 @@ TEST_F(DispatchTest, ErrorTextListsCandidatesAndArguments) {
             "Can't match constructor to create t.Text, candidates are:\nText(const char*)\n"
             "Parameters are:\n* number\n* number\nCaused by: no one can be used.");
   Eval("t.Two()");
-  EXPECT_NE(LastError().find("candidates are:\nTwo(const char*, int)\n"), std::string::npos)
-      << "constructor parameters are listed last first\n" << LastError();
+  EXPECT_NE(LastError().find("candidates are:\nTwo(int, const char*)\n"), std::string::npos)
+      << "constructor parameters are listed in their order\n" << LastError();
 }
 
 TEST_F(DispatchTest, CandidateListsAreCapped) {
