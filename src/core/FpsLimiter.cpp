@@ -34,7 +34,11 @@ void CFpsLimiter::SetSteppedClock(platform::CManualClock* clock, bool paced) {
 
 void CFpsLimiter::WaitFrame() {
   if (m_Tick) m_Tick->Wait();
-  if (m_SteppedClock) m_SteppedClock->Advance(m_Period.load());
+  if (m_SteppedClock) {
+    // Unpaced, a stepped frame still lasts one frame of the default rate: time never stands still.
+    const unsigned period = m_Period.load();
+    m_SteppedClock->Advance(period != 0 ? period : kUnpacedSteppedFrame);
+  }
 }
 
 void CFpsLimiter::Run() {

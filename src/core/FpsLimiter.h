@@ -30,6 +30,9 @@ class CFpsLimiter {
   // Waits for the next tick; returns at once while pacing is off.
   void WaitFrame();
   unsigned GetPeriod() const { return m_Period.load(); }
+  // The milliseconds a stepped frame lasts while pacing is off (fps 0 or above 1000).
+  static constexpr unsigned kUnpacedSteppedFrame = 1000 / 60;
+
   // Steps the clock by one period per WaitFrame (null: real pacing again). Headless runs so
   // advance by exactly one frame per frame, as fast as they can; paced, WaitFrame also waits
   // for the tick, so that a window played by a person keeps its real speed while its time

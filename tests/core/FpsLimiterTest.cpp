@@ -63,6 +63,22 @@ TEST(FpsLimiterTest, ASteppedClockAdvancesOnePeriodPerFrame) {
   EXPECT_EQ(clock.Milliseconds(), 82.0);
 }
 
+// A script that switches pacing off (LimitFPS(0), or a rate above 1000) must not stop the time
+// of a headless run or a recording: each frame still moves the clock by one default frame.
+TEST(FpsLimiterTest, ASteppedClockKeepsMovingWithPacingOff) {
+  for (const unsigned fps : {0u, 2000u}) {
+    CFpsLimiter limiter;
+    platform::CManualClock clock;
+    limiter.SetSteppedClock(&clock);
+    limiter.SetFps(fps);
+    EXPECT_EQ(limiter.GetPeriod(), 0u);
+    limiter.WaitFrame();
+    limiter.WaitFrame();
+    EXPECT_EQ(clock.Milliseconds(), 32.0) << "fps " << fps;
+    limiter.SetSteppedClock(nullptr);
+  }
+}
+
 // A recording in a window: the clock still moves one period per frame, and the frames keep
 // to real time (a frame waits for its tick).
 TEST(FpsLimiterTest, APacedSteppedClockWaitsForEachTick) {
