@@ -247,7 +247,9 @@ bool BuildTexture(CResourceManager& resources, const CSettingsGroup& entry,
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < cols; ++col) {
       const misc::Rect<int> cell(col * frameWidth, row * frameHeight, frameWidth, frameHeight);
-      texture.GetFrames().push_back({CTexture::FromParts(CutCell(parts, cell)),
+      // The frame spans its whole cell, also where no piece of the picture covers it.
+      texture.GetFrames().push_back({CTexture::FromParts(CutCell(parts, cell),
+                                                         misc::Rect<int>(0, 0, frameWidth, frameHeight)),
                                      delays[static_cast<size_t>(row * cols + col)]});
     }
   }

@@ -73,6 +73,12 @@ CTexture CTexture::FromParts(const std::vector<Part>& parts) {
   return texture;
 }
 
+CTexture CTexture::FromParts(const std::vector<Part>& parts, const misc::Rect<int>& bounds) {
+  CTexture texture = FromParts(parts);
+  texture.m_Rect = bounds;
+  return texture;
+}
+
 void CTexture::UpdateRect() {
   int right = 0, bottom = 0;
   for (const Part& part : m_Parts) {

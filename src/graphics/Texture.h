@@ -37,6 +37,9 @@ class CTexture : public ITextureParts {
   explicit CTexture(const Part& part);
   // Copies the parts, computes their texture coordinates and the bounds.
   static CTexture FromParts(const std::vector<Part>& parts);
+  // The same with bounds of the caller's own (a frame cut from a picture spans its whole cell,
+  // whatever its parts cover).
+  static CTexture FromParts(const std::vector<Part>& parts, const misc::Rect<int>& bounds);
 
   misc::Rect<int> GetRect() const override { return m_Rect; }
   int GetPartCount() const override { return static_cast<int>(m_Parts.size()); }

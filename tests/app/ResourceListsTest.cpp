@@ -210,6 +210,20 @@ TEST_F(ResourceListsTest, PiecesAreCutIntoFrames) {
   EXPECT_EQ(second.GetRect(), misc::Rect<int>(0, 0, 7, 4));
 }
 
+// A frame spans its whole cell, also where the pieces leave part of it empty: drawn at its size
+// it is not stretched.
+TEST_F(ResourceListsTest, AFrameSpansItsCellWherePiecesLeaveAGap) {
+  Load("<image id='gap' cols='2'>"
+       "<file path='pics\\left.png' rect='0 0 8 2'/>"
+       "<file path='pics\\right.png' src_offset='8 0'/>"
+       "</image>");
+  const CAnimatedTexture& t = Texture(L"gap");
+  ASSERT_EQ(t.GetFrames().size(), 2u);
+  EXPECT_EQ(t.GetHeight(), 4);
+  for (const CAnimatedTexture::Frame& frame : t.GetFrames())
+    EXPECT_EQ(frame.texture.GetRect(), misc::Rect<int>(0, 0, 8, 4));
+}
+
 // A piece placed or cut beyond any picture the program takes is left out with one line; its
 // sums would overflow.
 TEST_F(ResourceListsTest, APieceBeyondAnyPictureIsLeftOut) {
