@@ -137,7 +137,8 @@ const corvane::Doc kImageDocs[] = {
     {"()",
      "(texture id): the picture the resources register under that id (none when no texture has it); (texture): that "
      "texture"},
-    {"FlagBoxImage", "flag: the picture is drawn as a 3 x 3 box (corners kept, edges and middle stretched)"},
+    {"FlagBoxImage",
+     "flag: the picture is drawn as a 3 x 3 box (corners kept, edges and middle repeated at their own size)"},
     {"FlagIntDest", "flag: the destination is truncated to whole pixels"},
     {"Load",
      "sets texture (\"image_id\"), rectangle, source rectangle, angle, scale and colour from a settings group; "
@@ -214,7 +215,7 @@ GenericClass* FlashClass() {
 const corvane::Doc kParticleSystemDocs[] = {
     {"", "a particle emitter: particles born from an emitter, moved, aged and drawn as tinted copies of one texture"},
     {"()", "(timer): a system that runs on that timer and owns it; (other): a copy"},
-    {"IsStopEmit", "flag: no new particles are born; the system dies when the last one has"},
+    {"IsStopEmit", "flag: no new particles are born; the system does not end for it (see IsDead)"},
     {"IsContinuous", "flag: the system emits without end"},
     {"Load", "takes its template (texture, emission, curves ...) from a settings group of properties/particles"},
     {"Reset", "removes every particle and starts again"},
@@ -222,7 +223,9 @@ const corvane::Doc kParticleSystemDocs[] = {
     {"Render", "draws the particles"},
     {"GetLifeParticlesCount", "the number of living particles"},
     {"DropOldPos", "forgets the last position, so that the next move does not spread particles along the way"},
-    {"IsDead", "true when the system emits no more and no particle lives"},
+    {"IsDead",
+     "true when no particle lives and the system is one burst or its system_life_time has passed; never for one "
+     "that emits for ever"},
     {"GetFlags SetFlags", "the flags (IsStopEmit, IsContinuous ...)"},
     {"SetEmiterSize", "the emitter's width and height"},
     {"SetLocation", "(x, y): moves the emitter"},

@@ -209,7 +209,8 @@ const corvane::Doc kXmlWriterDocs[] = {
     {"", "writes an XML document in memory, element by element (CXmlElement), and saves it"},
     {"()", "(): with the XML declaration; (header): with it when true; (header, unused)"},
     {"SaveToFile", "writes the document to a file; false when it could not be written"},
-    {"Write", "(text [, length]): appends raw text (the first length bytes of a narrow text; -1: all)"},
+    {"Write", "(text): appends the text escaped as an attribute value is; (text, length): appends the first length "
+              "bytes as they stand (-1: all)"},
 };
 
 GenericClass* XmlWriterClass() {
@@ -226,7 +227,8 @@ GenericClass* XmlWriterClass() {
 const corvane::Doc kXmlElementDocs[] = {
     {"", "one element being written; its attributes come first, then its child elements; it closes when it goes"},
     {"()", "(writer or parent element, name): opens an element at the top of a writer or inside an element"},
-    {"Flush", "closes the element's start tag, so that children or text can follow"},
+    {"Flush", "closes the element: its end tag, or \"/>\" when it has none; make its children before, each closed "
+              "before the next"},
     {"Attr", "(name, value): writes an attribute; the value is escaped"},
 };
 

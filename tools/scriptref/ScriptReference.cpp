@@ -571,8 +571,8 @@ const char* const Writer::kPreamble =
     "- A class `XPtrT` beside a class `X` is its holder: `XPtrT(x)` takes over a new object `x`\n"
     "  and keeps it alive, and a holder answers every method of `X`. Methods that keep a child\n"
     "  (`AddWidget`, `InsertObject`, ...) take holders.\n"
-    "- Constants of a class are fields of its class table (`tarn.gui.CBaseWidget.FlagHidden`),\n"
-    "  not of its objects; a class table also holds the constants of its bases.\n"
+    "- Constants of a class are fields of its class table (`tarn.gui.CBaseWidget.FlagHidden`);\n"
+    "  an object reads them too, and a class table also holds the constants of its bases.\n"
     "- A class table is called to make an object (`tarn.misc.FloatVector(1, 2)`), when the\n"
     "  class lists its construction.\n"
     "\n";
