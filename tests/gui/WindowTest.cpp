@@ -7,6 +7,7 @@
 #include "gui/Window.h"
 #include "lua/Lua.h"
 #include "support/GuiTestSupport.h"
+#include "support/SyntheticFont.h"
 
 namespace tarn::gui::test {
 namespace {
@@ -165,7 +166,8 @@ TEST(Windows, AScriptHostThatDoesNotExistIsLogged) {
 }
 
 TEST(Windows, ToolTipsStayInsideTheWindow) {
-  graphics::CFont font;
+  graphics::test::SyntheticFont synthetic(L"ehlo");
+  ASSERT_TRUE(synthetic.Build());
   const auto templates = Node(L"GUITemplates");
   Add(templates, Node(L"window_template", {{L"id", L"tip"}, {L"label_template", L"lbl"}}));
   const auto window = MakeWindow(L"w");
@@ -175,13 +177,20 @@ TEST(Windows, ToolTipsStayInsideTheWindow) {
   ASSERT_NE(window->GetToolTipLabel(), nullptr);
   const auto label = window->GetToolTipLabel();
   EXPECT_TRUE(label->GetFlags() & CBaseWidget::FlagHidden);
-  label->SetFont(&font);  // an empty font measures nothing, so give the label a size by hand
-  window->ShowToolTip({195, 50}, L"hello");
+  label->SetFont(&synthetic.font);
+  // Centred under the point where it fits.
+  window->ShowToolTip({100, 50}, L"hello");
   EXPECT_EQ(label->GetFlags(), 0);
   EXPECT_EQ(label->GetText(), L"hello");
-  label->SetSize(40, 10);
+  const misc::FloatVector size = label->GetSize();
+  ASSERT_GT(size.X, 0);
+  ASSERT_GT(size.Y, 0);
+  EXPECT_EQ(label->GetOffset(), misc::FloatVector(100 - size.X / 2, 50));
+  // Near the right and bottom edges it ends at them; near the left edge it starts at it.
   window->ShowToolTip({195, 95}, L"hello");
-  EXPECT_EQ(label->GetOffset().Y, 95);
+  EXPECT_EQ(label->GetOffset(), misc::FloatVector(200 - size.X, 100 - size.Y));
+  window->ShowToolTip({5, 5}, L"hello");
+  EXPECT_EQ(label->GetOffset(), misc::FloatVector(0, 5));
   window->HideToolTip();
   EXPECT_EQ(label->GetFlags(), CBaseWidget::FlagHidden);
   EXPECT_EQ(window->GetSize(), misc::FloatVector(200, 100));
