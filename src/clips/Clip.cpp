@@ -180,8 +180,13 @@ bool CClip::CheckObjectElement(const core::CSettingsGroup& definition, const cor
   const std::wstring& name = element.GetId();
   if (name == TypeName(&CClipViewObject::GetClassType)) {
     CheckClipId(element.GetNarrowString(L"clip_id"), DefinitionText(definition) + L", " + ElementText(element));
-  } else if (name != TypeName(&CImageObject::GetClassType) && name != TypeName(&CParticleObject::GetClassType) &&
-             name != TypeName(&CTextObject::GetClassType)) {
+  } else if (name == TypeName(&CParticleObject::GetClassType)) {
+    const std::string particleId = element.GetNarrowString(L"p_id");
+    if (!CParticleObject::IsKnownTemplate(particleId)) {
+      Report(DefinitionText(definition) + L", " + ElementText(element) + L" names the particle template \"" +
+             platform::Utf8ToWide(particleId) + L"\", which properties/particle.xml lacks: it shows nothing");
+    }
+  } else if (name != TypeName(&CImageObject::GetClassType) && name != TypeName(&CTextObject::GetClassType)) {
     Report(DefinitionText(definition) + L": " + ElementText(element) +
            L" is no clip object (image, particle, clip, text or path) and is left out");
     return false;

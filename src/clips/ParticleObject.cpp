@@ -16,9 +16,13 @@ namespace {
 
 const core::CSettingsGroup* g_Templates = nullptr;
 
+const core::CSettingsGroup* Templates() {
+  if (g_Templates) return g_Templates;
+  return core::g_Application ? core::g_Application->GetSettings().GetChildRef(L"Particles") : nullptr;
+}
+
 const core::CSettingsGroup& FindTemplate(const std::string& id) {
-  const core::CSettingsGroup* particles = g_Templates;
-  if (!particles && core::g_Application) particles = core::g_Application->GetSettings().GetChildRef(L"Particles");
+  const core::CSettingsGroup* particles = Templates();
   if (!particles) return core::CSettingsGroup::GetEmptyGroup();
   return particles->GetChildByAttribute(L"particle", L"id", platform::Utf8ToWide(id), true);
 }
@@ -31,6 +35,11 @@ const char* CParticleObject::GetClassType() {
 }
 
 void CParticleObject::SetTemplates(const core::CSettingsGroup* particles) { g_Templates = particles; }
+
+bool CParticleObject::IsKnownTemplate(const std::string& id) {
+  const core::CSettingsGroup* particles = Templates();
+  return id.empty() || !particles || &FindTemplate(id) != &core::CSettingsGroup::GetEmptyGroup();
+}
 
 CParticleObject::CParticleObject(const std::string& particleId) : m_System(NewTimer()) {
   SetFixEmitter(true);

@@ -24,6 +24,9 @@ class CParticleObject : public CClipObject {
   // The group that particle templates are searched in instead of the application's
   // "Particles" (null: the application's).
   static void SetTemplates(const core::CSettingsGroup* particles);
+  // False only for an id that the loaded templates lack (with no templates loaded, nothing is
+  // known to be missing).
+  static bool IsKnownTemplate(const std::string& id);
 
   explicit CParticleObject(const std::string& particleId = std::string());
   CParticleObject(const CParticleObject& other) = default;

@@ -692,11 +692,18 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
        {"properties/gui.xml: line 4: the value of the attribute 0 of <button_widget> runs on over a \"<\" to line 6: "
         "a closing quote is probably missing, and the markup up to there is read as part of that value (4 later "
         "notes on this file, at level 10, may follow from it)"}},
-      {"clip objects that are none, and keys that nothing reads",
+      {"clip objects that are none, keys that nothing reads, and a particle template that no file has",
        {{"clips/intro.xml", R"(<?xml version="1.0"?>
-<Clip id="intro" w="10" h="10"><imgae id="star"/><image id="moon"><kpp t="0"/></image></Clip>)"}},
+<Clip id="intro" w="10" h="10"><imgae id="star"/><image id="moon"><kpp t="0"/></image>
+<particle id="trail" p_id="trial" vis="true"/><particle id="glow" p_id="glow" vis="true"/></Clip>)"},
+        {"properties/particle.xml", R"(<?xml version="1.0"?>
+<Particles><particle id="glow" tex_id="red"/></Particles>)"},
+        {"properties/resources.xml", red}},
        {"clips/intro.xml: clip \"intro\": <imgae id=\"star\"> is no clip object",
-        "clips/intro.xml: clip \"intro\": <image id=\"moon\"> holds <kpp>, which nothing reads"}},
+        "clips/intro.xml: clip \"intro\": <image id=\"moon\"> holds <kpp>, which nothing reads",
+        "clips/intro.xml: clip \"intro\", <particle id=\"trail\"> names the particle template \"trial\", which "
+        "properties/particle.xml lacks: it shows nothing",
+        "Error setting texture tex_id="}},  // the emitter's own line: it got no template, so no picture
       {"levels, scenes and objects that the quest file gets wrong",
        {{"properties/resources.xml", red},
         {"properties/quest.xml", R"(<?xml version="1.0"?>
