@@ -89,7 +89,8 @@ quest = {}
 
 -- The window's close button asks first; only the quit window's "Yes" lets it close.
 function quest.OnClose()
-  if Game.quitting then return true end
+  -- Before Run there is no screen to ask over, and nothing to save.
+  if Game.quitting or Game.screen == nil then return true end
   QuitDialog.Show()
   return false
 end

@@ -60,7 +60,7 @@ function ProfilesDialog.Refresh()
   for i = 0, profiles.EnumProfiles() - 1 do table.insert(names, tostring(profiles.GetProfile(i).GetName())) end
   local current = Game.ProfileName()
   Game.SetText(window, "current", current == "" and "Type a name (Latin, Greek, Cyrillic)" or "Playing: " .. current)
-  Game.SetText(window, "list", table.concat(names, "  "))
+  Game.SetText(window, "list", table.concat(names, ", "))
   MenuScreen.Refresh()
 end
 
@@ -114,7 +114,8 @@ function ProfilesDialog.OnChildAction(window, action, sender)
   ProfilesDialog.Refresh()
 end
 
--- Enter makes the player, Escape closes the dialog; the other keys go to the name field.
+-- Enter makes the player, Escape closes the dialog as Done does (not without a player); the
+-- other keys go to the name field.
 local kEnter, kEscape = 13, 27
 function ProfilesDialog.OnKeyDown(window, key, modifiers, keyData, broadcast)
   if key == kEnter then
@@ -122,7 +123,11 @@ function ProfilesDialog.OnKeyDown(window, key, modifiers, keyData, broadcast)
     ProfilesDialog.Refresh()
     return true
   elseif key == kEscape then
-    Game.CloseDialog()
+    if Game.CurrentProfile() ~= nil then
+      Game.CloseDialog()
+    else
+      Game.PlaySound("wrong")
+    end
     return true
   end
   return window.SuperOnKeyDown(key, modifiers, keyData, broadcast)

@@ -396,4 +396,20 @@ TEST_F(PlayThroughTest, ANameKeepsEveryLetterTheGameCanShow) {
   EXPECT_NE(profiles.find("name=\"Zoë Жанна Ωμέγα\""), std::string::npos) << profiles;
 }
 
+// Leaving too early: closing the window while the game loads closes it without a script error,
+// and Escape does not leave the players dialog while there is no player.
+TEST_F(PlayThroughTest, EarlyExitsLeaveNothingHalfDone) {
+  if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
+  std::ofstream(m_Folder / "shots" / "early.replay") << "30 close\n";
+  EXPECT_EQ(Play("early.replay"), 0) << Log();
+  EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();
+  std::ofstream(m_Folder / "shots" / "escape.replay") << "204 shot before-escape.png\n205 key 27\n"
+                                                         "206 shot after-escape.png\n220 quit\n";
+  ASSERT_EQ(Play("escape.replay"), 0) << Log();
+  tarn::platform::video::Frame before, after;
+  ASSERT_TRUE(tarn::platform::video::LoadPng((m_Folder / "shots" / "before-escape.png").string(), before));
+  ASSERT_TRUE(tarn::platform::video::LoadPng((m_Folder / "shots" / "after-escape.png").string(), after));
+  EXPECT_TRUE(before.pixels == after.pixels) << "Escape changed the players dialog with no player";
+}
+
 }  // namespace

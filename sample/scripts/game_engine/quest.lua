@@ -177,8 +177,9 @@ function quest.StartLevel(window, level, levelId, settings, playerName, saveFile
     Level.GenerateHints()
   end
   Level.ShowScene(Level.main)
-  -- The level's start script (s2 of its element in properties/quest.xml).
-  level.RunStartLevelScript()
+  -- The level's start script (s2 of its element in properties/quest.xml): its instruction,
+  -- which a level already won has no use for.
+  if not Level.IsWon() then level.RunStartLevelScript() end
   return 1
 end
 
