@@ -198,7 +198,10 @@ void CButtonWidget::DisableButton(bool disable) {
   if (s == m_State) return;
   m_State = s;
   if (!disable) {
+    // Back to the normal look, as a loaded button starts: the pointer is not over it until a
+    // move says so.
     SetFadeStates(StateNormal, StateOver);
+    SetFadeK(1.0f);
     return;
   }
   m_FadeFrom = m_FadeTo;

@@ -122,6 +122,10 @@ TEST_F(ButtonTest, DisabledButtonShowsItsFrameAndOnlyPlaysTheRefusal) {
   EXPECT_EQ(button->GetButtonState(), B::StateNormal);
   EXPECT_TRUE(Shown(button, B::StateNormal) && !Shown(button, B::StateDisabled));
   EXPECT_EQ(button->GetLabel()->GetColor(), graphics::Color(255, 10, 20, 30));
+  // Enabled again, it keeps the normal look until the pointer comes over it.
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateNormal), 255);
+  EXPECT_EQ(button->GetLabel()->GetColor(), graphics::Color(255, 10, 20, 30));
 }
 
 TEST_F(ButtonTest, CrossFadesBetweenLooksAndReversesMidway) {
