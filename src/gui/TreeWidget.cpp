@@ -620,7 +620,7 @@ void CTreeWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   m_Font = resources && !fontId.empty() ? resources->GetFont(fontId) : nullptr;
   ReadFloatValue(look, L"offset", m_Indent);
   ReadFloatValue(look, L"drag_line_length", m_DragLineLength);
-  LoadCheckImages(look.GetValue(L"check_texture"));
+  LoadCheckImages(look.GetValue(L"check_texture"), node.GetValue(L"id"));
 
   DropPart(*this, m_VertScroll.get());
   DropPart(*this, m_HorzScroll.get());
@@ -644,13 +644,13 @@ void CTreeWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   CWidget::Load(node, templates);
 }
 
-void CTreeWidget::LoadCheckImages(const std::wstring& textureId) {
+void CTreeWidget::LoadCheckImages(const std::wstring& textureId, const std::wstring& treeId) {
   core::CResourceManager* resources = core::GetResourceManager();
   const graphics::CAnimatedTexture* texture =
       resources && !textureId.empty() ? resources->GetTexture(textureId) : nullptr;
   if (!texture || texture->GetFrames().size() != 2) {
     GetLog().LogFormat(core::Error, L"Check texture (\"%s\") for \"%s\" tree widget is wrong!", textureId,
-                       GetId());
+                       treeId);
     return;
   }
   m_CheckImages[0] = texture->GetFrames()[0].texture;

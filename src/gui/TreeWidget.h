@@ -183,7 +183,7 @@ class CTreeWidget : public CWidget {
   void EndDrag();
   // Drops the drag and anchor pointers that lie in a removed subtree.
   void ForgetRemoved(const CNode& removed);
-  void LoadCheckImages(const std::wstring& textureId);
+  void LoadCheckImages(const std::wstring& textureId, const std::wstring& treeId);
   void PlaceScrollBars();
   void DrawRow(graphics::CRenderer& renderer, const Row& row) const;
 

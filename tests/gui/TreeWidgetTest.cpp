@@ -340,7 +340,7 @@ TEST_F(TreeTest, LoadBuildsScrollBarsMarksAndReportsABadCheckTexture) {
     bad->Load(*test::Node(L"tree_widget", {{L"tree_template", L"bad"}, {L"id", L"x"}}),
               *templates);
   });
-  EXPECT_NE(log.find("Check texture (\"one\") for \"\" tree widget is wrong!"), std::string::npos)
+  EXPECT_NE(log.find("Check texture (\"one\") for \"x\" tree widget is wrong!"), std::string::npos)
       << log;
 }
 
