@@ -37,8 +37,8 @@ const char* CParticleObject::GetClassType() {
 void CParticleObject::SetTemplates(const core::CSettingsGroup* particles) { g_Templates = particles; }
 
 bool CParticleObject::IsKnownTemplate(const std::string& id) {
-  const core::CSettingsGroup* particles = Templates();
-  return id.empty() || !particles || &FindTemplate(id) != &core::CSettingsGroup::GetEmptyGroup();
+  if (id.empty() || !Templates()) return true;
+  return &FindTemplate(id) != &core::CSettingsGroup::GetEmptyGroup();
 }
 
 CParticleObject::CParticleObject(const std::string& particleId) : m_System(NewTimer()) {
