@@ -52,7 +52,7 @@ class PlayThroughTest : public ::testing::Test {
     fs::remove_all(m_Folder);
     for (const char* folder : {"runtime", "data", "shots"}) fs::create_directories(m_Folder / folder);
     m_References = fs::path(TARN_TEST_DATA) / "playthrough";
-    for (const char* replay : {"first.replay", "second.replay", "odd.replay"}) {
+    for (const char* replay : {"first.replay", "second.replay", "odd.replay", "last-look.replay"}) {
       fs::copy_file(m_References / replay, m_Folder / "shots" / replay);
     }
   }
@@ -394,6 +394,25 @@ TEST_F(PlayThroughTest, ANameKeepsEveryLetterTheGameCanShow) {
   EXPECT_TRUE(fs::exists(m_Folder / "shots" / "names.png"));
   const std::string profiles = Read(Saves() / "saves.xml");
   EXPECT_NE(profiles.find("name=\"Zoë Жанна Ωμέγα\""), std::string::npos) << profiles;
+}
+
+// The quit window asked while a won level's last picture shows is still there when that picture
+// has ended: the level waits for the answer.
+TEST_F(PlayThroughTest, TheQuitWindowOutlastsTheLastLook) {
+  if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
+  ASSERT_EQ(Play("last-look.replay"), 0) << Log();
+  tarn::platform::video::Frame asked, later;
+  ASSERT_TRUE(tarn::platform::video::LoadPng((m_Folder / "shots" / "last-look-asked.png").string(), asked));
+  ASSERT_TRUE(tarn::platform::video::LoadPng((m_Folder / "shots" / "last-look-still-asked.png").string(), later));
+  ASSERT_EQ(asked.width, later.width);
+  int differing = 0;
+  for (int y = 290; y < 480; ++y) {  // the quit window
+    for (int x = 280; x < 745; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * asked.width + x;
+      differing += asked.pixels[at] != later.pixels[at];
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 // Leaving too early: closing the window while the game loads closes it without a script error,

@@ -428,9 +428,14 @@ function Level.ShowList(found)
     local strike = Widget(Level.window, "strike" .. i, tarn.gui.CImageWidget)
     local line = lines[i] or {text = ""}
     label.SetText(line.text)
+    -- A line wider than its place ("Observatory: 14 more") is drawn smaller, so that it stays
+    -- on the list; a line of the first column may run on where the second has nothing.
+    local width, room = font.GetStringWidth(line.text), label.GetSize().X
+    if i <= 3 and lines[i + 3] == nil then room = 2 * room + 10 end
+    label.SetFontScale(width > room and room / width or 1)
     if line.struck then
       label.SetColor(tarn.graphics.Color(150, 140, 120, 255))
-      strike.SetSize(font.GetStringWidth(line.text), 2)
+      strike.SetSize(math.min(width, room), 2)
       strike.RemFlags(tarn.gui.CBaseWidget.FlagHidden)
     else
       label.SetColor(line.elsewhere and tarn.graphics.Color(100, 70, 130, 255) or tarn.graphics.Color(40, 30, 24, 255))
@@ -811,7 +816,8 @@ end
 
 function LevelScreen.DoUpdate(window)
   Level.ShowCharge()
-  if Level.endAt and Now() >= Level.endAt then
+  -- While the quit window asks, the level waits to end: its word comes after "No".
+  if Level.endAt and Now() >= Level.endAt and window.GetChildWindow().get() == nil then
     Level.endAt = nil
     Level.Finish(true)
   end
