@@ -166,10 +166,11 @@ void CApplication::MakeAppDataFolder() {
   const std::wstring base = platform::GetCommonAppDataFolder();
   m_AppDataFolder = misc::AppendPath(misc::AppendPath(base, m_Company), m_Product);
   if (m_Company.empty() || m_Product.empty()) {
+    // The single-instance lock is named by the product alone.
     GetLog().LogFormat(Error,
                        L"game.xml names no company or no product: the saves go to \"%s\", which every game that "
-                       L"names none shares, and a second instance is not refused",
-                       m_AppDataFolder);
+                       L"names none shares%s",
+                       m_AppDataFolder, m_Product.empty() ? L", and a second instance is not refused" : L"");
   }
   // The folder stays the user's own: it is never opened to other users.
   std::error_code error;

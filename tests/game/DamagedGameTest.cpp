@@ -801,7 +801,13 @@ TEST_F(DamagedGameTest, SaysWhereTheSavesGoWhenGameXmlNamesNoProduct) {
   EXPECT_NE(log.find("CSettings::LoadXml failed on file game.xml: line 2:"), std::string::npos) << log;
   EXPECT_NE(log.find("[core 30] game.xml names no company or no product: the saves go to \""), std::string::npos) << log;
   // The company read before the cut stays; the product does not.
-  EXPECT_NE(log.find("\\data\\Co\", which every game that names none shares"), std::string::npos) << log;
+  EXPECT_NE(log.find("\\data\\Co\", which every game that names none shares, and a second instance is not refused"),
+            std::string::npos)
+      << log;
+  // Named by its product alone, a second instance is still refused.
+  Write("game.xml", "<?xml version=\"1.0\"?>\n<settings debug=\"0\" company=\"\" product=\"Quiet\"/>");
+  const std::string named = RunAndLog();
+  EXPECT_NE(named.find("which every game that names none shares\n"), std::string::npos) << named;
 }
 
 }  // namespace
