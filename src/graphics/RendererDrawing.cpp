@@ -479,13 +479,13 @@ void CRenderer::DrawBoxPiece(const ITextureParts& texture, const BoxBand& column
     const auto perTexture = [](const BoxBand& band) {
       return std::min(CTileCache::MostRepeats(band.cell), PowerOfTwoAtLeast(band.repeats));
     };
-    const int across = tileU ? perTexture(column) : 1;
-    const int down = tileV ? perTexture(row) : 1;
+    const int across = tileU ? perTexture(column) : 0;
+    const int down = tileV ? perTexture(row) : 0;
     const misc::Rect<int> cell(column.source, row.source, column.cell, row.cell);
     if (const ITextureParts* tiles = m_TileCache->Find(*this, texture, cell, across, down)) {
       from = tiles;
-      xs = BandQuads{&column, pinU, across, column.source};
-      ys = BandQuads{&row, pinV, down, row.source};
+      xs = BandQuads{&column, pinU, std::max(across, 1), column.source};
+      ys = BandQuads{&row, pinV, std::max(down, 1), row.source};
     }
   }
   std::int64_t firstX = 0, lastX = 0, firstY = 0, lastY = 0;

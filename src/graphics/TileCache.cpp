@@ -35,6 +35,32 @@ bool Copy(IDirectDrawSurface7* to, const misc::Rect<int>& into, IDirectDrawSurfa
   return platform::video::SUCCEEDED(to->Blt(&dest, from, &src, 0, nullptr));
 }
 
+// Fills columns `done` up to `width` of the top `height` rows from column `from` on, doubling
+// what is filled at each step: columns from `from` to `done` must repeat with a period that
+// divides `done - from` (the cells made so far, or one texel repeated).
+bool FillAcross(IDirectDrawSurface7* target, int from, int done, int height, int width) {
+  while (done < width) {
+    const int more = std::min(done - from, width - done);
+    if (!Copy(target, misc::Rect<int>(done, 0, more, height), target, misc::Rect<int>(from, 0, more, height))) {
+      return false;
+    }
+    done += more;
+  }
+  return true;
+}
+
+// The same down the texture's whole width.
+bool FillDown(IDirectDrawSurface7* target, int from, int done, int width, int height) {
+  while (done < height) {
+    const int more = std::min(done - from, height - done);
+    if (!Copy(target, misc::Rect<int>(0, done, width, more), target, misc::Rect<int>(0, from, width, more))) {
+      return false;
+    }
+    done += more;
+  }
+  return true;
+}
+
 }  // namespace
 
 struct CTileCache::Entry {
@@ -117,34 +143,19 @@ bool CTileCache::Fill(Entry& entry) {
       return false;
     }
   }
-  // Doubling the repeats made so far, across and then down, up to the texture's edges (so
-  // that its every texel belongs to a repeat).
+  // The rest of the texture: repeats of the cell, or its last column and row repeated.
   const int width = static_cast<int>(target->Width());
   const int height = static_cast<int>(target->Height());
-  for (int done = entry.cellWidth; done < width;) {
-    const int more = std::min(done, width - done);
-    if (!Copy(target, misc::Rect<int>(done, 0, more, entry.cellHeight), target,
-              misc::Rect<int>(0, 0, more, entry.cellHeight))) {
-      return false;
-    }
-    done += more;
-  }
-  for (int done = entry.cellHeight; done < height;) {
-    const int more = std::min(done, height - done);
-    if (!Copy(target, misc::Rect<int>(0, done, width, more), target,
-              misc::Rect<int>(0, 0, width, more))) {
-      return false;
-    }
-    done += more;
-  }
-  return true;
+  return FillAcross(target, entry.across > 0 ? 0 : entry.cellWidth - 1, entry.cellWidth, entry.cellHeight,
+                    width) &&
+         FillDown(target, entry.down > 0 ? 0 : entry.cellHeight - 1, entry.cellHeight, width, height);
 }
 
 const ITextureParts* CTileCache::Find(CRenderer& renderer, const ITextureParts& picture,
                                       const misc::Rect<int>& cell, int across, int down) {
   int format = 0;
   if (cell.Width <= 0 || cell.Height <= 0 || cell.Width > kSide || cell.Height > kSide ||
-      across <= 0 || down <= 0 || across > MostRepeats(cell.Width) ||
+      across < 0 || down < 0 || across > MostRepeats(cell.Width) ||
       down > MostRepeats(cell.Height) || !CollectPieces(picture, cell, m_Pieces, format)) {
     return nullptr;
   }
@@ -169,8 +180,8 @@ const ITextureParts* CTileCache::Find(CRenderer& renderer, const ITextureParts& 
   entry->across = across;
   entry->down = down;
   // Power-of-two sides keep the texture coordinates exact in float.
-  entry->surface = std::make_unique<CSurface>(PowerOfTwoAtLeast(across * cell.Width),
-                                              PowerOfTwoAtLeast(down * cell.Height), format, 0);
+  entry->surface = std::make_unique<CSurface>(PowerOfTwoAtLeast(std::max(across, 1) * cell.Width),
+                                              PowerOfTwoAtLeast(std::max(down, 1) * cell.Height), format, 0);
   if (!renderer.CreateSurface(*entry->surface, false) || !Fill(*entry)) {
     return nullptr;
   }

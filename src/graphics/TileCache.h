@@ -25,9 +25,13 @@ class CTileCache {
   static int MostRepeats(int cellSize);
 
   // A one-part picture whose top-left holds the cell (a rectangle of `picture`) repeated
-  // `across` x `down` times, texel for texel; null when it cannot be made: a cell side above
-  // 256 texels or more repeats than MostRepeats, a cell not covered once by the picture's
-  // parts or taken from surfaces of two pixel formats, or no device surface.
+  // `across` x `down` times, texel for texel, 0 for an axis along which the cell is drawn
+  // once; null when it cannot be made: a cell side above 256 texels or more repeats than
+  // MostRepeats, a cell not covered once by the picture's parts or taken from surfaces of two
+  // pixel formats, or no device surface. Past the repeats the texture goes on repeating the
+  // cell, so that repeats join whichever of them a quad ends on; past a cell drawn once it
+  // repeats the cell's last texels, so that filtering at the cell's far edge meets only the
+  // cell, as at the edge of a picture.
   const ITextureParts* Find(CRenderer& renderer, const ITextureParts& picture,
                             const misc::Rect<int>& cell, int across, int down);
   // The end of a frame: drops the textures it did not use.

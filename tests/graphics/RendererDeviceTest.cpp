@@ -315,6 +315,42 @@ TEST_F(RendererDeviceTest, ScaledTextureBoxRepeatsJoinWithoutSeams) {
   }
 }
 
+// Scaled, a box's edge band drawn from a texture of its cell repeated one way filters at its
+// far edge against its own texels: a panel with a dark rim and a plain middle shows no line of
+// the rim where an edge band meets the middle, at any scale and position.
+TEST_F(RendererDeviceTest, ScaledTextureBoxEdgeBandsMeetTheMiddleWithoutALine) {
+  const uint32_t rim = 0xFF141028u, fill = 0xFF2C224Au;
+  struct Case {
+    int width, height;  // of the window: the letterbox scale
+    float x, y;         // of the box
+  };
+  for (const Case& c : {Case{1920, 1080, 287, 170}, Case{1920, 1080, 290.5f, 171.3f}, Case{1280, 960, 287, 170}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " " << c.x << "," << c.y);
+    surfaces.clear();
+    Start(c.width, c.height);
+    CSurface* s = MakeSurface(120, 120, PF_A8R8G8B8, [&](int x, int y) {
+      return std::min(std::min(x, y), std::min(119 - x, 119 - y)) < 10 ? rim : fill;
+    });
+    test::FakeTexture texture;
+    texture.AddPart(s, 0, 0, 120, 120, 0, 0);
+    const Frame f = Draw([&] {
+      renderer->RenderTextureBox(&texture, misc::FloatRect(c.x, c.y, 450, 400), misc::IntRect(0, 0, 120, 120),
+                                 Color());
+    });
+    // The plain middle, less two pixels of filtering against the rim each side.
+    const misc::FloatVector scale = renderer->GetScale(), offset = renderer->GetOffset();
+    const int left = static_cast<int>(offset.X + (c.x + 10) * scale.X) + 2;
+    const int right = static_cast<int>(offset.X + (c.x + 440) * scale.X) - 2;
+    const int top = static_cast<int>(offset.Y + (c.y + 10) * scale.Y) + 2;
+    const int bottom = static_cast<int>(offset.Y + (c.y + 390) * scale.Y) - 2;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        ASSERT_EQ(At(f, x, y), fill) << x << "," << y;
+      }
+    }
+  }
+}
+
 // A matrix that shrinks each repeat far below a pixel would draw a piece of the box in more
 // quads than the screen has pixels, with no bound: that piece is left out, with a warning,
 // and the call returns.
