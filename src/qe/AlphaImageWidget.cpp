@@ -1,6 +1,7 @@
 #include "qe/AlphaImageWidget.h"
 
 #include "graphics/AnimatedTexture.h"
+#include "graphics/Texture.h"
 #include "qe/TexturePixel.h"
 
 namespace qe {
@@ -26,11 +27,17 @@ void CAlphaImageWidget::Load(const tarn::core::CSettingsGroup& node, const tarn:
   first.LoadBuffer();
 }
 
+// The point is taken to the picture's own pixels through the rectangle the picture is drawn
+// into, so a picture stretched or centred in its widget takes the pointer where it shows.
 bool CAlphaImageWidget::IsOpaque(const tarn::misc::IntVector& point) const {
+  const tarn::graphics::CTexture* texture = GetImage().GetCurrentTexture();
+  const tarn::misc::Rect<float>& drawn = GetImage().GetRect();
+  if (!texture || !(drawn.Width > 0.0f) || !(drawn.Height > 0.0f)) return false;
+  const tarn::misc::Rect<int> own = texture->GetRect();
+  const float x = (static_cast<float>(point.X) - drawn.X) * static_cast<float>(own.Width) / drawn.Width;
+  const float y = (static_cast<float>(point.Y) - drawn.Y) * static_cast<float>(own.Height) / drawn.Height;
   std::uint32_t pixel = 0;
-  return ReadTexturePixel(GetImage().GetCurrentTexture(), static_cast<float>(point.X),
-                          static_cast<float>(point.Y), pixel) &&
-         (pixel >> 24) != 0;
+  return x >= 0.0f && y >= 0.0f && ReadTexturePixel(texture, x, y, pixel) && (pixel >> 24) != 0;
 }
 
 bool CAlphaImageWidget::OnMouseMove(const tarn::misc::IntVector& point, int modifiers, bool broadcast) {

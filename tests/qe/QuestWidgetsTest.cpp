@@ -161,6 +161,26 @@ TEST_F(AlphaImageWidgetTest, AnimatedPictureTestsTheFrameShown) {
   EXPECT_FALSE(widget->IsOpaque(IntVector(0, 0)));
 }
 
+// A picture stretched over its widget, or centred in it, takes the pointer where it is drawn.
+TEST_F(AlphaImageWidgetTest, StretchedOrCentredPictureTakesThePointerWhereItShows) {
+  boost::intrusive_ptr<CAlphaImageWidget> widget(new CAlphaImageWidget(L"dots", L"a", 0, 0));
+  widget->SetSize(20, 20);  // each texel drawn 10 x 10
+  struct Case {
+    IntVector point;
+    bool opaque;
+  };
+  for (const Case& c : {Case{{0, 0}, true}, Case{{9, 9}, true}, Case{{10, 0}, false}, Case{{15, 15}, false},
+                        Case{{-1, 0}, false}, Case{{20, 0}, false}}) {
+    EXPECT_EQ(widget->IsOpaque(c.point), c.opaque) << c.point.X << "," << c.point.Y;
+  }
+  boost::intrusive_ptr<CAlphaImageWidget> centred(new CAlphaImageWidget(L"dots", L"c", 0, 0));
+  centred->SetLayoutMode(tarn::gui::CImageWidget::LayoutCenter);
+  centred->SetSize(20, 20);  // drawn 2 x 2 at (9, 9)
+  EXPECT_TRUE(centred->IsOpaque(IntVector(9, 9)));
+  EXPECT_FALSE(centred->IsOpaque(IntVector(0, 0)));
+  EXPECT_FALSE(centred->IsOpaque(IntVector(8, 9)));
+}
+
 TEST(QuestWidgetTypes, FactoryMakesTheQuestWidgets) {
   RegisterWidgetTypes();
   EXPECT_NE(dynamic_cast<tminigames::CMiniGameWidget*>(tarn::gui::CreateWidget(L"minigame_widget").get()), nullptr);
