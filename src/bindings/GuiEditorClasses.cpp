@@ -209,8 +209,8 @@ void SetEventHandler(CTreeWidget& tree, lua::CLua* host, const std::string& func
 
 const corvane::Doc kTreeDocs[] = {
     {"",
-     "the editor's tree view of nodes; a script handler may refuse its changes; a mouse action that changed the "
-     "selection tells the parent \"selection_changed\""},
+     "the editor's tree view of nodes; a script handler may refuse its changes; every press on a node, a press or "
+     "collapse that deselected nodes, and a drop that moved a node tell the parent \"selection_changed\""},
     {"()", "(): an empty tree"},
     {"SelectedNodesT", "the list of nodes that GetSelectedNodes fills"},
     {"EventNodeAdded EventNodeMoved EventNodeRemoved EventCheckNodeParent EventIconClicked EventTextDoubleClick "
