@@ -262,12 +262,18 @@ struct ScriptErrorTally {
   std::string first;
 };
 
-// Why the start-up failed, on standard error; false when it did not.
-bool ReportFailedStart(bool started, game::CApp& application) {
+// Why the start-up failed, on standard error; false when it did not. `headless`: a run without a
+// window, which a running game does nothing for.
+bool ReportFailedStart(bool started, game::CApp& application, bool headless) {
   if (started) return false;
-  if (application.IsAnotherInstanceRunning()) {
-    std::fprintf(stderr, "%s is already running; this start only brought it to the front.\n",
-                 platform::WideToUtf8(application.GetProduct()).c_str());
+  const std::string product = platform::WideToUtf8(application.GetProduct());
+  if (application.IsAnotherInstanceRunning() && headless) {
+    std::fprintf(stderr,
+                 "%s is already running under this XDG_RUNTIME_DIR; this run did nothing (give each run without "
+                 "a window a folder of its own).\n",
+                 product.c_str());
+  } else if (application.IsAnotherInstanceRunning()) {
+    std::fprintf(stderr, "%s is already running; this start only brought it to the front.\n", product.c_str());
   } else {
     std::fprintf(stderr, "The game in %s could not start (see the log above).\n", CurrentFolder().c_str());
   }
@@ -297,8 +303,9 @@ int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* reco
   platform::SetMessageBoxWindowShown(!options.headless);
   const bool started = application.Init();
   int result = EXIT_SUCCESS;
-  if (ReportFailedStart(started, application)) {
-    result = application.IsAnotherInstanceRunning() ? EXIT_SUCCESS : EXIT_FAILURE;
+  if (ReportFailedStart(started, application, options.headless)) {
+    // Bringing the running game to the front is all a start in a window asks for.
+    result = application.IsAnotherInstanceRunning() && !options.headless ? EXIT_SUCCESS : EXIT_FAILURE;
   } else {
     const core::CSettingsGroup& settings = application.GetSettings();
     boost::intrusive_ptr<game::CLoadWindow> loading(new game::CLoadWindow());
@@ -333,7 +340,7 @@ int CheckFolder(const Options& options) {
   PrepareGame(application, integration, options);
   game::CFolderCheck check;
   int result = EXIT_FAILURE;
-  if (!ReportFailedStart(application.Init(), application)) {
+  if (!ReportFailedStart(application.Init(), application, true)) {
     check.LoadEverything(application);
     result = check.Report(stdout, CurrentFolder()) ? EXIT_SUCCESS : EXIT_FAILURE;
   }

@@ -221,13 +221,15 @@ end
   EXPECT_EQ(Log().find("script errors"), std::string::npos) << Log();
 }
 
-TEST_F(AppProgramTest, ASecondInstanceSaysThatOneIsRunning) {
+TEST_F(AppProgramTest, AHeadlessSecondStartSaysThatOneIsRunningAndFails) {
   Write("replay.txt", "1000000 quit\n");
   auto first = Start({"--headless", "--replay", (m_Folder / "game" / "replay.txt").string()}, {}, "first.txt");
   ASSERT_TRUE(first->Started());
   ASSERT_TRUE(WaitForFile(m_Folder / "game" / "run.txt")) << Read(m_Folder / "first.txt");
-  EXPECT_EQ(Run({"--headless", "--frames", "3"}), 0);
-  EXPECT_NE(Log().find("Quest is already running"), std::string::npos) << Log();
+  EXPECT_EQ(Run({"--headless", "--frames", "3"}), 1) << "a headless run that gave way played nothing";
+  EXPECT_NE(Log().find("Quest is already running under this XDG_RUNTIME_DIR; this run did nothing"),
+            std::string::npos)
+      << Log();
   EXPECT_EQ(Log().find("[core 30]"), std::string::npos) << "the second start logs no error: " << Log();
   first->Signal(SIGTERM);
   EXPECT_FALSE(first->Wait(kLimit).timedOut);
