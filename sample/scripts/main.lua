@@ -68,6 +68,12 @@ function Game.CurrentProfile()
   return profiles.GetCurrentProfile()
 end
 
+-- A text typed by a player, to be shown by a label: a label reads "$" and a number as a text of
+-- properties/strings.xml, so a "$" of the player's own is doubled.
+function Game.Literal(text)
+  return (text:gsub("%$", "$$"))
+end
+
 function Game.ProfileName()
   local profile = Game.CurrentProfile()
   return profile and tostring(profile.GetName()) or ""

@@ -22,7 +22,7 @@ end
 
 function MenuScreen.Refresh()
   local name = Game.ProfileName()
-  Game.SetText(MenuScreen.window, "greeting", name == "" and "" or "Good evening, " .. name)
+  Game.SetText(MenuScreen.window, "greeting", name == "" and "" or "Good evening, " .. Game.Literal(name))
 end
 
 function MenuScreen.OnChildAction(window, action, sender)
@@ -59,8 +59,8 @@ function ProfilesDialog.Refresh()
   local names = {}
   for i = 0, profiles.EnumProfiles() - 1 do table.insert(names, tostring(profiles.GetProfile(i).GetName())) end
   local current = Game.ProfileName()
-  Game.SetText(window, "current", current == "" and "Type a name (Latin, Greek, Cyrillic)" or "Playing: " .. current)
-  Game.SetText(window, "list", table.concat(names, ", "))
+  Game.SetText(window, "current", current == "" and "Type a name (Latin, Greek, Cyrillic)" or "Playing: " .. Game.Literal(current))
+  Game.SetText(window, "list", Game.Literal(table.concat(names, ", ")))
   MenuScreen.Refresh()
 end
 
@@ -186,7 +186,7 @@ function RecordsDialog.Show()
   while not records.IsEnd() and #lines < 5 do
     local record = records.Get()
     if record.Score > 0 then
-      table.insert(lines, string.format("%d.  %s   %d", #lines + 1, tostring(record.Name), record.Score))
+      table.insert(lines, string.format("%d.  %s   %d", #lines + 1, Game.Literal(tostring(record.Name)), record.Score))
     end
     records.Next()
   end

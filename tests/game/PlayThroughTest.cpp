@@ -396,6 +396,16 @@ TEST_F(PlayThroughTest, ANameKeepsEveryLetterTheGameCanShow) {
   EXPECT_NE(profiles.find("name=\"Zoë Жанна Ωμέγα\""), std::string::npos) << profiles;
 }
 
+// A "$" in a player's name is the player's own: the menu and the players dialog show the name as
+// typed, not a text of the string table.
+TEST_F(PlayThroughTest, ANameWithADollarIsShownAsTyped) {
+  if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
+  std::ofstream(m_Folder / "shots" / "dollar.replay") << "206 text Mira $9999\n207 key 13\n215 quit\n";
+  ASSERT_EQ(Play("dollar.replay"), 0) << Log();
+  EXPECT_EQ(Log().find("names no string"), std::string::npos) << Log();
+  EXPECT_NE(Read(Saves() / "saves.xml").find("name=\"Mira $9999\""), std::string::npos);
+}
+
 // The quit window asked while a won level's last picture shows is still there when that picture
 // has ended: the level waits for the answer.
 TEST_F(PlayThroughTest, TheQuitWindowOutlastsTheLastLook) {

@@ -376,6 +376,9 @@ function Level.ListOf(sceneId)
   return things
 end
 
+-- The rooms' names on the list, texts of properties/strings.xml.
+Level.roomNames = {study = "$135", garden = "$136", observatory = "$137", balcony = "$138"}
+
 -- Lines for what the level still needs beyond this room: how many things each other room
 -- still hides, and once every thing is found, the story pictures still to show.
 function Level.Elsewhere()
@@ -390,7 +393,7 @@ function Level.Elsewhere()
       end
       left = left + count
       if scene ~= Level.main and count > 0 then
-        table.insert(lines, string.format("%s%s: %d more", scene:sub(1, 1):upper(), scene:sub(2), count))
+        table.insert(lines, string.format("%s: %d more", Text(Level.roomNames[scene] or scene), count))
       end
     end
     scenes.Next()
