@@ -154,7 +154,8 @@ const corvane::Doc kTimeLineDocs[] = {
     {"",
      "the editor's time line: a ruler with a current-frame thumb and rows of key points; it tells its parent "
      "\"value_changed\", \"key_point_selected\", \"animation_selected\", \"key_point_changed\", "
-     "\"key_point_changing_ended\" and \"timeline_close\" (made from GUI definitions only)"},
+     "\"key_point_changing_ended\" and \"timeline_close\" (made from GUI definitions only); the two selections "
+     "come from the row, the key point's changes from the key point"},
     {"KeyPointIteratorT ConstKeyPointIteratorT", "walks a row's key points; Get gives a CKeyPointWidgetPtrT"},
     {"AnimationIteratorT ConstAnimationIteratorT", "walks a row's spans; Get gives a CAnimationWidgetPtrT"},
     {"AnimationBarIteratorT ConstAnimationBarIteratorT",

@@ -328,7 +328,8 @@ const corvane::Doc kMiscDocs[] = {
     {"Poly4ConvertToLocalPos", "(polygon, point): the (u, v) of a point within the polygon"},
     {"GetProxySettings",
      "fills a ProxySettings from the variable http_proxy; false when it is unset or names no usable HTTP proxy"},
-    {"ShowColorDialog", "lets the player choose a colour; the chosen one, or the one given when cancelled"},
+    {"ShowColorDialog", "lets the player choose a colour in a modal window; the chosen one, or the one given when cancelled "
+     "or when no window is on the screen (a headless run: it returns at once)"},
     {"GetCurrentDirectory SetCurrentDirectory", "the process's current folder"},
     {"Compress", "(source, destination): gzips a file; true on success"},
     {"Uncompress", "(source, destination): un-gzips a file (a file that is no gzip is copied); true on success"},
