@@ -134,6 +134,13 @@ bool EnterGameFolder(const Options& options, const char* program) {
     std::fprintf(stderr, "The game folder %s is not a folder that can be entered.\n", folder.c_str());
     return false;
   }
+  // Paths are wide text inside the program: bytes that are no UTF-8 would name other files.
+  const std::string entered = CurrentFolder();
+  if (platform::WideToUtf8(platform::Utf8ToWide(entered)) != entered) {
+    std::fprintf(stderr, "The path of the game folder %s is not UTF-8 text: move or rename the folder.\n",
+                 entered.c_str());
+    return false;
+  }
   if (HasGameScripts()) return true;
   std::fprintf(stderr, "The game folder %s has no scripts/main.lua: there is no game to start.%s\n",
                CurrentFolder().c_str(), options.folder.empty() ? " Name the game folder: game --folder DIR" : "");

@@ -154,7 +154,12 @@ bool CApplication::CheckSingleInstance() {
     m_AnotherInstance = true;  // the caller tells the player; the log stays the running one's
     return false;
   }
-  if (m_SingleInstance) {
+  if (!m_SingleInstance) {
+    // Two unguarded runs of one game write over each other's players.
+    const std::string lock = CSingleInstance::LockPath(m_Product);
+    GetLog().LogFormat(Warning, L"The lock that keeps a second start of %s out cannot be made (%S); this one runs unguarded",
+                       m_Product, lock.empty() ? "XDG_RUNTIME_DIR names no folder of the user's own" : lock);
+  } else {
     CSingleInstance* instance = m_SingleInstance.get();
     windows.SetWakeSource([instance] { return instance->PollWake(); }, m_NotifyMessage);
   }
@@ -170,7 +175,7 @@ void CApplication::MakeAppDataFolder() {
     GetLog().LogFormat(Error,
                        L"game.xml names no company or no product: the saves go to \"%s\", which every game that "
                        L"names none shares%s",
-                       m_AppDataFolder, m_Product.empty() ? L", and a second instance is not refused" : L"");
+                       platform::ToLogPath(m_AppDataFolder), m_Product.empty() ? L", and a second instance is not refused" : L"");
   }
   // The folder stays the user's own: it is never opened to other users.
   std::error_code error;

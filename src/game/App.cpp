@@ -183,7 +183,8 @@ void CApp::MakeSavesFolder() {
   const std::string folder = tarn::platform::ToOsPath(m_SavesFolder);
   if (std::filesystem::is_directory(folder, error)) return;
   if (!std::filesystem::create_directories(folder, error)) {
-    GetLog().LogString(tarn::core::Error, L"The saves folder \"" + tarn::platform::ToLogPath(m_SavesFolder) + L"\" could not be created");
+    GetLog().LogFormat(tarn::core::Error, L"The saves folder \"%s\" could not be created: %S",
+                       tarn::platform::ToLogPath(m_SavesFolder), error.message());
     return;
   }
   tarn::core::SetNamedFullAccess(m_SavesFolder, false);

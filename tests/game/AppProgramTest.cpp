@@ -221,6 +221,25 @@ end
   EXPECT_EQ(Log().find("script errors"), std::string::npos) << Log();
 }
 
+// Without a lock a second start is not kept out, and two runs write over each other's players:
+// the game says so.
+TEST_F(AppProgramTest, AStartThatCannotMakeItsLockSaysItRunsUnguarded) {
+  Write("runtime-file", "");
+  EXPECT_EQ(Run({"--headless", "--frames", "3"}, {"XDG_RUNTIME_DIR=" + (m_Folder / "game" / "runtime-file").string()}),
+            0);
+  EXPECT_NE(Log().find("The lock that keeps a second start of Quest out cannot be made"), std::string::npos) << Log();
+}
+
+// Paths are text inside the program: a folder whose path holds bytes that are no UTF-8 would
+// have its files looked for under other names, so it is refused.
+TEST_F(AppProgramTest, AGameFolderWhosePathIsNoTextIsRefused) {
+  const fs::path folder = m_Folder / "caf\xe9";
+  fs::create_directories(folder / "scripts");
+  fs::copy_file(m_Folder / "game" / "scripts" / "main.lua", folder / "scripts" / "main.lua");
+  EXPECT_EQ(Run({"--folder", folder.string(), "--headless", "--frames", "3"}), 1);
+  EXPECT_NE(Log().find("is not UTF-8 text"), std::string::npos) << Log();
+}
+
 TEST_F(AppProgramTest, AHeadlessSecondStartSaysThatOneIsRunningAndFails) {
   Write("replay.txt", "1000000 quit\n");
   auto first = Start({"--headless", "--replay", (m_Folder / "game" / "replay.txt").string()}, {}, "first.txt");

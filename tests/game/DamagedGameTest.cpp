@@ -800,8 +800,8 @@ TEST_F(DamagedGameTest, SaysWhereTheSavesGoWhenGameXmlNamesNoProduct) {
   const std::string log = RunAndLog();
   EXPECT_NE(log.find("CSettings::LoadXml failed on file game.xml: line 2:"), std::string::npos) << log;
   EXPECT_NE(log.find("[core 30] game.xml names no company or no product: the saves go to \""), std::string::npos) << log;
-  // The company read before the cut stays; the product does not.
-  EXPECT_NE(log.find("\\data\\Co\", which every game that names none shares, and a second instance is not refused"),
+  // The company read before the cut stays; the product does not. The path is written as the system writes it.
+  EXPECT_NE(log.find("/data/Co\", which every game that names none shares, and a second instance is not refused"),
             std::string::npos)
       << log;
   // Named by its product alone, a second instance is still refused.
