@@ -161,6 +161,7 @@ CLevel* CLevel::Clone() const {
   level->m_Id = m_Id;
   level->m_Sounds = m_Sounds;
   level->m_Scripts = m_Scripts;
+  level->m_File = m_File;
   level->m_ShowChildSceneAreas = m_ShowChildSceneAreas;
   for (const auto& scene : m_Scenes) {
     boost::intrusive_ptr<CScene> copy(scene->Clone());

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "QuestTestUtil.h"
+#include "core/Settings.h"
 #include "core/TimeManager.h"
 #include "lua/Lua.h"
+#include "misc/StringTable.h"
 #include "platform/Clock.h"
 #include "qe/AlphaEffect.h"
 #include "qe/Area.h"
@@ -17,6 +19,7 @@
 #include "qe/LevelHooks.h"
 #include "qe/LuaThreadManager.h"
 #include "qe/Quest.h"
+#include "qe/QuestXml.h"
 #include "qe/SceneGroup.h"
 
 namespace qe {
@@ -313,6 +316,28 @@ TEST_F(LevelLuaTest, FocusChangesRunScriptsCallTheCursorAndShowHints) {
   EXPECT_EQ(runs, (std::vector<std::wstring>{L"a:1", L"a:2", L"b:1", L"b:2"}));
   EXPECT_EQ(Calls(), "set:a;set:box;drop;");
   EXPECT_EQ(hints, (std::vector<std::wstring>{L"hint a", L"hint a", L"hint box", L""}));
+}
+
+// A game plays a copy of the quest's level: a hint that names no string is reported with the
+// quest file the level came from, on the copy as on the level itself.
+TEST_F(LevelLuaTest, AHintMistakeNamesTheQuestFileOnACopyOfTheLevel) {
+  const std::string xml = "<?xml version=\"1.0\"?>\n<Quest><level id=\"one\"><scene id=\"study\"><objects>"
+                          "<object id=\"lamp\" type=\"image\" hint=\"$7199\"/>"
+                          "</objects></scene></level></Quest>";
+  tarn::core::CSettings tree;
+  ASSERT_TRUE(tree.ParseXml(xml.data(), xml.size()));
+  boost::intrusive_ptr<CLevel> level(new CLevel());
+  {
+    const CQuestFileScope file(L"properties/quest.xml");
+    level->Load(tree.GetChildRef(L"level", true), false);
+  }
+  boost::intrusive_ptr<CLevel> copy(level->Clone());
+  tarn::misc::CStringTable& strings = tarn::misc::CStringTable::Instance();
+  strings.SetFileName(L"properties/strings.xml");  // none here: every "$n" names no string
+  const std::string log = test::CaptureLog([&] { copy->UpdateFocusedObject(copy->FindObjectById(L"lamp", false, false)); });
+  strings.SetFileName(L"");
+  EXPECT_NE(log.find("properties/quest.xml: object \"lamp\" hint: \"$7199\" names no string"), std::string::npos)
+      << log;
 }
 
 TEST_F(LevelLuaTest, LevelScriptsRedefineOnBoxTakeAndEmptyOnesRunNothing) {
