@@ -155,9 +155,10 @@ bool CApplication::CheckSingleInstance() {
     return false;
   }
   if (!m_SingleInstance) {
-    // Two unguarded runs of one game write over each other's players.
+    // Two unguarded runs of one game write over each other's players. Not a warning: it is the
+    // machine's, not the game's, and a --check of the game folder lists every warning.
     const std::string lock = CSingleInstance::LockPath(m_Product);
-    GetLog().LogFormat(Warning, L"The lock that keeps a second start of %s out cannot be made (%S); this one runs unguarded",
+    GetLog().LogFormat(Info, L"The lock that keeps a second start of %s out cannot be made (%S); this one runs unguarded",
                        m_Product, lock.empty() ? "XDG_RUNTIME_DIR names no folder of the user's own" : lock);
   } else {
     CSingleInstance* instance = m_SingleInstance.get();
