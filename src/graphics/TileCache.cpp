@@ -35,27 +35,17 @@ bool Copy(IDirectDrawSurface7* to, const misc::Rect<int>& into, IDirectDrawSurfa
   return platform::video::SUCCEEDED(to->Blt(&dest, from, &src, 0, nullptr));
 }
 
-// Fills columns `done` up to `width` of the top `height` rows from column `from` on, doubling
-// what is filled at each step: columns from `from` to `done` must repeat with a period that
-// divides `done - from` (the cells made so far, or one texel repeated).
-bool FillAcross(IDirectDrawSurface7* target, int from, int done, int height, int width) {
-  while (done < width) {
-    const int more = std::min(done - from, width - done);
-    if (!Copy(target, misc::Rect<int>(done, 0, more, height), target, misc::Rect<int>(from, 0, more, height))) {
-      return false;
-    }
-    done += more;
-  }
-  return true;
-}
-
-// The same down the texture's whole width.
-bool FillDown(IDirectDrawSurface7* target, int from, int done, int width, int height) {
-  while (done < height) {
-    const int more = std::min(done - from, height - done);
-    if (!Copy(target, misc::Rect<int>(0, done, width, more), target, misc::Rect<int>(0, from, width, more))) {
-      return false;
-    }
+// Fills the texture along one axis (`down`: rows, else columns) from line `done` up to `end`,
+// over `breadth` lines of the other axis, copying from line `from` on and doubling what is
+// filled at each step: lines from `from` to `done` must repeat with a period that divides
+// `done - from` (the cells made so far, or one line repeated).
+bool Extend(IDirectDrawSurface7* target, bool down, int from, int done, int end, int breadth) {
+  const auto lines = [down, breadth](int at, int count) {
+    return down ? misc::Rect<int>(0, at, breadth, count) : misc::Rect<int>(at, 0, count, breadth);
+  };
+  while (done < end) {
+    const int more = std::min(done - from, end - done);
+    if (!Copy(target, lines(done, more), target, lines(from, more))) return false;
     done += more;
   }
   return true;
@@ -146,9 +136,8 @@ bool CTileCache::Fill(Entry& entry) {
   // The rest of the texture: repeats of the cell, or its last column and row repeated.
   const int width = static_cast<int>(target->Width());
   const int height = static_cast<int>(target->Height());
-  return FillAcross(target, entry.across > 0 ? 0 : entry.cellWidth - 1, entry.cellWidth, entry.cellHeight,
-                    width) &&
-         FillDown(target, entry.down > 0 ? 0 : entry.cellHeight - 1, entry.cellHeight, width, height);
+  return Extend(target, false, entry.across > 0 ? 0 : entry.cellWidth - 1, entry.cellWidth, width, entry.cellHeight) &&
+         Extend(target, true, entry.down > 0 ? 0 : entry.cellHeight - 1, entry.cellHeight, height, width);
 }
 
 const ITextureParts* CTileCache::Find(CRenderer& renderer, const ITextureParts& picture,
