@@ -104,9 +104,18 @@ struct Entity {
 constexpr Entity kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
 constexpr std::size_t kCharReferenceLength = 6;  // "&#x" two digits ";"
 
+// Whether the six bytes of a character reference are in the one form read as written:
+// "&#x", two hexadecimal digits (letters upper-case), ";".
+bool IsWellFormedReference(std::string_view reference) {
+  auto digit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  return reference.substr(0, 3) == "&#x" && digit(reference[3]) && digit(reference[4]) && reference[5] == ';';
+}
+
 // Decodes the entities of a value into out. An "&" too near the end for any
-// reference is copied as it stands.
-void DecodeValue(std::string_view value, std::string& out) {
+// reference is copied as it stands. oddReference is where the first "&" begins
+// that is read as a reference of six bytes without being well formed (npos: none).
+void DecodeValue(std::string_view value, std::string& out, std::size_t& oddReference) {
+  oddReference = std::string_view::npos;
   out.clear();
   std::size_t i = 0;
   while (i < value.size()) {
@@ -126,6 +135,7 @@ void DecodeValue(std::string_view value, std::string& out) {
     }
     if (matched) continue;
     if (rest.size() >= kCharReferenceLength) {
+      if (oddReference == std::string_view::npos && !IsWellFormedReference(rest)) oddReference = i;
       out.push_back(static_cast<char>((16u * HexValue(rest[3]) + HexValue(rest[4])) & 0xFFu));
       i += kCharReferenceLength;
     } else {
@@ -263,6 +273,18 @@ class Reader {
                     "that value");
   }
 
+  // An "&" that begins no entity and no well-formed reference still takes six bytes as one
+  // character: "&#10;" or "Tom & Jerry" lose text without a word otherwise.
+  void NoteOddReference(std::string_view attribute, const char* reference, const char* valueEnd) {
+    if (!Keep(reference)) return;
+    const char* shownEnd = reference + kCharReferenceLength;
+    while (shownEnd < valueEnd && (static_cast<unsigned char>(*shownEnd) & 0xC0) == 0x80) ++shownEnd;
+    Note(reference, "the value of the attribute " + std::string(attribute) + " of " + ElementName(m_Depth) +
+                        " holds " + Quoted(reference, shownEnd) +
+                        ", which is no entity and no reference of the form &#xHH; (two upper-case hexadecimal "
+                        "digits): those six bytes are read as one character");
+  }
+
   static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
   // The text between from and to in quotes (single ones when it holds a double one), cut
@@ -369,7 +391,11 @@ class Reader {
     std::string_view text(value, static_cast<std::size_t>(m_Pos - value));
     ++m_Pos;  // the closing quote
     if (entities) {
-      DecodeValue(text, m_Decoded);
+      std::size_t oddReference;
+      DecodeValue(text, m_Decoded, oddReference);
+      if (oddReference != std::string_view::npos) {
+        NoteOddReference(std::string_view(name, nameLength), value + oddReference, m_Pos - 1);
+      }
       text = m_Decoded;
     }
     m_Reason = "an attribute of this element is refused";

@@ -174,6 +174,17 @@ TEST(SettingsXmlReader, SaysWhereItReadAroundBrokenMarkup) {
       {"a value without =", u + "<a id=5 b=\"c\"/>",
        {"2: the attribute id of <a> is followed by \"=5 b=\" instead of =\"...\": that is skipped and the next "
         "quoted text is taken for its value"}},
+      {"references read as written", u + "<a s=\"x&#x0A;y&#x09;&amp;&lt;\" t=\"end &#1\"/>", {}},
+      {"references not in the one form",
+       u + "<a s=\"1 &lt; 2&#10;y\" t=\"Tom & Jerry\"\n u=\"&#x0a;\" v=\"&nbsp\u00e9x\"/>",
+       {"2: the value of the attribute s of <a> holds \"&#10;y\", which is no entity and no reference of the form "
+        "&#xHH; (two upper-case hexadecimal digits): those six bytes are read as one character",
+        "2: the value of the attribute t of <a> holds \"& Jerr\", which is no entity and no reference of the form "
+        "&#xHH; (two upper-case hexadecimal digits): those six bytes are read as one character",
+        "3: the value of the attribute u of <a> holds \"&#x0a;\", which is no entity and no reference of the form "
+        "&#xHH; (two upper-case hexadecimal digits): those six bytes are read as one character",
+        "3: the value of the attribute v of <a> holds \"&nbsp\u00e9\", which is no entity and no reference of the form "
+        "&#xHH; (two upper-case hexadecimal digits): those six bytes are read as one character"}},
       {"a slash that closes nothing", u + "<a/>\n<b / >\n<c/>",
        {"3: a \"/\" in <b> is not followed by \">\": the reading stops here, and the rest of the file is not read"}},
   };
@@ -303,7 +314,9 @@ TEST(SettingsXmlReader, NeverReadsPastAnyPrefix) {
     if (!parsed) {
       // What was read of the cut document stays: at most its one top-level element.
       EXPECT_LE(tree.EnumChildren(), 1u) << length;
-      if (tree.EnumChildren() == 1u) EXPECT_EQ(tree.GetFirstChild().GetId(), L"root") << length;
+      if (tree.EnumChildren() == 1u) {
+        EXPECT_EQ(tree.GetFirstChild().GetId(), L"root") << length;
+      }
     }
   }
   CSettings tree;
