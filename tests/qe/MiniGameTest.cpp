@@ -8,9 +8,11 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "bindings/EngineApi.h"
+#include "core/SettingsGroup.h"
 #include "lua/Lua.h"
 #include "qe/minigames/MiniGameWidget.h"
 #include "qe/minigames/MiniGamesApi.h"
+#include "support/LogCapture.h"
 
 extern "C" {
 #include <lua.h>
@@ -98,6 +100,17 @@ TEST_F(MiniGameTest, HooksAreOffWithoutHostOrName) {
   game->DoUpdate();
   EXPECT_EQ(Calls(), "char a");
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MiniGameTest, LoadSaysWhenItsHostDoesNotExist) {
+  tarn::core::CSettingsGroup node(L"minigame_widget"), templates(L"GUITemplates");
+  node.AddValue(L"id", L"board");
+  node.AddValue(L"lua", L"qe_levle");
+  WidgetPtr game(new CMiniGameWidget(L""));
+  const std::string log = tarn::graphics::test::CaptureLog([&] { game->Load(node, templates); });
+  EXPECT_NE(log.find("\"board\" names the script host \"qe_levle\", which does not exist"), std::string::npos)
+      << log;
+  EXPECT_EQ(game->GetScriptHost(), nullptr);
 }
 
 TEST_F(MiniGameTest, LoadHookRunsWithoutGroupOncePerCall) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/SettingsGroup.h"
+#include "gui/ControlServices.h"
 #include "gui/KeepAlive.h"
 #include "platform/Text.h"
 
@@ -115,6 +116,8 @@ bool CMiniGameWidget::OnMouseWheel(const IntVector& point, int steps, int modifi
 void CMiniGameWidget::Load(const tarn::core::CSettingsGroup& node, const tarn::core::CSettingsGroup& templates) {
   CWidget::Load(node, templates);
   node.GetValueIfExists(L"script_name_group", m_Group);
+  // A "lua" that names no host turns every hook off: said once, as for windows and script widgets.
+  tarn::gui::FindScriptHost(node.GetValue(L"lua"), node.GetValue(L"id"));
   SetOnLoadScriptName(node.GetNarrowString(L"on_load_script"), node.GetString(L"lua"));
 }
 
