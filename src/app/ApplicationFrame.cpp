@@ -187,6 +187,7 @@ bool CApplication::FitWindowRequest(unsigned& width, unsigned& height) {
 bool CApplication::ChangeScreenMode(bool fullscreen, bool bpp32, unsigned width, unsigned height) {
   if (!m_Renderer || m_SystemIntegration == nullptr) return false;
   graphics::CRenderer& renderer = *m_Renderer;
+  bool fellBackToWindow = false;
   if (width == 0 || height == 0) {
     const platform::DisplayModeInfo desktop = GetWindowSystem().GetDesktopMode();
     width = static_cast<unsigned>(std::max(0, desktop.width));
@@ -200,13 +201,23 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool bpp32, unsigned width,
     const ModeSize request{misc::NumberCast<int>(static_cast<double>(width)),
                            misc::NumberCast<int>(static_cast<double>(height)), bpp32};
     const auto chosen = SelectFullscreenMode(modes, request);
-    if (!chosen || chosen->Width <= 0 || chosen->Height <= 0) {
+    if (chosen && chosen->Width > 0 && chosen->Height > 0) {
+      width = static_cast<unsigned>(chosen->Width);
+      height = static_cast<unsigned>(chosen->Height);
+      bpp32 = chosen->Bpp32;
+    } else if (m_SystemIntegration->GetWindowHandle() != nullptr) {
       GetLog().LogString(Warning, L"No display mode is available for full screen");
       return false;
+    } else {
+      // No window exists yet: without one the game would show nothing at all.
+      const misc::Vector<int> source = renderer.GetSourceResolution();
+      GetLog().LogFormat(Warning, L"No display mode is available for full screen; the game opens in a window of %dx%d",
+                         source.X, source.Y);
+      fullscreen = false;
+      fellBackToWindow = true;
+      width = static_cast<unsigned>(std::max(0, source.X));
+      height = static_cast<unsigned>(std::max(0, source.Y));
     }
-    width = static_cast<unsigned>(chosen->Width);
-    height = static_cast<unsigned>(chosen->Height);
-    bpp32 = chosen->Bpp32;
   }
   m_TimeManager.Pause(true);
   if (fullscreen != renderer.IsFullscreen()) renderer.ReleaseDDraw(false);
@@ -227,7 +238,7 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool bpp32, unsigned width,
   m_Minimized = false;
   UpdateActivity();
   ClipCursorToGameArea();
-  return succeeded;
+  return succeeded && !fellBackToWindow;
 }
 
 }  // namespace tarn::core

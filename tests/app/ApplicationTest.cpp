@@ -603,6 +603,30 @@ TEST_F(ApplicationTest, ScreenModeChangesBetweenWindowAndFullScreen) {
   testing::internal::GetCapturedStderr();
 }
 
+TEST_F(ApplicationTest, FullScreenWithoutAnyModeOpensAWindowOfTheGameSize) {
+  // A display with portrait modes only: the renderer keeps none of them.
+  platform::video::SetHeadlessDisplayModes({{600, 800, 32, 60}});
+  testing::internal::CaptureStderr();
+  app = std::make_unique<CTestApplication>();
+  app->SetSystemIntegration(integration.get());
+  ASSERT_TRUE(app->Init());
+  graphics::CRenderer& renderer = *app->GetRenderer();
+  renderer.SetSourceResolution(800, 600);
+  // The first request (the saved full-screen option) still gives the player a window.
+  EXPECT_FALSE(app->ChangeScreenMode(true, true, 0, 0));
+  ASSERT_NE(integration->GetWindowHandle(), nullptr);
+  EXPECT_FALSE(renderer.IsFullscreen());
+  EXPECT_EQ(renderer.GetWidth(), 800);
+  EXPECT_EQ(renderer.GetHeight(), 600);
+  // With a window there, a refused request leaves it as it is.
+  EXPECT_FALSE(app->ChangeScreenMode(true, true, 0, 0));
+  EXPECT_FALSE(renderer.IsFullscreen());
+  EXPECT_EQ(renderer.GetWidth(), 800);
+  platform::video::SetHeadlessDisplayModes({});
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("the game opens in a window of 800x600"), std::string::npos) << log;
+}
+
 TEST_F(ApplicationTest, CursorIsClippedToTheGameAreaAndAppliedOverTheClientArea) {
   testing::internal::CaptureStderr();
   app = std::make_unique<CTestApplication>();

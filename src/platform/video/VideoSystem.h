@@ -18,8 +18,8 @@ struct DisplayMode {
 };
 
 // The modes a display object reports when SDL video is not running. An empty list
-// restores the default one (which the variable TARN_DISPLAY_MODES, "1024x768,800x600",
-// may replace), so the list is never empty.
+// restores the default one (which the variable TARN_DISPLAY_MODES, written as
+// "1024x768,800x600", may replace), so the list is never empty.
 void SetHeadlessDisplayModes(std::vector<DisplayMode> modes);
 std::vector<DisplayMode> HeadlessDisplayModes();
 
