@@ -43,8 +43,8 @@ T ReadNumber(const core::CSettingsGroup& group, const wchar_t* key, Read read) {
   try {
     return read(group, key);
   } catch (const std::exception&) {
-    GetLog().LogFormat(core::Error, L"Particle template value %s=\"%s\" is not a number", key,
-                       group.GetValue(key));
+    GetLog().LogFormat(core::Error, L"Particle template \"%s\": value %s=\"%s\" is not a number",
+                       group.GetValue(L"id"), key, group.GetValue(key));
     return T{};
   }
 }
@@ -223,7 +223,10 @@ void CParticleSystem::SetEmission(float rate) {
 }
 
 void CParticleSystem::Update() {
-  if (core::CTimer* timer = m_Timer.Get()) Step(timer->GetFrameDelta());
+  // A timer paused since its last update still reports that update's delta: a system
+  // stopped in between must not move or give birth for it.
+  core::CTimer* timer = m_Timer.Get();
+  if (timer && !timer->IsPaused()) Step(timer->GetFrameDelta());
 }
 
 void CParticleSystem::Step(float dt) {
@@ -397,6 +400,9 @@ void CParticleSystem::Emit(float dt) {
       break;
     Birth(m_Particles[static_cast<size_t>(m_LiveCount++)], age, share, animOffset);
   }
+  // The batch spreads over the last move only: an emitter that stands still afterwards
+  // gives birth where it stands.
+  if (count > 0) m_OldPos = m_Pos;
 }
 
 misc::Vector<float> CParticleSystem::EmitterOffset() const {

@@ -128,6 +128,35 @@ TEST_F(ParticleSystemTest, FollowingMovementTurnsTheEmissionAwayFromIt) {
   EXPECT_NEAR(p.position.X, 100.0f, 0.01f);
 }
 
+TEST_F(ParticleSystemTest, ABatchSpreadsOverTheLastMoveOnly) {
+  // Ten particles every 10 ms from a point that stands still once it has moved.
+  auto s = Make(Point("flags='2048' emission='1000' max_life_particles='100'"));
+  s->SetLocation(0.0f, 0.0f);
+  s->SetLocation(100.0f, 0.0f);
+  s->Step(10.0f);
+  ASSERT_EQ(s->GetLifeParticlesCount(), 10);
+  EXPECT_NEAR(s->GetParticles()[9].startPosition.X, 10.0f, 0.01f) << "spread back toward the old place";
+  s->Step(10.0f);
+  s->Step(10.0f);
+  ASSERT_EQ(s->GetLifeParticlesCount(), 30);
+  for (int i = 10; i < 30; ++i) {
+    EXPECT_NEAR(s->GetParticles()[static_cast<std::size_t>(i)].startPosition.X, 100.0f, 0.01f) << i;
+  }
+}
+
+TEST_F(ParticleSystemTest, APausedSystemDoesNotStepByItsTimersLastDelta) {
+  auto s = Make(Point("flags='2048' emission='1000'"));
+  core::CTimer* timer = manager.GetTimer(L"p" + std::to_wstring(timers));
+  timer->Update(16.0f);
+  s->Update();
+  ASSERT_GT(s->GetLifeParticlesCount(), 0);
+  // Stopped between its timer's update and its own, as a script may stop it.
+  s->Reset();
+  timer->Pause(true);
+  s->Update();
+  EXPECT_EQ(s->GetLifeParticlesCount(), 0);
+}
+
 TEST_F(ParticleSystemTest, TinyParticlesGetNoWindOrGravityWhenDividedBySize) {
   // IsOneShot | IsGravityBySize | IsGravityDivBySize | IsWind | IsWindBySize | IsWindDivBySize
   const int flags = 0x1000 | 0x40000 | 0x80000 | 0x100000 | 0x200000 | 0x400000;
