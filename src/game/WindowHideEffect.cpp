@@ -7,6 +7,7 @@
 #include "game/RemoveWidgetEffect.h"
 #include "game/WindowChangeShadowEffect.h"
 #include "game/WindowShadowEffect.h"
+#include "game/WindowShowEffect.h"
 #include "gui/BaseWindow.h"
 
 namespace game {
@@ -16,6 +17,18 @@ using tarn::gui::CBaseWidget;
 using tarn::misc::FloatVector;
 
 CWindowHideEffect::CWindowHideEffect() : CWindowShowHideBaseEffect(L"hide_window_effect") {}
+
+namespace {
+
+bool IsGrowing(CBaseWidget& widget) {
+  for (auto it = widget.GetEffects(); !it.IsEnd(); it.Next()) {
+    const auto* show = dynamic_cast<const CWindowShowEffect*>(it.Get().get());
+    if (show && !show->IsDead()) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void CWindowHideEffect::InitWidget(CBaseWidget& widget) {
   CWindowShowHideBaseEffect::InitWidget(widget);
@@ -34,6 +47,9 @@ void CWindowHideEffect::InitWidget(CBaseWidget& widget) {
   const boost::intrusive_ptr<CDrawWindowWidget> proxy(new CDrawWindowWidget(tarn::gui::WindowPtrT(window)));
   parent->AddWidget(proxy);
   m_HandedOver = true;
+  // Closed while it still grows, its size at this moment is no size of its own: the show effect,
+  // which ends when the window is shown again, brings it back to that.
+  m_SizeLeftToShow = IsGrowing(widget);
   const auto [time, shift] = ReadEffectTimes(*hide);
   proxy->AddEffect(new CWindowChangeShadowEffect(GetColor(*shadow, L"shadow_color"),
                                                  GetColor(*shadow, L"no_shadow_color"), time, shift, false));
@@ -49,7 +65,7 @@ void CWindowHideEffect::UpdateWidget(CBaseWidget& widget) {
   if (m_HandedOver) {
     // The stand-in carried the animation; a window shown again comes back as it was
     // (where it stood, at its own size, taking input), not as the animation would leave it.
-    Apply(widget, FloatVector(1.0f, 1.0f));
+    if (!m_SizeLeftToShow) Apply(widget, FloatVector(1.0f, 1.0f));
     widget.RemFlags(CBaseWidget::FlagDisabled);
   } else {
     CWindowShowHideBaseEffect::UpdateWidget(widget);

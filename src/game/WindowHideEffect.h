@@ -14,6 +14,7 @@ class CWindowHideEffect : public CWindowShowHideBaseEffect {
  private:
   // The window went to a stand-in: its next update is when it is shown again.
   bool m_HandedOver = false;
+  bool m_SizeLeftToShow = false;  // a show effect still running owns the window's size
 };
 
 }  // namespace game

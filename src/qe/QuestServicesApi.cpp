@@ -22,7 +22,9 @@ const corvane::Doc kBaseEffectDocs[] = {
 };
 
 const corvane::Doc kAlphaEffectDocs[] = {
-    {"", "fades a scene object in or out"},
+    {"", "fades a scene object in or out through its alpha alone, its flags untouched: once the effect "
+         "ends the object is drawn as its flags say, so a script hides the object it faded out "
+         "(CBaseSceneObject.ObjectFlagHidden) for it to stay out; a fade-in starts from transparent"},
     {"()", "(object holder, fade in, instant, duration ms, parent timer or nil)"},
 };
 

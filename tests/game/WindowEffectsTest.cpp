@@ -223,6 +223,31 @@ TEST_F(WindowEffectsTest, AWindowShownAgainAfterItsHideComesBackWhole) {
   EXPECT_FALSE(dialog->GetFlags() & CBaseWidget::FlagDisabled);
 }
 
+// Closed while it still grows, the dialog comes back at its own size: the growing it left
+// unfinished ends when it is shown again, and the hide keeps no half-grown size.
+TEST_F(WindowEffectsTest, AWindowClosedWhileItGrowsComesBackWhole) {
+  LoadEffects(kEffects);
+  RegisterWindowEffects();
+  tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = MakeDialog();
+  dialog->SetShowEffect(L"show_window_effect");
+  dialog->SetHideEffect(L"hide_window_effect");
+  main->AddChildWindow(dialog);
+  At(1000, *main);
+  At(1150, *main);  // half way through growing
+  ASSERT_NE(dialog->GetRotation(), tarn::misc::MatrixIdentity());
+  main->RemoveChildWindow();
+  At(1500, *main);
+  At(1501, *main);  // the stand-in has gone
+  main->AddChildWindow(dialog);
+  At(1600, *main);
+  At(1601, *main);
+  EXPECT_EQ(dialog->GetOffset(), FloatVector(50, 60));
+  EXPECT_EQ(dialog->GetRotation(), tarn::misc::MatrixIdentity());
+  EXPECT_EQ(dialog->GetPoly().Point(2), FloatVector(250, 160));
+  EXPECT_FALSE(dialog->GetFlags() & CBaseWidget::FlagDisabled);
+}
+
 // A window given its effects again for a second showing looks as it did the first time: it
 // grows in from where it stood and shades the screen, and each closing hands it to a fading
 // stand-in.
