@@ -350,10 +350,11 @@ void CBaseWidget::Draw(graphics::CRenderer& renderer) {
 }
 
 void CBaseWidget::RemoveDeadChildren() {
+  const auto isAlive = [](const WidgetPtrT& w) { return (w->GetFlags() & FlagDead) == 0; };
+  // Runs every frame for every widget: a partition would allocate even with nothing to remove.
+  if (std::all_of(m_Children.begin(), m_Children.end(), isAlive)) return;
   ChildrenT dead;
-  auto alive = std::stable_partition(m_Children.begin(), m_Children.end(), [](const WidgetPtrT& w) {
-    return (w->GetFlags() & FlagDead) == 0;
-  });
+  auto alive = std::stable_partition(m_Children.begin(), m_Children.end(), isAlive);
   dead.assign(std::make_move_iterator(alive), std::make_move_iterator(m_Children.end()));
   m_Children.erase(alive, m_Children.end());
   for (const WidgetPtrT& child : dead) {

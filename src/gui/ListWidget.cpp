@@ -208,6 +208,10 @@ void CListWidget::UpdateScrollBar() {
     m_Scroll->SetMaxValue(count);
     m_Scroll->SetPageSize(static_cast<float>(misc::NumberCast<int>(visible)));
   }
+  // Fewer lines can leave the bar past its new end, or hidden with the lines scrolled out of
+  // sight: it comes back, and its "value_changed" brings the lines with it.
+  const float last = visible > count ? 0.0f : m_Scroll->GetMaxValue() - m_Scroll->GetPageSize();
+  if (m_Scroll->GetValue() > last) m_Scroll->SetValue(last);
   LayOutLines();
 }
 
@@ -303,9 +307,17 @@ void CListWidget::DoDraw(graphics::CRenderer& renderer) {
   if (m_Selection >= 0 && m_Selection < static_cast<int>(m_Lines.size()))
     renderer.RenderFilledPoly4(m_Lines[m_Selection]->GetPoly() + misc::FloatVector(insets.Left, 0),
                                m_Colors[ListColorSelection]);
-  // A snapshot: drawing a label never changes the lines, but stays safe if it did.
-  const std::vector<LabelPtrT> lines = m_Lines;
-  for (const LabelPtrT& line : lines) line->Draw(renderer);
+  // Only the lines within the clip, and one more each way for a glyph that reaches past its
+  // line: the others would be laid out and clipped away whole, every frame. Drawn from a
+  // snapshot, which stays safe should drawing a label ever change the lines.
+  const float lh = LineHeight();
+  const float top = insets.Top - lh, bottom = size.Y - insets.Bottom + lh;
+  std::vector<LabelPtrT> shown;
+  for (const LabelPtrT& line : m_Lines) {
+    const float y = line->GetOffset().Y;
+    if (y + lh > top && y < bottom) shown.push_back(line);
+  }
+  for (const LabelPtrT& line : shown) line->Draw(renderer);
 }
 
 misc::FloatVector CListWidget::GetPreferredSize() const {

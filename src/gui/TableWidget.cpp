@@ -153,18 +153,26 @@ void CTableWidget::UpdateScrollBar() {
   PlaceCells();
 }
 
+std::vector<float> CTableWidget::RowTops(const std::vector<float>& heights) const {
+  std::vector<float> tops(heights.size());
+  float y = m_ScrollBar ? -m_ScrollBar->GetValue() : 0.0f;
+  for (std::size_t r = 0; r < heights.size(); ++r) {
+    tops[r] = (r == 0 && m_HasTitle) ? 0.0f : y;
+    y += heights[r];
+  }
+  return tops;
+}
+
 void CTableWidget::PlaceCells() {
-  const float scroll = m_ScrollBar ? m_ScrollBar->GetValue() : 0.0f;
-  float y = -scroll;
   // Only rows and columns the last layout measured: a script may add rows before FitCells.
-  for (std::size_t r = 0; r < LaidRows(); ++r) {
-    const float rowY = (r == 0 && m_HasTitle) ? 0.0f : y;
+  const auto laid = m_RowHeights.begin() + static_cast<std::ptrdiff_t>(LaidRows());
+  const std::vector<float> tops = RowTops(std::vector<float>(m_RowHeights.begin(), laid));
+  for (std::size_t r = 0; r < tops.size(); ++r) {
     float x = 0.0f;
     for (std::size_t c = 0; c < m_Rows[r].size() && c < m_ColumnWidths.size(); ++c) {
-      m_Rows[r][c].SetOffset(x, rowY);
+      m_Rows[r][c].SetOffset(x, tops[r]);
       x += m_ColumnWidths[c];
     }
-    y += m_RowHeights[r];
   }
 }
 
@@ -360,6 +368,16 @@ void CTableWidget::DrawRow(graphics::CRenderer& renderer, std::size_t row) const
   }
 }
 
+void CTableWidget::DrawRows(graphics::CRenderer& renderer, const std::vector<float>& heights,
+                            std::size_t first) const {
+  // The table clips its drawing to itself: rows wholly outside it, with a row's height to spare
+  // for content that reaches past its cell, would only be clipped away, every frame.
+  const std::vector<float> tops = RowTops(heights);
+  for (std::size_t r = heights.size(); r-- > first;) {
+    if (tops[r] + 2.0f * heights[r] > 0.0f && tops[r] - heights[r] < GetSize().Y) DrawRow(renderer, r);
+  }
+}
+
 void CTableWidget::DoDraw(graphics::CRenderer& renderer) {
   CWidget::DoDraw(renderer);
   const std::size_t rows = LaidRows(), columns = LaidColumns();
@@ -375,8 +393,13 @@ void CTableWidget::DoDraw(graphics::CRenderer& renderer) {
   lines.columns = InnerBoundaries(m_ColumnWidths, columns, 0.0f);
   const bool title = m_HasTitle && IsHeightLimited() && rows > 0;
   if (title) DrawTitle(renderer, lines, heights[0]);
-  for (std::size_t r = rows; r-- > (title ? 1u : 0u);) DrawRow(renderer, r);
+  DrawRows(renderer, heights, title ? 1u : 0u);
   lines.rows = InnerBoundaries(heights, rows, lines.scroll);
+  // Only the boundaries whose pieces reach into the table, which clips its drawing to itself.
+  const float half = lines.pieceHeight / 2.0f, height = GetSize().Y;
+  lines.rows.erase(std::remove_if(lines.rows.begin(), lines.rows.end(),
+                                  [&](float r) { return r + half <= 0.0f || r - half >= height; }),
+                   lines.rows.end());
   DrawInnerLines(renderer, lines);
   DrawBorder(renderer, lines);
   if (title) renderer.PopState();

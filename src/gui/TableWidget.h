@@ -82,10 +82,14 @@ class CTableWidget : public CWidget {
   float VisibleHeight(const std::vector<float>& heights) const;
   void UpdateScrollBar();
   void PlaceCells();
+  // Where each row of those heights begins, the scroll taken off all but a title row.
+  std::vector<float> RowTops(const std::vector<float>& heights) const;
   void ReadLines(const std::wstring& textureId);
   void DrawPiece(graphics::CRenderer& renderer, std::size_t piece, float x, float y, float w,
                  float h) const;
   void DrawRow(graphics::CRenderer& renderer, std::size_t row) const;
+  // Draws the rows of those heights from first on, the last first.
+  void DrawRows(graphics::CRenderer& renderer, const std::vector<float>& heights, std::size_t first) const;
   // What the lines of the grid are drawn from: a line piece's size, the table's width, its
   // visible and its whole height, the scroll offset, and where the inner lines lie.
   struct GridLines {

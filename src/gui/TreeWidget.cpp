@@ -196,6 +196,10 @@ void CTreeWidget::UpdateTreeLayout() {
   const float page = size.X - m_VertScroll->GetSize().X - insets.Left - insets.Right;
   m_HorzScroll->SetPageSize(page);
   m_HorzScroll->SetButtonValue(page / 2.0f);
+  // A collapse can leave a bar past its new end, which would scroll every row out of sight.
+  for (CScrollWidget* scroll : {m_VertScroll.get(), m_HorzScroll.get()}) {
+    if (scroll->GetValue() > scroll->GetMaxValue() - scroll->GetPageSize()) scroll->SetValue(scroll->GetValue());
+  }
   UpdateDropTarget();
 }
 

@@ -105,6 +105,21 @@ TEST_F(ListTest, ScrollingMovesTheLinesByWholeLines) {
   EXPECT_EQ(list->GetSelectedLine(), 5);
 }
 
+// Lines removed from a list scrolled to its end: the last lines left still show.
+TEST_F(ListTest, RemovingLinesAtTheEndScrollsBackToTheLinesLeft) {
+  const ListPtrT list = Make(20);
+  list->SetScrollValue(15);
+  list->RemoveLine(19);
+  EXPECT_EQ(list->GetScrollValue(), 14);
+  EXPECT_EQ(list->GetLineLabel(18)->GetOffset().Y, 80) << "the last line at the bottom";
+  for (int i = 18; i >= 8; --i) list->RemoveLine(static_cast<unsigned>(i));
+  EXPECT_EQ(list->GetScrollValue(), 3);
+  EXPECT_EQ(list->GetLineLabel(7)->GetOffset().Y, 80);
+  for (int i = 7; i >= 3; --i) list->RemoveLine(static_cast<unsigned>(i));
+  EXPECT_FALSE(ScrollShown(list));
+  EXPECT_EQ(list->GetLineLabel(0)->GetOffset().Y, 0) << "all fit: none scrolled out of sight";
+}
+
 TEST_F(ListTest, RemovingLinesKeepsTheSelectionOnItsLine) {
   const ListPtrT list = Make(6);
   list->SelectLine(4, false);

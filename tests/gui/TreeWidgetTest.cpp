@@ -286,6 +286,23 @@ TEST_F(TreeTest, CollapsingDeselectsTheHiddenRows) {
   EXPECT_EQ(events, L"5g ");
 }
 
+TEST_F(TreeTest, CollapsingWhileScrolledToTheEndShowsTheRowsLeft) {
+  tree->SetSize(200, 100);
+  TNode* g = Add(L"g", nullptr, true);
+  TNode* last = nullptr;
+  for (int i = 0; i < 30; ++i) last = Add(L"a", g);
+  tree->ScrollToNode(last);
+  tree->SetScrollValue(true, 1000.0f);
+  ASSERT_GT(tree->GetScrollValue(true), 300.0f);
+  g->ClearFlag(TNode::FlagExpanded);
+  tree->UpdateNodes();
+  EXPECT_EQ(tree->GetScrollValue(true), 0.0f);
+  TNode* found = nullptr;
+  misc::FloatRect rect;
+  ASSERT_TRUE(tree->FindNodeByPos({20, 5}, found, rect));
+  EXPECT_EQ(found, g);
+}
+
 TEST_F(TreeTest, ScrollToNodeKeepsThreeRowsAbove) {
   tree->SetSize(200, 100);
   TNode* tenth = nullptr;
