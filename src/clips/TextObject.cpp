@@ -146,7 +146,7 @@ void CTextObject::UpdateSize() {
     IntRect last;
     const int index = static_cast<int>(m_Text.size()) - 1;
     if (index >= 0 && Measurer().GetCharRect(m_Font, m_Text, rect, flags, 0, index, last))
-      height = last.Y + last.Height;
+      height = last.Y + last.Height - rect.Y;  // the rectangle's own top is no height
   } else {
     IntVector size;
     if (Measurer().CalcTextSize(m_Font, m_Text, rect, flags, 0, size)) {

@@ -89,7 +89,8 @@ misc::FloatVector CLabelWidget::GetPreferredSize() const {
     misc::IntRect last(rect.X, rect.Y, 0, 0);
     Measure().GetCharRect(m_Font, text, rect, m_TextFlags | CTextRender::TextWordBreak, 0,
                           static_cast<int>(text.size()) - 1, last);
-    content = {static_cast<float>(rect.Width), static_cast<float>(last.Y) + last.Height};
+    // The character's rectangle lies in the label: its top inset is no part of the text.
+    content = {static_cast<float>(rect.Width), static_cast<float>(last.Y - rect.Y) + last.Height};
   } else {
     misc::IntVector size;
     Measure().CalcTextSize(m_Font, text, rect, m_TextFlags, 0, size);

@@ -222,5 +222,22 @@ TEST_F(TextObjectKeys, TextThatNeedsMoreRoomGrowsTheBoxAboutItsAnchor) {
   EXPECT_EQ(text.GetBoundRect(), FloatRect(0, 0, 40, 20));
 }
 
+// A box centred on the object's position (its top above 0) still grows to hold every line.
+TEST_F(TextObjectKeys, WrappedTextGrowsABoxThatDoesNotStartAtTheOrigin) {
+  core::CResourceManager resources;
+  graphics::test::SyntheticFont font;
+  ASSERT_TRUE(font.Build());
+  resources.AddFont(L"synthetic", font.font);
+  CTextObject text;
+  text.SetFont("synthetic");
+  text.SetTextFlags(CTextObject::TextFlagWordBreak | CTextObject::TextFlagAnchorLeft | CTextObject::TextFlagAnchorTop);
+  text.SetPoly(Poly4FromRect(FloatRect(-5, -10, 35, 20)));
+  text.SetBoundRect(FloatRect(-5, -10, 35, 20), false);
+  text.SetText(L"abc abc");  // two lines of 20
+  EXPECT_EQ(text.GetBoundRect(), FloatRect(0, 0, 35, 40));
+  // the polygon doubles its height, keeping the position at its relative place
+  EXPECT_EQ(text.GetPoly(), Poly4FromRect(FloatRect(-5, -20, 35, 40)));
+}
+
 }  // namespace
 }  // namespace tarn::misc::anim

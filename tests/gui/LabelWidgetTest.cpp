@@ -139,6 +139,11 @@ TEST_F(LabelTest, WordBreakPrefersTheRectangleWidthAndTheLastLine) {
   label->SetWordBreak(true);
   // 45 units of text width hold one "abc" per line: three lines of 20.
   EXPECT_EQ(label->GetPreferredSize(), misc::FloatVector(50, 60));
+  // A top inset counts once: the text starts below it.
+  label->SetInsets({2, 7, 3, 4});
+  EXPECT_EQ(label->GetPreferredSize(), misc::FloatVector(50, 7 + 60 + 4));
+  label->SetText(L"");
+  EXPECT_EQ(label->GetPreferredSize(), misc::FloatVector(50, 7 + 4));
 }
 
 }  // namespace
