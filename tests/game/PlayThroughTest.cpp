@@ -298,9 +298,9 @@ TEST_F(PlayThroughTest, FirstStartThenEverythingComesBack) {
 }
 
 // A player who does things in unusual orders (a hint at once, Menu while the key still flies to
-// the box, the quit window over the puzzle and over the word between the levels, a hint once
-// everything is found, a hint in the tower's drawer closed at once) can still win the study, and
-// every picture is right.
+// the box, the quit window over the puzzle and over the word between the levels, Hint pressed
+// while it charges once everything is found, a hint in the tower's drawer closed at once) can
+// still win the study, and every picture is right.
 TEST_F(PlayThroughTest, UnusualOrdersLeaveNoDeadEndAndNoWrongPicture) {
   if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
   ASSERT_EQ(Play("odd.replay"), 0) << Log();

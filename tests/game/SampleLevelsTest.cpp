@@ -76,12 +76,38 @@ function HintsTest.Enter(flags, mask)
   Level.hintAt, Level.endAt = 0, nil
 end
 
+-- A thing found in any order still in the scene in view: the id of one, else nil.
+function HintsTest.ThingInView()
+  local closeup = Level.OpenedCloseup()
+  local view = closeup and tostring(closeup.GetSceneId()) or Level.main
+  for _, thing in ipairs(Level.things) do
+    if Level.sceneOf[tostring(thing.GetId())] == view and thing.GetObjectFlags() == 16 then
+      return tostring(thing.GetId())
+    end
+  end
+  return nil
+end
+
 function HintsTest.Check(flags, mask)
   HintsTest.Enter(flags, mask)
+  -- The hint picks at random among the steps of equal worth: ask a few times.
+  for _ = 1, 6 do
+    local wrong = HintsTest.CheckOnce()
+    if wrong ~= "" then return wrong end
+    Level.hintAt = 0
+  end
+  return ""
+end
+
+function HintsTest.CheckOnce()
   Level.Hint()
   local status = tostring(__cast(Level.window.GetWidget("status", true).get(), tarn.gui.CLabelWidget).GetText())
   local target, closeup = Level.hinted, Level.OpenedCloseup()
   if target == nil then return "no hint: " .. status end
+  -- A way out is no hint while a thing of the list is still to find here.
+  local inView = HintsTest.ThingInView()
+  local away = target == closeup or tostring(target.GetUserData()):match("^open:")
+  if inView and away then return "a way out is shown while " .. inView .. " is still to find here" end
   if target == closeup then return "" end
   local id = tostring(target.GetId())
   local view = closeup and tostring(closeup.GetSceneId()) or Level.main

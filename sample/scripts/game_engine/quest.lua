@@ -686,7 +686,13 @@ function Level.Hint()
   end
   Level.hintAt = Now() + kHintCharge
   Level.Save()
-  Status(way and "The hint shows a way." or "The hint shows where to look.")
+  Status((way or Kind(target) == "open") and "The hint shows a way." or "The hint shows where to look.")
+end
+
+-- The scene in view: the open close-up's, else the main scene.
+local function SceneInView()
+  local closeup = Level.OpenedCloseup()
+  return closeup and tostring(closeup.GetSceneId()) or Level.main
 end
 
 local function CanAlwaysTake(thing)
@@ -700,16 +706,14 @@ end
 function Level.HintTarget()
   local id = tostring(qe.CLevelHints(Level.level, Level.box, Level.scene).GetHintObject())
   local step = id ~= "" and Level.level.FindObjectById(id, true, true) or nil
-  if step == nil or CanAlwaysTake(step) then step = Level.NearestThing(CanAlwaysTake) or step end
+  -- A thing of the list in view is always a step on a shortest way (a click on one finds them
+  -- all, in any room, and nothing waits for it): rather than a way out, the hint shows it.
+  local near = Level.NearestThing(CanAlwaysTake)
+  local inView = near and Level.sceneOf[Id(near)] == SceneInView()
+  if step == nil or CanAlwaysTake(step) or inView then step = near or step end
   step = step or Level.NearestThing(IsThing)
   if step == nil then return nil end
   return Level.WayTo(step)
-end
-
--- The scene in view: the open close-up's, else the main scene.
-local function SceneInView()
-  local closeup = Level.OpenedCloseup()
-  return closeup and tostring(closeup.GetSceneId()) or Level.main
 end
 
 -- From the main scene, how many ways out lead to each scene, and the first of them.
