@@ -334,7 +334,8 @@ const corvane::Doc kMiscDocs[] = {
     {"Compress", "(source, destination): gzips a file; true on success"},
     {"Uncompress", "(source, destination): un-gzips a file (a file that is no gzip is copied); true on success"},
     {"SetNamedFullAccess", "does nothing here but log it: no file is ever opened to every user"},
-    {"CalcFileCRC", "the CRC-32 of a file, -1 when it cannot be read"},
+    {"CalcFileCRC", "the CRC of a file (the CRC-32 polynomial from 0, not inverted at the end: not what zlib "
+                    "gives), -1 when it cannot be read"},
     {"CheckExistPath", "true when the file or folder exists"},
     {"AppendPath", "(folder, relative path): the two joined, with . and .. resolved"},
     {"ShDeleteFile", "deletes a file, or a folder with everything in it, for good; true on success"},

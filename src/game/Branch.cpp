@@ -201,14 +201,28 @@ bool CBranch::IsSplashUnaltered(const CSettingsGroup& root) const {
         resources ? resources->GetChildByAttributeRef(L"image", L"id", slide.image, true) : nullptr;
     const std::optional<std::uint32_t> expected = ParseCrc(slide.crc);
     const std::optional<std::uint32_t> actual = image ? PictureCrc(*image) : std::nullopt;
-    if (!expected || !actual || *expected != *actual) return false;
+    if (!expected || !actual || *expected != *actual) {
+      const std::wstring found =
+          actual ? L"the CRC " + std::to_wstring(*actual) : std::wstring(L"no picture that can be read");
+      tarn::core::GetLog().LogString(tarn::core::Error, L"Branding: the beta splash \"" + slide.image + L"\" has " +
+                                                            found + L", and its crc is \"" + slide.crc + L"\"");
+      return false;
+    }
   }
   return true;
+}
+
+void CBranch::ReportUnloaded(const std::wstring& what, const std::wstring& image,
+                             const std::wstring& consequence) const {
+  tarn::core::GetLog().LogString(tarn::core::Error, L"Branding: " + what + L" of \"" +
+                                                        tarn::platform::ToLogPath(m_File) + L"\" names the image \"" +
+                                                        image + L"\", which is not loaded; " + consequence);
 }
 
 tarn::gui::WidgetPtrT CBranch::CreateLogo(const CSettingsGroup& logo) {
   const std::wstring image = logo.GetValue(L"image");
   const std::wstring url = logo.GetValue(L"url");
+  if (!tarn::graphics::CImage(image).GetTexture()) ReportUnloaded(L"a logo", image, L"the logo shows nothing");
   tarn::gui::WidgetPtrT widget;
   if (url.empty()) {
     widget = new tarn::gui::CImageWidget(image, L"", 0, 0);
@@ -250,8 +264,7 @@ void CBranch::ShowNextSlide() {
     m_SplashImage->SetImage(m_Slides.front().image);
     m_SplashImage->SetColor(Color(0, 255, 255, 255));
     if (!m_SplashImage->GetImage().GetTexture()) {
-      tarn::core::GetLog().LogString(tarn::core::Error, L"Branding: a slide of \"" + tarn::platform::ToLogPath(m_File) + L"\" names the image \"" +
-                                             m_Slides.front().image + L"\", which is not loaded; the slide is skipped");
+      ReportUnloaded(L"a slide", m_Slides.front().image, L"the slide is skipped");
       m_Slides.pop_front();
       continue;
     }

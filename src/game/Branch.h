@@ -58,6 +58,7 @@ class CBranch : public tarn::gui::CWidget {
   tarn::gui::WidgetPtrT CreateLogo(const tarn::core::CSettingsGroup& logo);
   void LayOutGroup(const tarn::core::CSettingsGroup& group);
   void ShowNextSlide();
+  void ReportUnloaded(const std::wstring& what, const std::wstring& image, const std::wstring& consequence) const;
 
   std::wstring m_File;  // named in the log
   std::map<const tarn::gui::CWidget*, std::wstring> m_Links;

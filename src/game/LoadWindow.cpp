@@ -26,6 +26,25 @@ bool IsLoadEntry(const CSettingsGroup& group) {
 
 CApp* Game() { return dynamic_cast<CApp*>(tarn::core::g_Application); }
 
+// The loading window shows while the loader runs, so its pictures come from the group "loading",
+// loaded before it: one of another group comes too late for it, and its widgets never look again.
+// (Other windows are built later, and their own widgets say so of a picture that never came.)
+void ReportPicturesNotYetLoaded(const CSettingsGroup& node) {
+  tarn::core::CResourceManager* resources = tarn::core::GetResourceManager();
+  for (const CSettingsGroup* child = node.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
+    const std::wstring& image = child->GetValue(L"image");
+    if (child->GetId() == L"image_widget" && !image.empty() && resources && !resources->GetTexture(image) &&
+        !resources->IsLeftOut(L"image", image)) {
+      tarn::gui::CWindow::ReportDefinitionMistake(
+          tarn::core::Error,
+          L"The image_widget \"" + child->GetValue(L"id") + L"\" of the loading window names the image \"" + image +
+              L"\", which is not loaded before it (the window's pictures belong to the group \"loading\"): it "
+              L"shows nothing");
+    }
+    ReportPicturesNotYetLoaded(*child);
+  }
+}
+
 }  // namespace
 
 CLoadWindow::CLoadWindow() {
@@ -66,6 +85,7 @@ void CLoadWindow::Load(const CSettingsGroup& node, const CSettingsGroup& templat
     CWindow::Load(CSettingsGroup(), templates);
   } else {
     CWindow::Load(node, templates);
+    ReportPicturesNotYetLoaded(node);
   }
   SetColor(tarn::graphics::Color(0, 0, 0, 0));
 }

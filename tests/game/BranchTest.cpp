@@ -141,13 +141,18 @@ TEST_F(BranchTest, ABetaBrandingShutsDownUnlessItsSlidePicturesAreUnaltered) {
     const char* picture;  // the bytes of the picture file at the check
     const char* image;    // the slide's texture id
     bool altered;
+    const char* said;  // what the log says of the slide, when altered
   };
   // "abc" has the CRC-32 0xCA6598D0, -899311408 as CalcFileCRC gives it.
   const Case cases[] = {
-      {"-899311408", "abc", "beta", false}, {"3395655888", "abc", "beta", false},
-      {"0xCA6598D0", "abc", "beta", false}, {"-899311408", "abd", "beta", true},
-      {"", "abc", "beta", true},            {"nonsense", "abc", "beta", true},
-      {"-899311408", "abc", "other", true},  // a picture the resource list does not name
+      {"-899311408", "abc", "beta", false, ""},
+      {"3395655888", "abc", "beta", false, ""},
+      {"0xCA6598D0", "abc", "beta", false, ""},
+      {"-899311408", "abd", "beta", true, "the beta splash \"beta\" has the CRC "},
+      {"", "abc", "beta", true, "the beta splash \"beta\" has the CRC 3395655888, and its crc is \"\""},
+      {"nonsense", "abc", "beta", true, "and its crc is \"nonsense\""},
+      // a picture the resource list does not name
+      {"-899311408", "abc", "other", true, "the beta splash \"other\" has no picture that can be read"},
   };
   for (const Case& c : cases) {
     std::ofstream(m_Dir / "branch" / "beta.png", std::ios::trunc) << c.picture;
@@ -158,9 +163,22 @@ TEST_F(BranchTest, ABetaBrandingShutsDownUnlessItsSlidePicturesAreUnaltered) {
     auto branch = Make();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.find("missing or altered") != std::string::npos, c.altered) << c.crc << " " << c.picture;
+    if (c.altered) EXPECT_NE(log.find(c.said), std::string::npos) << log;
     // The shutdown request stays once made.
     EXPECT_EQ(app.IsQuitRequested(), c.altered || &c > &cases[3]) << c.crc << " " << c.picture;
   }
+}
+
+TEST_F(BranchTest, ALogoWhosePictureIsNotLoadedSaysSo) {
+  WriteBranding("<Root><Branch id=\"loading\"><LogosGroup x=\"5\" y=\"5\"><Logo image=\"nothere\"/></LogosGroup>"
+                "</Branch></Root>");
+  ::testing::internal::CaptureStderr();
+  auto branch = Make();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("a logo of \"branch/branch.xml\" names the image \"nothere\", which is not loaded; the logo "
+                     "shows nothing"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(BranchTest, BadNumbersInTheFileKeepTheirDefaults) {

@@ -287,7 +287,12 @@ end
                      "it shows nothing"),
             std::string::npos)
       << log;
-  EXPECT_EQ(log.find("The image_widget \"", log.find("The image_widget \"") + 1), std::string::npos) << log;
+  // The loading window shows before any other group is loaded, and looks for its pictures once.
+  EXPECT_NE(log.find("The image_widget \"early\" of the loading window names the image \"red\", which is not "
+                     "loaded before it (the window's pictures belong to the group \"loading\"): it shows nothing"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("\"good\""), std::string::npos) << log;
 }
 
 // The sample's way to build a window, with an id that gui.xml lacks.
