@@ -38,6 +38,9 @@ CButtonWidget::CButtonWidget(const graphics::CImage& image, const LabelPtrT& lab
   AddWidget(m_Label);
   SetSize(size.X, size.Y);
   SetFadeStates(StateNormal, StateOver);
+  // In the normal look until the pointer comes, as a loaded button: the fade toward the look
+  // under the pointer would show a button made in code (a scroll bar's arrow) lit from the start.
+  SetFadeK(1.0f);
 }
 
 CButtonWidget::~CButtonWidget() = default;

@@ -157,6 +157,18 @@ TEST_F(ButtonTest, WithoutFadeTimeTheLookSwitchesWithTheTimerDirection) {
   EXPECT_EQ(button->GetLabel()->GetColor(), graphics::Color()) << "the over colour";
 }
 
+// A button made in code, as a scroll bar makes its arrows, starts in the normal look too.
+TEST_F(ButtonTest, AButtonMadeInCodeStartsInTheNormalLook) {
+  ButtonPtrT button(new B(graphics::CImage(L"frames"), nullptr, L"arrow", 0, 0));
+  parent->AddWidget(button);
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateNormal), 255);
+  EXPECT_TRUE(Shown(button, B::StateNormal));
+  button->OnMouseMove({5, 5}, 0, false);
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateNormal), 0) << "the over look under the pointer";
+}
+
 TEST_F(ButtonTest, TileStepsSnapTheStretchableMiddle) {
   const ButtonPtrT button = Load(L"tiled");
   button->SetSize(90, 30);
