@@ -66,13 +66,16 @@ void CCursor::Apply() {
     platform::SetCursor(id ? platform::LoadCursorW(nullptr, id) : nullptr);
     return;
   }
-  platform::SetCursor(nullptr);
   const auto found = m_Images.find(kind);
   m_Current = found == m_Images.end() ? nullptr : &found->second;
   if (kind == CursorCustom && m_Current && m_Current->GetTexture() != m_CustomTexture) {
     m_Current->SetTexture(m_CustomTexture, true);
     CentreOnHotSpot(*m_Current);
   }
+  // A kind whose picture is not loaded (yet) keeps the system cursor of the kind, so that the
+  // player never loses the pointer; CursorNone stays hidden.
+  const std::uintptr_t id = m_Current && !m_Current->GetTexture() ? kLooks[kind].systemCursor : 0;
+  platform::SetCursor(id ? platform::LoadCursorW(nullptr, id) : nullptr);
 }
 
 void CCursor::Draw(graphics::CRenderer& renderer) {

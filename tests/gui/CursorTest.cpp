@@ -65,6 +65,22 @@ TEST(Cursor, CustomCursorsArePicturesCentredOnThePointer) {
   EXPECT_EQ(Shown(), platform::IDC_IBEAM);
 }
 
+TEST(Cursor, AKindWithoutItsPictureKeepsTheSystemCursor) {
+  core::CResourceManager resources;  // no "gui_cursors_*" picture loaded yet
+  CCursor cursor;
+  cursor.EnableCustomCursors(true);
+  cursor.SetPosition({1, 2});
+  cursor.SetCursor(CCursor::CursorHand);
+  cursor.Apply();
+  EXPECT_EQ(Shown(), platform::IDC_HAND);
+  cursor.SetCustomCursor(nullptr);
+  cursor.Apply();
+  EXPECT_EQ(Shown(), platform::IDC_ARROW);
+  cursor.SetCursor(CCursor::CursorNone);
+  cursor.Apply();
+  EXPECT_EQ(platform::GetCursor(), nullptr);
+}
+
 }  // namespace
 }  // namespace tarn::gui
 
