@@ -37,10 +37,11 @@ bool NestedClipHit(const anim::CClipViewObject& view, const FloatVector& p) {
 }
 
 bool ImageHit(const anim::CImageObject& image, const FloatVector& p) {
-  const tarn::misc::Poly4 poly = image.GetPoly();
+  // The contour lies around the image's position; p is in the clip's own coordinates.
+  const tarn::misc::Poly4 contour = image.GetPoly();
   const tarn::graphics::CAnimatedTexture* texture = image.GetTexture();
-  const FloatVector extent = poly.Points[2] - poly.Points[0];
-  if (!poly.IsContains(p) || !texture || !HasArea(extent)) return false;
+  const FloatVector extent = contour.Points[2] - contour.Points[0];
+  if (!image.GetLocation().IsContains(p) || !texture || !HasArea(extent)) return false;
   const tarn::graphics::CTexture* frame = texture->GetTexture(image.GetImageTime());
   if (!frame) return false;
   const int width = frame->GetRect().Width;

@@ -116,7 +116,7 @@ TEST_F(ImageHitTest, ClipWithAlphaTestIsHitOnItsPicturesOpaquePixels) {
   SetPixel(plain, 3, 1, 0xFF000000u);
   const std::string definition =
       "<?xml version=\"1.0\"?>\n<Clip x=\"0\" y=\"0\" w=\"10\" h=\"10\">"
-      "<image id=\"dot\" vis=\"true\" i_id=\"plain\" at=\"1\" p=\"5 5\" py=\"3 3 7 3 7 7 3 7\"/></Clip>";
+      "<image id=\"dot\" vis=\"true\" i_id=\"plain\" at=\"1\" p=\"5 5\" py=\"-2 -2 2 -2 2 2 -2 2\"/></Clip>";
   tarn::core::CSettings tree;
   ASSERT_TRUE(tree.ParseXml(definition.data(), definition.size()));
   CClipObject object;
@@ -127,6 +127,10 @@ TEST_F(ImageHitTest, ClipWithAlphaTestIsHitOnItsPicturesOpaquePixels) {
   EXPECT_TRUE(object.IsContains(FloatVector(103.0f, 99.0f)));   // pixel (3, 1)
   EXPECT_FALSE(object.IsContains(FloatVector(101.0f, 99.0f)));  // pixel (2, 1)
   EXPECT_FALSE(object.IsContains(FloatVector(109.0f, 109.0f))) << "outside the picture";
+  // The picture lies at 3..7 of the view (its contour around its place 5 5): its lower right
+  // quarter, beyond the contour's own corners, is hit too.
+  SetPixel(plain, 3, 3, 0xFF000000u);
+  EXPECT_TRUE(object.IsContains(FloatVector(103.0f, 103.0f)));  // pixel (3, 3)
   object.UseAlpha(false);
   EXPECT_TRUE(object.IsContains(FloatVector(109.0f, 109.0f)));
   EXPECT_EQ(object.GetClipTime(), -1.0f) << "every object loops";
