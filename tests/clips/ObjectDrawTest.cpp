@@ -201,11 +201,19 @@ TEST_F(TextObjectKeys, AKeyWithoutSizeKeepsItsPositionWhenTheBoxIsScaled) {
   EXPECT_EQ(text.GetPoly(), Poly4FromRect(FloatRect(-20, -5, 40, 10)));
 }
 
-TEST_F(TextObjectKeys, TextThatNeedsMoreRoomGrowsTheBoxAboutItsAnchor) {
+// Text objects measured with the synthetic font, known to the resources as "synthetic".
+class TextObjectSizes : public TextObjectKeys {
+ protected:
+  void SetUp() override {
+    TextObjectKeys::SetUp();
+    ASSERT_TRUE(font.Build());
+    resources.AddFont(L"synthetic", font.font);
+  }
   core::CResourceManager resources;
   graphics::test::SyntheticFont font;
-  ASSERT_TRUE(font.Build());
-  resources.AddFont(L"synthetic", font.font);
+};
+
+TEST_F(TextObjectSizes, TextThatNeedsMoreRoomGrowsTheBoxAboutItsAnchor) {
   CTextObject text;
   text.SetFont("synthetic");
   ASSERT_NE(text.GetFont(), nullptr);
@@ -223,11 +231,7 @@ TEST_F(TextObjectKeys, TextThatNeedsMoreRoomGrowsTheBoxAboutItsAnchor) {
 }
 
 // A box centred on the object's position (its top above 0) still grows to hold every line.
-TEST_F(TextObjectKeys, WrappedTextGrowsABoxThatDoesNotStartAtTheOrigin) {
-  core::CResourceManager resources;
-  graphics::test::SyntheticFont font;
-  ASSERT_TRUE(font.Build());
-  resources.AddFont(L"synthetic", font.font);
+TEST_F(TextObjectSizes, WrappedTextGrowsABoxThatDoesNotStartAtTheOrigin) {
   CTextObject text;
   text.SetFont("synthetic");
   text.SetTextFlags(CTextObject::TextFlagWordBreak | CTextObject::TextFlagAnchorLeft | CTextObject::TextFlagAnchorTop);
