@@ -385,14 +385,21 @@ bool LoadNewEntry(CResourceManager& resources, sound::CAudioManager* audio, cons
   return LoadSound(audio, element);
 }
 
+// Whether the id of an entry's kind is registered.
+bool IsTaken(CResourceManager& resources, sound::CAudioManager* audio, const CSettingsGroup& element,
+             const std::wstring& id) {
+  const std::wstring& kind = element.GetId();
+  return kind == L"image" ? resources.GetTexture(id) != nullptr
+         : kind == L"font" ? resources.GetFont(id) != nullptr
+                           : audio && audio->IsSound(id);
+}
+
 // An entry whose id is registered already: no mistake when it is the entry that registered it
 // (its list is loaded again).
 bool IsLoaded(CResourceManager& resources, sound::CAudioManager* audio, const CSettingsGroup& element,
               const std::wstring& id) {
   const std::wstring& kind = element.GetId();
-  const bool loaded = kind == L"image" ? resources.GetTexture(id) != nullptr
-                      : kind == L"font" ? resources.GetFont(id) != nullptr
-                                        : audio && audio->IsSound(id);
+  const bool loaded = IsTaken(resources, audio, element, id);
   if (loaded && !resources.IsRememberedEntry(element)) {
     const wchar_t* name = kind == L"image" ? L"Texture" : kind == L"font" ? L"Font" : L"Sound";
     GetLog().LogFormat(Warning, L"%s \"%s\" already loaded. (Another <%s id=\"%s\"> is left out.)", name, id, kind, id);
@@ -400,10 +407,33 @@ bool IsLoaded(CResourceManager& resources, sound::CAudioManager* audio, const CS
   return loaded;
 }
 
+// An entry that failed has said why: loading its list again tries it once more without a word,
+// so that a file the author has put right since is taken.
+void RetryLeftOut(CResourceManager& resources, sound::CAudioManager* audio, const CSettingsGroup& element,
+                  const std::wstring& id) {
+  if (IsTaken(resources, audio, element, id)) return;
+  CLogReasonCapture quiet;
+  bool loaded = false;
+  try {
+    loaded = LoadNewEntry(resources, audio, element, id);
+  } catch (const std::exception&) {
+    // A value that is no number stays so; it was said the first time.
+  }
+  if (!loaded) {
+    quiet.TakeReason();
+    return;
+  }
+  resources.ForgetLeftOut(element);
+  resources.RememberEntry(element);
+}
+
 void LoadEntry(CResourceManager& resources, sound::CAudioManager* audio,
                const CSettingsGroup& element, const std::wstring& id) {
-  // An entry that failed has said why; loading its list again says nothing more.
-  if (resources.IsLeftOutEntry(element) || IsLoaded(resources, audio, element, id)) return;
+  if (resources.IsLeftOutEntry(element)) {
+    RetryLeftOut(resources, audio, element, id);
+    return;
+  }
+  if (IsLoaded(resources, audio, element, id)) return;
   if (LoadNewEntry(resources, audio, element, id))
     resources.RememberEntry(element);
   else

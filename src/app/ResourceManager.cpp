@@ -148,6 +148,11 @@ bool CResourceManager::IsRemembered(const EntriesT& entries, const CSettingsGrou
   return found != entries.end() && found->second.Get() == &entry;
 }
 
+void CResourceManager::ForgetLeftOut(const CSettingsGroup& entry) {
+  std::lock_guard<std::recursive_mutex> lock(m_TableLock);
+  m_LeftOut.erase(EntryKey(entry));
+}
+
 bool CResourceManager::IsLeftOut(std::wstring_view kind, const std::wstring& id) {
   std::lock_guard<std::recursive_mutex> lock(m_TableLock);
   const auto found = m_LeftOut.find(EntryKey(kind, id));

@@ -71,11 +71,12 @@ class CResourceManager : public IResourceManager, public graphics::IResourceSour
   // loading the same list again is no mistake, while another entry of the same id is.
   void RememberEntry(const CSettingsGroup& entry) { Remember(m_Entries, entry); }
   bool IsRememberedEntry(const CSettingsGroup& entry) { return IsRemembered(m_Entries, entry); }
-  // An entry that failed (and said why) is remembered as left out while it lives: loading the
-  // same list again does not try it again, and what names its id (a widget, a quest object, a
+  // An entry that failed (and said why) is remembered as left out until it loads: loading the
+  // same list again tries it without a word, and what names its id (a widget, a quest object, a
   // template) need not say again that it is missing. kind: "image", "font" or "sound".
   void RememberLeftOut(const CSettingsGroup& entry) { Remember(m_LeftOut, entry); }
   bool IsLeftOutEntry(const CSettingsGroup& entry) { return IsRemembered(m_LeftOut, entry); }
+  void ForgetLeftOut(const CSettingsGroup& entry);
   bool IsLeftOut(std::wstring_view kind, const std::wstring& id);
   void RemoveFont(const std::wstring& id);
   void RemoveFont(const graphics::CFont* font);

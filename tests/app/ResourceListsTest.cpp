@@ -262,6 +262,30 @@ TEST_F(ResourceListsTest, TheSameListLoadedTwiceSaysNothing) {
   EXPECT_EQ(Texture(L"a").GetWidth(), 8) << "the first entry stays";
 }
 
+// An entry that failed is tried again, without a word, when its list is loaded again: a picture
+// put in place meanwhile is taken, one still missing or a number still wrong is not said twice.
+TEST_F(ResourceListsTest, AnEntryThatFailedIsTriedAgainQuietly) {
+  const std::string xml = "<?xml version=\"1.0\"?><group id='loading'><image id='late' file='pics/late.png'/>"
+                          "<image id='never' file='pics/never.png'/>"
+                          "<sound id='odd' file='click.wav' balance='left'/></group>";
+  CSettings tree;
+  ASSERT_TRUE(tree.ParseXml(xml.data(), xml.size()));
+  const CSettingsGroup& list = tree.GetChild(L"group");
+  testing::internal::CaptureStderr();
+  LoadResources(Manager(), audio.get(), list);
+  const std::string first = testing::internal::GetCapturedStderr();
+  EXPECT_NE(first.find("The image \"late\" cannot load its picture"), std::string::npos) << first;
+  EXPECT_EQ(Manager().GetTexture(L"late"), nullptr);
+  WritePng("pics/late.png", 8, 4);
+  testing::internal::CaptureStderr();
+  LoadResources(Manager(), audio.get(), list);
+  LoadResources(Manager(), audio.get(), list);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Texture(L"late").GetWidth(), 8);
+  EXPECT_EQ(Manager().GetTexture(L"never"), nullptr);
+  EXPECT_FALSE(audio->IsSound(L"odd"));
+}
+
 TEST_F(ResourceListsTest, ChildrenFirstDuplicatesAndCounting) {
   const std::string log = Load(
       "<group flags='load_on_demand'><image id='lazy' file='pics\\strip.png'/></group>"
