@@ -110,6 +110,9 @@ SafeFile::SafeFile(std::string osPath) : m_Path(std::move(osPath)) {
   RemoveStaleTemporaries(FolderOf(m_Path));
   struct stat target {};
   const bool exists = stat(m_Path.c_str(), &target) == 0;
+  // A file that may not be written is not replaced either: renaming over it would bypass
+  // its permission, where opening it for writing is refused.
+  if (exists && S_ISREG(target.st_mode) && faccessat(AT_FDCWD, m_Path.c_str(), W_OK, AT_EACCESS) != 0) return;
   for (unsigned attempt = 0; attempt < 100 && m_Fd < 0; ++attempt) {
     m_TempPath = TempNameFor(m_Path, attempt);
     m_Fd = open(m_TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

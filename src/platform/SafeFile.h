@@ -3,7 +3,8 @@
 // a temporary file in the same folder, every write and the close are checked, the data
 // is synced, and only then is the temporary file renamed over the target. On failure the
 // old file stays as it was and the temporary file is removed. The temporary file is
-// close-on-exec and takes the target's permission bits when the target exists. A
+// close-on-exec and takes the target's permission bits when the target exists; a target
+// that may not be written (a read-only file) is refused as opening it would be. A
 // symbolic link standing at the target is replaced by the new file. The first save into a
 // folder removes the temporary files writers that no longer run left there.
 // Beside it, a file written as it goes, for a log that must show how far a task came.

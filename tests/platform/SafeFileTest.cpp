@@ -66,6 +66,17 @@ TEST_F(SafeFileTest, FailedWriteLeavesOldFileWhole) {
   EXPECT_EQ(FileCount(), 1u);
 }
 
+// A file that may not be written is refused as opening it would be, and stays as it was.
+TEST_F(SafeFileTest, ReadOnlyTargetIsRefusedAndKept) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  const fs::path target = m_Root / "kept.xml";
+  std::ofstream(target) << "precious";
+  chmod(target.c_str(), 0444);
+  EXPECT_FALSE(WriteOsFileSafely(target, "new"));
+  EXPECT_EQ(Read(target), "precious");
+  EXPECT_EQ(FileCount(), 1u);
+}
+
 TEST_F(SafeFileTest, MissingFolderFailsAndUncommittedFileIsDropped) {
   EXPECT_FALSE(WriteOsFileSafely(m_Root / "missing" / "x", "data"));
   {
