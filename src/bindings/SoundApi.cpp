@@ -38,10 +38,12 @@ const corvane::Doc kAudioManagerDocs[] = {
     {"Stop",
      "(instance number or sound id, fade time): stops an instance, or every instance of a type; false when nothing "
      "has that number or id"},
-    {"IsSound", "(sound id): true when the type exists; (instance number): true while the instance plays"},
+    {"IsSound", "(sound id): true when the type exists; (instance number): true while the instance exists, playing or paused"},
     {"SetGroupVolume GetGroupVolume",
      "the volume of a group of sound types (\"music\", \"sound\", \"voice\" ...; 100 for an unknown group)"},
-    {"StopGroup", "(group, fade time): stops every sound of a group"},
+    {"StopGroup",
+     "(group, fade time): stops every sound of a group once the fade time has passed; they play on at their volume "
+     "until then"},
     {"UnloadAllOnDemandSounds", "frees the data of every load-on-demand sound type"},
 };
 
@@ -50,9 +52,11 @@ const corvane::Doc kAudioManagerDocs[] = {
 unsigned PlaySound(sound::CAudioManager& audio, const std::wstring& id, float balance, float volume, int priority,
                    int repeat, float speed) {
   core::CResourceManager* resources = core::GetResourceManager();
-  if (!id.empty() && !audio.IsSound(id) && !(resources && resources->IsLeftOut(L"sound", id))) {
-    lua::ReportLookupMiss(core::GetLog(), core::Warning, "There is no sound '" + platform::WideToUtf8(id) + "' to play",
-                          platform::WideToUtf8(id));
+  if (!id.empty() && !audio.IsSound(id)) {
+    if (!(resources && resources->IsLeftOut(L"sound", id))) {
+      lua::ReportLookupMiss(core::GetLog(), core::Warning,
+                            "There is no sound '" + platform::WideToUtf8(id) + "' to play", platform::WideToUtf8(id));
+    }
     return 0;
   }
   return audio.Play(id, balance, volume, priority, repeat, speed);

@@ -207,19 +207,25 @@ end
   EXPECT_EQ(log.find("There is no sound '' to play"), std::string::npos) << log;
 }
 
-// A sound whose file could not be read is named once, by its list, not again when played.
+// A sound whose file could not be read, or whose entry holds a value that is no number, is named
+// once, by its list, not again when played.
 TEST_F(DamagedGameTest, ASoundThatFailedToLoadIsNotNamedAgainWhenPlayed) {
   Write("properties/sounds.xml", R"(<?xml version="1.0"?>
 <Sounds><sound_group>
   <sound id="gone" file="sounds/gone.wav" group_template="sound" volume="100" max_concurrent_sound_play="1"/>
+  <sound id="odd" file="sounds/click.wav" group_template="sound" volume="abc" max_concurrent_sound_play="1"/>
 </sound_group></Sounds>)");
   Write("scripts/main.lua", R"(
 function Init() end
-function Run(quest) tarn.core.g_Application.GetAudioManager().Play("gone", -2, -2, -2, -2, -2) end
+function Run(quest)
+  tarn.core.g_Application.GetAudioManager().Play("gone", -2, -2, -2, -2, -2)
+  tarn.core.g_Application.GetAudioManager().Play("odd", -2, -2, -2, -2, -2)
+end
 )");
   const std::string log = RunAndLog();
   EXPECT_NE(log.find("Cannot load sound 'gone'"), std::string::npos) << log;
-  EXPECT_EQ(log.find("There is no sound 'gone'"), std::string::npos) << log;
+  EXPECT_NE(log.find("Resource sound \"odd\" skipped"), std::string::npos) << log;
+  EXPECT_EQ(log.find("There is no sound"), std::string::npos) << log;
 }
 
 TEST_F(DamagedGameTest, NamesASoundThatBelongsToNoVolumeGroup) {

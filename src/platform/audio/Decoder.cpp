@@ -217,6 +217,18 @@ bool CDecoder::Open(SNDFILE* file, int channels, int rate, std::int64_t frames, 
   m_Channels = static_cast<std::uint32_t>(channels);
   m_Rate = static_cast<std::uint32_t>(rate);
   m_Frames = static_cast<std::uint64_t>(frames);
+  // The decoder says SF_COUNT_MAX when it cannot tell the length (an OGG file cut short): the
+  // frames it can decode are counted, so that the length is that of what plays.
+  if (frames == SF_COUNT_MAX) {
+    m_Frames = 0;
+    std::vector<float> scratch(4096 * m_Channels);
+    for (sf_count_t got; (got = sf_readf_float(m_File, scratch.data(), 4096)) > 0;)
+      m_Frames += static_cast<std::uint64_t>(got);
+    if (!Rewind()) {
+      *error = ErrorFileFormat;
+      return false;
+    }
+  }
   return true;
 }
 

@@ -47,8 +47,17 @@ void CMixChannel::SetAttributes(int frequency, int volume, int pan) {
 
 void CMixChannel::SetFlags(std::uint32_t flags) { m_Info.flags = flags; }
 
+void CMixChannel::TargetGains(float& left, float& right) const {
+  const float volume = static_cast<float>(m_Volume) / 100.0f;
+  left = m_Pan > 0 ? volume * static_cast<float>(100 - m_Pan) / 100.0f : volume;
+  right = m_Pan < 0 ? volume * static_cast<float>(100 + m_Pan) / 100.0f : volume;
+}
+
 void CMixChannel::Play(bool restart) {
   if (restart) Rewind();
+  // A sound starts at its own volume, its first frames as loud as the rest: only changes
+  // while it plays are ramped.
+  if (m_State != ActivePlaying) TargetGains(m_GainLeft, m_GainRight);
   m_State = ActivePlaying;
 }
 
@@ -97,9 +106,9 @@ void CMixChannel::Refill() {
 }
 
 void CMixChannel::MixInto(float* out, std::size_t frames, std::uint32_t outputRate) {
-  const float volume = static_cast<float>(m_Volume) / 100.0f;
-  const float left = m_Pan > 0 ? volume * static_cast<float>(100 - m_Pan) / 100.0f : volume;
-  const float right = m_Pan < 0 ? volume * static_cast<float>(100 + m_Pan) / 100.0f : volume;
+  float left = 0.0f;
+  float right = 0.0f;
+  TargetGains(left, right);
   const float stepLeft = (left - m_GainLeft) / static_cast<float>(frames);
   const float stepRight = (right - m_GainRight) / static_cast<float>(frames);
   const std::uint64_t step = (static_cast<std::uint64_t>(m_Frequency) << 32) / outputRate;

@@ -33,13 +33,16 @@ class CMixChannel {
 
   // Adds this channel's next frames to out (stereo pairs) at the output rate. The gain
   // moves linearly from the last buffer's to the current one over the buffer, so
-  // volume and pan changes never click. A stream that runs out stops.
+  // volume and pan changes while it plays never click; a start begins at the full gain.
+  // A stream that runs out stops.
   void MixInto(float* out, std::size_t frames, std::uint32_t outputRate);
 
  private:
   static constexpr std::size_t BufferFrames = 1024;
 
   void Rewind();
+  // The gains of the left and right channel that the volume and pan ask for.
+  void TargetGains(float& left, float& right) const;
   // Keeps the frame under the cursor and those after it, and decodes more behind them.
   void Refill();
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <thread>
@@ -115,6 +116,23 @@ TEST_F(AudioMixerTest, DecodesEachFormatWithAgreeingLengthsAndEndsOnTime) {
   }
 }
 
+// An OGG file cut short (a copy broken off) plays what it holds; its length is that of what
+// plays, not the "unknown" the decoder reports for it.
+TEST_F(AudioMixerTest, AnOggCutShortHasTheLengthOfWhatPlays) {
+  std::wstring whole = Write("whole.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, Rate, 3 * Rate);
+  std::ifstream in(WideToUtf8(whole), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(m_Dir + "/cut.ogg", std::ios::binary) << bytes.substr(0, bytes.size() * 4 / 5);
+  Handle h = m_Mixer.StreamCreateFile(Utf8ToWide(m_Dir + "/cut.ogg"), 0);
+  ASSERT_NE(h, 0u);
+  const double seconds = m_Mixer.ChannelBytes2Seconds(h, m_Mixer.ChannelGetLength(h));
+  EXPECT_GT(seconds, 0.5);
+  EXPECT_LT(seconds, 3.0);
+  ASSERT_TRUE(m_Mixer.ChannelPlay(h, true));
+  const double played = static_cast<double>(FramesUntilStopped(h)) / Rate;
+  EXPECT_NEAR(played, seconds, 0.05);
+}
+
 TEST_F(AudioMixerTest, Mp3DecodesWhenTheEncoderIsAvailable) {
   std::wstring path = Write("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, Rate, Rate);
   if (path.empty()) GTEST_SKIP() << "no MPEG encoder in this libsndfile";
@@ -159,8 +177,8 @@ TEST_F(AudioMixerTest, VolumeChangesRampOverOneBuffer) {
   Handle h = m_Mixer.StreamCreateFile(path, 0);
   m_Mixer.ChannelPlay(h, true);
   std::vector<float> out(256 * 2);
-  m_Mixer.Render(out.data(), 256);  // a new channel fades in over its first buffer
-  EXPECT_LT(out[0], 0.01f);
+  m_Mixer.Render(out.data(), 256);  // a new channel starts at its volume: no fade-in
+  EXPECT_NEAR(out[0], 0.5f, 1e-4);
   m_Mixer.Render(out.data(), 256);
   EXPECT_NEAR(out[0], 0.5f, 1e-4);
   EXPECT_NEAR(out[511], 0.5f, 1e-4);
