@@ -45,6 +45,7 @@ void CAchievements::LoadSettings(const std::wstring& path) {
     tarn::core::GetLog().LogFormat(tarn::core::Info, L"There is no achievements file \"%s\"", tarn::platform::ToLogPath(path));
     return;
   }
+  const ReadingFile reading(path);
   tarn::core::CSettings tree;
   const bool success = tree.LoadXml(path);
   Check(success, "success", 72);

@@ -75,6 +75,7 @@ const CSettingsGroup& CGameOptions::Constants() const { return m_Constants ? *m_
 
 ProfileOptions CGameOptions::DefaultOptions() const {
   ProfileOptions options;
+  const ReadingFile reading(L"properties/constants.xml");
   ReadProfileOptions(Constants().GetChild(L"default_options"), options);
   return options;
 }
@@ -93,6 +94,7 @@ void CGameOptions::SetSavesFolder(const std::wstring& folder) {
 std::wstring CGameOptions::GetFilePath() const { return tarn::misc::AppendPath(m_SavesFolder, L"options.xml"); }
 
 void CGameOptions::Load() {
+  const ReadingFile reading(GetFilePath());
   m_Settings = std::make_unique<tarn::core::CSettings>();
   m_FileUnreadable = LoadSettingsFile(*m_Settings, GetFilePath(), L"Options") == LoadResult::Unreadable;
   m_OptionsMap.clear();

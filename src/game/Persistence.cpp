@@ -27,12 +27,30 @@ bool ToAscii(std::wstring_view text, std::string& out) {
   return true;
 }
 
-void LogBadNumber(std::wstring_view name, std::wstring_view text) {
-  tarn::core::GetLog().LogFormat(tarn::core::Warning, L"Value %s=\"%s\" is not a number; ignored", std::wstring(name),
-                                 std::wstring(text));
+thread_local const ReadingFile* g_ReadingFile = nullptr;
+
+// "FILE: <ELEMENT id="ID">: the value NAME="TEXT" is not a number; ignored" (the element's name
+// when it has no id), without the parts that are unknown.
+void LogBadNumber(const tarn::core::CSettingsGroup& group, std::wstring_view name, std::wstring_view text) {
+  std::wstring where;
+  if (g_ReadingFile) where = tarn::platform::ToLogPath(g_ReadingFile->Path()) + L": ";
+  where += L"<" + group.GetId();
+  for (const wchar_t* key : {L"id", L"name"}) {
+    if (group.IsValue(key) && name != key) {
+      where += L" " + std::wstring(key) + L"=\"" + group.GetValue(key) + L"\"";
+      break;
+    }
+  }
+  where += L">";
+  tarn::core::GetLog().LogFormat(tarn::core::Warning, L"%s: the value %s=\"%s\" is not a number; ignored", where,
+                                 std::wstring(name), std::wstring(text));
 }
 
 }  // namespace
+
+ReadingFile::ReadingFile(std::wstring path) : m_Path(std::move(path)), m_Outer(g_ReadingFile) { g_ReadingFile = this; }
+
+ReadingFile::~ReadingFile() { g_ReadingFile = m_Outer; }
 
 bool ParseInt(std::wstring_view text, int& out) {
   std::string ascii;
@@ -73,7 +91,7 @@ void ReadIntValue(const tarn::core::CSettingsGroup& group, std::wstring_view nam
   if (text.empty()) {
     target = 0;
   } else if (!ParseInt(text, target)) {
-    LogBadNumber(name, text);
+    LogBadNumber(group, name, text);
   }
 }
 
@@ -83,7 +101,7 @@ void ReadFloatValue(const tarn::core::CSettingsGroup& group, std::wstring_view n
   if (text.empty()) {
     target = 0;
   } else if (!ParseFloat(text, target)) {
-    LogBadNumber(name, text);
+    LogBadNumber(group, name, text);
   }
 }
 

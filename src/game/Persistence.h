@@ -23,8 +23,24 @@ using tarn::core::ReportAssertion;
 bool ParseInt(std::wstring_view text, int& out);
 // A decimal floating-point number; false, with out unchanged, for anything else.
 bool ParseFloat(std::wstring_view text, float& out);
+// While one lives, the log lines of ReadIntValue and ReadFloatValue name this file; they
+// nest, the innermost naming the file.
+class ReadingFile {
+ public:
+  explicit ReadingFile(std::wstring path);
+  ~ReadingFile();
+  ReadingFile(const ReadingFile&) = delete;
+  ReadingFile& operator=(const ReadingFile&) = delete;
+  const std::wstring& Path() const { return m_Path; }
+
+ private:
+  std::wstring m_Path;
+  const ReadingFile* m_Outer;
+};
+
 // The named value converted; the target stays as it was when the value is missing, and
-// also (with a log line) when it is not a number. An empty text reads as 0.
+// also (with a log line naming the file, the element and its id) when it is not a number.
+// An empty text reads as 0.
 void ReadIntValue(const tarn::core::CSettingsGroup& group, std::wstring_view name, int& target);
 void ReadFloatValue(const tarn::core::CSettingsGroup& group, std::wstring_view name, float& target);
 int GetIntValue(const tarn::core::CSettingsGroup& group, std::wstring_view name);

@@ -65,6 +65,7 @@ int CProfileAchievements::IsCompleted(const char* id) const {
 }
 
 void CProfileAchievements::Load(const std::wstring& path) {
+  const ReadingFile reading(path);
   tarn::core::CSettings tree;
   const LoadResult result = LoadSettingsFile(tree, path, L"Achievements");
   m_FileUnreadable = result == LoadResult::Unreadable;

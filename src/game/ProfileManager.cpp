@@ -21,6 +21,7 @@ void CProfileManager::SetSavesFolder(const std::wstring& folder) {
 std::wstring CProfileManager::GetFilePath() const { return tarn::misc::AppendPath(m_SavesFolder, L"saves.xml"); }
 
 void CProfileManager::Load() {
+  const ReadingFile reading(GetFilePath());
   m_Settings = std::make_unique<tarn::core::CSettings>();
   m_FileUnreadable = LoadSettingsFile(*m_Settings, GetFilePath(), L"Profiles") == LoadResult::Unreadable;
   const tarn::core::CSettingsGroup& root = m_Settings->GetChild(L"Profiles");

@@ -51,6 +51,7 @@ void CRecordTable::SetSavesFolder(const std::wstring& folder) {
 std::wstring CRecordTable::GetFilePath() const { return tarn::misc::AppendPath(m_SavesFolder, L"records.xml"); }
 
 void CRecordTable::Load() {
+  const ReadingFile reading(GetFilePath());
   tarn::core::CSettings tree;
   m_FileUnreadable = LoadSettingsFile(tree, GetFilePath(), L"Records") == LoadResult::Unreadable;
   EndRowLives();

@@ -748,6 +748,13 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
        {"properties/guitemplates.xml names the font \"snas\", which nothing loaded, in <label_template id=\"text\">",
         "properties/guitemplates.xml names the image \"buton\", which nothing loaded, in <button_template",
         "properties/guitemplates.xml names the sound \"clik\", which nothing loaded, in <button_template"}},
+      {"an achievement and a default option whose numbers are none",
+       {{"properties/achievements.xml", R"(<?xml version="1.0"?>
+<Achievements><ach id="sharp" score="5" image="" title="Sharp" description="" max_progress="five"/></Achievements>)"},
+        {"properties/constants.xml", R"(<?xml version="1.0"?>
+<Constants><default_options><option id="music_volume" value="sixty"/></default_options></Constants>)"}},
+       {"properties/achievements.xml: <ach id=\"sharp\">: the value max_progress=\"five\" is not a number",
+        "properties/constants.xml: <option id=\"music_volume\">: the value value=\"sixty\" is not a number"}},
       {"nothing wrong", {{"properties/resources.xml", red}}, {}},
   };
   tarn::platform::video::Frame picture;

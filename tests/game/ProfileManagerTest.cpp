@@ -220,6 +220,9 @@ TEST_F(ProfileManagerTest, MalformedEntriesAreReportedAndReadAsFarAsTheyGo) {
   auto manager = Reload();
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("child->IsValue(L\"value\"), ProfileManager(302)"), std::string::npos) << log;
+  EXPECT_NE(log.find("saves.xml: <profile name=\"P\">: the value points_count=\"lots\" is not a number"),
+            std::string::npos)
+      << "a value that is no number names its file and its profile\n" << log;
   EXPECT_NE(log.find("(314)"), std::string::npos);
   EXPECT_NE(log.find("(311)"), std::string::npos);
   ASSERT_EQ(manager->EnumProfiles(), 1u);
