@@ -57,7 +57,12 @@ function ProfilesDialog.Refresh()
   local window = ProfilesDialog.window
   local profiles = Game.Profiles()
   local names = {}
-  for i = 0, profiles.EnumProfiles() - 1 do table.insert(names, tostring(profiles.GetProfile(i).GetName())) end
+  -- The list has room for three lines: five names at most (from the current player's on when it is
+  -- further down), then how many more there are.
+  local count = profiles.EnumProfiles()
+  local first = math.max(0, math.min((ProfilesDialog.Place(Game.ProfileName()) or 0), count - 5))
+  for i = first, math.min(count, first + 5) - 1 do table.insert(names, tostring(profiles.GetProfile(i).GetName())) end
+  if count > #names then table.insert(names, string.format("and %d more", count - #names)) end
   local current = Game.ProfileName()
   Game.SetText(window, "current", current == "" and "Type a name (Latin, Greek, Cyrillic)" or "Playing: " .. Game.Literal(current))
   Game.SetText(window, "list", Game.Literal(table.concat(names, ", ")))

@@ -281,8 +281,9 @@ const corvane::Doc kSettingsGroupDocs[] = {
     {"RemoveChild", "removes that very child group"},
     {"EnumChildren", "the number of children with that id (every child for an empty id)"},
     {"GetFirstChild GetNextSibling",
-     "the first child, or the parent's next child after this one; an empty group when there is none"},
-    {"GetFirstChildRef GetNextSiblingRef", "the first child, or the parent's next child after this one; nil when none"},
+     "GetFirstChild: the group's first child; GetNextSibling: its parent's next child after it (none for a group "
+     "whose id is empty); an empty group when there is none"},
+    {"GetFirstChildRef GetNextSiblingRef", "as GetFirstChild and GetNextSibling; nil when none"},
     {"GetChild",
      "(id, recursive): the first child with that id (depth first when recursive); an empty group when none"},
     {"GetChildRef", "(id, recursive): the first child with that id, depth first when recursive; nil when none"},

@@ -32,7 +32,9 @@ const corvane::Doc kHostDocs[] = {
     {"",
      "a Lua host: a Lua state of its own with the standard libraries and LuaFileSystem, and none of the engine's "
      "tables until a registration (StartLevel) gives them"},
-    {"()", "(id, watch files): a new host; a non-empty id lets GetLua find it; it goes when the script lets go of it"},
+    {"()",
+     "(id, watch files): a new host; a non-empty id lets GetLua find it; it goes when the script lets go of it; its "
+     "files are watched only while file watching is on (see tarn.misc.CFileWatcher)"},
     {"GetLua", "the host of that id (\"main\", \"qe_level\" ...), nil when none has it"},
     {"LoadScript", "loads and runs a script file in the host; an error is reported and the call returns"},
     {"Run", "runs a chunk of Lua code in the host; true when it compiled and ran without error"},

@@ -258,8 +258,10 @@ GenericClass* LocalStringClass() {
 const corvane::Doc kStringTableDocs[] = {
     {"", "the numbered, localised texts of a strings file (properties/strings.xml)"},
     {"()", "(): an empty table"},
-    {"SetFileName", "loads a strings file, watches it and resolves every local string again"},
-    {"CheckChanges", "reloads the strings file when it changed"},
+    {"SetFileName",
+     "loads a strings file, watches it while file watching is on (see CFileWatcher) and resolves every local string "
+     "again"},
+    {"CheckChanges", "reloads the strings file when it is watched and changed"},
     {"GetString", "the text of an id, or a text saying that the id was not found"},
     {"FormatByStringsID", "the text with every \"$id\" replaced by its entry (\"$$\" stands for \"$\")"},
 };
@@ -280,7 +282,8 @@ bool WatchFile(misc::CFileWatcher& watcher, const std::wstring& path, bool value
 }
 
 const corvane::Doc kFileWatcherDocs[] = {
-    {"", "tells which watched files changed on disk (the game switches file watching off: no new watch is taken)"},
+    {"", "tells which watched files changed on disk (the game switches file watching off: no new watch is taken; "
+         "a game.CFontViewerWindow switches it on for the rest of the run)"},
     {"()", "(threaded, interval in ms): threaded, each file is looked at every second; else IsFilesChanged "
      "looks at a file once it has been watched longer than the interval"},
     {"WatchFile", "(path, flag): starts watching a file, with the flag kept as its value; false when refused"},

@@ -149,7 +149,8 @@ const corvane::Doc kFontViewerDocs[] = {
     {"",
      "a tool window that previews the game's fonts; load it from a GUI template with a combo box \"combobox_fonts\" "
      "and an edit field \"edit_text\""},
-    {"()", "(): an empty window"},
+    {"()", "(): an empty window; it switches file watching on for the rest of the run, so that fonts edited meanwhile "
+           "are shown again"},
 };
 
 GenericClass* FontViewerClass() {
