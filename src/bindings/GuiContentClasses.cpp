@@ -101,7 +101,8 @@ const corvane::Doc kSMTPClientDocs[] = {
      "(server, to, from, subject, body, attachment file): starts sending; false (nothing sent) while a mail is "
      "being sent or when a header holds a control character"},
     {"Abort", "stops the mail being sent"},
-    {"Pause", "true pauses the transfer, false resumes it"},
+    {"Pause",
+     "true holds back the \"changed\" notices to the parent (the transfer goes on), false lets them through again"},
     {"GetState", "the transfer's state (State...)"},
     {"GetProgress", "how much of the mail went out, 0 to 1"},
 };
@@ -129,7 +130,8 @@ const corvane::Doc kHTTPClientDocs[] = {
     {"Get", "(url, destination file, asynchronous): starts a GET; false (nothing started) while a request runs"},
     {"Post", "(url, data, destination file, asynchronous): starts a POST of the data; false while a request runs"},
     {"Abort", "stops the request"},
-    {"Pause", "true pauses the transfer, false resumes it"},
+    {"Pause",
+     "true holds back the \"changed\" notices to the parent (the transfer goes on), false lets them through again"},
     {"GetState", "the transfer's state (State...)"},
     {"GetProgress", "how much of the response arrived, 0 to 1"},
 };

@@ -45,7 +45,11 @@ bool ParseHeaderLine(std::string_view line, HTTPResponseHead& out) {
   const std::string_view value = Trim(line.substr(colon + 1));
   if (EqualsNoCase(name, "content-length")) {
     std::uint64_t length = 0;
-    if (!ParseLength(value, length) || (out.HasLength && length != out.Length)) return false;
+    if (!ParseLength(value, length)) {
+      out.TooLarge = !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos;
+      return false;
+    }
+    if (out.HasLength && length != out.Length) return false;
     out.HasLength = true;
     out.Length = length;
   } else if (EqualsNoCase(name, "transfer-encoding")) {

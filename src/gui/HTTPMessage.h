@@ -35,11 +35,13 @@ struct HTTPResponseHead {
   bool Chunked = false;
   bool HasLength = false;
   std::uint64_t Length = 0;
+  // A Content-Length of digits only that announces more than kMaxResponseBody.
+  bool TooLarge = false;
 };
 
 // Parses a complete head (status line and header lines up to the empty line). False for a
-// status line that is not "HTTP/1.x NNN", a malformed or conflicting Content-Length, or a
-// transfer coding other than chunked.
+// status line that is not "HTTP/1.x NNN", a malformed, conflicting or too large (TooLarge set)
+// Content-Length, or a transfer coding other than chunked.
 bool ParseHTTPResponseHead(std::string_view head, HTTPResponseHead& out);
 
 // Decodes a chunked body fed in pieces of any size. Every chunk length is checked: hex

@@ -147,7 +147,8 @@ CHTTPTransfer::Step CHTTPTransfer::ReadResponse(platform::CSocket& socket, std::
     const Step step = ReadHead(socket, pending, headText);
     if (step != Step::Ok) return step;
     if (!ParseHTTPResponseHead(headText, head) || interim > kMaxInterimResponses) {
-      GetLog().LogString(core::Error, L"HTTP client: malformed response head");
+      GetLog().LogString(core::Error, head.TooLarge ? L"HTTP client: response body too large"
+                                                    : L"HTTP client: malformed response head");
       return Step::Failed;
     }
     if (head.Status >= 200 || head.Status == 101) break;

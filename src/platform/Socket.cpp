@@ -213,10 +213,14 @@ bool CSocket::Connect(const std::wstring& host, int port) {
   const std::wstring& targetHost = m_UseProxy ? m_ProxyHost : m_Host;
   const int targetPort = m_UseProxy ? m_ProxyPort : m_Port;
   unsigned address = 0;
-  if (targetPort <= 0 || targetPort > 65535 ||
-      !Resolve(platform::WideToUtf8(targetHost), address)) {
+  if (!Resolve(platform::WideToUtf8(targetHost), address)) {
     m_Error = IsPastDeadline() ? ErrorDeadline : EHOSTUNREACH;
     return Fail("Resolving host name");
+  }
+  // A port that no connection can reach fails as a connection does, not as a lookup.
+  if (targetPort <= 0 || targetPort > 65535) {
+    m_Error = EINVAL;
+    return Fail("Connection to server");
   }
   sockaddr_in target{};
   target.sin_family = AF_INET;

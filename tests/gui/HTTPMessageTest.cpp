@@ -73,6 +73,8 @@ TEST(HTTPMessage, ResponseHeads) {
   for (const Case& c : cases) {
     HTTPResponseHead head;
     ASSERT_EQ(ParseHTTPResponseHead(c.head, head), c.ok) << c.head;
+    EXPECT_EQ(head.TooLarge, std::string(c.head).find("99999999999999") != std::string::npos)
+        << c.head;
     if (!c.ok) continue;
     EXPECT_EQ(head.Status, c.status) << c.head;
     EXPECT_EQ(head.Chunked, c.chunked) << c.head;

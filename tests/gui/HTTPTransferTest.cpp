@@ -156,6 +156,17 @@ TEST_F(HTTPTransferTest, OversizedHeadIsRefused) {
   EXPECT_FALSE(fs::exists(Destination()));
 }
 
+TEST_F(HTTPTransferTest, AnnouncedBodyBeyondTheLimitIsLoggedAsTooLarge) {
+  Answer answer("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kMaxResponseBody + 1) +
+                "\r\n\r\nabc");
+  CHTTPTransfer client(false);
+  const std::string log =
+      CaptureLog([&] { ASSERT_TRUE(client.Get(Url(answer.Server), Destination(), false)); });
+  EXPECT_EQ(client.Status().GetState(), StateTransferringFailed);
+  EXPECT_NE(log.find("response body too large"), std::string::npos) << log;
+  EXPECT_EQ(log.find("malformed"), std::string::npos) << log;
+}
+
 TEST_F(HTTPTransferTest, StallingServerEndsInTimeOut) {
   Answer answer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart", true);
   CHTTPTransfer client(false);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/Socket.h"
+#include "platform/LogSink.h"
 #include "support/LoopbackServer.h"
 
 namespace tarn::platform {
@@ -91,7 +92,16 @@ TEST(Socket, ConnectFailsForRefusedAndBadPorts) {
   socket.SetTimeout(2000);
   EXPECT_FALSE(socket.Connect(L"127.0.0.1", test::ClosedLoopbackPort()));
   EXPECT_EQ(socket.GetHandle(), -1);
-  EXPECT_FALSE(socket.Connect(L"127.0.0.1", 70000));
+  static std::string log;
+  const LogSinkT before = GetLogSink();
+  SetLogSink([](LogChannel, LogLevel, const std::string& text) { log += text + "\n"; });
+  for (int port : {0, 70000}) {
+    log.clear();
+    EXPECT_FALSE(socket.Connect(L"127.0.0.1", port));
+    EXPECT_NE(log.find("Connection to server: failed"), std::string::npos) << port << log;
+    EXPECT_EQ(log.find("Resolving host name"), std::string::npos) << port << log;
+  }
+  SetLogSink(before);
   char buffer[4];
   EXPECT_EQ(socket.Recv(buffer, 4), 0);
   EXPECT_NE(socket.GetError(), 0);
