@@ -234,7 +234,10 @@ const corvane::Doc kResourceManagerDocs[] = {
     {"GetFont", "the font of a resource id, nil when none has it"},
     {"RemoveFont", "forgets a font, by id or by the font itself"},
     {"LoadSurface", "(path, mipmaps, load on demand): the surface of a picture file, loaded or kept for later"},
-    {"GetSurface", "the surface loaded from a path, nil when none is"},
+    {"GetSurface",
+     "the surface loaded from a path, nil when none is; the path is the key it was loaded under, exactly as given "
+     "to LoadSurface (a resource list's pictures are keyed by the game folder and the file as the list writes it, "
+     "joined by a backslash: GetSurfacePath gives a surface's key)"},
     {"GetSurfacePath", "the path of a surface the manager holds, empty when it holds none such"},
     {"RemoveSurface", "forgets a surface, by path or by the surface itself"},
     {"LoadOnDemandSurfaces", "loads now the surfaces of the textures named by the group's \"image\" elements"},
