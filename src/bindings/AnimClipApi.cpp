@@ -64,7 +64,9 @@ const corvane::Doc kClipDocs[] = {
     {"SetAngle GetAngle", "the clip's turn in radians"},
     {"SetColor GetColor", "the colour the clip is tinted with"},
     {"Play Pause Stop", "plays, pauses or stops every object (Stop goes back to time 0)"},
-    {"SetTime", "puts every object at a time in milliseconds, without the sounds of the keys in between"},
+    {"SetTime",
+     "puts every object at a time in milliseconds, without the sounds of the keys in between (see SetTime of"
+     " CClipObject for what a playing object shows)"},
     {"MoveTime", "moves every object to a time in milliseconds, applying the keys in between with their sounds"},
     {"FindObject", "the object with that id, nil when none has it"},
     {"Load",
@@ -194,8 +196,10 @@ const corvane::Doc kClipObjectDocs[] = {
     {"SetAnimationType GetAnimationType", "once, loop or ping-pong (AnimationType...)"},
     {"SetAnimationDirection GetAnimationDirection", "forward or backward (AnimationDirection...)"},
     {"SetTime",
-     "(time, update): puts the animation at a time in milliseconds, without the keys' sounds; update shows its"
-     " state"},
+     "(time, update): puts the animation at a time in milliseconds, without the keys' sounds; with update a"
+     " stopped object shows its state at that time, while a playing or paused one takes the keys before that"
+     " time as passed without showing them: it moves only on an interpolation from the last of them, and"
+     " otherwise keeps its picture until the next key (a once animation set past its end keeps it)"},
     {"MoveTime", "(time, update): moves the animation to a time, applying the keys in between with their sounds"},
     {"GetTime", "the animation's time in milliseconds"},
     {"GetPeriodTime", "the time of the last key: one pass of the animation (twice that for ping-pong)"},
