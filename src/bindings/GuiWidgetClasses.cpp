@@ -142,7 +142,9 @@ const corvane::Doc kBaseWidgetDocs[] = {
     {"SetColor GetColor", "the colour the widget is tinted with"},
     {"SetChildFocused", "gives the keyboard focus to a child of the window (nil: to none)"},
     {"AddWidget", "adds a child (a holder); it is ordered by its layer"},
-    {"RemoveWidget", "removes a child; false when it is none"},
+    {"RemoveWidget",
+     "removes a child, which leaves at the next update (adding it again before then does nothing); false when it is "
+     "none"},
     {"RemoveAllWidgets", "removes every child"},
     {"GetWidget",
      "(id [, recursive]): the child with that id, at any depth when recursive; an empty holder (logged with the "

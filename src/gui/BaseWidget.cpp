@@ -280,6 +280,9 @@ void CBaseWidget::AddWidget(const WidgetPtrT& child) {
     }
     child->SetLayer(layer);
   }
+  // A widget removed before (and erased by its old parent) still carries the dead mark; adding
+  // it again brings it back rather than having it erased at the next update.
+  if (!child->GetParentWidget()) child->RemFlags(FlagDead);
   const auto place = std::find_if(m_Children.begin(), m_Children.end(), [&](const WidgetPtrT& w) {
     return w->GetLayer() <= child->GetLayer();
   });

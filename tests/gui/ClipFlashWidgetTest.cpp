@@ -64,6 +64,9 @@ TEST_F(ClipWidgetTest, EveryAttachmentRestartsTheClipAndUpdatesAdvanceIt) {
   Frame(100);
   root->Update();
   EXPECT_EQ(ObjectTime(*widget), 100);
+  // Added again, it stays: the update after the attachment keeps it as a child.
+  EXPECT_EQ(root->GetWidget(L"c", false), WidgetPtrT(widget));
+  EXPECT_EQ(widget->GetParentWidget(), root.get());
 }
 
 class FlashWidgetTest : public RendererFixture {
