@@ -1,5 +1,8 @@
 #include "game/App.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -155,12 +158,28 @@ bool CApp::Init() {
   return true;
 }
 
+namespace {
+
+// Points the stream at the file, truncated. A file that cannot be opened leaves the stream where it
+// was (freopen would close it, and every later diagnostic with it); the stream keeps its buffering,
+// so standard error still reaches the file line by line when the program then crashes.
+bool RedirectStream(std::FILE* stream, const std::string& path) {
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file < 0) return false;
+  std::fflush(stream);
+  const bool moved = ::dup2(file, fileno(stream)) >= 0;
+  ::close(file);
+  return moved;
+}
+
+}  // namespace
+
 void CApp::RedirectStandardStreams() {
   MakeSavesFolder();
   const std::string out = tarn::platform::ToOsPath(tarn::misc::AppendPath(m_SavesFolder, L"qv4_stdout.txt"));
   const std::string err = tarn::platform::ToOsPath(tarn::misc::AppendPath(m_SavesFolder, L"qv4_stderr.txt"));
-  if (!std::freopen(out.c_str(), "w", stdout)) GetLog().LogString(tarn::core::Error, "Standard output could not be redirected");
-  if (!std::freopen(err.c_str(), "w", stderr)) GetLog().LogString(tarn::core::Error, "Standard error could not be redirected");
+  if (!RedirectStream(stdout, out)) GetLog().LogString(tarn::core::Error, "Standard output could not be redirected");
+  if (!RedirectStream(stderr, err)) GetLog().LogString(tarn::core::Error, "Standard error could not be redirected");
 }
 
 void CApp::LoadProperties() {

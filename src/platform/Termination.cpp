@@ -30,6 +30,10 @@ void InstallTerminationSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // The terminal the game was started from closes, or the session ends: the game ends as cleanly,
+  // unless it was started to outlive its terminal (nohup).
+  struct sigaction hangup {};
+  if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
 }
 
 int TerminationSignal() { return g_Signal; }

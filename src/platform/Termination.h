@@ -1,8 +1,8 @@
 #pragma once
-// Termination requests from outside the game: SIGTERM and SIGINT, and the loss of the display.
+// Termination requests from outside the game: SIGTERM, SIGINT and SIGHUP, and the loss of the display.
 namespace tarn::platform {
 
-// From now on SIGTERM and SIGINT only note the request; the main loop ends the game on it.
+// From now on SIGTERM, SIGINT and SIGHUP only note the request; the main loop ends the game on it.
 // Called before the window system starts, so that it does not take the signals for itself.
 void InstallTerminationSignals();
 

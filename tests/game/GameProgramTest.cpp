@@ -221,8 +221,34 @@ TEST_F(GameProgramTest, EndsPromptlyWhenTheDisplayGoesAway) {
   EXPECT_NE(Log().find("The connection to the display was lost"), std::string::npos) << Log();
 }
 
+// At debug level 2 standard error goes to the saves folder, line by line, so that the file holds
+// the last line when the game dies; a saves folder that cannot be made leaves it where it was.
+TEST_F(GameProgramTest, DebugLevelTwoRedirectsStandardErrorLineByLine) {
+  Write("game.xml", R"(<?xml version="1.0" encoding="UTF-8"?><settings debug="2" company="Co" product="Debug Two"/>)");
+  const fs::path redirected = m_Folder / "data" / "Co" / "Debug Two" / "saves" / "qv4_stderr.txt";
+  auto game = Start({"--headless"});
+  bool written = false;
+  for (auto end = std::chrono::steady_clock::now() + kLimit; !written && std::chrono::steady_clock::now() < end;) {
+    std::ifstream file(redirected);
+    std::stringstream text;
+    text << file.rdbuf();
+    written = text.str().find("Screen mode changed.") != std::string::npos;
+    if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  game->Signal(SIGKILL);
+  game->Wait(kLimit);
+  EXPECT_TRUE(written) << "the redirected standard error holds no line while the game runs";
+
+  fs::remove_all(m_Folder / "data");
+  std::ofstream(m_Folder / "data") << "a file where the data folder should be";
+  EXPECT_EQ(Run({"--headless", "--frames", "3"}), 0) << Log();
+  const std::string log = Log();
+  EXPECT_NE(log.find("Standard error could not be redirected"), std::string::npos) << log;
+  EXPECT_NE(log.find("Shutdown complete"), std::string::npos) << log;
+}
+
 TEST_F(GameProgramTest, ASignalEndsTheGameCleanly) {
-  for (const int number : {SIGTERM, SIGINT}) {
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
     auto game = Start({"--headless"});
     ASSERT_TRUE(WaitForLog("Screen mode changed.")) << Log();
     game->Signal(number);
