@@ -78,7 +78,7 @@ void CToolTipHelperWidget::DoUpdate() {
     if (owner && owner == TopWindow()) {
       if (auto* window = dynamic_cast<CWindow*>(owner)) {
         const misc::IntVector point = misc::IntVector(misc::FloatVector(m_LastPoint) + absolute);
-        window->ShowToolTip(point + misc::IntVector(0, 30), GetText());
+        window->ShowToolTip(point + misc::IntVector(0, 30), GetText(), this);
       }
     }
     m_RestStart = 0;

@@ -374,6 +374,15 @@ void CWindow::DoDraw(graphics::CRenderer& renderer) {
 
 void CWindow::DoUpdate() {
   if (IsScripted()) CallHook<void>(".DoUpdate");
+  // A tip whose widget was removed meanwhile gets no move that would hide it.
+  if (m_ToolTipSource) {
+    const CBaseWidget* at = m_ToolTipSource->GetParentWidget();
+    while (at && at != this) {
+      const auto* widget = dynamic_cast<const CWidget*>(at);
+      at = widget ? widget->GetParentWidget() : nullptr;
+    }
+    if (!at) HideToolTip();
+  }
   PlaceToolTipBackground();
   CBaseWindow::DoUpdate();
 }
@@ -407,8 +416,10 @@ misc::IntRect CWindow::ToolTipRect(const misc::IntRect& label) const {
                        label.Height - (in.Top + in.Bottom));
 }
 
-void CWindow::ShowToolTip(const misc::IntVector& point, const std::wstring& text) {
+void CWindow::ShowToolTip(const misc::IntVector& point, const std::wstring& text,
+                          CWidget* source) {
   if (!m_ToolTipLabel) return;
+  m_ToolTipSource = source;
   m_ToolTipLabel->SetText(text);
   m_ToolTipLabel->SetFlags(0);
   m_ToolTipLabel->ResizeToFitText(true);
@@ -434,6 +445,7 @@ void CWindow::ShowToolTip(const misc::IntVector& point, const std::wstring& text
 }
 
 void CWindow::HideToolTip() {
+  m_ToolTipSource = nullptr;
   if (m_ToolTipLabel) m_ToolTipLabel->SetFlags(FlagHidden);
 }
 

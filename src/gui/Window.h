@@ -55,7 +55,9 @@ class CWindow : public CBaseWindow {
   bool IsCanDrag() const { return m_Moveable; }
   void SetCanDrag(bool moveable) { m_Moveable = moveable; }
   bool IsDragging() const { return m_Dragging; }
-  void ShowToolTip(const misc::IntVector& point, const std::wstring& text);
+  // source: the widget whose tip it is; the tip is hidden once that widget has left the window.
+  void ShowToolTip(const misc::IntVector& point, const std::wstring& text,
+                   CWidget* source = nullptr);
   void HideToolTip();
 
   // The CBaseWindow handlers, for scripts that want the default from inside a hook.
@@ -108,6 +110,7 @@ class CWindow : public CBaseWindow {
   boost::intrusive_ptr<CImageWidget> m_ToolTipBackground;
   IntInsets m_ToolTipInsets;
   boost::intrusive_ptr<CLabelWidget> m_ToolTipLabel;
+  boost::intrusive_ptr<CWidget> m_ToolTipSource;
   bool m_Moveable = true;
   bool m_LoadedFromNothing = false;
   bool m_Dragging = false;

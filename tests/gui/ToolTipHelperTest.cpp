@@ -78,6 +78,16 @@ TEST_F(ToolTipHelperTest, ShowsHalfASecondAfterThePointerCameAndHidesWhenItLeave
   EXPECT_TRUE(Shown());
 }
 
+// A tip whose widget a script removes goes with it: no move off the widget will come to hide it.
+TEST_F(ToolTipHelperTest, GoesWhenItsWidgetIsRemoved) {
+  Move(30, 50);
+  Wait(501);
+  ASSERT_TRUE(Shown());
+  window->RemoveWidget(owner.get());
+  window->Update();
+  EXPECT_FALSE(Shown());
+}
+
 // A picture with a tool_tip_text shows it, and still takes no click from what lies beneath.
 TEST_F(ToolTipHelperTest, APictureShowsItsToolTipAndTakesNoClick) {
   const boost::intrusive_ptr<CImageWidget> picture(new CImageWidget(L"", L"", 0, 0));
