@@ -99,6 +99,14 @@ struct Param<bool> {
   static void Describe(CHost&, std::string& out) { out += "bool"; }
 };
 
+// An enumeration whose underlying type is fixed takes every value of that type; one without
+// (enum E { ... }) has only the values of its enumerators, so a script's number could make
+// an invalid value. E{n} compiles only for a fixed underlying type.
+template <class T, class = void>
+struct HasFixedUnderlyingType : std::false_type {};
+template <class T>
+struct HasFixedUnderlyingType<T, std::void_t<decltype(T{std::underlying_type_t<T>{}})>> : std::true_type {};
+
 template <class P>
 struct Param<P, std::enable_if_t<kIsInteger<Bare<P>> && !std::is_pointer_v<Bare<P>> &&
                                  (!std::is_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>)>> {
@@ -107,6 +115,8 @@ struct Param<P, std::enable_if_t<kIsInteger<Bare<P>> && !std::is_pointer_v<Bare<
   static int Rate(CHost&, lua_State* L, int i, bool) { return RateNumber(L, i); }
   static T Extract(CHost&, lua_State* L, int i) {
     if constexpr (std::is_enum_v<T>) {
+      static_assert(HasFixedUnderlyingType<T>::value,
+                    "an enumeration that scripts pass needs a fixed underlying type (enum E : int)");
       return static_cast<T>(NumberToInteger<std::underlying_type_t<T>>(ToNumber(L, i)));
     } else {
       return NumberToInteger<T>(ToNumber(L, i));

@@ -43,7 +43,8 @@ double AsByte(unsigned char v) { return v; }
 double AsInt(int v) { return v; }
 double AsShort(short v) { return v; }
 bool AsBool(bool v) { return v; }
-enum Mode { ModeA = 1 };
+// Scripts may pass any number: an enumeration they pass has a fixed underlying type.
+enum Mode : int { ModeA = 1 };
 double AsMode(Mode m) { return m; }
 
 class DispatchTest : public LuaFixture {
@@ -125,7 +126,7 @@ TEST_F(DispatchTest, NumbersBecomeIntegersWithoutUndefinedBehaviour) {
       {"n.byte(-1)", "255"},           {"n.i(-2.9)", "-2"},          {"n.i(1e20)", "2147483647"},
       {"n.i(-1e20)", "-2147483648"},   {"n.i(-math.huge)", "0"},     {"n.s(70000)", "32767"},
       {"n.b(0.5)", "false"},           {"n.b(-1)", "true"},          {"n.b(0/0)", "false"},
-      {"n.mode(1)", "1"},
+      {"n.mode(1)", "1"},              {"n.mode(17.9)", "17"},
   };
   for (const Row& row : rows) EXPECT_EQ(Eval(row.call), row.expected) << row.call;
   EXPECT_TRUE(host->errors.empty()) << LastError();
