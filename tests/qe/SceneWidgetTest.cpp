@@ -293,9 +293,9 @@ TEST_F(SceneWidgetTest, ChildScenesForTheHintsAreGoneOnlyWhenTheirWidgetIsDead) 
   boost::intrusive_ptr<CSceneWidget> open(new CSceneWidget()), going(new CSceneWidget());
   open->SetScene(closet.get());
   going->SetScene(closet.get());
-  going->AddFlags(CBaseWidget::FlagDead);
   widget->AddWidget(open);
   widget->AddWidget(going);
+  widget->RemoveWidget(going.get());
   const IHintsSceneView& view = *widget;
   EXPECT_EQ(view.GetSceneId(), L"main");
   const auto childs = view.GetChildScenes();
