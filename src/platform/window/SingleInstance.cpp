@@ -1,8 +1,10 @@
 #include "platform/window/SingleInstance.h"
 
+#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -13,6 +15,21 @@ namespace tarn::platform {
 namespace {
 
 constexpr char kWakeRequest[] = "wake";
+
+// The lock belongs to this process alone. A child forked without exec (the window system shows a
+// message box in one) would share it and, outliving a killed game, keep every later start out.
+std::atomic<int> g_HeldLockFd{-1};
+
+void CloseLockInChild() {
+  const int fd = g_HeldLockFd.load();
+  if (fd >= 0) close(fd);
+}
+
+void HoldLock(int fd) {
+  static const bool registered = pthread_atfork(nullptr, nullptr, CloseLockInChild) == 0;
+  (void)registered;
+  g_HeldLockFd = fd;
+}
 
 // The product's name as one file-name component.
 std::string FileStem(const std::wstring& product) {
@@ -42,6 +59,7 @@ CSingleInstance::CSingleInstance(int lockFd, std::optional<CLocalDatagramReceive
 CSingleInstance::~CSingleInstance() {
   // The listener goes first, so no later process finds a socket without an owner.
   m_Listener.reset();
+  if (m_LockFd >= 0 && g_HeldLockFd == m_LockFd) g_HeldLockFd = -1;
   if (m_LockFd >= 0) close(m_LockFd);
 }
 
@@ -62,6 +80,7 @@ CSingleInstance::Result CSingleInstance::Acquire(const std::wstring& product,
   const std::string socketPath = SocketPath(product);
   unlink(socketPath.c_str());
   auto listener = CLocalDatagramReceiver::Bind(socketPath);
+  HoldLock(fd);
   instance.reset(new CSingleInstance(fd, std::move(listener)));
   return Result::Acquired;
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/window/SingleInstance.h"
@@ -156,6 +158,36 @@ TEST_F(SingleInstanceTest, LockFileIsPrivateAndNotInherited) {
       EXPECT_TRUE(flags & FD_CLOEXEC) << target;
     }
   }
+}
+
+// A child forked without exec (the window system shows a message box in one) does not hold the
+// lock: once the game is gone, killed without letting go, the next start runs though that child
+// lives on.
+TEST_F(SingleInstanceTest, AChildForkedByTheGameDoesNotKeepItsLock) {
+  int box[2];
+  ASSERT_EQ(pipe(box), 0);
+  const pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    std::unique_ptr<CSingleInstance> instance;
+    if (CSingleInstance::Acquire(L"Forked", instance) != CSingleInstance::Result::Acquired) _exit(2);
+    const pid_t child = fork();
+    if (child == 0) {
+      pause();
+      _exit(0);
+    }
+    _exit(write(box[1], &child, sizeof child) == sizeof child ? 0 : 3);
+  }
+  pid_t child = -1;
+  ASSERT_EQ(read(box[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  int status = 0;
+  ASSERT_EQ(waitpid(game, &status, 0), game);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::unique_ptr<CSingleInstance> next;
+  EXPECT_EQ(CSingleInstance::Acquire(L"Forked", next), CSingleInstance::Result::Acquired);
+  kill(child, SIGKILL);
+  close(box[0]);
+  close(box[1]);
 }
 
 TEST_F(SingleInstanceTest, WakeSourceBroadcastsTheNotifyMessage) {
