@@ -36,10 +36,10 @@ class CToolTipHelperWidget : public CWidget {
   // Where the application's top window comes from (the GUI manager's when empty); for tests.
   static void SetTopWindowSource(std::function<CBaseWindow*()> source);
 
- private:
   // The nearest window among the ancestors, or null.
   CBaseWindow* OwnerWindow() const;
 
+ private:
   std::uint32_t m_RestStart = 0;
   bool m_Shown = false;
   misc::IntVector m_LastPoint;

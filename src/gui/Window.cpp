@@ -10,6 +10,7 @@
 #include "gui/ControlServices.h"
 #include "gui/KeepAlive.h"
 #include "gui/SettingsRead.h"
+#include "gui/ToolTipHelperWidget.h"
 #include "gui/WidgetFactory.h"
 #include "log/SubSystemLogClient.h"
 #include "lua/CallLuaFunction.h"
@@ -375,14 +376,7 @@ void CWindow::DoDraw(graphics::CRenderer& renderer) {
 void CWindow::DoUpdate() {
   if (IsScripted()) CallHook<void>(".DoUpdate");
   // A tip whose widget was removed meanwhile gets no move that would hide it.
-  if (m_ToolTipSource) {
-    const CBaseWidget* at = m_ToolTipSource->GetParentWidget();
-    while (at && at != this) {
-      const auto* widget = dynamic_cast<const CWidget*>(at);
-      at = widget ? widget->GetParentWidget() : nullptr;
-    }
-    if (!at) HideToolTip();
-  }
+  if (m_ToolTipSource && m_ToolTipSource->OwnerWindow() != this) HideToolTip();
   PlaceToolTipBackground();
   CBaseWindow::DoUpdate();
 }
@@ -417,7 +411,7 @@ misc::IntRect CWindow::ToolTipRect(const misc::IntRect& label) const {
 }
 
 void CWindow::ShowToolTip(const misc::IntVector& point, const std::wstring& text,
-                          CWidget* source) {
+                          CToolTipHelperWidget* source) {
   if (!m_ToolTipLabel) return;
   m_ToolTipSource = source;
   m_ToolTipLabel->SetText(text);

@@ -13,6 +13,8 @@
 
 namespace tarn::gui {
 
+class CToolTipHelperWidget;
+
 class CWindow : public CBaseWindow {
  public:
   CWindow();
@@ -55,9 +57,9 @@ class CWindow : public CBaseWindow {
   bool IsCanDrag() const { return m_Moveable; }
   void SetCanDrag(bool moveable) { m_Moveable = moveable; }
   bool IsDragging() const { return m_Dragging; }
-  // source: the widget whose tip it is; the tip is hidden once that widget has left the window.
+  // source: the helper whose tip it is; the tip is hidden once that helper has left the window.
   void ShowToolTip(const misc::IntVector& point, const std::wstring& text,
-                   CWidget* source = nullptr);
+                   CToolTipHelperWidget* source = nullptr);
   void HideToolTip();
 
   // The CBaseWindow handlers, for scripts that want the default from inside a hook.
@@ -110,7 +112,7 @@ class CWindow : public CBaseWindow {
   boost::intrusive_ptr<CImageWidget> m_ToolTipBackground;
   IntInsets m_ToolTipInsets;
   boost::intrusive_ptr<CLabelWidget> m_ToolTipLabel;
-  boost::intrusive_ptr<CWidget> m_ToolTipSource;
+  boost::intrusive_ptr<CToolTipHelperWidget> m_ToolTipSource;
   bool m_Moveable = true;
   bool m_LoadedFromNothing = false;
   bool m_Dragging = false;
