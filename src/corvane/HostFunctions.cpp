@@ -3,6 +3,7 @@
 
 #include "corvane/Convert.h"
 #include "corvane/Dispatch.h"
+#include "corvane/Environment.h"
 #include "corvane/Host.h"
 
 extern "C" {
@@ -89,6 +90,9 @@ int PushCastResult(CHost& host, lua_State* L, GenericClass* target, void* object
     holder->counted = 1;
   }
   ShareLife(holder, life ? life : target->LifeOf(object));
+  // The source holder may be what keeps the object (a script-owned object, or one that
+  // lives inside another): the result keeps the source alive.
+  KeepValueAlive(L, -1, 1);
   return 1;
 }
 
@@ -144,7 +148,7 @@ int CastUnsafeBody(CHost& host, lua_State* L) {
     return 0;
   }
   void* object = source->cls->SafeCast(host, source->object, target);
-  return PushCastResult(host, L, target, object, source->isConst, false, source->life);
+  return PushCastResult(host, L, target, object, source->isConst, true, source->life);
 }
 
 int GetRttiType(lua_State* L) {
@@ -171,8 +175,8 @@ const Doc kHostGlobalsDocs[] = {
                         "description in place of the class name"},
     {"__cast", "(object, class table or full class name) → the same object seen as that class "
                "(a base to a derived class, a holder to what it holds, ...), nil when it is not one"},
-    {"__cast_unsafe", "(object, class table or full class name) → as __cast, but the result holds "
-                      "no reference of a counted object; nil when no class has the name"},
+    {"__cast_unsafe", "(object, class table or full class name) → as __cast, but nil when no class "
+                      "has the name"},
     {"__const", "(object [, flag]) → the object: marks it const (flag false: no longer const), so "
                 "that only [const] methods can be called on it"},
     {"___CORVANE_HOST_PTR", "the binding library's own: the host of this Lua state; leave it alone"},

@@ -303,6 +303,21 @@ TEST_F(HolderTest, HostFunctions) {
   Collect();
 }
 
+// A cast result is the same object seen as another class: it must not outlive what keeps
+// the object (a script-owned source, or the references of a counted one).
+TEST_F(HolderTest, CastResultsKeepTheirObjectAlive) {
+  EXPECT_EQ(Run(R"(
+    local base = __cast(h.Square(), 'h.Shape')
+    local unsafe = __cast_unsafe(h.Square(), h.Shape)
+    local widget = __cast_unsafe(h.Widget(), h.Widget)
+    collectgarbage() collectgarbage()
+    assert(base.Area() == 4 and unsafe.Area() == 4 and __get_type(widget) == 'h.Widget')
+  )"), "");
+  EXPECT_TRUE(host->errors.empty()) << LastError();
+  Collect();
+  EXPECT_EQ(Widget::alive, 0);
+}
+
 TEST_F(HolderTest, ForeignUserdataIsRefused) {
   struct Row {
     const char* call;
