@@ -162,16 +162,45 @@ inline __m256i Clamp32(__m256i v, __m256i most) {
   return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), most);
 }
 
+// The horizontal step of the bilinear filter for four pixels whose two texels of a row,
+// already weighed down the column, lie side by side in each 64-bit lane: each texel times
+// its weight (the left one's in the low 32 bits), summed into the low 32 bits (`high`
+// false) or the high ones, the other half left holding a partial sum.
+template <bool high>
+inline __m256i WeighPairs(__m256i columns, __m256i weights) {
+  const __m256i weighed = _mm256_mullo_epi16(columns, weights);
+  return _mm256_add_epi16(weighed, high ? _mm256_slli_epi64(weighed, 32) : _mm256_srli_epi64(weighed, 32));
+}
+
+// Horizontal weights for four pixels' texel pairs: 256 - fx for the left texel and fx
+// for the right, in both 16-bit lanes; `which` picks the four pixels' fx from eight.
+inline __m256i PairWeights(__m256i fx, __m256i which) {
+  const __m256i right = _mm256_permutevar8x32_epi32(fx, which);
+  return Both16(_mm256_blend_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), right), right, 0xAA));
+}
+
+// One channel pair of eight pixels from their texel pairs: the even pixels' pairs in
+// `top0`/`bottom0`, the odd ones' in `top1`/`bottom1`; returns the eight in order.
+inline __m256i FilterPairs(__m256i top0, __m256i bottom0, __m256i top1, __m256i bottom1, __m256i up0,
+                           __m256i fy0, __m256i up1, __m256i fy1, __m256i across0, __m256i across1) {
+  const __m256i even = WeighPairs<false>(Weigh(top0, bottom0, up0, fy0), across0);
+  const __m256i odd = WeighPairs<true>(Weigh(top1, bottom1, up1, fy1), across1);
+  return _mm256_srli_epi16(_mm256_blend_epi32(even, odd, 0xAA), 8);
+}
+
 // Bilinear samples with clamped addressing for rows of one primitive (their spans alike
 // but for where they start), eight pixels at a time, modulated by a flat colour (unless
 // white) and blended; the last few pixels of a row are masked. Each pixel fetches the
-// texels x and x + 1 of its two rows, x kept within [0, width - 2]; where clamping would
+// texels x and x + 1 of its two rows, x kept within [0, width - 2], as one 64-bit pair
+// per row: half the elements of fetching the texels one by one. Where clamping would
 // have fetched one texel twice, the pixel's horizontal weight falls wholly on that texel
-// instead, which gives the same numbers as BilinearQuads. For textures at least two
-// texels wide.
+// instead, which gives the same numbers as BilinearQuads. The coordinates are stepped
+// with the even pixels in the low half of each vector and the odd ones in the high half,
+// so that each half indexes one gather of pairs. For textures at least two texels wide.
 template <ColorMode C, BlendMode B>
 void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int rowCount) {
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i whole = _mm256_set1_epi16(256);
   const Planar colour = Split(_mm256_set1_epi32(static_cast<int>(sp.flat)));
   const Planar fill = Split(_mm256_set1_epi32(static_cast<int>(sp.tex.orMask)));
   const __m256i bytes = _mm256_set1_epi32(0xFF);
@@ -180,11 +209,13 @@ void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int rowCount) {
   const __m256i stride = _mm256_set1_epi32(sp.tex.stride);
   const __m256i pairMax = _mm256_set1_epi32(sp.tex.width - 2), yMax = _mm256_set1_epi32(sp.tex.height - 1);
   const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i evenFirst = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m256i evens = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), odds = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
   const auto low = [](std::int64_t v) { return static_cast<int>(v); };
-  const __m256i sSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.ds)));
-  const __m256i tSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(low(sp.dt)));
+  const __m256i sSteps = _mm256_mullo_epi32(evenFirst, _mm256_set1_epi32(low(sp.ds)));
+  const __m256i tSteps = _mm256_mullo_epi32(evenFirst, _mm256_set1_epi32(low(sp.dt)));
   const __m256i ds8 = _mm256_set1_epi32(low(8 * sp.ds)), dt8 = _mm256_set1_epi32(low(8 * sp.dt));
-  const auto* texels = reinterpret_cast<const int*>(sp.tex.texels);
+  const auto* pairs = reinterpret_cast<const long long*>(sp.tex.texels);
   const bool skipClear = B != BlendMode::Replace && (sp.tex.orMask >> 24) == 0;
   for (const SpanRow* row = rows; row != rows + rowCount; ++row) {
     __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(low(row->s)), sSteps);
@@ -197,19 +228,26 @@ void BilinearClampRowsAvx2(const Span& sp, const SpanRow* rows, int rowCount) {
       const __m256i row0 = _mm256_mullo_epi32(Clamp32(y, yMax), stride);
       const __m256i row1 = _mm256_mullo_epi32(Clamp32(_mm256_add_epi32(y, one), yMax), stride);
       const __m256i index = _mm256_add_epi32(row0, pair), below = _mm256_add_epi32(row1, pair);
-      const __m256i tl = _mm256_i32gather_epi32(texels, index, 4);
-      const __m256i tr = _mm256_i32gather_epi32(texels + 1, index, 4);
-      const __m256i bl = _mm256_i32gather_epi32(texels, below, 4);
-      const __m256i br = _mm256_i32gather_epi32(texels + 1, below, 4);
+      const __m256i top0 = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(index), 4);
+      const __m256i top1 = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(index, 1), 4);
+      const __m256i bottom0 = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(below), 4);
+      const __m256i bottom1 = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(below, 1), 4);
       if (skipClear) {
         // The four texels of every pixel without alpha leave the target as it is.
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(top0, top1), _mm256_or_si256(bottom0, bottom1));
         if (_mm256_testz_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) continue;
       }
       __m256i fx = _mm256_and_si256(_mm256_srli_epi32(sv, 8), bytes);
       fx = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x), fx);
       fx = _mm256_blendv_epi8(fx, allRight, _mm256_cmpgt_epi32(x, pairMax));
-      Planar p = FilterEight(tl, tr, bl, br, fx, _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes), fill);
+      const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 8), bytes);
+      const __m256i fy0 = Both16(_mm256_permutevar8x32_epi32(fy, evens));
+      const __m256i fy1 = Both16(_mm256_permutevar8x32_epi32(fy, odds));
+      const __m256i up0 = _mm256_sub_epi16(whole, fy0), up1 = _mm256_sub_epi16(whole, fy1);
+      const __m256i across0 = PairWeights(fx, evens), across1 = PairWeights(fx, odds);
+      const Planar t0 = Split(top0), t1 = Split(top1), b0 = Split(bottom0), b1 = Split(bottom1);
+      Planar p = {_mm256_or_si256(FilterPairs(t0.rb, b0.rb, t1.rb, b1.rb, up0, fy0, up1, fy1, across0, across1), fill.rb),
+                  _mm256_or_si256(FilterPairs(t0.ag, b0.ag, t1.ag, b1.ag, up0, fy0, up1, fy1, across0, across1), fill.ag)};
       if (C == ColorMode::Flat) p = Modulate(p, colour);
       auto* out = reinterpret_cast<__m256i*>(dst + i);
       if (i + 8 <= count) {
