@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <vector>
@@ -54,6 +55,14 @@ std::wstring CurrentDirectoryPrefix() {
   std::vector<char> buffer(PATH_MAX);
   if (!getcwd(buffer.data(), buffer.size())) return L"\\";
   return platform::Utf8ToWide(buffer.data()) + L"\\";
+}
+
+std::wstring PackName(const std::wstring& fullName) {
+  const std::wstring prefix = CurrentDirectoryPrefix();
+  std::wstring name = fullName;
+  const std::size_t below = name.compare(0, prefix.size(), prefix) == 0 ? prefix.size() : 0;
+  std::replace(name.begin() + static_cast<std::ptrdiff_t>(below), name.end(), L'/', L'\\');
+  return name;
 }
 
 void CFilePak::FileView::Release() {

@@ -70,4 +70,9 @@ class CFilePak {
 // The process's current directory followed by "\", the prefix of every full name.
 std::wstring CurrentDirectoryPrefix();
 
+// The pack names its files by the game folder, then the path below it with backslashes;
+// the property files may write that path with slashes, as they may for loose files: the
+// full name of a file for GetFile, with the slashes below the game folder turned.
+std::wstring PackName(const std::wstring& fullName);
+
 }  // namespace tarn::misc

@@ -8,6 +8,8 @@
 #include "app/Application.h"
 #include "game/EffectClock.h"
 #include "gui/ButtonWidget.h"
+#include "misc/FilePak.h"
+#include "misc/ImagePackWriter.h"
 #include "platform/Clock.h"
 #include "platform/OpenLink.h"
 
@@ -167,6 +169,28 @@ TEST_F(BranchTest, ABetaBrandingShutsDownUnlessItsSlidePicturesAreUnaltered) {
     // The shutdown request stays once made.
     EXPECT_EQ(app.IsQuitRequested(), c.altered || &c > &cases[3]) << c.crc << " " << c.picture;
   }
+}
+
+TEST_F(BranchTest, ABetaSplashInThePackIsCheckedByItsPackedBytes) {
+  // The pack holds the splash under backslashes; the file names it with slashes, and the
+  // loose copy is gone (or was never shipped).
+  std::string pack;
+  ASSERT_TRUE(tarn::misc::BuildImagePack({{L"branch\\beta.png", "abc"}}, pack));
+  std::filesystem::create_directories(m_Dir / "out_img_files");
+  std::ofstream(m_Dir / "out_img_files" / "images.pak", std::ios::binary) << pack;
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(m_Dir);
+  tarn::misc::CFilePak::Instance().Open(L"out_img_files\\images.pak");
+  std::filesystem::current_path(old);
+  ASSERT_TRUE(tarn::misc::CFilePak::Instance().IsOpen());
+  WriteBranding("<Beta><Resources><image id=\"beta\" file=\"branch/beta.png\"/></Resources>"
+                "<Branch id=\"loading\"><Splash image=\"beta\" crc=\"-899311408\"/></Branch></Beta>");
+  ::testing::internal::CaptureStderr();
+  auto branch = Make();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  tarn::misc::CFilePak::Instance().Close();
+  EXPECT_EQ(log.find("missing or altered"), std::string::npos) << log;
+  EXPECT_FALSE(app.IsQuitRequested());
 }
 
 TEST_F(BranchTest, ALogoWhosePictureIsNotLoadedSaysSo) {

@@ -18,20 +18,6 @@ bool CImageDecoder::DecodeMemory(const unsigned char*, std::size_t, ImageData&) 
   return false;
 }
 
-namespace {
-
-// The pack names its files by the game folder, then the path below it with backslashes; the
-// property files may write that path with slashes, as they may for loose files.
-std::wstring PackName(const std::wstring& path) {
-  const std::wstring prefix = CurrentDirectoryPrefix();
-  std::wstring name = path;
-  const std::size_t below = name.compare(0, prefix.size(), prefix) == 0 ? prefix.size() : 0;
-  std::replace(name.begin() + static_cast<std::ptrdiff_t>(below), name.end(), L'/', L'\\');
-  return name;
-}
-
-}  // namespace
-
 // A file that is there but cannot be decoded is named in the log: without it a damaged
 // picture would only show as a missing one, with nothing to say which file is at fault.
 template <class Operation>
