@@ -49,7 +49,8 @@ bool PictureSize(const fs::path& file, bool isGif, int& width, int& height) {
 std::vector<fs::path> FindPictures(const fs::path& root) {
   std::vector<fs::path> pictures;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const fs::path relative = fs::relative(entry.path(), root);
+    // The path as the game folder names it: a linked picture keeps the link's own name.
+    const fs::path relative = entry.path().lexically_relative(root);
     const std::string extension = Lower(entry.path().extension().string());
     if (entry.is_regular_file() && *relative.begin() != "out_img_files" &&
         (extension == ".png" || extension == ".jpg" || extension == ".gif"))

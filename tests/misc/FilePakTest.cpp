@@ -239,15 +239,21 @@ TEST_F(FilePakTest, FolderPackHoldsPngAndJpegAndListsGifToo) {
   WriteBytes("pics/bad.png", "no picture");
   WriteBytes("pics/notes.txt", "text");
   WriteBytes("out_img_files/old.png", png);
+  // A picture linked from outside the folder is packed under the link's name.
+  const fs::path outside = m_Root.string() + "-outside.png";
+  WriteBytes(outside, png);
+  fs::create_symlink(outside, "pics/linked.png");
   const FolderPackResult result = BuildFolderPack(m_Root.string());
+  fs::remove(outside);
   ASSERT_TRUE(result.written);
-  EXPECT_EQ(result.packed, 2u);
-  EXPECT_EQ(result.listed, 3u);
+  EXPECT_EQ(result.packed, 3u);
+  EXPECT_EQ(result.listed, 4u);
   EXPECT_EQ(result.skipped, std::vector<std::string>{"pics/bad.png"});
   CFilePak pak;
   pak.Open(L"out_img_files\\images.pak");
   ASSERT_TRUE(pak.IsOpen());
   EXPECT_EQ(Read(pak, L"pics\\a.png"), png);
+  EXPECT_EQ(Read(pak, L"pics\\linked.png"), png);
   EXPECT_EQ(Read(pak, L"pics\\Sub\\b.JPG"), jpeg);
   EXPECT_EQ(Read(pak, L"pics\\c.gif"), "<absent>");
   EXPECT_EQ(Read(pak, L"out_img_files\\old.png"), "<absent>");
@@ -256,7 +262,7 @@ TEST_F(FilePakTest, FolderPackHoldsPngAndJpegAndListsGifToo) {
     table[path] = {w, h};
   });
   const std::map<std::wstring, std::pair<int, int>> expected{
-      {L"pics\\Sub\\b.JPG", {8, 6}}, {L"pics\\a.png", {5, 4}}, {L"pics\\c.gif", {6, 3}}};
+      {L"pics\\Sub\\b.JPG", {8, 6}}, {L"pics\\a.png", {5, 4}}, {L"pics\\c.gif", {6, 3}}, {L"pics\\linked.png", {5, 4}}};
   EXPECT_EQ(table, expected);
 }
 
