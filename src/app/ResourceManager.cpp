@@ -221,12 +221,12 @@ CSurface* CResourceManager::LoadSurface(const std::wstring& path, bool mipmaps,
       GetLog().LogFormat(Warning,
                          L"Surface '%s' was load without mipmaps first, asked to load with them "
                          L"next",
-                         path);
+                         platform::ToLogPath(path));
     } else if (loadOnDemand && !(existing->GetFlags() & FlagOnDemand)) {
       GetLog().LogFormat(Warning,
                          L"Surface '%s' was load without 'load_on_demand' first, asked to load "
                          L"with it next",
-                         path);
+                         platform::ToLogPath(path));
     }
     if ((existing->GetFlags() & FlagOnDemand) && !loadOnDemand) {
       existing->GetDDSurface();
@@ -435,7 +435,7 @@ void CResourceManager::CollectUnusedResources() {
   };
   for (auto entry = m_Surfaces.begin(); entry != m_Surfaces.end();) {
     if (unused(entry->second)) {
-      GetLog().LogFormat(Trace, L"Collecting unused surface \"%s\"", entry->first);
+      GetLog().LogFormat(Trace, L"Collecting unused surface \"%s\"", platform::ToLogPath(entry->first));
       entry = m_Surfaces.erase(entry);
     } else {
       ++entry;

@@ -134,7 +134,13 @@ TEST_F(ResourceManagerTest, LoadSurfaceFromLooseFilesAndTwice) {
   CSurface* loose = m_Manager->LoadSurface(Full(L"pics\\loose.png"), false, false);
   ASSERT_NE(loose, nullptr);
   EXPECT_EQ(DevicePixels(*loose), Picture(3, 2, 4));
+  testing::internal::CaptureStderr();
   EXPECT_EQ(m_Manager->LoadSurface(Full(L"pics\\loose.png"), true, false), loose);
+  EXPECT_EQ(m_Manager->LoadSurface(Full(L"pics\\loose.png"), false, true), loose);
+  // Named as the game folder names it, not by the table's key.
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Surface 'pics/loose.png' was load without mipmaps first"), std::string::npos) << said;
+  EXPECT_NE(said.find("Surface 'pics/loose.png' was load without 'load_on_demand' first"), std::string::npos) << said;
   EXPECT_EQ(loose->GetMipCount(), 0);
   EXPECT_EQ(m_Manager->LoadSurface(Full(L"pics\\missing.png"), false, false), nullptr);
   EXPECT_EQ(m_Manager->LoadSurface(Full(L"pics\\missing.png"), false, true), nullptr);
