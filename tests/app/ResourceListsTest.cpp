@@ -451,7 +451,7 @@ TEST_F(ResourceListsTest, FontMadeByTheTool) {
 }
 
 // Ranges and single codes beyond Latin-1; combining marks, which a bitmap font cannot set over a
-// letter, left out. Every texel of the sheet is white, the transparent ones too, so that a
+// letter, left out; the space keeps its width when the ranges leave it out. Every texel of the sheet is white, the transparent ones too, so that a
 // filtered sample at a glyph's edge never mixes in black.
 TEST_F(ResourceListsTest, FontToolTakesRangesAndCodesAndKeepsTransparentTexelsWhite) {
   const fs::path tool = FontMaker();
@@ -460,7 +460,7 @@ TEST_F(ResourceListsTest, FontToolTakesRangesAndCodesAndKeepsTransparentTexelsWh
   fs::create_directories("fonts");
   const std::string make = tool.string() + " " + ttf + " 16 fonts/wide.png fonts/wide.xml ";
   EXPECT_NE(std::system((make + "41-5A 48G 2>/dev/null").c_str()), 0) << "not a hexadecimal code";
-  ASSERT_EQ(std::system((make + "20-7E 370-3FF 400-489 2026").c_str()), 0);
+  ASSERT_EQ(std::system((make + "21-7E 370-3FF 400-489 2026").c_str()), 0);
   const std::string log = Load("<image id='wide_sheet' file='fonts\\wide.png'/>"
                                "<font id='wide' file='fonts\\wide.xml' image='wide_sheet'/>");
   const graphics::CFont* font = Manager().GetFont(L"wide");
@@ -468,6 +468,7 @@ TEST_F(ResourceListsTest, FontToolTakesRangesAndCodesAndKeepsTransparentTexelsWh
   for (wchar_t c : {L'A', wchar_t(0x3A9), wchar_t(0x416), wchar_t(0x2026)})
     EXPECT_EQ(font->Glyphs.count(static_cast<std::uint16_t>(c)), 1u) << int(c);
   EXPECT_EQ(font->Glyphs.count(0x483), 0u) << "a combining mark";
+  EXPECT_GT(font->SpaceWidth, 0);
   graphics::CSurface* sheet = font->Glyphs.at(L'A').Surface;
   sheet->CreateBuffer();
   sheet->ReadBits();

@@ -109,6 +109,10 @@ bool RenderGlyphs(FT_Face face, const std::vector<unsigned long>& codes,
     metrics.padLeft = std::max(metrics.padLeft, 1 - g.left);
     glyphs.push_back(std::move(g));
   }
+  // Words keep their gaps when the ranges leave the space out.
+  if (metrics.space == 0 && FT_Load_Char(face, ' ', FT_LOAD_DEFAULT) == 0) {
+    metrics.space = Round26(face->glyph->advance.x);
+  }
   const int height = Round26(face->size->metrics.height);
   metrics.lineGap = std::max(0, height - metrics.ascent - metrics.descent);
   return !glyphs.empty();
