@@ -152,7 +152,10 @@ void CLevel::RunScript(int index) {
   if (!lua) return;
   // The script starts on the first line, so an error's line is the line in the script.
   const std::string chunk = ScriptChunkName("level", m_Id, "s" + std::to_string(index + 1));
-  if (!ReportAttributeScriptError(*lua, script, chunk)) lua->Run("function quest.on_box_take() " + script + "\nend", chunk);
+  // A script that does not compile runs nothing: quest.on_box_take still holds the other level
+  // script (or an earlier one), which must not run in its place.
+  if (ReportAttributeScriptError(*lua, script, chunk)) return;
+  lua->Run("function quest.on_box_take() " + script + "\nend", chunk);
   lua->TryCallLuaFunction("quest.on_box_take");
 }
 

@@ -183,8 +183,9 @@ void CScene::RunSceneScript() {
   tarn::lua::CLua* lua = GetLevelLua();
   if (!lua) return;
   const std::string chunk = ScriptChunkName("scene", m_Id, "script");
-  if (!ReportAttributeScriptError(*lua, m_Script, chunk))
-    lua->Run("function quest.on_show_scene(_current_scene) " + m_Script + "\nend", chunk);
+  // A script that does not compile runs nothing, not the last scene's script in its place.
+  if (ReportAttributeScriptError(*lua, m_Script, chunk)) return;
+  lua->Run("function quest.on_show_scene(_current_scene) " + m_Script + "\nend", chunk);
   lua->TryCallLuaFunction("quest.on_show_scene", this);
 }
 

@@ -353,6 +353,21 @@ TEST_F(LevelLuaTest, LevelScriptsRedefineOnBoxTakeAndEmptyOnesRunNothing) {
   EXPECT_EQ(level.GetLuaScript(CLevel::ScriptCount), "");
 }
 
+TEST_F(LevelLuaTest, AScriptThatDoesNotCompileRunsNoOtherInItsPlace) {
+  CLevel level;
+  level.SetLuaScript("calls = calls .. 'start;'", CLevel::ScriptStart);
+  level.SetLuaScript("this is not lua", CLevel::ScriptLevel);
+  level.RunStartLevelScript();
+  test::CaptureLog([&] { level.RunLevelScript(); });
+  EXPECT_EQ(Calls(), "start;");
+  CScene shown, broken;
+  shown.SetScript("calls = calls .. 'shown;'");
+  broken.SetScript("this is not lua");
+  shown.RunSceneScript();
+  test::CaptureLog([&] { broken.RunSceneScript(); });
+  EXPECT_EQ(Calls(), "start;shown;");
+}
+
 TEST_F(LevelLuaTest, SceneScriptGetsTheScene) {
   CScene scene;
   scene.RunSceneScript();
