@@ -165,7 +165,13 @@ void CBaseWindow::RemoveChildWindow() {
 }
 
 void CBaseWindow::LeaveModalLoop(CBaseWindow& window) {
-  if (!window.m_ModalEndRequested) window.EndModal(window.m_ModalResult);
+  // The windows shown over it left the screen with it: their loops end too, the innermost
+  // first, so that the loops outside it can end once it returns.
+  std::vector<WindowPtrT> chain;
+  for (CBaseWindow* at = &window; at; at = at->m_ChildWindow.get()) chain.emplace_back(at);
+  for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+    if (!(*at)->m_ModalEndRequested) (*at)->EndModal((*at)->m_ModalResult);
+  }
 }
 
 void CBaseWindow::OnShow() {}

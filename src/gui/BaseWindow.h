@@ -54,7 +54,8 @@ class CBaseWindow : public CBaseWidget {
   // Whether this window is window or one of the windows shown over it.
   bool IsInChainOf(const CBaseWindow& window) const;
   // A modal window that is no longer shown can never be answered: its loop ends with the
-  // answer it has (nothing happens to a window that is not modal or has asked to end).
+  // answer it has, and so do the loops of the windows shown over it (nothing happens to a
+  // window that is not modal or has asked to end).
   static void LeaveModalLoop(CBaseWindow& window);
   template <class Call>
   bool RouteKeyEvent(Call call);

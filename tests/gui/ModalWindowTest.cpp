@@ -124,5 +124,20 @@ TEST_F(ModalWindowTest, AnOuterModalWindowEndsAfterTheInnerOne) {
   EXPECT_EQ(loop.frames, 2);
 }
 
+// A dialog that leaves the screen while another modal window lies over it takes that window
+// with it: the inner loop ends too, and then the dialog's own.
+TEST_F(ModalWindowTest, AModalWindowThatLeavesTheScreenEndsTheLoopsOfTheWindowsOverIt) {
+  int innerResult = -1;
+  loop.frame = [&](int depth) {
+    if (depth == 1)
+      innerResult = dialog->DoModal(inner);
+    else
+      main->RemoveChildWindow();
+  };
+  EXPECT_EQ(main->DoModal(dialog), 0);
+  EXPECT_EQ(innerResult, 0);
+  EXPECT_EQ(loop.frames, 2);
+}
+
 }  // namespace
 }  // namespace tarn::gui::test
