@@ -63,6 +63,21 @@ void FanTriangulate(const ClipPolygonT& polygon, ClipPolygonT& triangles) {
   }
 }
 
+namespace {
+
+// 1 or -1 as Orientation gives for the corners of a convex polygon taken in order, from twice
+// its signed area; 0 when it encloses none.
+int Winding(const ClipPolygonT& polygon) {
+  double twiceArea = 0.0;
+  for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    twiceArea += static_cast<double>(polygon[j].X) * polygon[i].Y -
+                 static_cast<double>(polygon[i].X) * polygon[j].Y;
+  }
+  return twiceArea > 0.0 ? 1 : (twiceArea < 0.0 ? -1 : 0);
+}
+
+}  // namespace
+
 void CPolygonClipper::ClipPolygon(const ClipPolygonT& clip, const ClipPolygonT& subject,
                                   ClipPolygonT& result) {
   result.clear();
@@ -70,9 +85,11 @@ void CPolygonClipper::ClipPolygon(const ClipPolygonT& clip, const ClipPolygonT& 
   if (subject.size() <= 2 || n < 3) {
     return;
   }
-  // Edges are walked so that the inside lies on the positive side of every edge line.
+  // Edges are walked so that the inside lies on the positive side of every edge line. The
+  // winding is read from the signed area of the whole polygon: an intersection of quads may
+  // begin with two points a rounding error apart, whose turn with the third says nothing.
   m_Lines.clear();
-  if (Orientation(clip[0], clip[1], clip[2]) == 1) {
+  if (Winding(clip) == 1) {
     m_Lines.push_back(LineThrough(clip[0], clip[n - 1]));
     for (size_t i = n - 1; i > 0; --i) {
       m_Lines.push_back(LineThrough(clip[i], clip[i - 1]));

@@ -94,6 +94,25 @@ TEST(PolygonClipperTest, ClipsIdenticallyForBothWindings) {
   }
 }
 
+// The intersection of a square and a turned square whose corner lies on the square's edge:
+// its first two points are a rounding error apart, and their turn with the third is the
+// opposite of the polygon's winding.
+TEST(PolygonClipperTest, WindingComesFromTheWholeClipPolygon) {
+  const ClipPolygonT clip = {{282.5500183105469f, 200.00001525878906f},
+                             {400.0018005371094f, 200.0f},
+                             {400.0f, 199.99815368652344f},
+                             {400.0f, 326.1058044433594f},
+                             {331.1675109863281f, 392.4205627441406f},
+                             {211.62063598632812f, 268.3349914550781f}};
+  const ClipPolygonT triangle = {{300, 250}, {350, 250}, {320, 300}};
+  CPolygonClipper clipper;
+  for (const ClipPolygonT& c : {clip, Reversed(clip)}) {
+    ClipPolygonT result;
+    clipper.ClipPolygon(c, triangle, result);
+    EXPECT_TRUE(SameCycle(result, triangle)) << "got " << result.size() << " points";
+  }
+}
+
 TEST(PolygonClipperTest, EightCornerClipCutsEveryCornerOffABigSquare) {
   CPolygonClipper clipper;
   ClipPolygonT forward;

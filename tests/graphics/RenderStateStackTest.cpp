@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "graphics/RenderStateStack.h"
 
 namespace tarn::graphics {
@@ -71,6 +73,29 @@ TEST(RenderStateStackTest, ApplyMatrixAppliesTheNewMatrixFirst) {
   p *= states.GetMatrix();
   EXPECT_FLOAT_EQ(p.X, 22.0f);  // translated first, then scaled
   EXPECT_FLOAT_EQ(p.Y, 2.0f);
+}
+
+// A square turned 45 degrees about its centre, then a panel whose left edge runs along the
+// square's centre line: the narrowed clip begins with two points a rounding error apart. What
+// lies inside both must still be drawn.
+TEST(RenderStateStackTest, ClipOfATurnedSquareAndAPanelOnItsCentreLineKeepsItsInside) {
+  for (float half = 42.0f; half <= 76.0f; half += 2.0f) {
+    SCOPED_TRACE(half);
+    const float cx = 255.0f;
+    const float cy = 380.0f;
+    const misc::Matrix<float> turn = misc::MatrixTranslation(-cx, -cy) *
+                                     misc::MatrixRotation(static_cast<float>(M_PI / 4)) *
+                                     misc::MatrixTranslation(cx, cy);
+    ClipPolygonT diamond = Quad(cx - half, cy - half, cx + half, cy + half);
+    for (ClipPoint& p : diamond) p *= turn;
+    CRenderStateStack states;
+    CPolygonClipper clipper;
+    states.NarrowClip(diamond, clipper);
+    states.NarrowClip(Quad(cx, cy - 40, cx + 100, cy + 160), clipper);
+    ClipPolygonT result;
+    clipper.ClipPolygon(states.GetClip(), {{cx + 5, cy - 5}, {cx + 20, cy - 5}, {cx + 5, cy + 10}}, result);
+    EXPECT_EQ(result.size(), 3u);
+  }
 }
 
 }  // namespace
