@@ -143,8 +143,12 @@ const corvane::Doc kImageDocs[] = {
     {"Load",
      "sets texture (\"image_id\"), rectangle, source rectangle, angle, scale and colour from a settings group; "
      "false when the texture is missing"},
-    {"Init", "restarts the animation of an animated texture from its start"},
-    {"SetTexture", "(texture or texture id, reset): shows another texture; reset restarts its animation"},
+    {"Init",
+     "restarts the animation of an animated texture from its start; with a texture, also puts back the whole "
+     "picture at its own size at (0, 0), scale 1, white, no flags and no transformation"},
+    {"SetTexture",
+     "(texture or texture id, reset): shows another texture; reset restarts its animation and puts back "
+     "rectangle, source rectangle, scale, colour, flags and transformation as Init does"},
     {"GetTexture", "the texture shown, nil for none"},
     {"GetTextureSize", "the texture's width and height in pixels, (0, 0) without a texture"},
     {"Draw", "draws the picture into its rectangle, or into the rectangle given"},
