@@ -109,7 +109,9 @@ std::optional<std::uint32_t> PictureCrc(std::uint32_t crc, const std::wstring& f
   const std::wstring fullName = tarn::misc::CurrentDirectoryPrefix() + file;
   tarn::misc::CFilePak& pak = tarn::misc::CFilePak::Instance();
   tarn::misc::CFilePak::FileView view;
-  if (pak.IsOpen() && pak.GetFile(tarn::misc::PackName(fullName), view)) return tarn::misc::UpdateCRC(crc, view.GetData(), view.GetSize());
+  if (pak.IsOpen() && pak.GetFile(tarn::misc::PackName(fullName), view)) {
+    return tarn::misc::UpdateCRC(crc, view.GetData(), view.GetSize());
+  }
   tarn::misc::CMappedFile mapped;
   if (!tarn::misc::CMappedFileSystem::Open(fullName, mapped)) return std::nullopt;
   return tarn::misc::UpdateCRC(crc, mapped.GetData(), mapped.GetSize());

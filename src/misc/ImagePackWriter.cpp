@@ -116,9 +116,17 @@ FolderPackResult BuildFolderPack(const std::string& osRoot) {
   std::string pack;
   if (!BuildImagePack(packed, pack)) return result;
   fs::create_directories(root / "out_img_files", error);
-  result.written =
-      platform::WriteOsFileSafely((root / "out_img_files" / "images.pak").string(), pack) &&
-      platform::WriteOsFileSafely((root / "surfaces.dat").string(), BuildSurfaceTable(records));
+  // Both files are written in full before either replaces its old one: a pack beside the
+  // table of another would give its pictures the wrong sizes.
+  platform::SafeFile packFile((root / "out_img_files" / "images.pak").string());
+  platform::SafeFile tableFile((root / "surfaces.dat").string());
+  if (!packFile.Write(pack)) {
+    result.unwritten = "out_img_files/images.pak";
+  } else if (!tableFile.Write(BuildSurfaceTable(records))) {
+    result.unwritten = "surfaces.dat";
+  } else {
+    result.written = packFile.Commit() && tableFile.Commit();
+  }
   result.packed = packed.size();
   result.listed = records.size();
   return result;

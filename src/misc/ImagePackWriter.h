@@ -25,6 +25,7 @@ std::string BuildSurfaceTable(const std::vector<SurfaceRecord>& records);
 
 struct FolderPackResult {
   bool written = false;
+  std::string unwritten;              // the file that could not be written, when one could not
   std::size_t packed = 0;             // PNG and JPEG files in the pack
   std::size_t listed = 0;             // records of the surface table (GIF files too)
   std::vector<std::string> skipped;   // pictures whose size could not be read

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <png.h>
 #include <tuple>
@@ -264,6 +265,22 @@ TEST_F(FilePakTest, FolderPackHoldsPngAndJpegAndListsGifToo) {
   const std::map<std::wstring, std::pair<int, int>> expected{
       {L"pics\\Sub\\b.JPG", {8, 6}}, {L"pics\\a.png", {5, 4}}, {L"pics\\c.gif", {6, 3}}, {L"pics\\linked.png", {5, 4}}};
   EXPECT_EQ(table, expected);
+}
+
+// A table that may not be replaced keeps the pack from being replaced too: a new pack beside
+// the old table would give its pictures the old sizes.
+TEST_F(FilePakTest, FolderPackWritesNeitherFileWhenOneCannotBeWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  std::vector<std::uint32_t> pixels;
+  WriteBytes("a.png", test::MakePng({PNG_COLOR_TYPE_RGB, 8}, 5, 4, pixels));
+  WriteBytes("out_img_files/images.pak", "old pack");
+  WriteBytes("surfaces.dat", "old table");
+  fs::permissions("surfaces.dat", fs::perms::owner_read);
+  const FolderPackResult result = BuildFolderPack(m_Root.string());
+  EXPECT_FALSE(result.written);
+  EXPECT_EQ(result.unwritten, "surfaces.dat");
+  std::ifstream pack("out_img_files/images.pak");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(pack), {}), "old pack");
 }
 
 TEST_F(FilePakTest, EmptyFolderGivesAnEmptyPack) {

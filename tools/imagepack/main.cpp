@@ -17,7 +17,12 @@ int main(int argc, char** argv) {
     for (const std::string& skipped : result.skipped)
       std::fprintf(stderr, "imagepack: cannot read the size of %s, left out\n", skipped.c_str());
     if (!result.written) {
-      std::fprintf(stderr, "imagepack: cannot write the pack or the surface table\n");
+      if (result.unwritten.empty()) {
+        std::fprintf(stderr, "imagepack: cannot write the pack or the surface table\n");
+      } else {
+        std::fprintf(stderr, "imagepack: cannot write %s; the pack and the surface table are as they were\n",
+                     result.unwritten.c_str());
+      }
       return 1;
     }
     std::printf("imagepack: %zu pictures packed, %zu listed\n", result.packed, result.listed);
