@@ -234,6 +234,17 @@ bool BuildTexture(CResourceManager& resources, const CSettingsGroup& entry,
   const int frames = cols * rows;
   const std::vector<float> delays = FrameDelays(entry.GetValue(L"frame_delay"), frames);
   std::vector<unsigned> map = FrameMap(entry.GetValue(L"frame_map"), frames);
+  // Both leave an animation that never shows a pixel; say so, as nothing else would.
+  if (frameWidth == 0 || frameHeight == 0) {
+    GetLog().LogFormat(Warning,
+                       L"The image \"%s\" cuts its %ix%i picture into %ix%i frames: every frame is empty",
+                       entry.GetValue(L"id"), width, height, cols, rows);
+  }
+  if (map.empty()) {
+    GetLog().LogFormat(Warning,
+                       L"The image \"%s\" has a frame_map \"%s\" that names none of its %i frames: it shows nothing",
+                       entry.GetValue(L"id"), entry.GetValue(L"frame_map"), frames);
+  }
   if (animType == L"once") {
     texture.SetOnce(true);
   } else {

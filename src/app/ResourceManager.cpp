@@ -217,7 +217,9 @@ CSurface* CResourceManager::LoadSurface(const std::wstring& path, bool mipmaps,
     if (existing) HoldForLoad(existing);
   }
   if (existing) {
-    if (mipmaps && existing->GetMipCount() == 0) {
+    // A surface asked for with mipmaps may have no mip levels (a picture that is not a square
+    // of a power of two, or one not loaded yet): only a first load without them is worth a word.
+    if (mipmaps && !(existing->GetFlags() & FlagMipmaps)) {
       GetLog().LogFormat(Warning,
                          L"Surface '%s' was load without mipmaps first, asked to load with them "
                          L"next",

@@ -129,6 +129,19 @@ TEST_F(ResourceListsTest, FrameDelaysAndMaps) {
   EXPECT_EQ(Texture(L"t8").GetFrames()[3].texture.GetPart(0)->sourceY, 2);
 }
 
+TEST_F(ResourceListsTest, AnimationThatShowsNothingIsAWarning) {
+  const std::string log = Load("<image id='narrow' file='pics\\strip.png' cols='20' frame_delay='10'/>"
+                               "<image id='unmapped' file='pics\\strip.png' cols='4' frame_map='4,-1'/>"
+                               "<image id='fine' file='pics\\strip.png' cols='4' frame_map='3,x'/>");
+  EXPECT_NE(log.find("[core 20] The image \"narrow\" cuts its 16x4 picture into 20x1 frames"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("[core 20] The image \"unmapped\" has a frame_map \"4,-1\" that names none of its 4 frames"),
+            std::string::npos) << log;
+  EXPECT_EQ(log.find("\"fine\""), std::string::npos) << log;
+  EXPECT_EQ(Texture(L"narrow").GetFrames().size(), 20u);
+  EXPECT_EQ(Texture(L"unmapped").GetTexture(0.0f), nullptr);
+}
+
 TEST_F(ResourceListsTest, SingleFrameCases) {
   const std::string log = Load("<image id='none' file='pics\\strip.png' cols='4' anim_type='none'/>"
                                "<image id='negative' file='pics\\strip.png' cols='-3' rows='-1'/>"

@@ -150,6 +150,19 @@ TEST_F(ResourceManagerTest, LoadSurfaceFromLooseFilesAndTwice) {
   EXPECT_EQ(m_Manager->GetSurfacePath(loose), L"");
 }
 
+TEST_F(ResourceManagerTest, SurfaceAskedWithMipmapsAgainIsNoWarning) {
+  // A 3 x 2 picture has no mip levels, neither before it is loaded nor after.
+  CSurface* loose = m_Manager->LoadSurface(Full(L"pics\\loose.png"), true, true);
+  ASSERT_NE(loose, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(m_Manager->LoadSurface(Full(L"pics\\loose.png"), true, true), loose);
+  EXPECT_EQ(m_Manager->LoadSurface(Full(L"pics\\loose.png"), true, false), loose);
+  EXPECT_EQ(m_Manager->LoadSurface(Full(L"pics\\loose.png"), true, false), loose);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("was load without mipmaps first"), std::string::npos) << said;
+  EXPECT_EQ(loose->GetMipCount(), 0);
+}
+
 TEST_F(ResourceManagerTest, OnDemandSurfaceLoadsUnloadsAndReloads) {
   CSurface* loose = m_Manager->LoadSurface(Full(L"pics\\loose.png"), false, true);
   ASSERT_NE(loose, nullptr);
