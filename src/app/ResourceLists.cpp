@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cwchar>
 #include <map>
-#include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "app/ResourceManager.h"
@@ -334,30 +332,17 @@ void ReadMetrics(const CSettingsGroup& metrics, CFont& font) {
   metrics.ReadInt(L"LineGap", font.LineSpacing);
 }
 
-// A number key of a sound entry; one that is no number fails the entry with its key and text.
-template <class T>
-T SoundNumber(const CSettingsGroup& entry, const wchar_t* key) {
-  try {
-    if constexpr (std::is_same_v<T, int>)
-      return entry.GetInt(key);
-    else
-      return entry.GetFloat(key);
-  } catch (const std::exception&) {
-    throw std::runtime_error(platform::WideToUtf8(key) + "=\"" + platform::WideToUtf8(entry.GetValue(key)) + "\"");
-  }
-}
-
 bool LoadSound(sound::CAudioManager* audio, const CSettingsGroup& entry) {
   const std::wstring& id = entry.GetValue(L"id");
   const bool onDemand = Contains(EnclosingFlags(entry, L"sound_group"), L"load_on_demand");
   // Every key converts before the type is made, so a bad one leaves no half-set type.
-  const int maxConcurrent = SoundNumber<int>(entry, L"max_concurrent_sound_play");
-  const float balance = SoundNumber<float>(entry, L"balance");
-  const float volume = SoundNumber<float>(entry, L"volume");
-  const int priority = SoundNumber<int>(entry, L"priority");
-  const int repeat = SoundNumber<int>(entry, L"repeat");
-  const float delay = SoundNumber<float>(entry, L"concurrent_sound_play_delay");
-  const float speed = SoundNumber<float>(entry, L"speed");
+  const int maxConcurrent = entry.GetInt(L"max_concurrent_sound_play");
+  const float balance = entry.GetFloat(L"balance");
+  const float volume = entry.GetFloat(L"volume");
+  const int priority = entry.GetInt(L"priority");
+  const int repeat = entry.GetInt(L"repeat");
+  const float delay = entry.GetFloat(L"concurrent_sound_play_delay");
+  const float speed = entry.GetFloat(L"speed");
   if (entry.GetValue(L"file").empty()) {
     ReportMissingKey(entry, L"file", L"it is left out");
     return false;
@@ -500,7 +485,7 @@ bool LoadFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& f
   try {
     return BuildFont(resources, entry, font);
   } catch (const std::exception& error) {
-    GetLog().LogFormat(Error, L"Font '%s' skipped: a value is not a number (%S)", entry.GetValue(L"id"),
+    GetLog().LogFormat(Error, L"Font '%s' skipped: %S", entry.GetValue(L"id"),
                        error.what());
     return false;
   }
@@ -531,7 +516,7 @@ void LoadResource(CResourceManager& resources, sound::CAudioManager* audio,
   try {
     LoadEntry(resources, audio, element, id);
   } catch (const std::exception& error) {
-    GetLog().LogFormat(Error, L"Resource %s \"%s\" skipped: a value is not a number (%S)", kind, id,
+    GetLog().LogFormat(Error, L"Resource %s \"%s\" skipped: %S", kind, id,
                        error.what());
     resources.RememberLeftOut(element);
   }

@@ -75,9 +75,25 @@ void ScanFloats(const std::wstring& text, float& x, float& y) {
   }
 }
 
+// The conversion's bad-cast error, saying which value it was: `name="text" is not a number`.
+class CNotANumber : public boost::bad_lexical_cast {
+ public:
+  CNotANumber(std::wstring_view name, const std::wstring& text)
+      : m_What(platform::WideToUtf8(name) + "=\"" + platform::WideToUtf8(text) + "\" is not a number") {}
+  const char* what() const noexcept override { return m_What.c_str(); }
+
+ private:
+  std::string m_What;
+};
+
 template <class T>
-T LexicalValue(const std::wstring& text) {
-  return text.empty() ? T() : boost::lexical_cast<T>(text);
+T LexicalValue(std::wstring_view name, const std::wstring& text) {
+  if (text.empty()) return T();
+  try {
+    return boost::lexical_cast<T>(text);
+  } catch (const boost::bad_lexical_cast&) {
+    throw CNotANumber(name, text);
+  }
 }
 
 }  // namespace
@@ -287,13 +303,13 @@ void CSettingsGroup::GetValueIfExists(std::wstring_view name, std::string& targe
   if (const Value* value = FindValue(name)) target = platform::WideToUtf8(value->text.GetText());
 }
 
-int CSettingsGroup::GetInt(std::wstring_view name) const { return LexicalValue<int>(GetValue(name)); }
+int CSettingsGroup::GetInt(std::wstring_view name) const { return LexicalValue<int>(name, GetValue(name)); }
 
 unsigned CSettingsGroup::GetUnsigned(std::wstring_view name) const {
-  return LexicalValue<unsigned>(GetValue(name));
+  return LexicalValue<unsigned>(name, GetValue(name));
 }
 
-float CSettingsGroup::GetFloat(std::wstring_view name) const { return LexicalValue<float>(GetValue(name)); }
+float CSettingsGroup::GetFloat(std::wstring_view name) const { return LexicalValue<float>(name, GetValue(name)); }
 
 void CSettingsGroup::ReadInt(std::wstring_view name, int& target) const {
   if (IsValue(name)) target = GetInt(name);

@@ -403,7 +403,7 @@ TEST_F(ResourceListsTest, AFontMetricThatIsNoNumberRefusesTheFont) {
   const std::string log = Load("<image id='sheet' file='pics\\sheet.png'/>"
                                "<font id='bad' file='fonts\\bad.xml' image='sheet'/>");
   EXPECT_EQ(Manager().GetFont(L"bad"), nullptr);
-  EXPECT_NE(log.find("Font 'bad' skipped: a value is not a number"), std::string::npos) << log;
+  EXPECT_NE(log.find("Font 'bad' skipped: Space=\"wide\" is not a number"), std::string::npos) << log;
   CSettingsGroup entry(L"font");
   entry.AddValue(L"id", L"bad");
   entry.AddValue(L"file", L"fonts\\bad.xml");

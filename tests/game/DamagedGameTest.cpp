@@ -518,7 +518,7 @@ end
        {{"sounds/click.wav", SilentWav()},
         {"properties/sounds.xml", kSoundMistakes}},
        {"[core 20] Sound \"click\" already loaded. (Another <sound id=\"click\"> is left out.)",
-        "[core 30] Resource sound \"loud\" skipped: a value is not a number (volume=\"loud\")",
+        "[core 30] Resource sound \"loud\" skipped: volume=\"loud\" is not a number",
         "[core 20] <sond id=\"ding\" file=\"sounds/click.wav\"> is no image, font or sound entry: it is left out"}},
       {"values of a window that are no numbers or colours, in a window loaded twice",
        {{"scripts/main.lua", menuTwice},
@@ -588,7 +588,9 @@ end
     for (const std::string& line : mistake.lines) {
       const std::size_t at = log.find(line);
       EXPECT_NE(at, std::string::npos) << line << "\n" << log;
-      if (at != std::string::npos) EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "twice: " << line << "\n" << log;
+      if (at != std::string::npos) {
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "twice: " << line << "\n" << log;
+      }
     }
   }
 }
@@ -741,7 +743,7 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
        {{"sounds/click.wav", SilentWav()},
         {"properties/sounds.xml", kSoundMistakes}},
        {"Sound \"click\" already loaded. (Another <sound id=\"click\"> is left out.)",
-        "Resource sound \"loud\" skipped: a value is not a number (volume=\"loud\")",
+        "Resource sound \"loud\" skipped: volume=\"loud\" is not a number",
         "<sond id=\"ding\" file=\"sounds/click.wav\"> is no image, font or sound entry: it is left out"}},
       {"templates naming pictures, fonts and sounds that nothing loaded",
        {{"properties/guitemplates.xml", kTemplateMistakes}},

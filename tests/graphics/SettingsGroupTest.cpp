@@ -121,6 +121,13 @@ TEST(SettingsGroupValues, TypedReads) {
   EXPECT_EQ(g.GetUnsigned(L"twelve"), 12u);
   EXPECT_THROW(g.GetInt(L"bad"), boost::bad_lexical_cast);
   EXPECT_THROW(g.GetFloat(L"bad"), boost::bad_lexical_cast);
+  // The error names the value and its text, for the log line or script error that shows it.
+  try {
+    g.GetUnsigned(L"bad");
+    ADD_FAILURE() << "no error";
+  } catch (const boost::bad_lexical_cast& error) {
+    EXPECT_STREQ(error.what(), "bad=\"12px\" is not a number");
+  }
   EXPECT_FLOAT_EQ(g.GetFloat(L"f"), 2.5f);
   EXPECT_FALSE(g.GetBool(L"True"));
   EXPECT_TRUE(g.GetBool(L"true"));
