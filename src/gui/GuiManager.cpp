@@ -90,6 +90,7 @@ void CGuiManager::Shutdown() {
   m_PendingMainWindow = nullptr;
   m_PointerWindows.clear();
   m_PressedWindow = nullptr;
+  m_CaptureWindow = nullptr;
 }
 
 CBaseWindow* CGuiManager::GetTopWindow() const {
@@ -251,6 +252,16 @@ void CGuiManager::SendMouse(const misc::IntVector& client, Send send) {
   }
 }
 
+misc::IntVector CGuiManager::PointIn(const CBaseWindow& target, const misc::IntVector& client) const {
+  misc::IntVector point = ClientToGui(client);
+  for (const CBaseWindow* window = m_MainWindow.get(); window; window = window->GetChildWindow().get()) {
+    point = window->AdaptPos(point);
+    if (window == &target) return point;
+  }
+  // No longer shown: it was the main window when it took the press.
+  return target.AdaptPos(ClientToGui(client));
+}
+
 void CGuiManager::ChangeCapture(platform::HWND window, int change) {
   // A release without its press (the press went to another program) changes nothing.
   if (m_CaptureCount + change < 0) return;
@@ -287,6 +298,7 @@ void CGuiManager::RouteMessage(platform::HWND window, platform::UINT message, WP
   using Button = CBaseWidget::MouseButtons;
   const misc::IntVector point = PointFromLParam(lParam);
   const auto press = [&](Button button) {
+    if (m_CaptureCount == 0) m_CaptureWindow = GetTopWindow();
     ChangeCapture(window, 1);
     SendMouse(point, [&](CBaseWindow& w, const misc::IntVector& p, bool b) {
       w.OnMouseDown(p, button, MouseModifiers(wParam), b);
@@ -297,6 +309,12 @@ void CGuiManager::RouteMessage(platform::HWND window, platform::UINT message, WP
     SendMouse(point, [&](CBaseWindow& w, const misc::IntVector& p, bool b) {
       w.OnMouseUp(p, button, MouseModifiers(wParam), b);
     });
+    // A window covered or replaced while the button was held still ends what the press began
+    // there (a pressed button, a drag): its subscribers hear of the release.
+    const WindowPtrT pressed = m_CaptureCount == 0 ? std::exchange(m_CaptureWindow, nullptr) : m_CaptureWindow;
+    if (pressed && pressed.get() != GetTopWindow() && IsRoutable(*pressed)) {
+      pressed->CBaseWidget::OnMouseUp(PointIn(*pressed, point), button, MouseModifiers(wParam), true);
+    }
   };
   const auto key = [&](bool down) {
     if (!IsMainWindowUsable()) return;
@@ -332,6 +350,7 @@ void CGuiManager::RouteMessage(platform::HWND window, platform::UINT message, WP
       release(CBaseWidget::MiddleButton);
       break;
     case platform::WM_LBUTTONDBLCLK:
+      if (m_CaptureCount == 0) m_CaptureWindow = GetTopWindow();
       ChangeCapture(window, 1);
       // The second click of a pair belongs to the window that took the first. When that click
       // closed it or opened another, what now lies under the pointer never asked for it.

@@ -46,6 +46,7 @@ class CGuiManager : public core::IGuiManager {
   // Sends a mouse event twice: once to the window under the pointer, once as a broadcast.
   template <class Send>
   void SendMouse(const misc::IntVector& client, Send send);
+  misc::IntVector PointIn(const CBaseWindow& target, const misc::IntVector& client) const;
   void Character(platform::WPARAM code, int keyData);
   void UpdateWindows();
   // The chain of windows from the main window to the top one, as the pointer meets it.
@@ -81,6 +82,9 @@ class CGuiManager : public core::IGuiManager {
   bool m_PointerStale = false;
   // The top window when the left button was last pressed.
   WindowPtrT m_PressedWindow;
+  // The top window when the buttons went down: it hears of their release even when another
+  // window has come over it (or taken its place) in between.
+  WindowPtrT m_CaptureWindow;
   // The first half of a character sent as a UTF-16 surrogate pair; 0 when none.
   platform::WPARAM m_PendingHighSurrogate = 0;
 };

@@ -299,6 +299,55 @@ TEST_F(PointerTest, TheSecondClickOfAPairStaysWithTheWindowThatTookTheFirst) {
   EXPECT_EQ(tower->doubleClicks, 1);
 }
 
+// Follows a press as a slider's thumb or a button does: pressed by a press on it, let go by the
+// release it subscribes to, wherever that comes.
+class CDragBox : public CWidget {
+ public:
+  CDragBox(float x, float y) : CWidget(L"", 0, BroadcastOnMouseUp) {
+    SetOffset(x, y);
+    SetSize(100, 40);
+  }
+  bool OnMouseDown(const misc::IntVector&, MouseButtons, int, bool broadcast) override {
+    if (!broadcast) held = true;
+    return !broadcast;
+  }
+  bool OnMouseUp(const misc::IntVector& p, MouseButtons, int, bool broadcast) override {
+    if (broadcast && held) {
+      held = false;
+      releasedAt = p;
+    }
+    return false;
+  }
+  bool held = false;
+  misc::IntVector releasedAt;
+};
+
+// A dialog that opens (or a screen that replaces the window) while the button is held does not
+// leave the press of the window beneath hanging: its release still ends it, at its point.
+TEST_F(PointerTest, AReleaseReachesTheWindowThatTookThePress) {
+  boost::intrusive_ptr<CDragBox> thumb(new CDragBox(400, 500));
+  menu->AddWidget(thumb);
+  Send(platform::WM_MOUSEMOVE, 0, Point(420, 510));
+  Send(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, Point(420, 510));
+  ASSERT_TRUE(thumb->held);
+  menu->AddChildWindow(dialog);  // a key or a timer opens it while the button is held
+  manager.Update();
+  Send(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, Point(300, 510));
+  Send(platform::WM_LBUTTONUP, 0, Point(300, 510));
+  EXPECT_FALSE(thumb->held);
+  EXPECT_EQ(thumb->releasedAt, misc::IntVector(-100, 10));
+  menu->RemoveChildWindow();
+  manager.Update();
+
+  WindowPtrT level = MakeScreen(L"level", boost::intrusive_ptr<CHoverBox>(new CHoverBox(0, 0)));
+  Send(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, Point(420, 510));
+  manager.SetMainWindow(level);
+  manager.Update();
+  Send(platform::WM_LBUTTONUP, 0, Point(420, 510));
+  EXPECT_FALSE(thumb->held) << "the screen was replaced while the button was held";
+  EXPECT_EQ(manager.GetCaptureCount(), 0);
+}
+
 // A widget whose handler throws is reported on the gui channel; later messages still arrive.
 TEST_F(GuiManagerTest, AThrowingHandlerIsLoggedAndTheGameGoesOn) {
   class CThrowingWindow : public CRecordingWindow {
