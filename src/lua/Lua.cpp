@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,24 @@ std::unordered_map<std::wstring, CLua*>& Registry() {
   return registry;
 }
 
+// os.setlocale, but for the numbers and the character classes: the engine and Lua itself read
+// and write numbers in the "C" form, and a comma for the decimal point would go into every file
+// written afterwards. A change of those is refused as Lua refuses any locale it cannot set (nil);
+// dates, collation and money follow what the script asks, and every query is answered.
+int SetLocaleButNumbers(lua_State* state) {
+  const char* category = luaL_optstring(state, 2, "all");
+  if (!lua_isnoneornil(state, 1) &&
+      (std::strcmp(category, "all") == 0 || std::strcmp(category, "numeric") == 0 ||
+       std::strcmp(category, "ctype") == 0)) {
+    lua_pushnil(state);
+    return 1;
+  }
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, lua_gettop(state) - 1, 1);
+  return 1;
+}
+
 }  // namespace
 
 CLua::CLua(const std::wstring& id, bool watchFiles)
@@ -48,6 +67,12 @@ void CLua::Open() {
   // The library opener leaves its table on the stack; a call drops it.
   lua_pushcfunction(m_State, &luaopen_lfs);
   if (lua_pcall(m_State, 0, 0, 0) != 0) lua_pop(m_State, 1);
+  lua_getglobal(m_State, "os");
+  if (lua_istable(m_State, -1)) {
+    lua_getfield(m_State, -1, "setlocale");
+    lua_pushcclosure(m_State, &SetLocaleButNumbers, 1);
+    lua_setfield(m_State, -2, "setlocale");
+  }
   lua_settop(m_State, 0);
 }
 

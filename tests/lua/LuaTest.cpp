@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,6 +88,21 @@ TEST_F(LuaTest, StateHasStandardLibrariesAndFileSystem) {
   EXPECT_EQ(lua_gettop(lua.GetLuaState()), 0);
   EXPECT_TRUE(lua.Run("assert(type(lfs.currentdir) == 'function' and string and io and os and debug)"));
   EXPECT_TRUE(lua.Run(L"assert(__cast and __const and ___CORVANE_HOST_PTR)"));
+  EXPECT_TRUE(errors.empty());
+}
+
+// A script may localise dates, but not numbers: the files the engine writes keep "." whatever
+// the player's locale is.
+TEST_F(LuaTest, ScriptsCannotChangeHowNumbersAreWritten) {
+  CLua lua(L"", false);
+  EXPECT_TRUE(lua.Run(R"(
+    assert(os.setlocale("") == nil and os.setlocale("", "numeric") == nil and os.setlocale("C", "ctype") == nil)
+    assert(os.setlocale(nil, "numeric") == "C" and os.setlocale() ~= nil)
+    assert(os.setlocale("C", "time") == "C" and os.setlocale("", "collate") ~= nil)
+    assert(tostring(0.5) == "0.5" and tonumber("2.25") == 2.25)
+    assert(not pcall(os.setlocale, "C", "no such category"))
+  )"));
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
   EXPECT_TRUE(errors.empty());
 }
 
