@@ -171,6 +171,13 @@ void CApplication::MakeAppDataFolder() {
   if (GetOSVersion().Code <= 5) return;
   const std::wstring base = platform::GetCommonAppDataFolder();
   m_AppDataFolder = misc::AppendPath(misc::AppendPath(base, m_Company), m_Product);
+  // Paths are wide text inside the program: bytes that are no UTF-8 name another folder.
+  if (base.find(L'\uFFFD') != std::wstring::npos) {
+    GetLog().LogFormat(Error,
+                       L"The data folder (XDG_DATA_HOME, else HOME) is not UTF-8 text: the saves go to \"%s\", "
+                       L"with U+FFFD for each byte that is no UTF-8",
+                       platform::ToLogPath(m_AppDataFolder));
+  }
   if (m_Company.empty() || m_Product.empty()) {
     // The single-instance lock is named by the product alone.
     GetLog().LogFormat(Error,

@@ -162,6 +162,20 @@ TEST_F(ApplicationTest, StartsReadsItsSettingsAndShutsDownOnce) {
   EXPECT_EQ(log.find("Shutdown complete"), log.rfind("Shutdown complete"));
 }
 
+// A data folder named in bytes that are no UTF-8 cannot be named inside the program: the saves
+// go to a folder of another name, and the log says so.
+TEST_F(ApplicationTest, ADataFolderThatIsNoUtf8IsSaid) {
+  WriteGameXml();
+  const fs::path latin1 = m_Folder / "caf\xE9";
+  fs::create_directories(latin1);
+  setenv("XDG_DATA_HOME", latin1.c_str(), 1);
+  testing::internal::CaptureStderr();
+  Start();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("The data folder (XDG_DATA_HOME, else HOME) is not UTF-8 text: the saves go to"),
+            std::string::npos) << log;
+}
+
 // The platform layer sits below the log channels: the application gives it the sink that
 // hands each of its lines to the channel it names.
 TEST_F(ApplicationTest, PlatformLinesReachTheirChannels) {
