@@ -94,10 +94,10 @@ void Controls() {
   }
   Save(button, "pictures/button.png");
 
-  CCanvas panel(120, 120);
-  panel.FillRoundRect(0, 0, 120, 120, 24, Rgba{20, 16, 40, 230});
-  panel.FillRoundRect(4, 4, 112, 112, 20, Rgba{62, 48, 96, 240});
-  panel.FillRoundRect(10, 10, 100, 100, 14, Rgba{44, 34, 74, 240});
+  CCanvas panel(72, 72);  // no taller than the toast (84), so that it is always drawn as a box
+  panel.FillRoundRect(0, 0, 72, 72, 24, Rgba{20, 16, 40, 230});
+  panel.FillRoundRect(4, 4, 64, 64, 20, Rgba{62, 48, 96, 240});
+  panel.FillRoundRect(10, 10, 52, 52, 14, Rgba{44, 34, 74, 240});
   Save(panel, "pictures/panel.png");
 
   CCanvas edit(300, 40);
