@@ -146,7 +146,15 @@ void CGuiManager::RefreshPointer() {
 
 void CGuiManager::UpdateWindows() {
   if (m_PendingMainWindow) {
-    if (const WindowPtrT old = m_MainWindow) old->OnHide();
+    if (const WindowPtrT old = m_MainWindow) {
+      // What the old window highlighted is not under the pointer while it is away, so that it
+      // comes back without it (a window that is shown again is drawn before the pointer is
+      // worked out again).
+      if (m_PointerSeen && m_CaptureCount == 0 && IsRoutable(*old)) {
+        old->CBaseWidget::OnMouseMove({kNowhere, kNowhere}, m_PointerModifiers, true);
+      }
+      old->OnHide();
+    }
     m_MainWindow = std::move(m_PendingMainWindow);
     m_PendingMainWindow = nullptr;
     const WindowPtrT shown = m_MainWindow;

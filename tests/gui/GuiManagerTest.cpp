@@ -269,6 +269,24 @@ TEST_F(PointerTest, HighlightsFollowTheWindowsUnderAStillPointer) {
   EXPECT_TRUE(done->over);
 }
 
+// A main window that gives way to another keeps no highlight of the pointer: shown again, its
+// first frame does not show the button that was clicked to leave it as still under the pointer.
+TEST_F(PointerTest, AMainWindowThatIsReplacedKeepsNoHighlight) {
+  boost::intrusive_ptr<CHoverBox> back(new CHoverBox(800, 600));
+  WindowPtrT level = MakeScreen(L"level", back);
+  players->onClick = [&] { manager.SetMainWindow(level); };
+  back->onClick = [&] { manager.SetMainWindow(menu); };
+  Send(platform::WM_MOUSEMOVE, 0, Point(450, 320));
+  Click(450, 320);
+  manager.Update();
+  EXPECT_FALSE(players->over) << "the menu is no longer under the pointer";
+  Send(platform::WM_MOUSEMOVE, 0, Point(850, 620));
+  Click(850, 620);
+  manager.Update();
+  EXPECT_FALSE(back->over);
+  EXPECT_FALSE(players->over);
+}
+
 // The second click of a double click on a button that closes its dialog, or that changes the
 // screen, reaches nothing: the window that took the first click is gone.
 TEST_F(PointerTest, TheSecondClickOfAPairStaysWithTheWindowThatTookTheFirst) {
