@@ -136,11 +136,8 @@ void CGuiManager::RefreshPointer() {
   const WindowPtrT covered = CoveredWindow(m_PointerWindows, view);
   m_PointerWindows = std::move(view);
   if (!m_PointerSeen) return;
-  // What the covered window highlighted is no longer under the pointer. While a button is held
-  // it is left alone, since a drag would follow the point.
-  if (covered && m_CaptureCount == 0 && IsRoutable(*covered)) {
-    covered->CBaseWidget::OnMouseMove({kNowhere, kNowhere}, m_PointerModifiers, true);
-  }
+  // What the covered window highlighted is no longer under the pointer.
+  if (covered) LosePointer(*covered);
   MouseMove(nullptr, m_Pointer, m_PointerModifiers);
 }
 
@@ -150,9 +147,7 @@ void CGuiManager::UpdateWindows() {
       // What the old window highlighted is not under the pointer while it is away, so that it
       // comes back without it (a window that is shown again is drawn before the pointer is
       // worked out again).
-      if (m_PointerSeen && m_CaptureCount == 0 && IsRoutable(*old)) {
-        old->CBaseWidget::OnMouseMove({kNowhere, kNowhere}, m_PointerModifiers, true);
-      }
+      LosePointer(*old);
       old->OnHide();
     }
     m_MainWindow = std::move(m_PendingMainWindow);
@@ -260,6 +255,13 @@ void CGuiManager::SendMouse(const misc::IntVector& client, Send send) {
   }
 }
 
+void CGuiManager::LosePointer(CBaseWindow& window) {
+  // While a button is held the window is left alone, since a drag would follow the point.
+  if (m_PointerSeen && m_CaptureCount == 0 && IsRoutable(window)) {
+    window.CBaseWidget::OnMouseMove({kNowhere, kNowhere}, m_PointerModifiers, true);
+  }
+}
+
 misc::IntVector CGuiManager::PointIn(const CBaseWindow& target, const misc::IntVector& client) const {
   misc::IntVector point = ClientToGui(client);
   for (const CBaseWindow* window = m_MainWindow.get(); window; window = window->GetChildWindow().get()) {
@@ -275,6 +277,7 @@ void CGuiManager::ChangeCapture(platform::HWND window, int change) {
   if (m_CaptureCount + change < 0) return;
   m_CaptureCount += change;
   if (m_CaptureCount == 1 && change > 0) {
+    m_CaptureWindow = GetTopWindow();
     platform::SetCapture(AppWindow(window));
   } else if (m_CaptureCount == 0) {
     platform::ReleaseCapture();
@@ -306,7 +309,6 @@ void CGuiManager::RouteMessage(platform::HWND window, platform::UINT message, WP
   using Button = CBaseWidget::MouseButtons;
   const misc::IntVector point = PointFromLParam(lParam);
   const auto press = [&](Button button) {
-    if (m_CaptureCount == 0) m_CaptureWindow = GetTopWindow();
     ChangeCapture(window, 1);
     SendMouse(point, [&](CBaseWindow& w, const misc::IntVector& p, bool b) {
       w.OnMouseDown(p, button, MouseModifiers(wParam), b);
@@ -358,7 +360,6 @@ void CGuiManager::RouteMessage(platform::HWND window, platform::UINT message, WP
       release(CBaseWidget::MiddleButton);
       break;
     case platform::WM_LBUTTONDBLCLK:
-      if (m_CaptureCount == 0) m_CaptureWindow = GetTopWindow();
       ChangeCapture(window, 1);
       // The second click of a pair belongs to the window that took the first. When that click
       // closed it or opened another, what now lies under the pointer never asked for it.
