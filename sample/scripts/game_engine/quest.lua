@@ -979,6 +979,6 @@ function Puzzle.OnMouseDown(board, pos, button, modifiers, broadcast)
 end
 
 -- The second press of a quick pair comes as a double click: it toggles the star again.
-function Puzzle.OnDoubleClick(board, pos, button, broadcast)
-  return Puzzle.OnMouseDown(board, pos, button, 0, broadcast)
+function Puzzle.OnDoubleClick(board, pos, modifiers, broadcast)
+  return Puzzle.OnMouseDown(board, pos, 0, modifiers, broadcast)
 end
