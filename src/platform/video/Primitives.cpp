@@ -5,7 +5,7 @@
 #include <cstring>
 
 #ifdef __SSE2__
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "platform/video/Prefetch.h"
@@ -134,18 +134,92 @@ void ClearBox(IDirectDrawSurface7& target, const D3DRECT& rect, DWORD colour, co
   }
 }
 
+// The least and greatest x and y of four finite corners, each kept within [-4, most] and
+// truncated to an integer; x in [0], y in [1].
+void CornerRange(const Rasterizer::Vertex* const (&corners)[4], float mostX, float mostY, int (&low)[2],
+                 int (&high)[2]) {
+#ifdef __SSE2__
+  auto position = [](const Rasterizer::Vertex* v) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v->x)));
+  };
+  __m128 least = position(corners[0]), greatest = least;
+  for (int i = 1; i < 4; ++i) {
+    const __m128 p = position(corners[i]);
+    least = _mm_min_ps(least, p);
+    greatest = _mm_max_ps(greatest, p);
+  }
+  const __m128 lowest = _mm_set1_ps(-4.0f), highest = _mm_setr_ps(mostX, mostY, 0.0f, 0.0f);
+  const __m128i lo = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(least, lowest), highest));
+  const __m128i hi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(greatest, lowest), highest));
+  low[0] = _mm_cvtsi128_si32(lo);
+  low[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, 1));
+  high[0] = _mm_cvtsi128_si32(hi);
+  high[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 1));
+#else
+  float least[2] = {corners[0]->x, corners[0]->y}, greatest[2] = {least[0], least[1]};
+  for (const Rasterizer::Vertex* corner : corners) {
+    const float p[2] = {corner->x, corner->y};
+    for (int k = 0; k < 2; ++k) {
+      least[k] = std::min(least[k], p[k]);
+      greatest[k] = std::max(greatest[k], p[k]);
+    }
+  }
+  const float most[2] = {mostX, mostY};
+  for (int k = 0; k < 2; ++k) {
+    low[k] = static_cast<int>(std::clamp(least[k], -4.0f, most[k]));
+    high[k] = static_cast<int>(std::clamp(greatest[k], -4.0f, most[k]));
+  }
+#endif
+}
+
+// Whether v[0..5] are the triangles (tl, tr, bl), (bl, tr, br) with one colour and texture
+// coordinates on one plane, all finite (see PairKind). Every triangle pair of a frame is
+// asked, so the vertices are compared half a vertex at a time: x, y, diffuse, specular
+// and u[0], u[1], v[0], v[1].
+bool SharesOnePlane(const Rasterizer::Vertex* v, int stages) {
+  static_assert(sizeof(Rasterizer::Vertex) == 32 && kTextureStageCount == 2, "two halves of four lanes");
+#ifdef __SSE2__
+  auto half = [v](int vertex, int which) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v[vertex]) + which);
+  };
+  auto same = [&half](int a, int b) {
+    return _mm_and_si128(_mm_cmpeq_epi8(half(a, 0), half(b, 0)), _mm_cmpeq_epi8(half(a, 1), half(b, 1)));
+  };
+  if (_mm_movemask_epi8(_mm_and_si128(same(3, 2), same(4, 1))) != 0xFFFF) return false;
+  const __m128i tl = half(0, 0), tr = half(1, 0), bl = half(2, 0), br = half(5, 0);
+  const __m128i diffuse = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(tl, tr), _mm_cmpeq_epi32(tl, bl)),
+                                        _mm_cmpeq_epi32(tl, br));
+  if ((_mm_movemask_ps(_mm_castsi128_ps(diffuse)) & 0x4) == 0) return false;
+  // The lanes of the stages' coordinates: u[0] and v[0], then u[1] and v[1].
+  const int used = stages >= 2 ? 0xF : stages == 1 ? 0x5 : 0;
+  auto coords = [&half](int vertex) { return _mm_castsi128_ps(half(vertex, 1)); };
+  const __m128 planar = _mm_cmpeq_ps(coords(5), _mm_sub_ps(_mm_add_ps(coords(1), coords(2)), coords(0)));
+  if ((_mm_movemask_ps(planar) & used) != used) return false;
+  // A value is finite unless its exponent bits are all set.
+  const __m128i exponent = _mm_set1_epi32(0x7F800000);
+  auto infinite = [&exponent](__m128i values) {
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(values, exponent), exponent)));
+  };
+  for (const int corner : {0, 1, 2, 5}) {
+    if ((infinite(half(corner, 0)) & 0x3) != 0 || (infinite(half(corner, 1)) & used) != 0) return false;
+  }
+  return true;
+#else
+  const Rasterizer::Vertex &tl = v[0], &tr = v[1], &bl = v[2], &br = v[5];
+  if (std::memcmp(&v[3], &bl, sizeof bl) != 0 || std::memcmp(&v[4], &tr, sizeof tr) != 0) return false;
+  if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return false;
+  for (int i = 0; i < stages; ++i) {
+    if (br.u[i] != tr.u[i] + bl.u[i] - tl.u[i] || br.v[i] != tr.v[i] + bl.v[i] - tl.v[i]) return false;
+  }
+  return Finite(tl, stages) && Finite(tr, stages) && Finite(bl, stages) && Finite(br, stages);
+#endif
+}
+
 }  // namespace
 
 Primitive::Kind PairKind(const Rasterizer::Vertex* v, int stages) {
   const Rasterizer::Vertex &tl = v[0], &tr = v[1], &bl = v[2], &br = v[5];
-  if (std::memcmp(&v[3], &bl, sizeof bl) != 0 || std::memcmp(&v[4], &tr, sizeof tr) != 0) return Primitive::Triangle;
-  if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return Primitive::Triangle;
-  for (int i = 0; i < stages; ++i) {
-    if (br.u[i] != tr.u[i] + bl.u[i] - tl.u[i] || br.v[i] != tr.v[i] + bl.v[i] - tl.v[i]) return Primitive::Triangle;
-  }
-  if (!Finite(tl, stages) || !Finite(tr, stages) || !Finite(bl, stages) || !Finite(br, stages)) {
-    return Primitive::Triangle;
-  }
+  if (!SharesOnePlane(v, stages)) return Primitive::Triangle;
   if (tl.y == tr.y && bl.y == br.y && tl.x == bl.x && tr.x == br.x) return Primitive::RectPair;
   const bool parallelogram =
       std::fabs(br.x - (tr.x + bl.x - tl.x)) <= kQuadSlack && std::fabs(br.y - (tr.y + bl.y - tl.y)) <= kQuadSlack;
@@ -205,29 +279,21 @@ bool Bounds(Primitive primitive, const std::vector<Rasterizer::Vertex>& v,
     right = std::int64_t{r.x2} - 1;
     bottom = std::int64_t{r.y2} - 1;
   } else {
-    const Rasterizer::Vertex &a = v[primitive.a], &b = v[primitive.b], &c = v[primitive.c];
-    float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-    float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-    if (primitive.kind == Primitive::RectPair || primitive.kind == Primitive::QuadPair) {
-      // Corners tl and br, and for a quadrilateral tr and bl.
-      for (const std::uint32_t corner : {primitive.a + 1, primitive.a + 2, primitive.a + 5}) {
-        const Rasterizer::Vertex& d = v[corner];
-        minX = std::min(minX, d.x);
-        maxX = std::max(maxX, d.x);
-        minY = std::min(minY, d.y);
-        maxY = std::max(maxY, d.y);
-      }
-    }
+    // Corners tl and br, and for a quadrilateral tr and bl; a triangle's three, a line's two
+    // and a point's one.
+    const bool pair = primitive.kind == Primitive::RectPair || primitive.kind == Primitive::QuadPair;
+    const Rasterizer::Vertex* const corners[4] = {&v[primitive.a], &v[pair ? primitive.a + 1 : primitive.b],
+                                                  &v[pair ? primitive.a + 2 : primitive.c],
+                                                  &v[pair ? primitive.a + 5 : primitive.c]};
     // Pixel centres within reach of the shape, with a pixel's margin for the rounding of
     // lines and points: a pixel more each way for truncating rather than rounding down
     // and up (a tile more that the shape misses draws nothing).
-    auto truncated = [](float value, int size) {
-      return static_cast<int>(std::clamp(value, -4.0f, static_cast<float>(size) + 4.0f));
-    };
-    left = truncated(minX, width) - 2;
-    top = truncated(minY, height) - 2;
-    right = truncated(maxX, width) + 2;
-    bottom = truncated(maxY, height) + 2;
+    int low[2], high[2];
+    CornerRange(corners, static_cast<float>(width) + 4.0f, static_cast<float>(height) + 4.0f, low, high);
+    left = low[0] - 2;
+    top = low[1] - 2;
+    right = high[0] + 2;
+    bottom = high[1] + 2;
   }
   box.left = static_cast<int>(std::clamp<std::int64_t>(left, 0, width));
   box.top = static_cast<int>(std::clamp<std::int64_t>(top, 0, height));

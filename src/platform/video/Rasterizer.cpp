@@ -18,6 +18,12 @@ using namespace raster;
 // drawing thread asks for their cache lines a few primitives ahead.
 constexpr std::size_t kReadAhead = 8;
 
+// A job takes some ten microseconds, about what waking a worker costs: one is woken for
+// every four jobs, so that a few changed tiles are drawn by the calling thread alone.
+constexpr int kJobsPerHelper = 4;
+// Primitives hashed in one job: about as long as drawing a tile.
+constexpr std::size_t kHashRun = 512;
+
 // A tile's rows lie a pitch apart, each in a page of its own, where the processor's own
 // prefetching does not follow them: a job asks for all its pixels at once, into the
 // outer caches, rather than waiting for them row by row.
@@ -123,7 +129,7 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
   } else {
     recorded.hash = HashPipeline(recorded.pipeline);
     ok = ForEachPrimitive(type, r.vertices, first, count, stages, call, [&](Primitive primitive) {
-      r.Bin(primitive, HashPrimitive(recorded.hash, primitive, r.vertices, r.rects));
+      r.Bin(primitive);
     });
     HoldSurfaces(target, recorded.pipeline,
                  [this](IDirectDrawSurface7* surface, bool written) { Hold(surface, written); });
@@ -155,7 +161,7 @@ void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* 
     const Primitive primitive{Primitive::ClearRect, call, static_cast<std::uint32_t>(r.rects.size()), 0, 0};
     r.rects.push_back(rects[i]);
     if (recorded_) {
-      r.Bin(primitive, HashPrimitive(clear.hash, primitive, r.vertices, r.rects));
+      r.Bin(primitive);
     } else {
       DrawPrimitive(r.calls.back(), primitive, r.vertices, r.rects, box, scratch_[0]);
     }
@@ -195,6 +201,7 @@ void Rasterizer::FlushLocked() {
 }
 
 void Rasterizer::DrawRecording(Recording& r) {
+  HashPrimitives(r);
   IDirectDrawSurface7::DrawnTiles& drawn = r.target->Drawn();
   r.ChooseTiles(drawn, RedrawsUnchangedFrames());
   std::size_t busy = 0;
@@ -217,16 +224,31 @@ void Rasterizer::DrawRecording(Recording& r) {
   drawn.changes = r.target->Changes();
 }
 
-void Rasterizer::DrawTiles(Recording& r) {
+void Rasterizer::HashPrimitives(Recording& r) {
+  const std::size_t count = r.primitives.size();
+  r.hashes.resize(count);
+  const int runs = static_cast<int>((count + kHashRun - 1) / kHashRun);
+  if (workers_ == 0 || runs < 2) {
+    r.HashPrimitives(0, count);
+    return;
+  }
+  Pool().Run(runs, runs / kJobsPerHelper, [&r, count](int index, int) {
+    const auto begin = static_cast<std::size_t>(index) * kHashRun;
+    r.HashPrimitives(begin, std::min(begin + kHashRun, count));
+  });
+}
+
+RenderPool& Rasterizer::Pool() {
   if (pool_ == nullptr) {
     pool_ = std::make_unique<RenderPool>(workers_);
     scratch_.resize(static_cast<std::size_t>(pool_->Threads()));
     picked_.resize(static_cast<std::size_t>(pool_->Threads()));
   }
-  r.PlanJobs(*pool_);
-  // A job takes some ten microseconds, about what waking a worker costs: one is woken for
-  // every four jobs, so that a few changed tiles are drawn by the calling thread alone.
-  constexpr int kJobsPerHelper = 4;
+  return *pool_;
+}
+
+void Rasterizer::DrawTiles(Recording& r) {
+  r.PlanJobs(Pool());
   const int count = static_cast<int>(r.jobs.size());
   pool_->Run(count, count / kJobsPerHelper, [&r, this](int index, int thread) { DrawJob(r, index, thread); });
 }

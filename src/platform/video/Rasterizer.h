@@ -80,6 +80,10 @@ class Rasterizer {
 
  private:
   void FlushLocked();
+  // The hashes of a recording's primitives, on the calling thread and workers.
+  void HashPrimitives(Recording& r);
+  // The workers, started when first needed.
+  RenderPool& Pool();
   // Draws the tiles of a recording that its calls change.
   void DrawRecording(Recording& r);
   // Draws the chosen tiles, on the calling thread and workers.

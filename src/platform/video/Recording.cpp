@@ -40,12 +40,11 @@ void Rasterizer::Recording::Start(IDirectDrawSurface7& on) {
   starts.assign(bins.size(), 0);
 }
 
-void Rasterizer::Recording::Bin(Primitive primitive, std::uint64_t hash) {
+void Rasterizer::Recording::Bin(Primitive primitive) {
   PixelBox box;
   if (!raster::Bounds(primitive, vertices, rects, width, height, box)) return;
   const auto index = static_cast<std::uint32_t>(primitives.size());
   primitives.push_back(primitive);
-  hashes.push_back(hash);
   // Whether the primitive paints over what a tile held is asked only of one whose bounds
   // take in a whole tile.
   enum { kUnknown, kPaints, kBlends } paints = kUnknown;
@@ -67,6 +66,13 @@ void Rasterizer::Recording::Bin(Primitive primitive, std::uint64_t hash) {
       if (paints == kPaints && Inside(whole, painted)) starts[tile] = bin.size();
       bin.push_back(index << kBandBits | bands);
     }
+  }
+}
+
+void Rasterizer::Recording::HashPrimitives(std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const Primitive primitive = primitives[i];
+    hashes[i] = raster::HashPrimitive(calls[primitive.call].hash, primitive, vertices, rects);
   }
 }
 
