@@ -43,9 +43,10 @@ bool ScanInt(const std::wstring& text, std::size_t& pos, int& out) {
 void Color::Clamp() { ForEachChannel(*this, *this, [](std::int64_t v, std::int64_t) { return v; }); }
 
 Color& Color::operator*=(const Color& o) {
-  ForEachChannel(*this, o, [](std::int64_t a, std::int64_t b) {
-    return misc::NumberCast<std::int64_t>(static_cast<double>(a * b) / 255.0);
-  });
+  // Integer division truncates toward zero as dividing by 255.0 does: a product small enough
+  // to give a result inside 0..255 is exact as a double, and a larger one clamps either way.
+  // Every vertex colour of a frame is made this way.
+  ForEachChannel(*this, o, [](std::int64_t a, std::int64_t b) { return a * b / 255; });
   return *this;
 }
 

@@ -34,6 +34,18 @@ TEST(Color, OperatorsClamp) {
   EXPECT_EQ(wild, Color(0, 255, 7, 255));
 }
 
+// Modulation gives what truncating the product over 255.0 gives, for every pair of channels
+// about the meaningful range, negative ones included.
+TEST(Color, ModulationTruncatesTheProductOver255) {
+  for (int a = -300; a <= 300; ++a) {
+    for (int b = -300; b <= 300; ++b) {
+      const double quotient = static_cast<double>(a) * b / 255.0;
+      const int expected = quotient < 0 ? 0 : quotient >= 255 ? 255 : static_cast<int>(quotient);
+      ASSERT_EQ((Color(a, 0, 0, 0) * Color(b, 0, 0, 0)).Alpha, expected) << a << " x " << b;
+    }
+  }
+}
+
 // Blending truncates each channel's way toward zero and clamps; channels as large as a
 // settings text can make them (the whole int range) blend without overflow.
 TEST(Color, BlendsAnyChannelsWithoutOverflow) {
