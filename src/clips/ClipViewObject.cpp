@@ -31,7 +31,9 @@ CClipViewObject::CClipViewObject(const std::string& clipId) { SetClip(clipId); }
 void CClipViewObject::SetClip(const std::string& id) {
   m_ClipId = id;
   if (g_Nesting >= kMaxNesting) {
-    GetLog().LogFormat(core::Error, "Clip '%s' nests too deeply and stays empty", id);
+    // An empty id names no clip (the loader makes every nested clip so before it reads its
+    // clip_id): nothing nests there, so there is nothing to report.
+    if (!id.empty()) GetLog().LogFormat(core::Error, "Clip '%s' nests too deeply and stays empty", id);
     m_Clip.Load(core::CSettingsGroup::GetEmptyGroup(), true);
     return;
   }

@@ -168,6 +168,24 @@ TEST_F(ClipManagerTest, AClipThatContainsItselfIsRefusedWhereItRecurs) {
   EXPECT_EQ(CountObjects(clip), 5u + 2u);
 }
 
+TEST_F(ClipManagerTest, ClipsNestedTooDeeplyNameTheClipThatStaysEmpty) {
+  // Eighteen clips, each holding the next: the seventeenth level is too deep.
+  for (int i = 0; i < 18; ++i) {
+    const std::string id = "c" + std::to_string(i);
+    const std::string next = "c" + std::to_string(i + 1);
+    const std::string inner = i < 17 ? "<clip id=\"n\" clip_id=\"" + next + "\" vis=\"true\"/>" : "";
+    WriteClip(id, "<Clip id=\"" + id + "\">" + inner + "<clip id=\"none\" vis=\"true\"/></Clip>");
+  }
+  Manager().LoadClips();
+  testing::internal::CaptureStderr();
+  CClip clip;
+  clip.Load("c0");
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("Clip 'c17' nests too deeply and stays empty"), std::string::npos) << log;
+  // A nested clip without a clip id holds nothing, deep or not: no line names an empty id.
+  EXPECT_EQ(log.find("Clip '' nests"), std::string::npos) << log;
+}
+
 TEST_F(ClipManagerTest, OneInstantiationMakesABoundedNumberOfObjects) {
   // Four levels of thirty: 30^4 images without a bound.
   const char* levels[] = {"a", "b", "c", "d"};
