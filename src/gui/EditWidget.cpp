@@ -193,13 +193,20 @@ int CEditWidget::GetCharIndexUnderPointer(const misc::IntVector& point) const {
   return GetCharIndexAt(static_cast<float>(point.X), y);
 }
 
+bool CEditWidget::TakesRoom(wchar_t ch) const {
+  return !m_Font || ch == kLineFeed || m_Font->FindGlyph(ch);
+}
+
 bool CEditWidget::MeasureCaret(IntRect& rect, bool& before, IntRect* last) const {
   const int caret = m_Selection.Caret();
   int index = caret > 0 ? caret - 1 : 0;
-  before = caret > 0;
+  // Characters without a glyph are laid out with no width: the caret after them stands where
+  // the nearest character before them that has one ends.
+  while (index > 0 && !TakesRoom(m_Text[index])) --index;
+  before = caret > 0 && TakesRoom(m_Text[index]);
   std::wstring measured = m_Text;
   if (measured[index] == kLineFeed) {
-    index = caret;
+    ++index;
     before = false;
     if (index == Length(measured)) measured += kLineFeed;
   }
@@ -258,12 +265,12 @@ void CEditWidget::SetCaretPos(int index, bool scroll) {
     return;
   }
   IntRect rect;
-  if (m_Text.empty()) {
+  bool before = false;
+  // A text of which no character has a glyph lays out like an empty one.
+  if (m_Text.empty() || !MeasureCaret(rect, before)) {
     PlaceEmptyCaret();
     return;
   }
-  bool before = false;
-  MeasureCaret(rect, before);
   if (scroll && (m_HorzScroll || m_VertScroll)) {
     ScrollIntoView(rect);
     MeasureCaret(rect, before);

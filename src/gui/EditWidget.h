@@ -94,6 +94,9 @@ class CEditWidget : public CWidget {
   // selection follows by the anchoring rule with Shift, or collapses onto it without.
   void MoveCaret(int index, int modifiers);
   void ExtendSelection(int oldCaret);
+  // Whether a character has room in the laid-out text: a line feed, or one the font has a
+  // glyph for.
+  bool TakesRoom(wchar_t ch) const;
   // The rectangle of the character the caret is measured against, and whether that is the
   // character before the caret. `last` (optional) receives the last character's rectangle.
   bool MeasureCaret(misc::IntRect& rect, bool& before, misc::IntRect* last = nullptr) const;

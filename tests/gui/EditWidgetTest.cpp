@@ -130,6 +130,22 @@ TEST_F(EditTest, TheCaretOfAnEmptyFieldStandsOnTheTextLine) {
   }
 }
 
+// A character the font has no glyph for (pasted, or set by a script) is laid out with no
+// width: the caret after it stands where the last character shown before it ends, not after
+// the next one; a text of which nothing is shown keeps its caret on the text line.
+TEST_F(EditTest, TheCaretAfterACharacterWithoutAGlyphStandsAfterTheLastOneShown) {
+  EditPtrT edit = Make(L"azzb");  // 'z' has no glyph
+  const float x[] = {0.0f, 10.0f, 10.0f, 10.0f, 20.0f};
+  for (int caret = 0; caret <= 4; ++caret) {
+    edit->SetCaretPos(caret, true);
+    EXPECT_EQ(edit->GetCaretWidget().GetOffset().X, x[caret]) << "caret " << caret;
+  }
+  const float line = edit->GetCaretWidget().GetOffset().Y;
+  edit->SetText(L"zz");
+  edit->SetCaretPos(2, true);
+  EXPECT_EQ(edit->GetCaretWidget().GetOffset(), misc::FloatVector(0.0f, line));
+}
+
 TEST_F(EditTest, ArrowKeysMoveTheCaretAndExtendTheSelectionWithShift) {
   EditPtrT edit = MakeAt(L"abcdef", 3);
   edit->OnKeyDown(Right, kShift, 0, false);
