@@ -255,8 +255,11 @@ void CListWidget::OnChildAction(const std::wstring& action, CWidget* sender) {
 }
 
 int CListWidget::HitLine(const misc::IntVector& point) const {
-  // The lines are laid out in the list's own coordinates, insets included.
+  // The lines are laid out in the list's own coordinates, insets included. Only what lies
+  // between the top and bottom insets is drawn: a line scrolled under an inset is not hit.
   const misc::FloatVector p(point);
+  const FloatInsets& insets = GetInsets();
+  if (p.Y < insets.Top || p.Y >= GetSize().Y - insets.Bottom) return -1;
   for (std::size_t i = 0; i < m_Lines.size(); ++i)
     if (m_Lines[i]->GetPoly().IsContains(p)) return static_cast<int>(i);
   return -1;

@@ -202,6 +202,20 @@ TEST_F(ListTest, PressSelectsTheLineUnderThePointer) {
   EXPECT_EQ(bare->GetScrollWidth(), 0);
 }
 
+// Only what lies between the top and bottom insets is drawn, so a press on the insets picks
+// none of the lines scrolled under them.
+TEST_F(ListTest, APressOnTheInsetsPicksNoHiddenLine) {
+  ListPtrT list = Make(8);
+  list->SetInsets(FloatInsets(0, 10, 0, 10));
+  list->SetSize(116, 100);  // lines show between y 10 and 90
+  list->SetScrollValue(1);  // line 0 lies under the top inset, line 5 under the bottom one
+  EXPECT_TRUE(list->OnMouseDown({10, 5}, kLeft, 0, false));
+  EXPECT_TRUE(list->OnMouseDown({10, 95}, kLeft, 0, false));
+  EXPECT_EQ(Selections(), 0u);
+  EXPECT_TRUE(list->OnMouseDown({10, 15}, kLeft, 0, false));
+  EXPECT_EQ(list->GetSelectedLine(), 1);
+}
+
 TEST_F(ListTest, LoadsLookLinesAndSelectionFromTemplateAndNode) {
   ListPtrT list(new L(graphics::CImage(), nullptr, nullptr, L"", 0, 0));
   const auto node = Node(L"list_widget", {{L"list_template", L"std"}, {L"list_height", L"3"}});
