@@ -158,9 +158,10 @@ const corvane::Doc kEditWidgetDocs[] = {
     {"()", "(background image, caret image, text, font, text insets, id, layer, broadcast mask)"},
     {"SetEditColors", "(which, colour): the colour of the text (0), the selected text (1) or the selection (2)"},
     {"SelectText", "(from, to): selects the characters between two indices"},
-    {"SetText GetText", "the text; setting it tells the parent \"text_changed\""},
+    {"SetText GetText",
+     "the text, cut to the most characters (SetMaxChars); setting it tells the parent \"text_changed\""},
     {"SetTextJustification", "the text's horizontal place (tarn.gui.JustifyLeft, JustifyCenterH, JustifyRight)"},
-    {"SetMaxChars", "the most characters the player may type (0: no limit)"},
+    {"SetMaxChars", "the most characters typing, pasting or SetText leave in the box (0: no limit)"},
     {"OnTextChanged", "tells the parent \"text_changed\""},
 };
 
