@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,18 @@ std::string Click(long frame, int x, int y) {
        << frame + 1 << " down " << x << ' ' << y << '\n'
        << frame + 2 << " up " << x << ' ' << y << '\n';
   return text.str();
+}
+
+// Sets the hint's charge that the save file at path keeps (its root's attribute hint, in ms).
+void SetSavedHintCharge(const std::string& path, const std::string& charge) {
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::size_t start = text.find(" hint=\"");
+  ASSERT_NE(start, std::string::npos) << path;
+  const std::size_t end = text.find('"', start + 7);
+  text.replace(start + 7, end - start - 7, charge);
+  std::ofstream(path, std::ios::trunc) << text;
 }
 
 // Reverses the order of the "object" lines of the save file at path.
@@ -261,6 +274,21 @@ TEST_F(SampleLevelsTest, MenuThenPlayKeepsTheHintsChargeAndThePuzzlesBoard) {
   EXPECT_EQ(boardAgain, board);
   EXPECT_EQ(charging, "true") << "Menu then Play filled the hint's bar";
   EXPECT_EQ(resumed, "4");
+}
+
+// A save that keeps more than a full charge of the hint (damaged, or edited by hand) holds the
+// hint back for one full charge at most.
+TEST_F(SampleLevelsTest, ASavedHintChargeIsAtMostAFullCharge) {
+  CSampleRun run(m_Home);
+  std::string left;
+  // The hint, Menu, the save's charge made eleven days long, and Play.
+  run.Play(std::string(kToStudy) + Click(320, 118, 641) + Click(340, 911, 641) + Click(380, 512, 252) + "420 quit\n",
+           [&](long frame) {
+             if (frame == 370) SetSavedHintCharge(Main("Game.CurrentProfile().GetSaveFileName()"), "999999999");
+             if (frame == 410)
+               left = Level("Level.hintAt - tarn.core.g_Application.GetTimeManager().GetTime() <= 15000");
+           });
+  EXPECT_EQ(left, "true");
 }
 
 // A save is read back by the objects' ids, not their order: a save whose object lines were

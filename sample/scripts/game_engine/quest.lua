@@ -251,7 +251,8 @@ function Level.Restore()
   if tostring(root.GetValue("level")) ~= Level.id then return end
   Level.main = tostring(root.GetValue("scene"))
   quest.score = tonumber(tostring(root.GetValue("score"))) or 0
-  Level.hintAt = Now() + (tonumber(tostring(root.GetValue("hint"))) or 0)
+  -- At most a full charge: a damaged or edited save never holds the hint back longer.
+  Level.hintAt = Now() + math.min(kHintCharge, math.max(0, tonumber(tostring(root.GetValue("hint"))) or 0))
   Puzzle.SetBoard(tostring(root.GetValue("board")))
   -- Flags are matched by id, so a save outlives an edit of the quest file: an object the save
   -- does not name keeps the flags the quest gives it.
