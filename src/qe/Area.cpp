@@ -4,6 +4,8 @@
 
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/Geometry.h"
 #include "misc/Rect.h"
 #include "misc/XmlElement.h"
@@ -18,6 +20,12 @@ namespace {
 constexpr float kRayReach = 10000.0f;
 
 float Distance(const FloatVector& a, const FloatVector& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
+
+bool IsChildOf(const tarn::core::CSettingsGroup& parent, const tarn::core::CSettingsGroup* child) {
+  for (const tarn::core::CSettingsGroup* at = parent.GetFirstChildRef(); at; at = at->GetNextSiblingRef())
+    if (at == child) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -107,10 +115,20 @@ void CArea::Load(const tarn::core::CSettingsGroup* element, bool lite) {
   CSceneObject::Load(element, lite);
   if (lite) return;
   m_Points.clear();
-  for (const tarn::core::CSettingsGroup* child = element->GetChildRef(L"point", true); child;
-       child = child->GetNextSiblingRef())
-    if (child->GetId() == L"point")
+  // The points are the first <point> and the points beside it after it. What else lies among
+  // them (a misspelt <point>, which would change the outline) is said.
+  const tarn::core::CSettingsGroup* first = element->GetChildRef(L"point", true);
+  const tarn::core::CSettingsGroup* listed = first && !IsChildOf(*element, first) ? first : element->GetFirstChildRef();
+  bool reading = false;
+  for (const tarn::core::CSettingsGroup* child = listed; child; child = child->GetNextSiblingRef()) {
+    reading = reading || child == first;
+    if (child->GetId() != L"point")
+      tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                     L"%S: area \"%s\": <%s> among its points is no <point>; it is left out",
+                                     QuestFileName(), GetIdRef(), child->GetId());
+    else if (reading)
       m_Points.push_back(new CAreaPoint(ReadVectorAttribute(*child, L"offset", FloatVector(0.0f, 0.0f))));
+  }
 }
 
 CBaseSceneObject* CArea::Clone() const {

@@ -1,5 +1,6 @@
 #include "qe/Level.h"
 
+#include <set>
 #include <unordered_set>
 
 #include "core/SettingsGroup.h"
@@ -193,6 +194,19 @@ void CLevel::Load(const CSettingsGroup* element, bool lite) {
   if (!lite && m_Scenes.empty())
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, L"%S: level \"%s\" has no <scene>; it shows nothing",
                                    QuestFileName(), m_Id);
+  if (!lite) WarnOfSharedSceneIds();
+}
+
+// GetSceneById finds only the first of several scenes that share an id.
+void CLevel::WarnOfSharedSceneIds() const {
+  std::set<std::wstring> seen, repeated;
+  for (const auto& scene : m_Scenes)
+    if (!scene->GetId().empty() && !seen.insert(scene->GetId()).second) repeated.insert(scene->GetId());
+  for (const std::wstring& id : repeated)
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                   L"%S: level \"%s\" has more than one <scene> with the id \"%s\"; GetSceneById finds "
+                                   L"only the first",
+                                   QuestFileName(), m_Id, id);
 }
 
 void CLevel::Save(tarn::misc::CXmlElement& parent, bool lite) const {

@@ -69,6 +69,7 @@ class CLevel : public CTreeNode {
   corvane::CLifeMarked m_Life;
   void RunScript(int index);
   void ShowHint(const CBaseSceneObject* object) const;
+  void WarnOfSharedSceneIds() const;
 
   ScenesT m_Scenes;
   std::wstring m_Id;

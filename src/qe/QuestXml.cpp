@@ -72,15 +72,16 @@ float ReadFloatAttribute(const tarn::core::CSettingsGroup& element, std::wstring
 
 namespace {
 
-// Whether the text is numbers separated by blanks ("300,420" is not: it reads as 300 0).
-bool IsNumberList(const std::wstring& text) {
+// How many numbers separated by blanks the text holds; -1 when it is something else ("300,420"
+// reads as 300 0).
+int CountNumbers(const std::wstring& text) {
   const wchar_t* at = text.c_str();
-  for (;;) {
+  for (int count = 0;; ++count) {
     while (std::iswspace(*at)) ++at;
-    if (!*at) return true;
+    if (!*at) return count;
     wchar_t* end = nullptr;
     std::wcstof(at, &end);
-    if (end == at) return false;
+    if (end == at) return -1;
     at = end;
   }
 }
@@ -96,10 +97,16 @@ tarn::misc::FloatVector ReadVectorAttribute(const tarn::core::CSettingsGroup& el
     LogBadNumber(element, name);
     return fallback;
   }
-  if (!IsNumberList(element.GetValue(name)))
+  const int count = CountNumbers(element.GetValue(name));
+  if (count < 0)
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
                                    L"%S: <%s id=\"%s\">: attribute %s=\"%s\" is not numbers separated by blanks, read "
                                    L"as %g %g",
+                                   QuestFileName(), element.GetId(), element.GetValue(L"id"), name,
+                                   element.GetValue(name), value.X, value.Y);
+  else if (count != 2)
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                   L"%S: <%s id=\"%s\">: attribute %s=\"%s\" is not two numbers, read as %g %g",
                                    QuestFileName(), element.GetId(), element.GetValue(L"id"), name,
                                    element.GetValue(name), value.X, value.Y);
   return value;

@@ -215,6 +215,45 @@ TEST(QuestFile, IdsSharedWithinASceneAreNamedAndEveryObjectStays) {
   EXPECT_EQ(hall->EnumAreas(), 2u);
 }
 
+// Mistakes that quietly change what a scene shows or what a lookup finds are named: a vector
+// with one number or three, a misspelt <point> (before the first point or among them), and
+// two scenes of one level with one id.
+TEST(QuestFile, MistakesThatChangeAShapeOrALookupAreNamed) {
+  TempFolder folder;
+  WriteFile(folder / "quest.xml",
+            "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
+            "<scene id=\"hall\" size=\"800\"><objects>\n"
+            "<object id=\"cup\" type=\"image\" offset=\"1 2 3\" size=\" 4  5 \"/>\n"
+            "</objects><areas>\n"
+            "<area id=\"door\"><piont offset=\"9 9\"/><point offset=\"0 0\"/><point offset=\"10 0\"/>"
+            "<pointt offset=\"10 10\"/><point offset=\"0 10\"/></area>\n"
+            "</areas></scene>\n"
+            "<scene id=\"hall\"><objects/></scene><scene id=\"yard\"><objects/></scene>\n"
+            "</level></Quest>\n");
+  CQuest quest;
+  const std::string log = test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
+  const std::string file = (folder / "quest.xml").string();
+  for (const std::string& line :
+       {file + ": <scene id=\"hall\">: attribute size=\"800\" is not two numbers, read as 800 0",
+        file + ": <object id=\"cup\">: attribute offset=\"1 2 3\" is not two numbers, read as 1 2",
+        file + ": area \"door\": <piont> among its points is no <point>; it is left out",
+        file + ": area \"door\": <pointt> among its points is no <point>; it is left out",
+        file + ": level \"l1\" has more than one <scene> with the id \"hall\"; GetSceneById finds only the first"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("size=\" 4  5 \""), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"yard\""), std::string::npos) << log;
+
+  CLevel* level = quest.GetLevelById(L"l1");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->EnumScenes(), 3u);
+  CScene* hall = level->GetSceneById(L"hall");
+  EXPECT_EQ(hall->GetSize(), FloatVector(800.0f, 0.0f));
+  ASSERT_EQ(hall->EnumAreas(), 1u);
+  const auto& area = static_cast<const CArea&>(*hall->GetAreaList()[0]);
+  ASSERT_EQ(area.EnumPoints(), 3u);
+  EXPECT_EQ(area.GetPointList()[2]->GetPos(), FloatVector(0.0f, 10.0f));
+}
+
 // Lite mode writes and reads only the play state.
 TEST(QuestFile, LiteSaveAndLoadKeepOnlyThePlayState) {
   TempFolder folder;
