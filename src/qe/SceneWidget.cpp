@@ -190,7 +190,8 @@ void CSceneWidget::DoDraw(tarn::graphics::CRenderer& renderer) {
 }
 
 void CSceneWidget::DoUpdate() {
-  if (m_Scene) m_Scene->Update();
+  // What the player took away (removed) is passed over: a clip found plays none of its sounds.
+  if (m_Scene) m_Scene->UpdateGame();
 }
 
 CBaseSceneObject* CSceneWidget::HitTest(const IntVector& point) const {

@@ -59,6 +59,13 @@ boost::intrusive_ptr<CClipObject> MakeObject(const wchar_t* id, FloatVector pos,
   return object;
 }
 
+// Counts the frames it was updated in.
+class CCountingObject : public CClipObject {
+ public:
+  void Update() override { ++updates; }
+  int updates = 0;
+};
+
 class SceneWidgetTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -283,6 +290,31 @@ TEST_F(SceneWidgetTest, AFocusedObjectRemovedFromItsSceneDoesNotDangle) {
   widget->OnMouseMove(IntVector(160, 70), 0, false);
   EXPECT_EQ(level.GetFocusedObject(), nullptr);
   EXPECT_NE(TakeCalls().find("leave"), std::string::npos);
+}
+
+// Each frame updates the scene as the player sees it: hidden objects and a group's states go on
+// (they may fade in), while what was taken away (removed) is passed over, so that a clip found
+// plays none of its sounds.
+TEST_F(SceneWidgetTest, AFrameUpdatesEveryObjectButTheRemovedOnes) {
+  boost::intrusive_ptr<CCountingObject> shown(new CCountingObject()), hidden(new CCountingObject()),
+      removed(new CCountingObject()), state(new CCountingObject()), inRemovedGroup(new CCountingObject());
+  hidden->RaiseObjectFlag(CBaseSceneObject::ObjectFlagHidden);
+  removed->RaiseObjectFlag(CBaseSceneObject::ObjectFlagRemoved);
+  boost::intrusive_ptr<CSceneGroup> group(new CSceneGroup()), removedGroup(new CSceneGroup());
+  group->InsertChild(state, nullptr);
+  removedGroup->InsertChild(inRemovedGroup, nullptr);
+  removedGroup->RaiseObjectFlag(CBaseSceneObject::ObjectFlagRemoved);
+  for (const boost::intrusive_ptr<CBaseSceneObject>& object :
+       std::initializer_list<boost::intrusive_ptr<CBaseSceneObject>>{shown, hidden, removed, group, removedGroup})
+    scene->InsertObject(object, nullptr);
+  Show();
+  widget->Update();
+  widget->Update();
+  EXPECT_EQ(shown->updates, 2);
+  EXPECT_EQ(hidden->updates, 2);
+  EXPECT_EQ(state->updates, 2);
+  EXPECT_EQ(removed->updates, 0);
+  EXPECT_EQ(inRemovedGroup->updates, 0);
 }
 
 TEST_F(SceneWidgetTest, ChildScenesForTheHintsAreGoneOnlyWhenTheirWidgetIsDead) {
