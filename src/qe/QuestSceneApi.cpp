@@ -77,8 +77,9 @@ const corvane::Doc kSceneDocs[] = {
     {"RemoveObject", "removes an object or group"},
     {"FindObjectById",
      "(id, search groups, include removed): the first object with that id in the scene's list (the states inside "
-     "its groups too when search groups is true; objects taken away with ObjectFlagRemoved too when include removed "
-     "is true), else its click area of that id; nil when none"},
+     "its groups too when search groups is true; objects and groups taken away with ObjectFlagRemoved too when "
+     "include removed is true, while a group's states are found whatever their flags), else its click area of that "
+     "id, removed or not; nil when none"},
     {"EnumChilds", "the number of clickable objects (groups opened up)"},
     {"GetChilds", "an iterator over the clickable objects"},
     {"EnumAreas", "the number of click areas"},
