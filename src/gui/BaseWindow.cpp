@@ -50,7 +50,7 @@ bool CBaseWindow::RouteKeyEvent(Call call) {
   }
   bool handled = false;
   if (const WidgetPtrT focused = m_Focused) {
-    if (IsRoutable(*focused)) handled = call(*focused, false);
+    if (IsReachable(*focused)) handled = call(*focused, false);
   }
   call(*this, true);
   return handled;

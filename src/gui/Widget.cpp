@@ -74,6 +74,15 @@ void CWidget::LayInFront(CWidget* other) {
   if (m_Parent) m_Parent->LayChildWidgetInFront(this, other);
 }
 
+bool IsReachable(const CWidget& widget) {
+  for (const CBaseWidget* at = &widget; at;) {
+    if (!IsRoutable(*at)) return false;
+    const auto* child = dynamic_cast<const CWidget*>(at);
+    at = child ? child->GetParentWidget() : nullptr;
+  }
+  return true;
+}
+
 int CWidget::GetChildrenBroadcastMask() const {
   int mask = m_BroadcastMask;
   for (auto it = GetWidgets(); !it.IsEnd(); it.Next()) mask |= it.Get()->GetChildrenBroadcastMask();

@@ -61,4 +61,8 @@ class CWidget : public CBaseWidget {
   bool m_Focused = false;
 };
 
+// Whether the routing of its window reaches the widget: it and every widget above it are
+// neither disabled nor dead (a control on a tab page that is not shown is not reached).
+bool IsReachable(const CWidget& widget);
+
 }  // namespace tarn::gui

@@ -82,6 +82,26 @@ TEST(Windows, TheFocusedWidgetGetsKeysFirst) {
   EXPECT_TRUE(journal.empty());
 }
 
+// Keys typed while a tab page is not shown do not reach the control focused on it.
+TEST(Windows, AFocusedWidgetInADisabledContainerGetsNoKeys) {
+  JournalT journal;
+  const auto window = MakeWindow(L"w");
+  const ProbePtrT page = MakeProbe(L"page", &journal, 1);
+  const ProbePtrT field = MakeProbe(L"field", &journal, 1);
+  window->AddWidget(page);
+  page->AddWidget(field);
+  field->handles = true;
+  field->SetChildFocused(field.get());
+  EXPECT_TRUE(window->OnKeyDown(65, 0, 0, false));
+  EXPECT_EQ(journal, (JournalT{"field:key"}));
+  page->AddFlags(CBaseWidget::FlagHidden | CBaseWidget::FlagDisabled);
+  journal.clear();
+  EXPECT_FALSE(window->OnKeyDown(65, 0, 0, false));
+  EXPECT_TRUE(journal.empty());
+  page->RemFlags(CBaseWidget::FlagHidden | CBaseWidget::FlagDisabled);
+  EXPECT_TRUE(window->OnKeyDown(65, 0, 0, false)) << "the focus stays for the page's return";
+}
+
 TEST(Windows, ARemovedChildOutlivingItsParentSeesNoParent) {
   auto parent = MakeWindow(L"p");
   const auto child = MakeWindow(L"c");
