@@ -72,7 +72,15 @@ bool CToolTipHelperWidget::OnMouseMove(const misc::IntVector& point, int, bool b
 }
 
 void CToolTipHelperWidget::DoUpdate() {
-  if (m_RestStart != 0 && !m_Shown && Now() - m_RestStart > kRestTime) {
+  if (!IsReachable(*this)) {
+    // The owner, or a page it lies on, stopped taking input: no move will tell the helper that
+    // the pointer left, so the tip goes now and none is shown for it meanwhile.
+    if (m_Shown) {
+      if (auto* window = dynamic_cast<CWindow*>(OwnerWindow())) window->HideToolTip();
+    }
+    m_RestStart = 0;
+    m_Shown = false;
+  } else if (m_RestStart != 0 && !m_Shown && Now() - m_RestStart > kRestTime) {
     const misc::FloatVector absolute = GetAbsPos(false);
     CBaseWindow* owner = OwnerWindow();
     if (owner && owner == TopWindow()) {

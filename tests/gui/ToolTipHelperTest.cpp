@@ -88,6 +88,43 @@ TEST_F(ToolTipHelperTest, GoesWhenItsWidgetIsRemoved) {
   EXPECT_FALSE(Shown());
 }
 
+// A widget that stops taking input (a tab page left by a script, a control disabled) gets no
+// move that would hide its tip: the tip goes at once, none shows while it waits, and coming
+// back starts anew.
+TEST_F(ToolTipHelperTest, GoesWhenItsWidgetStopsTakingInput) {
+  const ProbePtrT page = MakeProbe(L"page", nullptr, 2);
+  page->SetSize(300, 200);
+  const ProbePtrT control = MakeProbe(L"control", nullptr);
+  control->Load(*Node(L"probe_widget",
+                      {{L"tool_tip_text", L"On a page"}, {L"width", L"50"}, {L"height", L"20"}}),
+                *templates);
+  control->SetOffset(20, 40);
+  page->AddWidget(control);
+  window->AddWidget(page);
+  Move(30, 50);
+  Wait(501);
+  ASSERT_TRUE(Shown());
+  page->AddFlags(CBaseWidget::FlagHidden | CBaseWidget::FlagDisabled);
+  Wait(16);
+  EXPECT_FALSE(Shown()) << "the page was left";
+
+  page->RemFlags(CBaseWidget::FlagHidden | CBaseWidget::FlagDisabled);
+  Move(30, 50);
+  Wait(300);
+  page->AddFlags(CBaseWidget::FlagHidden | CBaseWidget::FlagDisabled);
+  Wait(300);
+  EXPECT_FALSE(Shown()) << "a tip for a control no longer shown";
+
+  page->RemFlags(CBaseWidget::FlagHidden | CBaseWidget::FlagDisabled);
+  Move(30, 50);
+  Wait(501);
+  EXPECT_TRUE(Shown()) << "shown again when the pointer comes back";
+  EXPECT_EQ(window->GetToolTipLabel()->GetText(), L"On a page");
+  control->AddFlags(CBaseWidget::FlagDisabled);
+  Wait(16);
+  EXPECT_FALSE(Shown()) << "the control itself disabled";
+}
+
 // A picture with a tool_tip_text shows it, and still takes no click from what lies beneath.
 TEST_F(ToolTipHelperTest, APictureShowsItsToolTipAndTakesNoClick) {
   const boost::intrusive_ptr<CImageWidget> picture(new CImageWidget(L"", L"", 0, 0));
