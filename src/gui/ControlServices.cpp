@@ -1,7 +1,11 @@
 #include "gui/ControlServices.h"
 
 #include "app/Application.h"
+#include "app/ResourceManager.h"
 #include "core/TimeManager.h"
+#include "gui/Window.h"
+#include "log/Format.h"
+#include "log/LogLevel.h"
 #include "log/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "sound/AudioManager.h"
@@ -46,6 +50,18 @@ void SetControlSoundSink(SoundSinkT sink) { Sink() = std::move(sink); }
 
 void DropPart(CBaseWidget& owner, CWidget* part) {
   if (owner.RemoveWidget(part)) part->AddFlags(CBaseWidget::FlagHidden);
+}
+
+void ReportMissingPicture(const wchar_t* type, const CWidget& control, const std::wstring& image) {
+  core::CResourceManager* resources = core::GetResourceManager();
+  if (image.empty() || !resources || !core::g_Application ||
+      core::g_Application->GetState() != core::CApplication::StateLoaded)
+    return;
+  if (resources->GetTexture(image) || resources->IsLeftOut(L"image", image)) return;
+  CWindow::ReportDefinitionMistake(
+      core::Error, misc::FormatW(L"The %s \"%s\"%s names the image \"%s\", which no resource list has "
+                                 L"loaded: it shows without it",
+                                 type, control.GetId(), CWindow::OfLoadingWindow(), image));
 }
 
 lua::CLua* FindScriptHost(const std::wstring& id, const std::wstring& user) {

@@ -34,6 +34,11 @@ void SetControlSoundSink(SoundSinkT sink);
 // drops it. A null part, or one that is not the owner's child, is left alone.
 void DropPart(CBaseWidget& owner, CWidget* part);
 
+// Once loading has ended, logs a picture id that a control's own definition names and no
+// resource list loaded (an entry that failed to load has said so itself). type is the control's
+// element name, such as "toolbar_widget".
+void ReportMissingPicture(const wchar_t* type, const CWidget& control, const std::wstring& image);
+
 // The script host registered under id, for the widget or window named user; a non-empty id
 // that names no host is logged on "gui" (its scripts would never be called), and gives null.
 lua::CLua* FindScriptHost(const std::wstring& id, const std::wstring& user);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/SettingsGroup.h"
+#include "gui/ControlServices.h"
 
 namespace tarn::gui {
 namespace {
@@ -38,6 +39,8 @@ void CProgressBarWidget::Load(const core::CSettingsGroup& node,
   SetImages(graphics::CImage(node.GetValue(L"frame")),
             graphics::CImage(node.GetValue(L"progress")));
   CWidget::Load(node, templates);
+  ReportMissingPicture(L"progress_bar_widget", *this, node.GetValue(L"frame"));
+  ReportMissingPicture(L"progress_bar_widget", *this, node.GetValue(L"progress"));
   misc::FloatVector size = GetSize();
   const misc::Vector<int> texture = m_Progress->GetImage().GetTextureSize();
   if (std::fabs(size.X) < 0.001f) size.X = static_cast<float>(texture.X);

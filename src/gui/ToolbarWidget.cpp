@@ -1,6 +1,7 @@
 #include "gui/ToolbarWidget.h"
 
 #include "core/SettingsGroup.h"
+#include "gui/ControlServices.h"
 
 namespace tarn::gui {
 
@@ -47,6 +48,7 @@ void CToolbarWidget::Load(const core::CSettingsGroup& node, const core::CSetting
   SetSize(size.X, size.Y);
   AddWidget(m_Background);
   CWidget::Load(node, templates);
+  ReportMissingPicture(L"toolbar_widget", *this, node.GetValue(L"back_image"));
 }
 
 }  // namespace tarn::gui

@@ -301,6 +301,40 @@ end
   EXPECT_EQ(log.find("\"good\""), std::string::npos) << log;
 }
 
+// A progress bar and a toolbar name their pictures in gui.xml itself, as an image_widget does.
+TEST_F(DamagedGameTest, NamesAProgressBarOrToolbarPictureThatIsNotLoaded) {
+  tarn::platform::video::Frame red;
+  red.width = red.height = 4;
+  red.pixels.assign(16, 0xFFFF0000u);
+  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "pictures" / "red.png").string(), red));
+  Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="later"><image id="red" file="pictures/red.png"/></group></Resources>)");
+  Write("properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI>
+  <window id="menu" window_template="">
+    <progress_bar_widget id="bar" frame="red" progress="rde"/>
+    <toolbar_widget id="tools" back_image="bakc"/><toolbar_widget id="plain" back_image="red"/>
+  </window>
+</GUI>)");
+  Write("scripts/main.lua", R"(
+function Init() end
+function Run(quest)
+  local settings = tarn.core.g_Application.GetSettings()
+  tarn.gui.CWindow().Load(settings.GetChildByAttribute("window", "id", "menu", true),
+                          settings.GetChild("GUITemplates", false))
+end
+)");
+  const std::string log = RunAndLog();
+  EXPECT_NE(log.find("[gui 30] The progress_bar_widget \"bar\" of window \"menu\" names the image \"rde\", which no "
+                     "resource list has loaded: it shows without it"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[gui 30] The toolbar_widget \"tools\" of window \"menu\" names the image \"bakc\""),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("names the image \"red\""), std::string::npos) << log;
+}
+
 // The sample's way to build a window, with an id that gui.xml lacks.
 TEST_F(DamagedGameTest, SaysThatAWindowIsLoadedFromAnIdTheGuiFileLacks) {
   Write("properties/gui.xml", R"(<?xml version="1.0"?>
