@@ -21,8 +21,8 @@ constexpr std::size_t kReadAhead = 8;
 // A job takes some ten microseconds, about what waking a worker costs: one is woken for
 // every four jobs, so that a few changed tiles are drawn by the calling thread alone.
 constexpr int kJobsPerHelper = 4;
-// Primitives hashed in one job: about as long as drawing a tile.
-constexpr std::size_t kHashRun = 512;
+// Primitives measured and hashed in one job: about as long as drawing a tile.
+constexpr std::size_t kMeasureRun = 512;
 
 // A tile's rows lie a pitch apart, each in a page of its own, where the processor's own
 // prefetching does not follow them: a job asks for all its pixels at once, into the
@@ -129,7 +129,7 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
   } else {
     recorded.hash = HashPipeline(recorded.pipeline);
     ok = ForEachPrimitive(type, r.vertices, first, count, stages, call, [&](Primitive primitive) {
-      r.Bin(primitive);
+      r.primitives.push_back(primitive);
     });
     HoldSurfaces(target, recorded.pipeline,
                  [this](IDirectDrawSurface7* surface, bool written) { Hold(surface, written); });
@@ -161,7 +161,7 @@ void Rasterizer::Clear(IDirectDrawSurface7& target, DWORD count, const D3DRECT* 
     const Primitive primitive{Primitive::ClearRect, call, static_cast<std::uint32_t>(r.rects.size()), 0, 0};
     r.rects.push_back(rects[i]);
     if (recorded_) {
-      r.Bin(primitive);
+      r.primitives.push_back(primitive);
     } else {
       DrawPrimitive(r.calls.back(), primitive, r.vertices, r.rects, box, scratch_[0]);
     }
@@ -201,7 +201,7 @@ void Rasterizer::FlushLocked() {
 }
 
 void Rasterizer::DrawRecording(Recording& r) {
-  HashPrimitives(r);
+  BinPrimitives(r);
   IDirectDrawSurface7::DrawnTiles& drawn = r.target->Drawn();
   r.ChooseTiles(drawn, RedrawsUnchangedFrames());
   std::size_t busy = 0;
@@ -214,7 +214,9 @@ void Rasterizer::DrawRecording(Recording& r) {
     // Most tiles change: drawn call by call over the whole target, each primitive set up
     // once rather than once per tile. A tile that needs no drawing gets its pixels again.
     const PixelBox whole{0, 0, r.width - 1, r.height - 1};
-    for (const Primitive primitive : r.primitives) {
+    for (std::size_t i = 0; i < r.primitives.size(); ++i) {
+      if (r.boxes[i].left > r.boxes[i].right) continue;
+      const Primitive primitive = r.primitives[i];
       DrawPrimitive(r.calls[primitive.call], primitive, r.vertices, r.rects, whole, scratch_[0]);
     }
   } else {
@@ -224,17 +226,24 @@ void Rasterizer::DrawRecording(Recording& r) {
   drawn.changes = r.target->Changes();
 }
 
-void Rasterizer::HashPrimitives(Recording& r) {
+void Rasterizer::BinPrimitives(Recording& r) {
   const std::size_t count = r.primitives.size();
+  r.boxes.resize(count);
   r.hashes.resize(count);
-  const int runs = static_cast<int>((count + kHashRun - 1) / kHashRun);
+  const int runs = static_cast<int>((count + kMeasureRun - 1) / kMeasureRun);
   if (workers_ == 0 || runs < 2) {
-    r.HashPrimitives(0, count);
+    r.Measure(0, count);
+    r.BinRows(0, r.rows - 1);
     return;
   }
   Pool().Run(runs, runs / kJobsPerHelper, [&r, count](int index, int) {
-    const auto begin = static_cast<std::size_t>(index) * kHashRun;
-    r.HashPrimitives(begin, std::min(begin + kHashRun, count));
+    const auto begin = static_cast<std::size_t>(index) * kMeasureRun;
+    r.Measure(begin, std::min(begin + kMeasureRun, count));
+  });
+  // Each thread bins every primitive into its own rows of tiles.
+  const int parts = std::min(r.rows, pool_->Threads());
+  pool_->Run(parts, parts - 1, [&r, parts](int index, int) {
+    r.BinRows(r.rows * index / parts, r.rows * (index + 1) / parts - 1);
   });
 }
 
@@ -288,6 +297,7 @@ void Rasterizer::Retire(Recording& r) {
   r.held.clear();
   r.calls.clear();
   r.primitives.clear();
+  r.boxes.clear();
   r.hashes.clear();
   r.rects.clear();
   r.target = nullptr;

@@ -80,8 +80,8 @@ class Rasterizer {
 
  private:
   void FlushLocked();
-  // The hashes of a recording's primitives, on the calling thread and workers.
-  void HashPrimitives(Recording& r);
+  // The boxes, hashes and bins of a recording's primitives, on the calling thread and workers.
+  void BinPrimitives(Recording& r);
   // The workers, started when first needed.
   RenderPool& Pool();
   // Draws the tiles of a recording that its calls change.

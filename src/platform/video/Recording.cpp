@@ -23,6 +23,9 @@ constexpr int kBandsShift = 2;
 constexpr int kBandShift = kTileShift - kBandsShift;
 static_assert(raster::kBandBits == 1 << kBandsShift, "a bit for each band of a tile");
 
+// The box of a primitive that changes no pixel of the target.
+constexpr PixelBox kNoPixels{0, 0, -1, -1};
+
 bool Inside(const PixelBox& inner, const PixelBox& outer) {
   return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
          inner.bottom <= outer.bottom;
@@ -40,39 +43,43 @@ void Rasterizer::Recording::Start(IDirectDrawSurface7& on) {
   starts.assign(bins.size(), 0);
 }
 
-void Rasterizer::Recording::Bin(Primitive primitive) {
-  PixelBox box;
-  if (!raster::Bounds(primitive, vertices, rects, width, height, box)) return;
-  const auto index = static_cast<std::uint32_t>(primitives.size());
-  primitives.push_back(primitive);
-  // Whether the primitive paints over what a tile held is asked only of one whose bounds
-  // take in a whole tile.
-  enum { kUnknown, kPaints, kBlends } paints = kUnknown;
-  PixelBox painted{};
-  for (int row = box.top >> kTileShift; row <= box.bottom >> kTileShift; ++row) {
-    // The bands of this row of tiles that the box reaches, from `first` to `last`.
-    const int top = row << kBandsShift;
-    const int first = std::max(box.top >> kBandShift, top) - top;
-    const int last = std::min(box.bottom >> kBandShift, top + (1 << kBandsShift) - 1) - top;
-    const std::uint32_t bands = ((2u << last) - 1) & ~((1u << first) - 1);
-    for (int column = box.left >> kTileShift; column <= box.right >> kTileShift; ++column) {
-      const std::size_t tile = static_cast<std::size_t>(row) * columns + column;
-      std::vector<std::uint32_t>& bin = bins[tile];
-      const PixelBox whole = TileAt(row, column);
-      if (paints == kUnknown && Inside(whole, box)) {
-        const raster::Call& call = calls[primitive.call];
-        paints = raster::PaintsOver(call, primitive, vertices, rects, views.data(), painted) ? kPaints : kBlends;
-      }
-      if (paints == kPaints && Inside(whole, painted)) starts[tile] = bin.size();
-      bin.push_back(index << kBandBits | bands);
-    }
+void Rasterizer::Recording::Measure(std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const Primitive primitive = primitives[i];
+    if (!raster::Bounds(primitive, vertices, rects, width, height, boxes[i])) boxes[i] = kNoPixels;
+    hashes[i] = raster::HashPrimitive(calls[primitive.call].hash, primitive, vertices, rects);
   }
 }
 
-void Rasterizer::Recording::HashPrimitives(std::size_t begin, std::size_t end) {
-  for (std::size_t i = begin; i < end; ++i) {
-    const Primitive primitive = primitives[i];
-    hashes[i] = raster::HashPrimitive(calls[primitive.call].hash, primitive, vertices, rects);
+void Rasterizer::Recording::BinRows(int firstRow, int lastRow) {
+  for (std::size_t index = 0; index < primitives.size(); ++index) {
+    const PixelBox& box = boxes[index];
+    const int top = std::max(box.top >> kTileShift, firstRow), bottom = std::min(box.bottom >> kTileShift, lastRow);
+    if (box.left > box.right || top > bottom) continue;
+    // Whether the primitive paints over what a tile held is asked only of one whose bounds
+    // take in a whole tile.
+    enum { kUnknown, kPaints, kBlends } paints = kUnknown;
+    PixelBox painted{};
+    for (int row = top; row <= bottom; ++row) {
+      // The bands of this row of tiles that the box reaches, from `first` to `last`.
+      const int band = row << kBandsShift;
+      const int first = std::max(box.top >> kBandShift, band) - band;
+      const int last = std::min(box.bottom >> kBandShift, band + (1 << kBandsShift) - 1) - band;
+      const std::uint32_t bands = ((2u << last) - 1) & ~((1u << first) - 1);
+      for (int column = box.left >> kTileShift; column <= box.right >> kTileShift; ++column) {
+        const std::size_t tile = static_cast<std::size_t>(row) * columns + column;
+        std::vector<std::uint32_t>& bin = bins[tile];
+        const PixelBox whole = TileAt(row, column);
+        if (paints == kUnknown && Inside(whole, box)) {
+          const Primitive primitive = primitives[index];
+          paints = raster::PaintsOver(calls[primitive.call], primitive, vertices, rects, views.data(), painted)
+                       ? kPaints
+                       : kBlends;
+        }
+        if (paints == kPaints && Inside(whole, painted)) starts[tile] = bin.size();
+        bin.push_back(static_cast<std::uint32_t>(index) << kBandBits | bands);
+      }
+    }
   }
 }
 

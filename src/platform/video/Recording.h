@@ -19,7 +19,10 @@ struct Rasterizer::Recording {
   int width = 0, height = 0, columns = 0, rows = 0;
   std::vector<raster::Call> calls;
   std::vector<raster::Primitive> primitives;
-  std::vector<std::uint64_t> hashes;  // per primitive, once the recording is to be drawn
+  // Per primitive, worked out when the recording is to be drawn: the pixels of the target it
+  // may change (none: left > right), and the hash of what makes them.
+  std::vector<raster::PixelBox> boxes;
+  std::vector<std::uint64_t> hashes;
   std::vector<D3DRECT> rects;
   // Per tile, in order, its primitives' indices, each shifted up past four bits that tell
   // which bands of the tile the primitive may reach (bit k: part k of a Job).
@@ -47,11 +50,13 @@ struct Rasterizer::Recording {
 
   // Starts recording calls into a target.
   void Start(IDirectDrawSurface7& on);
-  // Adds a primitive to the bins of the tiles it may change.
-  void Bin(raster::Primitive primitive);
-  // The hashes of what makes the pixels of primitives [begin, end): worked out when the
-  // recording is drawn, shared among the threads, rather than by the thread recording.
-  void HashPrimitives(std::size_t begin, std::size_t end);
+  // The boxes and hashes of primitives [begin, end). They, and the bins, are worked out when
+  // the recording is to be drawn, shared among the threads, rather than by the thread that
+  // records.
+  void Measure(std::size_t begin, std::size_t end);
+  // Adds every primitive, in order, to the bins of the tiles it may change in rows
+  // [firstRow, lastRow] of tiles.
+  void BinRows(int firstRow, int lastRow);
   // The tiles whose primitives change them. A tile's pixels after a recording are known
   // by a hash of its primitives, chained to the hash of what it held before unless the
   // first of them clears it whole. While nothing else has written the target since the
