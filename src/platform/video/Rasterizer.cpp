@@ -201,8 +201,8 @@ void Rasterizer::FlushLocked() {
 }
 
 void Rasterizer::DrawRecording(Recording& r) {
-  BinPrimitives(r);
   IDirectDrawSurface7::DrawnTiles& drawn = r.target->Drawn();
+  BinPrimitives(r, drawn);
   r.ChooseTiles(drawn, RedrawsUnchangedFrames());
   std::size_t busy = 0;
   for (const std::vector<std::uint32_t>& bin : r.bins) busy += !bin.empty();
@@ -226,14 +226,15 @@ void Rasterizer::DrawRecording(Recording& r) {
   drawn.changes = r.target->Changes();
 }
 
-void Rasterizer::BinPrimitives(Recording& r) {
+void Rasterizer::BinPrimitives(Recording& r, const IDirectDrawSurface7::DrawnTiles& drawn) {
   const std::size_t count = r.primitives.size();
   r.boxes.resize(count);
   r.hashes.resize(count);
+  r.after.assign(r.bins.size(), 0);
   const int runs = static_cast<int>((count + kMeasureRun - 1) / kMeasureRun);
   if (workers_ == 0 || runs < 2) {
     r.Measure(0, count);
-    r.BinRows(0, r.rows - 1);
+    r.BinRows(0, r.rows - 1, drawn);
     return;
   }
   Pool().Run(runs, runs / kJobsPerHelper, [&r, count](int index, int) {
@@ -242,8 +243,8 @@ void Rasterizer::BinPrimitives(Recording& r) {
   });
   // Each thread bins every primitive into its own rows of tiles.
   const int parts = std::min(r.rows, pool_->Threads());
-  pool_->Run(parts, parts - 1, [&r, parts](int index, int) {
-    r.BinRows(r.rows * index / parts, r.rows * (index + 1) / parts - 1);
+  pool_->Run(parts, parts - 1, [&r, &drawn, parts](int index, int) {
+    r.BinRows(r.rows * index / parts, r.rows * (index + 1) / parts - 1, drawn);
   });
 }
 

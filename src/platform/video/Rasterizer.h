@@ -81,7 +81,7 @@ class Rasterizer {
  private:
   void FlushLocked();
   // The boxes, hashes and bins of a recording's primitives, on the calling thread and workers.
-  void BinPrimitives(Recording& r);
+  void BinPrimitives(Recording& r, const IDirectDrawSurface7::DrawnTiles& drawn);
   // The workers, started when first needed.
   RenderPool& Pool();
   // Draws the tiles of a recording that its calls change.

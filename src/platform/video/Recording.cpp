@@ -51,7 +51,7 @@ void Rasterizer::Recording::Measure(std::size_t begin, std::size_t end) {
   }
 }
 
-void Rasterizer::Recording::BinRows(int firstRow, int lastRow) {
+void Rasterizer::Recording::BinRows(int firstRow, int lastRow, const IDirectDrawSurface7::DrawnTiles& drawn) {
   for (std::size_t index = 0; index < primitives.size(); ++index) {
     const PixelBox& box = boxes[index];
     const int top = std::max(box.top >> kTileShift, firstRow), bottom = std::min(box.bottom >> kTileShift, lastRow);
@@ -81,24 +81,32 @@ void Rasterizer::Recording::BinRows(int firstRow, int lastRow) {
       }
     }
   }
+  for (auto tile = static_cast<std::size_t>(firstRow) * columns; tile < static_cast<std::size_t>(lastRow + 1) * columns;
+       ++tile) {
+    const std::vector<std::uint32_t>& bin = bins[tile];
+    const std::uint64_t before = Before(drawn, tile);
+    if (bin.empty()) {
+      after[tile] = before;
+      continue;
+    }
+    std::uint64_t hash = Mix(0, bin.size());
+    for (const std::uint32_t entry : bin) hash = Mix(hash, hashes[entry >> kBandBits]);
+    if (!ClearsWhole(bin.front(), static_cast<int>(tile))) hash = before != 0 ? Mix(before, hash) : 0;
+    after[tile] = hash;
+  }
+}
+
+std::uint64_t Rasterizer::Recording::Before(const IDirectDrawSurface7::DrawnTiles& drawn, std::size_t tile) const {
+  const bool known = drawn.changes == target->Changes() && drawn.hashes.size() == bins.size();
+  return known ? drawn.hashes[tile] : 0;
 }
 
 void Rasterizer::Recording::ChooseTiles(const IDirectDrawSurface7::DrawnTiles& drawn, bool redraw) {
-  const bool known = drawn.changes == target->Changes() && drawn.hashes.size() == bins.size();
   chosen.clear();
-  after.assign(bins.size(), 0);
   for (int tile = 0; tile < static_cast<int>(bins.size()); ++tile) {
-    const std::vector<std::uint32_t>& bin = bins[static_cast<std::size_t>(tile)];
-    const std::uint64_t before = known ? drawn.hashes[static_cast<std::size_t>(tile)] : 0;
-    std::uint64_t& hash = after[static_cast<std::size_t>(tile)];
-    if (bin.empty()) {
-      hash = before;
-      continue;
-    }
-    hash = Mix(0, bin.size());
-    for (const std::uint32_t entry : bin) hash = Mix(hash, hashes[entry >> kBandBits]);
-    if (!ClearsWhole(bin.front(), tile)) hash = before != 0 ? Mix(before, hash) : 0;
-    if (redraw || hash == 0 || hash != before) chosen.push_back(tile);
+    if (bins[static_cast<std::size_t>(tile)].empty()) continue;
+    const std::uint64_t hash = after[static_cast<std::size_t>(tile)];
+    if (redraw || hash == 0 || hash != Before(drawn, static_cast<std::size_t>(tile))) chosen.push_back(tile);
   }
 }
 

@@ -55,13 +55,16 @@ struct Rasterizer::Recording {
   // records.
   void Measure(std::size_t begin, std::size_t end);
   // Adds every primitive, in order, to the bins of the tiles it may change in rows
-  // [firstRow, lastRow] of tiles.
-  void BinRows(int firstRow, int lastRow);
-  // The tiles whose primitives change them. A tile's pixels after a recording are known
-  // by a hash of its primitives, chained to the hash of what it held before unless the
-  // first of them clears it whole. While nothing else has written the target since the
-  // last recording drawn into it, a tile whose hash would stay the same keeps its pixels.
+  // [firstRow, lastRow] of tiles, and works out what those tiles will hold (`after`, sized
+  // beforehand). A tile's pixels after a recording are known by a hash of its primitives,
+  // chained to the hash of what it held before unless the first of them clears it whole.
+  void BinRows(int firstRow, int lastRow, const IDirectDrawSurface7::DrawnTiles& drawn);
+  // The tiles whose primitives change them, once every row is binned. While nothing else
+  // has written the target since the last recording drawn into it, a tile whose hash would
+  // stay the same keeps its pixels.
   void ChooseTiles(const IDirectDrawSurface7::DrawnTiles& drawn, bool redraw);
+  // What a tile held before this recording, as far as it is known (0: not known).
+  std::uint64_t Before(const IDirectDrawSurface7::DrawnTiles& drawn, std::size_t tile) const;
   // Whether a bin entry is a clear of the whole tile.
   bool ClearsWhole(std::uint32_t entry, int tile) const;
   // The jobs of the chosen tiles. A tile holding more than half a thread's part of the
