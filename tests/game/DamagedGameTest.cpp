@@ -44,6 +44,28 @@ class DamagedGameTest : public ::testing::Test {
 
   void Write(const std::string& name, const std::string& text) { std::ofstream(m_Folder / "game" / name) << text; }
 
+  // A picture "red" in the resource group "later", which the loader loads after the loading window.
+  void WriteLaterRedPicture() {
+    tarn::platform::video::Frame red;
+    red.width = red.height = 4;
+    red.pixels.assign(16, 0xFFFF0000u);
+    ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "pictures" / "red.png").string(), red));
+    Write("properties/resources.xml", R"(<?xml version="1.0"?>
+<Resources><group id="later"><image id="red" file="pictures/red.png"/></group></Resources>)");
+  }
+
+  // A main script whose Run loads the window "menu" of gui.xml.
+  void WriteMenuLoader() {
+    Write("scripts/main.lua", R"(
+function Init() end
+function Run(quest)
+  local settings = tarn.core.g_Application.GetSettings()
+  tarn.gui.CWindow().Load(settings.GetChildByAttribute("window", "id", "menu", true),
+                          settings.GetChild("GUITemplates", false))
+end
+)");
+  }
+
   // Runs the game for some frames and gives its log; it must end by itself, with the status
   // given (1: the scripts reported errors, which a headless run fails on after its last frame).
   std::string RunAndLog(int status = 0, int frames = 5) {
@@ -267,12 +289,7 @@ TEST_F(DamagedGameTest, NamesASplashSlideWhoseImageIsNotLoaded) {
 // The loading window's pictures are looked up before the loader has run: only a picture still
 // unknown once loading has ended is named.
 TEST_F(DamagedGameTest, NamesAnImageWidgetWhosePictureIsNotLoaded) {
-  tarn::platform::video::Frame red;
-  red.width = red.height = 4;
-  red.pixels.assign(16, 0xFFFF0000u);
-  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "pictures" / "red.png").string(), red));
-  Write("properties/resources.xml", R"(<?xml version="1.0"?>
-<Resources><group id="later"><image id="red" file="pictures/red.png"/></group></Resources>)");
+  ASSERT_NO_FATAL_FAILURE(WriteLaterRedPicture());
   Write("properties/gui.xml", R"(<?xml version="1.0"?>
 <GUI>
   <window id="loading" window_template=""><image_widget id="early" image="red"/></window>
@@ -280,14 +297,7 @@ TEST_F(DamagedGameTest, NamesAnImageWidgetWhosePictureIsNotLoaded) {
     <image_widget id="good" image="red"/><image_widget id="typo" image="rde"/><image_widget id="none"/>
   </window>
 </GUI>)");
-  Write("scripts/main.lua", R"(
-function Init() end
-function Run(quest)
-  local settings = tarn.core.g_Application.GetSettings()
-  tarn.gui.CWindow().Load(settings.GetChildByAttribute("window", "id", "menu", true),
-                          settings.GetChild("GUITemplates", false))
-end
-)");
+  WriteMenuLoader();
   const std::string log = RunAndLog();
   EXPECT_NE(log.find("[gui 30] The image_widget \"typo\" of window \"menu\" names the image \"rde\", which no resource list has loaded: "
                      "it shows nothing"),
@@ -303,12 +313,7 @@ end
 
 // A progress bar and a toolbar name their pictures in gui.xml itself, as an image_widget does.
 TEST_F(DamagedGameTest, NamesAProgressBarOrToolbarPictureThatIsNotLoaded) {
-  tarn::platform::video::Frame red;
-  red.width = red.height = 4;
-  red.pixels.assign(16, 0xFFFF0000u);
-  ASSERT_TRUE(tarn::platform::video::SavePng((m_Folder / "game" / "pictures" / "red.png").string(), red));
-  Write("properties/resources.xml", R"(<?xml version="1.0"?>
-<Resources><group id="later"><image id="red" file="pictures/red.png"/></group></Resources>)");
+  ASSERT_NO_FATAL_FAILURE(WriteLaterRedPicture());
   Write("properties/gui.xml", R"(<?xml version="1.0"?>
 <GUI>
   <window id="menu" window_template="">
@@ -316,14 +321,7 @@ TEST_F(DamagedGameTest, NamesAProgressBarOrToolbarPictureThatIsNotLoaded) {
     <toolbar_widget id="tools" back_image="bakc"/><toolbar_widget id="plain" back_image="red"/>
   </window>
 </GUI>)");
-  Write("scripts/main.lua", R"(
-function Init() end
-function Run(quest)
-  local settings = tarn.core.g_Application.GetSettings()
-  tarn.gui.CWindow().Load(settings.GetChildByAttribute("window", "id", "menu", true),
-                          settings.GetChild("GUITemplates", false))
-end
-)");
+  WriteMenuLoader();
   const std::string log = RunAndLog();
   EXPECT_NE(log.find("[gui 30] The progress_bar_widget \"bar\" of window \"menu\" names the image \"rde\", which no "
                      "resource list has loaded: it shows without it"),
