@@ -83,17 +83,17 @@ void Rasterizer::Recording::BinRows(int firstRow, int lastRow, const IDirectDraw
   }
   for (auto tile = static_cast<std::size_t>(firstRow) * columns; tile < static_cast<std::size_t>(lastRow + 1) * columns;
        ++tile) {
-    const std::vector<std::uint32_t>& bin = bins[tile];
-    const std::uint64_t before = Before(drawn, tile);
-    if (bin.empty()) {
-      after[tile] = before;
-      continue;
-    }
-    std::uint64_t hash = Mix(0, bin.size());
-    for (const std::uint32_t entry : bin) hash = Mix(hash, hashes[entry >> kBandBits]);
-    if (!ClearsWhole(bin.front(), static_cast<int>(tile))) hash = before != 0 ? Mix(before, hash) : 0;
-    after[tile] = hash;
+    after[tile] = TileHash(tile, Before(drawn, tile));
   }
+}
+
+std::uint64_t Rasterizer::Recording::TileHash(std::size_t tile, std::uint64_t before) const {
+  const std::vector<std::uint32_t>& bin = bins[tile];
+  if (bin.empty()) return before;
+  std::uint64_t hash = Mix(0, bin.size());
+  for (const std::uint32_t entry : bin) hash = Mix(hash, hashes[entry >> kBandBits]);
+  if (ClearsWhole(bin.front(), static_cast<int>(tile))) return hash;
+  return before != 0 ? Mix(before, hash) : 0;
 }
 
 std::uint64_t Rasterizer::Recording::Before(const IDirectDrawSurface7::DrawnTiles& drawn, std::size_t tile) const {

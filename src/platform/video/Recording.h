@@ -63,6 +63,8 @@ struct Rasterizer::Recording {
   // has written the target since the last recording drawn into it, a tile whose hash would
   // stay the same keeps its pixels.
   void ChooseTiles(const IDirectDrawSurface7::DrawnTiles& drawn, bool redraw);
+  // What a tile holds once its primitives are drawn over what it held `before`.
+  std::uint64_t TileHash(std::size_t tile, std::uint64_t before) const;
   // What a tile held before this recording, as far as it is known (0: not known).
   std::uint64_t Before(const IDirectDrawSurface7::DrawnTiles& drawn, std::size_t tile) const;
   // Whether a bin entry is a clear of the whole tile.
