@@ -53,6 +53,7 @@ CNode::~CNode() {
   NodePtrT next = std::move(m_NextSibling);
   while (next && next->GetRefCount() == 1) {
     NodePtrT after = std::move(next->m_NextSibling);
+    if (after) after->m_PrevSibling = nullptr;  // `next` goes now, and a caller may hold `after`
     next = std::move(after);
   }
 }

@@ -183,6 +183,27 @@ TEST_F(TreeTest, RemovingASubtreeForgetsTheAnchorAndTheDrag) {
   EXPECT_TRUE(tree->GetRoot()->ReadFlag(TNode::FlagGroup));
 }
 
+// A node that a caller still holds (a script's variable) keeps no link to the nodes freed
+// before it in its sibling list, nor to its freed parent.
+TEST_F(TreeTest, AHeldNodeKeepsNoLinksToTheNodesFreedAroundIt) {
+  for (const bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "Clear" : "RemoveNode of the parent");
+    TNode* g = clear ? nullptr : Add(L"g", nullptr, true);
+    Add(L"a", g);
+    Add(L"b", g);
+    const boost::intrusive_ptr<TNode> held(Add(L"c", g));
+    Add(L"d", g);
+    if (clear)
+      tree->Clear();
+    else
+      tree->RemoveNode(g);
+    EXPECT_EQ(held->GetPrevSibling(), nullptr);
+    EXPECT_EQ(held->GetParent(), nullptr);
+    ASSERT_NE(held->GetNextSibling(), nullptr);
+    EXPECT_EQ(held->GetNextSibling()->GetPrevSibling(), held.get());
+  }
+}
+
 TEST_F(TreeTest, ClicksSelectSinglesTogglesAndSiblingRanges) {
   TNode* g = Add(L"g", nullptr, true);
   Add(L"h", g);
