@@ -149,6 +149,10 @@ void CTableWidget::UpdateScrollBar() {
       m_ScrollBar->SetPageSize(0.0f);
       m_ScrollBar->AddFlags(FlagHidden | FlagDisabled);
     }
+    // Fewer rows than before can leave the value past the new end, which would scroll the rows
+    // out of sight.
+    if (m_ScrollBar->GetValue() > m_ScrollBar->GetMaxValue() - m_ScrollBar->GetPageSize())
+      m_ScrollBar->SetValue(m_ScrollBar->GetValue());
   }
   PlaceCells();
 }

@@ -245,6 +245,26 @@ TEST_F(TableTest, TheTitleCoversTheRowsScrolledUnderIt) {
   EXPECT_EQ(table->GetSelectedRow(), 3);
 }
 
+// A table filled again with fewer rows while scrolled to its end shows its rows, not the room
+// past them: the scroll value is brought back into the new range.
+TEST_F(TableTest, RowsLoadedAgainAreNotLeftScrolledPastTheirEnd) {
+  const struct {
+    int rows;
+    float value;  // the bar's value once the table holds `rows` rows
+  } cases[] = {{4, 20}, {2, 0}};  // four rows of 20 seen three at a time; two rows need no bar
+  for (const auto& c : cases) {
+    Load(Rows(10), {{L"table_template", L"t"}, {L"table_height", L"3"}});
+    table->GetScrollBar()->SetValue(140);  // the last three rows
+    table->ClearTable();
+    const auto rows = TableNode(Rows(c.rows), {});
+    for (auto* row = rows->GetChild(L"rows").GetFirstChildRef(); row; row = row->GetNextSiblingRef())
+      table->LoadRow(*row, *templates);
+    table->FitCells();
+    EXPECT_EQ(table->GetScrollBar()->GetValue(), c.value) << c.rows;
+    EXPECT_EQ(CellY(0), -c.value) << c.rows;
+  }
+}
+
 class TableDrawTest : public TableTest {
  protected:
   void SetUp() override {
