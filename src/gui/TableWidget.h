@@ -8,6 +8,7 @@
 // The cells' widgets are hidden children of the table: the table draws them itself, while
 // mouse routing reaches them as usual.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ class CTableWidget : public CWidget {
     std::vector<float> widths;
     std::vector<float> heights;
     std::vector<int> flexes;
-    int totalFlex = 0;
+    std::int64_t totalFlex = 0;  // flexes come from files: their sum may pass the int range
     float fixedWidth = 0.0f;
   };
   static constexpr std::size_t kPieces = 15;

@@ -108,6 +108,14 @@ TEST_F(TableTest, FlexibleColumnsShareTheSpareWidth) {
   EXPECT_TRUE(table->GetCell(0, 0)->GetFlags() & CBaseWidget::FlagHidden);
 }
 
+// Flexes as large as a file can write still share the spare width by their ratio.
+TEST_F(TableTest, FlexesBeyondTheIntRangeTogetherShareTheWidth) {
+  Load({{{10, 10, 2000000000}, {20, 10, 2000000000}}}, {{L"table_template", L"plain"}});
+  EXPECT_EQ(table->GetPreferredSize(), misc::FloatVector(40, 10));
+  table->SetSize(100, 10);
+  EXPECT_EQ(table->GetColumnWidths(), (std::vector<float>{50, 50}));
+}
+
 TEST_F(TableTest, VisibleRowsLimitTheHeightAndShowTheScrollBar) {
   Load(Rows(10), {{L"table_template", L"t"}, {L"table_height", L"3"}});
   CScrollWidget* bar = table->GetScrollBar();
