@@ -217,17 +217,20 @@ const corvane::Doc kTreeDocs[] = {
      "EventOnNodeSelection",
      "an event the handler gets"},
     {"SetEventHandler",
-     "(host, function name): the Lua function called (tree, event, node, other node) for every event; its boolean "
-     "answer may refuse; nil host: none"},
+     "(host, function name): the Lua function called (tree, event, node, other node) for every event; nil host: "
+     "none. Its boolean answer is ignored for added, moved and removed nodes (a move's other node is the old "
+     "parent, a node with no text for the top); false refuses a new parent (other node nil for the top) or a "
+     "selection; true says a click on an icon or a double click on a text was handled, so the tree does nothing "
+     "more with it"},
     {"AddNode",
      "(icon, text, [parent,] user data, user type): a new node under parent (nil or left out: the top); nil when "
      "the parent is no group"},
     {"MoveNode", "(node, new parent, after): moves a node (nil parent: the top; nil after: first); false when refused"},
     {"RemoveNode", "removes a node and its subtree"},
-    {"UpdateNodes", "lays the nodes out again"},
+    {"UpdateNodes", "opens every group above a selected node and lays the nodes out again; flags changed by a script show after it"},
     {"Clear", "removes every node"},
     {"ScrollToNode", "scrolls until the node shows"},
-    {"FindNodeByPos", "(point, out rectangle): the node under a point, nil when none; its rectangle is written"},
+    {"FindNodeByPos", "(point in the tree's own coordinates, out rectangle): the node under a point, nil when none; its rectangle is written"},
     {"FindNodeByUserData", "the first node with that user data, nil when none"},
     {"GetFirstNode", "the first top node, nil when the tree is empty"},
     {"GetSelectedNodes", "fills a SelectedNodesT with the selected nodes"},
