@@ -19,10 +19,10 @@ using tarn::core::CSettingsGroup;
 
 // The keys of the templates that name a picture (the GUI reference lists them).
 constexpr std::wstring_view kPictureKeys[] = {
-    L"background",     L"image",           L"back_image",       L"cursor_image",           L"slider_image",
-    L"thumb_image",    L"box_image",       L"check_image",      L"gray_box_image",         L"gray_check_image",
-    L"top_image",      L"bottom_image",    L"lines_image",      L"default_back_image",     L"default_selection_back",
-    L"check_texture",  L"tool_tip_background"};
+    L"background", L"image", L"back_image", L"cursor_image", L"slider_image", L"thumb_image", L"box_image",
+    L"check_image", L"gray_box_image", L"gray_check_image", L"top_image", L"bottom_image", L"lines_image",
+    L"default_back_image", L"default_selection_back", L"check_texture", L"tool_tip_background", L"resize_point_image",
+    L"pivot_point_image", L"resize_cursor_image", L"rotate_cursor_image", L"distort_cursor_image"};
 
 bool IsPictureKey(std::wstring_view key) {
   for (std::wstring_view picture : kPictureKeys)

@@ -466,6 +466,8 @@ const char kTemplateMistakes[] = R"(<?xml version="1.0"?>
   <label_template id="text" font="snas"/>
   <button_template id="button" image="buton" label_template="text" sound_on_press="clik"/>
   <edit_template id="name" font="snas" back_image=""/>
+  <transformation_template id="gizmo" resize_point_image="hnadle" pivot_point_image="pviot"
+                           resize_cursor_image="rezise" rotate_cursor_image="rotaet" distort_cursor_image="dsitort"/>
 </GUITemplates>)";
 
 // A WAV file of a few silent samples (16-bit mono PCM at 8000 Hz).
@@ -606,7 +608,13 @@ end
         "[core 30] properties/guitemplates.xml names the image \"buton\", which nothing loaded, in <button_template "
         "id=\"button\">",
         "[core 30] properties/guitemplates.xml names the sound \"clik\", which nothing loaded, in <button_template "
-        "id=\"button\">"}},
+        "id=\"button\">",
+        "[core 30] properties/guitemplates.xml names the image \"hnadle\", which nothing loaded, in "
+        "<transformation_template id=\"gizmo\">",
+        "names the image \"pviot\", which nothing loaded, in <transformation_template id=\"gizmo\">",
+        "names the image \"rezise\", which nothing loaded, in <transformation_template id=\"gizmo\">",
+        "names the image \"rotaet\", which nothing loaded, in <transformation_template id=\"gizmo\">",
+        "names the image \"dsitort\", which nothing loaded, in <transformation_template id=\"gizmo\">"}},
   };
   for (const Case& mistake : cases) {
     SCOPED_TRACE(mistake.name);
@@ -781,7 +789,12 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
        {{"properties/guitemplates.xml", kTemplateMistakes}},
        {"properties/guitemplates.xml names the font \"snas\", which nothing loaded, in <label_template id=\"text\">",
         "properties/guitemplates.xml names the image \"buton\", which nothing loaded, in <button_template",
-        "properties/guitemplates.xml names the sound \"clik\", which nothing loaded, in <button_template"}},
+        "properties/guitemplates.xml names the sound \"clik\", which nothing loaded, in <button_template",
+        "properties/guitemplates.xml names the image \"hnadle\", which nothing loaded, in <transformation_template",
+        "properties/guitemplates.xml names the image \"pviot\", which nothing loaded, in <transformation_template",
+        "properties/guitemplates.xml names the image \"rezise\", which nothing loaded, in <transformation_template",
+        "properties/guitemplates.xml names the image \"rotaet\", which nothing loaded, in <transformation_template",
+        "properties/guitemplates.xml names the image \"dsitort\", which nothing loaded, in <transformation_template"}},
       {"an achievement and a default option whose numbers are none",
        {{"properties/achievements.xml", R"(<?xml version="1.0"?>
 <Achievements><ach id="sharp" score="5" image="" title="Sharp" description="" max_progress="five"/></Achievements>)"},
