@@ -98,7 +98,9 @@ const corvane::Doc kTransformationDocs[] = {
      "a transform flag: the handles that may resize, rotate or distort, and whether resizing keeps the ratio"},
     {"NoDrag DragResizePoint DragRotatePoint DragPivotPoint DragAll", "what the mouse drags now (GetDragType)"},
     {"SetLocation GetLocation", "the shape the gizmo shows"},
-    {"AdaptTransformingLocations", "takes the member shapes again relative to the gizmo's shape"},
+    {"AdaptTransformingLocations",
+     "takes the member shapes relative to the gizmo's shape: call it once, after the last member is added (a second "
+     "call reads them wrong; ResetTransformingLocations and adding them again start over)"},
     {"FitLocation", "fits the gizmo's shape around its member shapes (true: also around a single one)"},
     {"SetPivot GetPivot", "the point rotations turn about"},
     {"PivotToCenter", "puts the pivot at the shape's centre"},
