@@ -189,11 +189,16 @@ int Distance(std::uint32_t a, std::uint32_t b) {
   return worst;
 }
 
-TEST(JpegDecoder, RgbAndGreyscaleDecodeToOpaqueRgb) {
+TEST(JpegDecoder, RgbGreyscaleAndCmykDecodeToOpaqueRgb) {
   const std::vector<std::uint32_t> rgb = Blocks(48, 32);
-  for (int components : {3, 1}) {
+  const struct {
+    int components;
+    bool ycck;
+  } cases[] = {{3, false}, {1, false}, {4, false}, {4, true}};
+  for (const auto& [components, ycck] : cases) {
     ImageData image;
-    ASSERT_TRUE(DecodeJpeg(test::MakeJpeg(rgb, 48, 32, components), image)) << components;
+    ASSERT_TRUE(DecodeJpeg(test::MakeJpeg(rgb, 48, 32, components, 95, ycck), image))
+        << components << " " << ycck;
     ASSERT_EQ(image.width, 48);
     ASSERT_EQ(image.height, 32);
     for (std::size_t i = 0; i < rgb.size(); i += 7) {

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 #include <map>
@@ -150,7 +151,7 @@ std::string MakePng(const PngSpec& shape, int width, int height,
 }
 
 std::string MakeJpeg(const std::vector<std::uint32_t>& rgb, int width, int height,
-                     int components, int quality) {
+                     int components, int quality, bool ycck) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -161,15 +162,23 @@ std::string MakeJpeg(const std::vector<std::uint32_t>& rgb, int width, int heigh
   info.image_width = width;
   info.image_height = height;
   info.input_components = components;
-  info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  info.in_color_space = components == 4 ? JCS_CMYK : components == 3 ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&info);
+  if (ycck) jpeg_set_colorspace(&info, JCS_YCCK);
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
   std::vector<JSAMPLE> line(static_cast<std::size_t>(width) * components);
   while (info.next_scanline < info.image_height) {
     const std::uint32_t* in = rgb.data() + static_cast<std::size_t>(info.next_scanline) * width;
     for (int x = 0; x < width; ++x) {
-      if (components == 3) {
+      if (components == 4) {
+        // Black takes what the brightest channel leaves; the inks are stored inverted.
+        const unsigned channels[3] = {in[x] >> 16 & 0xFF, in[x] >> 8 & 0xFF, in[x] & 0xFF};
+        const unsigned brightest = std::max({channels[0], channels[1], channels[2]});
+        for (int c = 0; c < 3; ++c)
+          line[x * 4 + c] = static_cast<JSAMPLE>(brightest ? channels[c] * 255 / brightest : 0);
+        line[x * 4 + 3] = static_cast<JSAMPLE>(brightest);
+      } else if (components == 3) {
         line[x * 3] = static_cast<JSAMPLE>(in[x] >> 16);
         line[x * 3 + 1] = static_cast<JSAMPLE>(in[x] >> 8);
         line[x * 3 + 2] = static_cast<JSAMPLE>(in[x]);

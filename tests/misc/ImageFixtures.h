@@ -19,9 +19,11 @@ struct PngSpec {
 std::string MakePng(const PngSpec& shape, int width, int height,
                     std::vector<std::uint32_t>& expected);
 
-// JPEG of the given 0x00RRGGBB pixels (grey when components is 1, from the green channel).
+// JPEG of the given 0x00RRGGBB pixels (grey when components is 1, from the green channel;
+// when it is 4, CMYK with inverted inks and an APP14 marker, as print software writes it,
+// stored as YCCK when ycck is set).
 std::string MakeJpeg(const std::vector<std::uint32_t>& rgb, int width, int height,
-                     int components, int quality = 95);
+                     int components, int quality = 95, bool ycck = false);
 
 struct GifSpec {
   int width;

@@ -83,6 +83,12 @@ void JpegDestroy(JpegState* state) {
   state->created = false;
 }
 
+// CMYK and YCCK pictures (as print software saves them) come out of the library as CMYK
+// and are turned into RGB here: the library has no conversion of its own from them to RGB.
+bool IsCmyk(const jpeg_decompress_struct& info) {
+  return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
 // Reads the header and fixes the output colour space (RGB for every input, greyscale too).
 bool JpegStart(JpegState* state) {
   state->info.err = jpeg_std_error(&state->error);
@@ -100,9 +106,40 @@ bool JpegStart(JpegState* state) {
   state->source.next_input_byte = nullptr;
   state->info.src = &state->source;
   jpeg_read_header(&state->info, TRUE);
-  state->info.out_color_space = kOutputSpace;
+  const bool cmyk = IsCmyk(state->info);
+  state->info.out_color_space = cmyk ? JCS_CMYK : kOutputSpace;
   jpeg_calc_output_dimensions(&state->info);
-  return state->info.output_components == kOutputComponents;
+  return state->info.output_components == (cmyk ? 4 : kOutputComponents);
+}
+
+// One ink value against the light it leaves: with an APP14 marker the file stores the inks
+// inverted (255 is no ink), as print software writes them.
+std::uint32_t CmykChannel(unsigned ink, unsigned black, bool inverted) {
+  if (!inverted) {
+    ink = 255 - ink;
+    black = 255 - black;
+  }
+  return (ink * black + 127) / 255;
+}
+
+bool JpegReadCmykPixels(JpegState* state, std::uint32_t* pixels) {
+  if (setjmp(state->jump)) return false;
+  j_decompress_ptr info = &state->info;
+  jpeg_start_decompress(info);
+  const JDIMENSION width = info->output_width;
+  const bool inverted = info->saw_Adobe_marker;
+  JSAMPARRAY line = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                               width * 4, 1);
+  while (info->output_scanline < info->output_height) {
+    std::uint32_t* out = pixels + static_cast<std::size_t>(info->output_scanline) * width;
+    if (jpeg_read_scanlines(info, line, 1) != 1) return false;
+    const JSAMPLE* in = line[0];
+    for (JDIMENSION x = 0; x < width; ++x, in += 4)
+      out[x] = 0xFF000000u | CmykChannel(in[0], in[3], inverted) << 16 |
+               CmykChannel(in[1], in[3], inverted) << 8 | CmykChannel(in[2], in[3], inverted);
+  }
+  jpeg_finish_decompress(info);
+  return true;
 }
 
 bool JpegReadPixels(JpegState* state, std::uint32_t* pixels) {
@@ -169,7 +206,9 @@ bool CJPEGDecoder::DecodeMemory(const unsigned char* data, std::size_t size, Ima
   if (!JpegStart(state)) return false;
   ImageData decoded;
   if (!decoded.Allocate(state->info.output_width, state->info.output_height)) return false;
-  if (!JpegReadPixels(state, decoded.pixels.get())) return false;
+  const bool read = IsCmyk(state->info) ? JpegReadCmykPixels(state, decoded.pixels.get())
+                                         : JpegReadPixels(state, decoded.pixels.get());
+  if (!read) return false;
   image = std::move(decoded);
   return true;
 }
