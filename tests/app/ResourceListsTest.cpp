@@ -26,6 +26,7 @@
 #include "support/FakeAudioBackend.h"
 #include "support/HeadlessResources.h"
 #include "support/LogCapture.h"
+#include "support/PngDeclaring.h"
 
 namespace tarn::core {
 namespace fs = std::filesystem;
@@ -252,6 +253,22 @@ TEST_F(ResourceListsTest, APieceBeyondAnyPictureIsLeftOut) {
   EXPECT_EQ(t.GetWidth(), 8);
   ASSERT_EQ(t.GetFrames().size(), 1u);
   EXPECT_EQ(t.GetFrames()[0].texture.GetPartCount(), 1);
+}
+
+// A picture larger than the game takes is no damaged file: the log gives its size, whether the
+// picture loads now or on demand.
+TEST_F(ResourceListsTest, APictureTooLargeIsNamedWithItsSize) {
+  const std::string png = tarn::test::PngDeclaring(16384, 16384);
+  std::ofstream("pics/huge.png", std::ios::binary).write(png.data(), png.size());
+  const std::string log = Load("<image id='now' file='pics\\huge.png'/>"
+                               "<group flags='load_on_demand'><image id='late' file='pics\\huge.png'/></group>");
+  EXPECT_EQ(Manager().GetTexture(L"now"), nullptr);
+  EXPECT_EQ(Manager().GetTexture(L"late"), nullptr);
+  const std::string line = "Picture 'pics/huge.png' is 16384x16384 pixels, larger than any picture of the game can be";
+  const std::size_t first = log.find(line);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(line, first + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
 }
 
 // The game loads the pictures of its loading window before the loader loads every list,

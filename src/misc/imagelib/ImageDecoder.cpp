@@ -23,6 +23,7 @@ bool CImageDecoder::DecodeMemory(const unsigned char*, std::size_t, ImageData&) 
 template <class Operation>
 bool CImageDecoder::WithFileBytes(const std::wstring& path, Operation operation) {
   bool decoded = false;
+  m_RefusedWidth = m_RefusedHeight = 0;
   CFilePak& pak = CFilePak::Instance();
   CFilePak::FileView view;
   CMappedFile file;
@@ -33,7 +34,14 @@ bool CImageDecoder::WithFileBytes(const std::wstring& path, Operation operation)
   } else {
     return false;
   }
-  if (!decoded) {
+  if (!decoded && m_RefusedWidth > 0) {
+    misc::GetLog().LogFormat(core::Error,
+                             L"Picture '%s' is %sx%s pixels, larger than any picture of the game can be (at most "
+                             L"%s pixels a side and %s in all)",
+                             platform::ToLogPath(path), std::to_wstring(m_RefusedWidth),
+                             std::to_wstring(m_RefusedHeight), std::to_wstring(kMaxImageSide),
+                             std::to_wstring(kMaxImagePixels));
+  } else if (!decoded) {
     misc::GetLog().LogFormat(core::Error, L"Picture '%s' is damaged or not in the format its name says",
                              platform::ToLogPath(path));
   }
@@ -50,6 +58,15 @@ bool CImageDecoder::DecodeFile(const std::wstring& path, ImageData& image) {
   return WithFileBytes(path, [&](const unsigned char* data, std::size_t size) {
     return DecodeMemory(data, size, image);
   });
+}
+
+bool CImageDecoder::IsTakenSize(std::int64_t width, std::int64_t height) {
+  if (IsSaneImageSize(width, height)) return true;
+  if (width > 0 && height > 0) {
+    m_RefusedWidth = width;
+    m_RefusedHeight = height;
+  }
+  return false;
 }
 
 void CImageDecoder::SetSource(const unsigned char* data, std::size_t size) {

@@ -2,6 +2,7 @@
 // Base of the picture decoders: reads a picture from the image pack or a loose file and
 // hands its bytes to the memory operations of the format.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "misc/imagelib/ImageData.h"
@@ -23,6 +24,9 @@ class CImageDecoder {
 
  protected:
   void SetSource(const unsigned char* data, std::size_t size);
+  // Whether the program takes a picture of that size (IsSaneImageSize); a larger one is
+  // remembered, so that the log gives its size instead of calling the file damaged.
+  bool IsTakenSize(std::int64_t width, std::int64_t height);
 
  private:
   template <class Operation>
@@ -31,6 +35,8 @@ class CImageDecoder {
   const unsigned char* m_Data = nullptr;
   std::size_t m_Size = 0;
   std::size_t m_Position = 0;
+  std::int64_t m_RefusedWidth = 0;
+  std::int64_t m_RefusedHeight = 0;
 };
 
 }  // namespace tarn::misc::imagelib

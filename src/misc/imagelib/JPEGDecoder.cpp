@@ -192,7 +192,7 @@ bool CJPEGDecoder::SizeFromMemory(const unsigned char* data, std::size_t size, i
   SetSource(data, size);
   CJpegSession session(this);
   JpegState* state = session.Get();
-  if (!JpegStart(state) || !IsSaneImageSize(state->info.output_width, state->info.output_height))
+  if (!JpegStart(state) || !IsTakenSize(state->info.output_width, state->info.output_height))
     return false;
   width = static_cast<int>(state->info.output_width);
   height = static_cast<int>(state->info.output_height);
@@ -205,7 +205,9 @@ bool CJPEGDecoder::DecodeMemory(const unsigned char* data, std::size_t size, Ima
   JpegState* state = session.Get();
   if (!JpegStart(state)) return false;
   ImageData decoded;
-  if (!decoded.Allocate(state->info.output_width, state->info.output_height)) return false;
+  if (!IsTakenSize(state->info.output_width, state->info.output_height) ||
+      !decoded.Allocate(state->info.output_width, state->info.output_height))
+    return false;
   const bool read = IsCmyk(state->info) ? JpegReadCmykPixels(state, decoded.pixels.get())
                                          : JpegReadPixels(state, decoded.pixels.get());
   if (!read) return false;

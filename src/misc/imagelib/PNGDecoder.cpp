@@ -129,7 +129,7 @@ bool CPNGDecoder::SizeFromMemory(const unsigned char* data, std::size_t size, in
   SetSource(data, size);
   CPngSession session(this);
   if (!PngCreate(session.Get()) || !PngReadHeader(session.Get())) return false;
-  if (!IsSaneImageSize(session->width, session->height)) return false;
+  if (!IsTakenSize(session->width, session->height)) return false;
   width = static_cast<int>(session->width);
   height = static_cast<int>(session->height);
   return true;
@@ -142,7 +142,8 @@ bool CPNGDecoder::DecodeMemory(const unsigned char* data, std::size_t size, Imag
   int passes = 1;
   if (!PngCreate(session.Get()) || !PngReadHeader(session.Get())) return false;
   ImageData decoded;
-  if (!decoded.Allocate(session->width, session->height)) return false;
+  if (!IsTakenSize(session->width, session->height) || !decoded.Allocate(session->width, session->height))
+    return false;
   if (!PngSetTransforms(session.Get(), &passes)) return false;
   if (!PngReadRows(session.Get(), decoded.pixels.get(), passes)) return false;
   image = std::move(decoded);
