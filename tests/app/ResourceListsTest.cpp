@@ -481,7 +481,8 @@ TEST_F(ResourceListsTest, FontMadeByTheTool) {
 }
 
 // Ranges and single codes beyond Latin-1; combining marks, which a bitmap font cannot set over a
-// letter, left out; the space keeps its width when the ranges leave it out. Every texel of the sheet is white, the transparent ones too, so that a
+// letter, left out; the space keeps its width when the ranges leave it out; a sheet too large for
+// the game is not made. Every texel of the sheet is white, the transparent ones too, so that a
 // filtered sample at a glyph's edge never mixes in black.
 TEST_F(ResourceListsTest, FontToolTakesRangesAndCodesAndKeepsTransparentTexelsWhite) {
   const fs::path tool = FontMaker();
@@ -490,6 +491,10 @@ TEST_F(ResourceListsTest, FontToolTakesRangesAndCodesAndKeepsTransparentTexelsWh
   fs::create_directories("fonts");
   const std::string make = tool.string() + " " + ttf + " 16 fonts/wide.png fonts/wide.xml ";
   EXPECT_NE(std::system((make + "41-5A 48G 2>/dev/null").c_str()), 0) << "not a hexadecimal code";
+  // A sheet larger than the game loads is refused rather than written.
+  const std::string huge = tool.string() + " " + ttf + " 256 fonts/huge.png fonts/huge.xml 20-7E A0-FF 370-3FF 400-4FF";
+  EXPECT_NE(std::system((huge + " 2>/dev/null").c_str()), 0) << "a 16384 x 8192 sheet";
+  EXPECT_FALSE(fs::exists("fonts/huge.png"));
   ASSERT_EQ(std::system((make + "21-7E 370-3FF 400-489 2026").c_str()), 0);
   const std::string log = Load("<image id='wide_sheet' file='fonts\\wide.png'/>"
                                "<font id='wide' file='fonts\\wide.xml' image='wide_sheet'/>");

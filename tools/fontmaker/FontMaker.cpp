@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ImageLimits.h"
 #include "platform/Text.h"
 
 namespace {
@@ -265,6 +266,8 @@ int main(int argc, char** argv) {
   if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, argv[1], 0, &face) != 0 ||
       FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
     std::cerr << "fontmaker: cannot open font '" << argv[1] << "'\n";
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
     return 1;
   }
   std::vector<Glyph> glyphs;
@@ -275,8 +278,15 @@ int main(int argc, char** argv) {
     status = 1;
   } else {
     const Sheet sheet = PlaceCells(glyphs, metrics);
-    if (!WritePng(argv[3], DrawSheet(glyphs, metrics, sheet), sheet) ||
-        !WriteProperties(argv[4], face, glyphs, metrics)) {
+    // The game refuses a larger picture, so such a sheet would only make a font that never loads.
+    if (!tarn::platform::IsSaneImageSize(sheet.width, sheet.height)) {
+      std::cerr << "fontmaker: the sheet would be " << sheet.width << "x" << sheet.height
+                << ", larger than the game loads (at most " << tarn::platform::kMaxImageSide
+                << " pixels a side and " << tarn::platform::kMaxImagePixels
+                << " in all): take a smaller pixel size or fewer characters\n";
+      status = 1;
+    } else if (!WritePng(argv[3], DrawSheet(glyphs, metrics, sheet), sheet) ||
+               !WriteProperties(argv[4], face, glyphs, metrics)) {
       std::cerr << "fontmaker: cannot write the output files\n";
       status = 1;
     }
