@@ -328,6 +328,11 @@ void ReadMetrics(const CSettingsGroup& metrics, CFont& font) {
     GetLog().LogFormat(Warning, L"Font '%s': its line height or baseline, worked out of PixHeight, Baseline and Padding, "
                                 L"lies beyond the numbers a font can hold and stops at their end", font.Name);
   }
+  // Text is drawn in lines of this height, so none of it would show, and nothing else says why.
+  if (font.PixHeight <= 0) {
+    GetLog().LogFormat(Warning, L"Font '%s': PixHeight less the top and bottom padding leaves its lines %i pixels "
+                                L"high: its text shows nothing", font.Name, font.PixHeight);
+  }
   metrics.ReadInt(L"SymbolGap", font.SymbolGap);
   metrics.ReadInt(L"LineGap", font.LineSpacing);
 }

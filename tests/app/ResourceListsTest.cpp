@@ -411,6 +411,22 @@ TEST_F(ResourceListsTest, FontMetricsAtTheEndsOfTheRangeStopThere) {
   EXPECT_NE(log.find("Font 'huge': its line height or baseline"), std::string::npos) << log;
 }
 
+// A properties file without PixHeight, or with padding that takes all of it, makes a font
+// whose text shows nothing: it still loads, with a warning that says why.
+TEST_F(ResourceListsTest, AFontWhoseLinesHaveNoHeightIsAWarning) {
+  fs::create_directories("fonts");
+  std::ofstream("fonts/flat.xml") << "<?xml version=\"1.0\"?><data><Char Code='a' Rect='0 0 10 15' Width='9'/></data>";
+  std::ofstream("fonts/thin.xml") << "<?xml version=\"1.0\"?><data><Font Padding='1 1 1 2' PixHeight='2'/>"
+                                     "<Char Code='a' Rect='0 0 10 15' Width='9'/></data>";
+  const std::string log = Load("<image id='sheet' file='pics\\sheet.png'/>"
+                               "<font id='flat' file='fonts\\flat.xml' image='sheet'/>"
+                               "<font id='thin' file='fonts\\thin.xml' image='sheet'/>");
+  EXPECT_NE(Manager().GetFont(L"flat"), nullptr) << log;
+  const std::string said = "PixHeight less the top and bottom padding leaves its lines ";
+  EXPECT_NE(log.find("Font 'flat': " + said + "0 pixels high: its text shows nothing"), std::string::npos) << log;
+  EXPECT_NE(log.find("Font 'thin': " + said + "-1 pixels high"), std::string::npos) << log;
+}
+
 // The font viewer builds fonts through LoadFont itself: a metric that is no number refuses
 // the font with a log line, through the list as well as directly.
 TEST_F(ResourceListsTest, AFontMetricThatIsNoNumberRefusesTheFont) {
