@@ -117,6 +117,12 @@ void CResourceManager::HoldForLoad(const CSurface* surface) {
   if (t_LoadDepth > 0) m_Held.emplace_back(std::this_thread::get_id(), surface);
 }
 
+bool CResourceManager::PathLess::operator()(const std::wstring& a, const std::wstring& b) const {
+  const auto unified = [](wchar_t c) { return c == L'\\' ? L'/' : c; };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](wchar_t x, wchar_t y) { return unified(x) < unified(y); });
+}
+
 void CResourceManager::AddTableSurface(const std::wstring& path, int width, int height) {
   TableLockT lock(m_TableLock);
   if (m_Surfaces.count(path)) return;

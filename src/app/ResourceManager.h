@@ -131,7 +131,13 @@ class CResourceManager : public IResourceManager, public graphics::IResourceSour
   bool ReloadPixels(graphics::CSurface& surface, const std::wstring& path);
   std::vector<graphics::CSurface*> PoolSnapshot();
 
-  std::map<std::wstring, graphics::CSurface*> m_Surfaces;
+  // Orders paths with "/" and a backslash as one separator: lists may write either, and both
+  // name the same file (the surface table writes backslashes).
+  struct PathLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const;
+  };
+
+  std::map<std::wstring, graphics::CSurface*, PathLess> m_Surfaces;
   std::map<std::wstring, graphics::CAnimatedTexture> m_Textures;
   std::map<std::wstring, graphics::CFont> m_Fonts;
   EntriesT m_Entries;  // registered, by kind and id

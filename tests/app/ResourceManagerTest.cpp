@@ -130,6 +130,17 @@ TEST_F(ResourceManagerTest, SurfaceTableGivesUnloadedSurfacesThatLoadOnFirstUse)
   EXPECT_EQ(DevicePixels(*b), Picture(6, 6, 2));
 }
 
+// The table writes backslashes, resource lists mostly slashes: both name one file and one surface.
+TEST_F(ResourceManagerTest, TableSurfacesAreFoundWhicheverSeparatorAListWrites) {
+  CSurface* listed = m_Manager->GetSurface(Full(L"pics\\b.png"));
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(m_Manager->GetSurface(Full(L"pics/b.png")), listed);
+  EXPECT_EQ(m_Manager->LoadSurface(Full(L"pics/b.png"), false, true), listed);
+  EXPECT_FALSE(listed->IsValid());  // still waiting for its first use, as the table made it
+  CSurface* loose = m_Manager->LoadSurface(Full(L"pics/loose.png"), false, false);
+  EXPECT_EQ(m_Manager->LoadSurface(Full(L"pics\\loose.png"), false, false), loose);
+}
+
 TEST_F(ResourceManagerTest, LoadSurfaceFromLooseFilesAndTwice) {
   CSurface* loose = m_Manager->LoadSurface(Full(L"pics\\loose.png"), false, false);
   ASSERT_NE(loose, nullptr);
