@@ -167,6 +167,56 @@ void MakeFinite(float* samples, std::size_t count) {
   }
 }
 
+// Where each channel of a file of more than two lies: the file's own channel map when it has one
+// (a WAVE file's channel mask), else the usual layout for its number of channels, which Ogg
+// streams order differently from the others. Unknown layouts alternate left and right.
+std::vector<int> ChannelPositions(SNDFILE* file, int format, int channels) {
+  std::vector<int> positions(static_cast<std::size_t>(channels), SF_CHANNEL_MAP_INVALID);
+  if (sf_command(file, SFC_GET_CHANNEL_MAP_INFO, positions.data(), static_cast<int>(sizeof(int) * positions.size())) ==
+      SF_TRUE)
+    return positions;
+  constexpr int L = SF_CHANNEL_MAP_LEFT, R = SF_CHANNEL_MAP_RIGHT, C = SF_CHANNEL_MAP_CENTER,
+                LFE = SF_CHANNEL_MAP_LFE, BL = SF_CHANNEL_MAP_REAR_LEFT, BR = SF_CHANNEL_MAP_REAR_RIGHT,
+                BC = SF_CHANNEL_MAP_REAR_CENTER, SL = SF_CHANNEL_MAP_SIDE_LEFT, SR = SF_CHANNEL_MAP_SIDE_RIGHT;
+  static const std::vector<int> kOgg[] = {
+      {L, C, R}, {L, R, BL, BR}, {L, C, R, BL, BR}, {L, C, R, BL, BR, LFE}, {L, C, R, SL, SR, BC, LFE},
+      {L, C, R, SL, SR, BL, BR, LFE}};
+  static const std::vector<int> kOthers[] = {
+      {L, R, C}, {L, R, BL, BR}, {L, R, C, BL, BR}, {L, R, C, LFE, BL, BR}, {L, R, C, LFE, BC, SL, SR},
+      {L, R, C, LFE, BL, BR, SL, SR}};
+  if (channels >= 3 && channels <= 8) {
+    const bool ogg = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
+    return (ogg ? kOgg : kOthers)[channels - 3];
+  }
+  for (int c = 0; c < channels; ++c) positions[static_cast<std::size_t>(c)] = c % 2 == 0 ? L : R;
+  return positions;
+}
+
+// How much of a channel at that position goes to the left and to the right: a side's own
+// channels go to it, the middle ones to both at -3 dB each, the bass channel to none.
+std::pair<float, float> StereoGains(int position) {
+  constexpr float kHalfPower = 0.70710678f;
+  switch (position) {
+    case SF_CHANNEL_MAP_MONO: return {1.0f, 1.0f};
+    case SF_CHANNEL_MAP_LEFT:
+    case SF_CHANNEL_MAP_FRONT_LEFT: return {1.0f, 0.0f};
+    case SF_CHANNEL_MAP_RIGHT:
+    case SF_CHANNEL_MAP_FRONT_RIGHT: return {0.0f, 1.0f};
+    case SF_CHANNEL_MAP_LFE: return {0.0f, 0.0f};
+    case SF_CHANNEL_MAP_REAR_LEFT:
+    case SF_CHANNEL_MAP_SIDE_LEFT:
+    case SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER:
+    case SF_CHANNEL_MAP_TOP_FRONT_LEFT:
+    case SF_CHANNEL_MAP_TOP_REAR_LEFT: return {kHalfPower, 0.0f};
+    case SF_CHANNEL_MAP_REAR_RIGHT:
+    case SF_CHANNEL_MAP_SIDE_RIGHT:
+    case SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER:
+    case SF_CHANNEL_MAP_TOP_FRONT_RIGHT:
+    case SF_CHANNEL_MAP_TOP_REAR_RIGHT: return {0.0f, kHalfPower};
+    default: return {kHalfPower, kHalfPower};  // the centres, and what has no place of its own
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<CDecoder> CDecoder::OpenFile(const std::wstring& path, int* error) {
@@ -205,6 +255,10 @@ std::unique_ptr<CDecoder> CDecoder::OpenSource(std::unique_ptr<SoundSource> sour
   std::unique_ptr<CDecoder> decoder(new CDecoder());
   decoder->m_Source = std::move(source);
   if (!decoder->Open(file, info.channels, info.samplerate, info.frames, error)) return nullptr;
+  if (info.channels > 2) {
+    for (int position : ChannelPositions(file, info.format, info.channels))
+      decoder->m_Gains.push_back(StereoGains(position));
+  }
   return decoder;
 }
 
@@ -249,8 +303,17 @@ std::size_t CDecoder::ReadStereo(float* out, std::size_t frames) {
   MakeFinite(m_Scratch.data(), got * m_Channels);
   const float* in = m_Scratch.data();
   for (std::size_t i = 0; i < got; ++i, in += m_Channels) {
-    out[2 * i] = in[0];
-    out[2 * i + 1] = m_Channels == 1 ? in[0] : in[1];
+    if (m_Channels == 1) {
+      out[2 * i] = out[2 * i + 1] = in[0];
+      continue;
+    }
+    float left = 0.0f, right = 0.0f;
+    for (std::uint32_t c = 0; c < m_Channels; ++c) {
+      left += in[c] * m_Gains[c].first;
+      right += in[c] * m_Gains[c].second;
+    }
+    out[2 * i] = left;
+    out[2 * i + 1] = right;
   }
   return got;
 }

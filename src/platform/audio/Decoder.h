@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
@@ -30,9 +31,9 @@ class CDecoder {
   std::uint32_t GetChannels() const { return m_Channels; }
   std::uint64_t GetFrames() const { return m_Frames; }
 
-  // Decodes up to frames frames as left/right pairs; mono is doubled and channels past
-  // the second are dropped. Non-finite samples read as 0, and samples beyond +-1024 are
-  // held there. Returns the frames decoded, fewer only at the end.
+  // Decodes up to frames frames as left/right pairs; mono is doubled and more than two
+  // channels are mixed down to two by where each lies. Non-finite samples read as 0, and
+  // samples beyond +-1024 are held there. Returns the frames decoded, fewer only at the end.
   std::size_t ReadStereo(float* out, std::size_t frames);
   bool Rewind();
 
@@ -47,6 +48,7 @@ class CDecoder {
   std::uint32_t m_Channels = 0;
   std::uint64_t m_Frames = 0;
   std::vector<float> m_Scratch;
+  std::vector<std::pair<float, float>> m_Gains;  // left and right share of each channel, past two
 };
 
 }  // namespace tarn::platform::audio

@@ -29,9 +29,10 @@ class AudioMixerTest : public ::testing::Test {
   }
   void TearDown() override { std::system(("rm -rf '" + m_Dir + "'").c_str()); }
 
-  // Writes frames of a 440 Hz tone (or a constant level) and answers its path.
+  // Writes frames of a 440 Hz tone (or a constant level), on every channel or on the one given,
+  // and answers its path.
   std::wstring Write(const std::string& name, int format, int channels, int rate, int frames,
-                     float level = 0.5f, bool tone = true) {
+                     float level = 0.5f, bool tone = true, int onlyChannel = -1) {
     std::string path = m_Dir + "/" + name;
     SF_INFO info{};
     info.samplerate = rate;
@@ -42,7 +43,8 @@ class AudioMixerTest : public ::testing::Test {
     std::vector<float> samples(static_cast<std::size_t>(frames) * channels);
     for (int i = 0; i < frames; ++i) {
       float v = tone ? level * std::sin(2.0f * 3.14159265f * 440.0f * i / rate) : level;
-      for (int c = 0; c < channels; ++c) samples[static_cast<std::size_t>(i) * channels + c] = v;
+      for (int c = 0; c < channels; ++c)
+        samples[static_cast<std::size_t>(i) * channels + c] = onlyChannel < 0 || c == onlyChannel ? v : 0.0f;
     }
     sf_writef_float(file, samples.data(), frames);
     sf_close(file);
@@ -167,6 +169,40 @@ TEST_F(AudioMixerTest, PanSilencesTheOtherSideAndMonoFeedsBoth) {
     if (!c.left) {
       EXPECT_EQ(left, 0.0f);
     }
+    m_Mixer.StreamFree(h);
+  }
+}
+
+// A file of more than two channels is heard whole: each channel goes to the side where it lies
+// (Ogg streams put the centre second), the middle ones to both sides at -3 dB, the bass to none.
+TEST_F(AudioMixerTest, MoreThanTwoChannelsMixDownByWhereEachLies) {
+  constexpr int Wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  constexpr int Ogg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  constexpr float Half = 0.5f * 0.70710678f;
+  const struct {
+    const char* name;
+    int format, channels, sounding;
+    float left, right;
+  } cases[] = {
+      {"centre51.wav", Wav, 6, 2, Half, Half},  {"bass51.wav", Wav, 6, 3, 0.0f, 0.0f},
+      {"rear51.wav", Wav, 6, 5, 0.0f, Half},    {"quad.wav", Wav, 4, 2, Half, 0.0f},
+      {"centre3.ogg", Ogg, 3, 1, Half, Half},   {"right3.ogg", Ogg, 3, 2, 0.0f, 0.5f},
+      {"centre5.ogg", Ogg, 5, 1, Half, Half},   {"rear71.ogg", Ogg, 8, 6, 0.0f, Half},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Handle h = m_Mixer.StreamCreateFile(Write(c.name, c.format, c.channels, Rate, Rate / 2, 0.5f, true, c.sounding), 0);
+    ASSERT_NE(h, 0u);
+    m_Mixer.ChannelPlay(h, true);
+    std::vector<float> out(4410 * 2);
+    m_Mixer.Render(out.data(), 4410);
+    float left = 0, right = 0;
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+      left = std::max(left, std::fabs(out[i]));
+      right = std::max(right, std::fabs(out[i + 1]));
+    }
+    EXPECT_NEAR(left, c.left, 0.03f);
+    EXPECT_NEAR(right, c.right, 0.03f);
     m_Mixer.StreamFree(h);
   }
 }
