@@ -22,6 +22,7 @@
 #include "qe/QuestXml.h"
 #include "qe/Scene.h"
 #include "qe/SceneGroup.h"
+#include "sound/AudioManager.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -78,9 +79,36 @@ void CFolderCheck::LoadEverything(CApp& application) {
     m_Resources = CLoadWindow::CountLoadEntries(settings.GetChild(group), m_Resources);
   if (tarn::core::CResourceManager* resources = application.GetResourceManager())
     CheckTemplateSources(templates, *resources, application.GetAudioManager());
+  if (tarn::sound::CAudioManager* audio = application.GetAudioManager()) {
+    for (const wchar_t* group : {L"Sounds", L"Resources", L"Fonts"})
+      ReadOnDemandSounds(settings.GetChild(group), *audio);
+  }
   LoadLevels(application);
   LoadWindows(application);
   LoadClips();
+}
+
+// A sound of a load_on_demand group that was registered has only been found to be there; the game
+// reads it when it first plays. The check reads it now, as the game would.
+void CFolderCheck::ReadOnDemandSounds(const CSettingsGroup& group, tarn::sound::CAudioManager& audio) {
+  for (const CSettingsGroup* child = group.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
+    ReadOnDemandSounds(*child, audio);
+    const CSettingsGroup* parent = child->GetParent();
+    if (child->GetId() != L"sound" || !parent || parent->GetId() != L"sound_group" ||
+        parent->GetValue(L"flags").find(L"load_on_demand") == std::wstring::npos ||
+        !audio.IsSound(child->GetValue(L"id")))
+      continue;
+    tarn::sound::CAudioLibrary& library = audio.GetLibrary();
+    const std::wstring& file = child->GetValue(L"file");
+    const auto stream = library.StreamCreateFile(file, tarn::platform::audio::FlagUnicode);
+    if (stream != 0) {
+      library.StreamFree(stream);
+      continue;
+    }
+    tarn::core::GetLog().LogFormat(
+        tarn::core::Error, L"Cannot load sound '%s' (file \"%s\"): it is no sound that the audio library can read",
+        child->GetValue(L"id"), tarn::platform::ToLogPath(file));
+  }
 }
 
 void CFolderCheck::LoadLevels(CApp& application) {

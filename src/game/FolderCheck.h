@@ -1,8 +1,8 @@
 #pragma once
 // The check of a whole game folder (game DIR --check): after the game's own start-up it loads
 // what the game would load only while it is played (every resource list, every level of the
-// quest file with its scripts and hints, every window of the GUI file, every clip), plays
-// nothing, and lists each warning and error that was logged, once.
+// quest file with its scripts and hints, every window of the GUI file, every clip, the sounds
+// that load on demand), plays nothing, and lists each warning and error that was logged, once.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +11,12 @@
 
 struct lua_State;
 
+namespace tarn::core {
+class CSettingsGroup;
+}
+namespace tarn::sound {
+class CAudioManager;
+}
 namespace qe {
 class CBaseSceneObject;
 class CLevel;
@@ -45,6 +51,7 @@ class CFolderCheck {
   void CheckObjectTexts(const std::string& file, const qe::CBaseSceneObject& object);
   void LoadWindows(CApp& application);
   void LoadClips();
+  void ReadOnDemandSounds(const tarn::core::CSettingsGroup& group, tarn::sound::CAudioManager& audio);
 
   std::vector<std::string> m_Mistakes;
   lua_State* m_Compiler;  // compiles the quest file's scripts; runs nothing

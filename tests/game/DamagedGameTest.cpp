@@ -683,6 +683,12 @@ function Run(quest) end
   <sound id="gone" file="sounds/gone.wav" group_template="sound" max_concurrent_sound_play="1"/></sound_group></Sounds>)"}},
        {"Cannot load sound 'noise' (file \"sounds/noise.wav\"): it is no sound that the audio library can read",
         "Cannot load sound 'gone' (file \"sounds/gone.wav\"): the file cannot be opened"}},
+      {"a sound that loads on demand and is no sound: the game reads it only when it first plays",
+       {{"sounds/voice.ogg", std::string(3000, '\x5a')},
+        {"properties/sounds.xml", R"(<?xml version="1.0"?>
+<Sounds><sound_group flags="load_on_demand">
+  <sound id="voice" file="sounds/voice.ogg" group_template="voice" max_concurrent_sound_play="2"/></sound_group></Sounds>)"}},
+       {"Cannot load sound 'voice' (file \"sounds/voice.ogg\"): it is no sound that the audio library can read"}},
       {"a window id and a widget id that gui.xml lacks, and what follows from them",
        {{"properties/gui.xml", menu},
         {"scripts/main.lua", shared + R"(function Init()
@@ -802,7 +808,13 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
 <Constants><default_options><option id="music_volume" value="sixty"/></default_options></Constants>)"}},
        {"properties/achievements.xml: <ach id=\"sharp\">: the value max_progress=\"five\" is not a number",
         "properties/constants.xml: <option id=\"music_volume\">: the value value=\"sixty\" is not a number"}},
-      {"nothing wrong", {{"properties/resources.xml", red}}, {}},
+      {"nothing wrong",
+       {{"properties/resources.xml", red},
+        {"sounds/click.wav", SilentWav()},
+        {"properties/sounds.xml", R"(<?xml version="1.0"?>
+<Sounds><sound_group flags="load_on_demand">
+  <sound id="click" file="sounds/click.wav" group_template="sound" max_concurrent_sound_play="2"/></sound_group></Sounds>)"}},
+       {}},
   };
   tarn::platform::video::Frame picture;
   picture.width = picture.height = 4;
