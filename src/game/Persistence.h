@@ -53,8 +53,9 @@ bool IsSafeFileGuid(std::wstring_view guid);
 void EnsureFolder(const std::wstring& folder);
 
 enum class LoadResult { Missing, Loaded, Unreadable };
-// Reads the file into tree. A file that exists but cannot be parsed, or whose root
-// element is not rootId, is unreadable and logged.
+// Reads the file into tree. A file that exists but cannot be parsed, whose root element
+// is not rootId, or that is read only in part (the reader read around damaged markup), is
+// unreadable and logged; what was read stays in tree.
 LoadResult LoadSettingsFile(tarn::core::CSettings& tree, const std::wstring& path, std::wstring_view rootId);
 
 // Writes the document over path. When the file there could not be read

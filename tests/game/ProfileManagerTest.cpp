@@ -180,6 +180,31 @@ TEST_F(ProfileManagerTest, CorruptFileIsKeptAsideBeforeItIsReplaced) {
   EXPECT_EQ(Read("saves.xml.bad2"), "junk");
 }
 
+// A file that reads only in part (an end tag lost in an edit hides the players after it; a
+// file cut short at a tag ends early) gives what could be read, and is kept aside before the
+// next save replaces it: the players it no longer shows are still in that copy.
+TEST_F(ProfileManagerTest, FileReadInPartIsKeptAsideBeforeItIsReplaced) {
+  const std::string head = std::string(test::kDeclaration) + "<Profiles current_profile_name=\"B\">";
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"an end tag lost", head + "<profile name=\"A\" guid=\"g1\"><ach_stats/><profile name=\"B\" guid=\"g2\"/></Profiles>"},
+      {"cut short at a tag", head + "<profile name=\"A\" guid=\"g1\"><ach_stats/></profile>\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::fs::remove(SavesPath("saves.xml.bad"));
+    Write("saves.xml", c.file);
+    auto manager = Reload();
+    ASSERT_EQ(manager->EnumProfiles(), 1u) << "what could be read is used";
+    EXPECT_EQ(manager->GetProfile(0u)->GetGUID(), L"g1");
+    EXPECT_TRUE(manager->Save());
+    EXPECT_EQ(Read("saves.xml.bad"), c.file);
+    EXPECT_EQ(Reload()->EnumProfiles(), 1u);
+  }
+}
+
 // A write that fails (the disk takes nothing above 1 KiB) after a damaged file was read leaves
 // that file where the next start reads it; the next write that succeeds sets it aside once.
 TEST_F(ProfileManagerTest, FailedWriteLeavesAnUnreadableFileInPlace) {
