@@ -93,7 +93,9 @@ bool CStringTable::Load(const std::wstring& path) {
   // inside the buffer.
   const std::string text = NormalizeLineEnds(bytes) + std::string(kUtf8MaxSequence, '\0');
   TiXmlDocument document;
-  document.Parse(text.c_str());
+  // UTF-8 also without a declaration that says so: a character reference such as "&#233;"
+  // then gives that character, as the text written in the file does.
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
   const TiXmlElement* root = document.RootElement();
   if (document.Error() || !root) {
     GetLog().LogFormat(core::Error, L"Cannot parse strings file \"%s\": %S", platform::ToLogPath(path),

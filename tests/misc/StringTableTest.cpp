@@ -57,6 +57,19 @@ TEST_F(StringTableTest, LoadsEntriesExactlyAsWritten) {
   EXPECT_EQ(table.GetString(999999999), L"big");
 }
 
+// A strings file needs no declaration: its text is UTF-8 either way, and a character
+// reference gives its character.
+TEST_F(StringTableTest, CharacterReferencesGiveTheirCharacterWithOrWithoutADeclaration) {
+  const std::string entries = "<string id=\"1\">Caf&#233; &#x20AC;5 \xC3\xA9</string>";
+  for (const std::string& declaration : {std::string(), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")}) {
+    SCOPED_TRACE(declaration.empty() ? "without a declaration" : "with a declaration");
+    std::ofstream("refs.xml", std::ios::binary | std::ios::trunc) << declaration << "<strings>" << entries << "</strings>";
+    CStringTable table;
+    ASSERT_TRUE(table.Load(L"refs.xml"));
+    EXPECT_EQ(table.GetString(1), L"Caf\u00E9 \u20AC5 \u00E9");
+  }
+}
+
 TEST_F(StringTableTest, ABadFileKeepsTheTable) {
   WriteStrings("<string id=\"1\">kept</string>");
   CStringTable table;
