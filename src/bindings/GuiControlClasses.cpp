@@ -286,7 +286,8 @@ const corvane::Doc kTableWidgetDocs[] = {
     {"FitCells", "sizes the columns and rows to their cells"},
     {"GetCellsCount", "the number of columns (X) and rows (Y)"},
     {"ClearTable", "removes every row"},
-    {"SelectRow", "selects the row at a 0-based index; nothing for a row out of range, the title row or the row already selected"},
+    {"SelectRow",
+     "selects the row at a 0-based index; nothing for a row out of range, the title row or the row already selected"},
     {"GetSelectedRow", "the index of the selected row, -1 when none"},
 };
 

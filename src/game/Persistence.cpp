@@ -155,7 +155,8 @@ LoadResult LoadSettingsFile(tarn::core::CSettings& tree, const std::wstring& pat
   if (tree.LoadXml(path) && tree.GetFirstChild().GetId() == rootId) {
     if (!IsReadAround(osPath)) return LoadResult::Loaded;
     tarn::core::GetLog().LogFormat(tarn::core::Error,
-                                   L"\"%s\" is damaged: what could be read of it is used, and it is kept and set aside before it is replaced",
+                                   L"\"%s\" is damaged: what could be read of it is used, and it is kept and set "
+                                   L"aside before it is replaced",
                                    tarn::platform::ToLogPath(path));
     return LoadResult::Unreadable;
   }
