@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "game/Achievements.h"
 #include "game/Persistence.h"
+#include "misc/NumberCast.h"
 #include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
 
@@ -38,7 +39,8 @@ int CProfileAchievements::AddProgress(const char* id, unsigned amount) {
   const long long sum = static_cast<long long>(entry.Progress) + amount;
   entry.Progress = sum > settings.MaxProgress ? settings.MaxProgress : static_cast<int>(sum);
   if (entry.Progress == settings.MaxProgress) {
-    m_Score += settings.Score;
+    // Scores of the definitions, or one read from a damaged file, may be near the ends of int.
+    m_Score = tarn::misc::ClampToInt(static_cast<long long>(m_Score) + settings.Score);
     int completed = 0;
     for (const auto& other : m_AchievementsProgress) completed += other.second.CompletionNumber != 0;
     entry.CompletionNumber = completed + 1;

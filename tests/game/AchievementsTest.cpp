@@ -147,6 +147,23 @@ TEST_F(AchievementsTest, StaleAndForeignEntriesInAFile) {
   EXPECT_EQ(Read("aa.ach").find("gone"), std::string::npos);
 }
 
+TEST_F(AchievementsTest, ScoreStopsAtTheEndsOfInt) {
+  Define("<Achievements>"
+         "<ach id=\"big\" score=\"2000000000\" image=\"\" title=\"\" description=\"\"/>"
+         "<ach id=\"huge\" score=\"2000000000\" image=\"\" title=\"\" description=\"\"/>"
+         "<ach id=\"low\" score=\"-2000000000\" image=\"\" title=\"\" description=\"\"/>"
+         "</Achievements>");
+  CProfileAchievements& a = m_Achievements.GetProfileAchievements(MakeProfile(L"aa"));
+  a.AddProgress("big", 1);
+  a.AddProgress("huge", 1);
+  EXPECT_EQ(a.GetScore(), 2147483647);
+
+  Write("bb.ach", std::string(test::kDeclaration) + "<Achievements score=\"-2147483648\"></Achievements>");
+  CProfileAchievements& b = m_Achievements.GetProfileAchievements(MakeProfile(L"bb"));
+  b.AddProgress("low", 1);
+  EXPECT_EQ(b.GetScore(), -2147483647 - 1);
+}
+
 TEST_F(AchievementsTest, CorruptFileStartsFromZeroAndIsKept) {
   Write("aa.ach", "<Achievements score=\"12\">");
   CProfileAchievements& a = m_Achievements.GetProfileAchievements(MakeProfile(L"aa"));
