@@ -20,10 +20,25 @@ CDrawWindowWidget::~CDrawWindowWidget() = default;
 // so that it lies where the stand-in lies.
 void CDrawWindowWidget::DoDraw(tarn::graphics::CRenderer& renderer) {
   CBaseWidget::DoDraw(renderer);
+  if (IsWindowBack()) return;
   const tarn::graphics::CRenderer::CStateGuard guard(renderer);
   const tarn::misc::FloatVector& offset = m_Window->GetOffset();
   renderer.ApplyMatrix(tarn::misc::MatrixTranslation(-offset.X, -offset.Y));
   m_Window->Draw(renderer);
+}
+
+void CDrawWindowWidget::DoUpdate() {
+  CWidget::DoUpdate();
+  if (!IsWindowShown()) {
+    m_WindowLeft = true;
+  } else if (m_WindowLeft) {
+    AddFlags(FlagDead);
+  }
+}
+
+bool CDrawWindowWidget::IsWindowShown() const {
+  const tarn::gui::CBaseWindow* parent = m_Window->GetParentWindow();
+  return parent && parent->GetChildWindow() == m_Window;
 }
 
 bool CDrawWindowWidget::OnMouseMove(const tarn::misc::IntVector&, int, bool broadcast) { return !broadcast; }

@@ -248,6 +248,27 @@ TEST_F(WindowEffectsTest, AWindowClosedWhileItGrowsComesBackWhole) {
   EXPECT_FALSE(dialog->GetFlags() & CBaseWidget::FlagDisabled);
 }
 
+// Shown again while its closing still fades, the dialog is there once: the stand-in that drew
+// the closing goes, rather than fading on beside it.
+TEST_F(WindowEffectsTest, AWindowShownAgainWhileItFadesOutLeavesNoStandIn) {
+  LoadEffects(kEffects);
+  RegisterWindowEffects();
+  tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = MakeDialog();
+  dialog->SetShowEffect(L"show_window_effect");
+  dialog->SetHideEffect(L"hide_window_effect");
+  main->AddChildWindow(dialog);
+  At(1000, *main);
+  At(1150, *main);  // half way through growing
+  main->RemoveChildWindow();
+  At(1200, *main);
+  ASSERT_FALSE(main->GetWidgets().IsEnd());  // the stand-in, which fades until 1450
+  main->AddChildWindow(dialog);
+  At(1210, *main);
+  At(1220, *main);
+  EXPECT_TRUE(main->GetWidgets().IsEnd());
+}
+
 // A window given its effects again for a second showing looks as it did the first time: it
 // grows in from where it stood and shades the screen, and each closing hands it to a fading
 // stand-in.
