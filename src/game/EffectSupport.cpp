@@ -1,6 +1,7 @@
 #include "game/EffectSupport.h"
 
 #include <cmath>
+#include <cwchar>
 #include <exception>
 
 #include "app/Application.h"
@@ -25,7 +26,29 @@ void ReadEffectTime(const tarn::core::CSettingsGroup& settings, const wchar_t* n
                                                             settings.GetValue(L"id") + L"\" is not a number");
 }
 
+// Whether the text starts with two finite numbers, as "%f %f" reads them.
+bool HoldsTwoNumbers(const std::wstring& text) {
+  const wchar_t* pos = text.c_str();
+  for (int i = 0; i < 2; ++i) {
+    wchar_t* end = nullptr;
+    const float value = std::wcstof(pos, &end);
+    if (end == pos || !std::isfinite(value)) return false;
+    pos = end;
+  }
+  return true;
+}
+
 }  // namespace
+
+void ReadEffectScale(const tarn::core::CSettingsGroup& settings, const wchar_t* name, tarn::misc::FloatVector& target) {
+  if (!settings.IsValue(name)) return;
+  const tarn::misc::FloatVector previous = target;
+  settings.ReadFloatVector(name, target);
+  if (HoldsTwoNumbers(settings.GetValue(name))) return;
+  if (!std::isfinite(target.X) || !std::isfinite(target.Y)) target = previous;
+  tarn::gui::GetLog().LogStringOnce(tarn::core::Error, L"Effects: the value \"" + std::wstring(name) + L"\" of \"" +
+                                                            settings.GetValue(L"id") + L"\" is not two numbers");
+}
 
 const tarn::core::CSettingsGroup* FindEffectSettings(const std::wstring& id) {
   if (!tarn::core::g_Application) return nullptr;

@@ -33,6 +33,10 @@ struct EffectTimes {
 };
 EffectTimes ReadEffectTimes(const tarn::core::CSettingsGroup& settings);
 
+// A scale of a window effect's settings ("%f %f"; a number that does not scan counts as 0). Text
+// that is not two numbers is logged once in the run; a number that is not finite leaves target.
+void ReadEffectScale(const tarn::core::CSettingsGroup& settings, const wchar_t* name, tarn::misc::FloatVector& target);
+
 // Fills the authored game area in a colour, whatever transform the widget drew under.
 void ShadeGameArea(tarn::graphics::CRenderer& renderer, const tarn::graphics::Color& color);
 

@@ -11,8 +11,8 @@ using tarn::misc::FloatVector;
 CWindowShowHideBaseEffect::CWindowShowHideBaseEffect(const std::wstring& effectId) {
   const auto* settings = FindEffectSettings(effectId);
   if (!settings) return;
-  settings->ReadFloatVector(L"begin_scale", m_BeginScale);
-  settings->ReadFloatVector(L"end_scale", m_EndScale);
+  ReadEffectScale(*settings, L"begin_scale", m_BeginScale);
+  ReadEffectScale(*settings, L"end_scale", m_EndScale);
   const EffectTimes times = ReadEffectTimes(*settings);
   m_Time = times.time;
   m_StartTime = times.shift;

@@ -157,6 +157,25 @@ TEST_F(WindowEffectsTest, ShowWithoutSettingsOnlyFinishesTheDefaultScale) {
   EXPECT_EQ(window->GetColor(), Color(255, 255, 255, 255));
 }
 
+// A scale mistyped in the effects file is named in the log: a dialog that grows to nothing
+// otherwise vanishes without a word.
+TEST_F(WindowEffectsTest, AScaleThatIsNotTwoNumbersIsLogged) {
+  LoadEffects("<Effects><gui_effect id=\"show_window_effect\" begin_scale=\"nan 1\" end_scale=\"one one\""
+              " time=\"300\"/></Effects>");
+  tarn::gui::WindowPtrT window(new tarn::gui::CBaseWindow(L"win"));
+  window->SetSize(200, 100);
+  window->SetOffset(50, 60);
+  testing::internal::CaptureStderr();
+  window->AddEffect(new CWindowShowEffect());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("\"begin_scale\" of \"show_window_effect\" is not two numbers"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"end_scale\" of \"show_window_effect\" is not two numbers"), std::string::npos) << log;
+  At(1000, *window);
+  EXPECT_EQ(window->GetOffset(), FloatVector(50, 60)) << "a scale that is no number keeps (1, 1)";
+  At(1300, *window);
+  EXPECT_EQ(window->GetOffset(), FloatVector(150, 110)) << "words read as 0, as ever";
+}
+
 // A game without effect settings: the hidden window goes at once instead of being drawn on for
 // ever by a stand-in that nothing removes.
 TEST_F(WindowEffectsTest, HideWithoutSettingsLeavesNoStandIn) {
