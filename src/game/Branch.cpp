@@ -66,15 +66,16 @@ int SlideAlpha(float t, int time, int showTime) {
   float alpha = 255.0f;
   if (t < static_cast<float>(showTime)) {
     alpha = t * 255.0f / static_cast<float>(showTime);
-  } else if (t > static_cast<float>(time - showTime)) {
-    alpha = 255.0f - (t - static_cast<float>(time - showTime)) * 255.0f / static_cast<float>(showTime);
+  } else if (const float fadeOut = static_cast<float>(time) - static_cast<float>(showTime); t > fadeOut) {
+    alpha = 255.0f - (t - fadeOut) * 255.0f / static_cast<float>(showTime);
   }
   return std::clamp(tarn::misc::NumberCast<int>(alpha), 0, 255);
 }
 
 std::vector<FloatVector> LayOutLogoRow(const LogoRow& row, const std::vector<FloatVector>& sizes) {
   std::vector<FloatVector> offsets;
-  int total = 0;
+  // In 64 bits: the file's numbers may lie near the ends of int.
+  long long total = 0;
   int firstHeight = 0;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     const int width = tarn::misc::NumberCast<int>(sizes[i].X);
@@ -94,7 +95,9 @@ std::vector<FloatVector> LayOutLogoRow(const LogoRow& row, const std::vector<Flo
     }
     float y = static_cast<float>(row.y);
     if (row.align == LogoRow::AlignCenter) y = (static_cast<float>(firstHeight) - sizes[i].Y) / 2.0f + y;
-    if (row.align == LogoRow::AlignBottom) y = static_cast<float>(row.y + firstHeight) - sizes[i].Y;
+    if (row.align == LogoRow::AlignBottom) {
+      y = static_cast<float>(static_cast<long long>(row.y) + firstHeight) - sizes[i].Y;
+    }
     offsets.emplace_back(x, y);
   }
   return offsets;

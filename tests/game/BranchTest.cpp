@@ -45,6 +45,19 @@ TEST(Branding, LogoRowsAdjoinAfterTheFirstGap) {
   EXPECT_FLOAT_EQ(LayOutLogoRow(row, sizes)[2].Y, 30);
 }
 
+// Numbers of the branding file near the ends of int place and fade far off, never wrapping round.
+TEST(Branding, FarOffNumbersDoNotWrapRound) {
+  LogoRow row;
+  row.x = 2147483000;
+  row.y = 2147483630;
+  row.dx = 1000;
+  row.align = LogoRow::AlignBottom;
+  const auto offsets = LayOutLogoRow(row, {{100, 40}, {50, 20}});
+  EXPECT_FLOAT_EQ(offsets[1].X, 2147484100.0f);
+  EXPECT_FLOAT_EQ(offsets[1].Y, 2147483650.0f);
+  EXPECT_EQ(SlideAlpha(10, -2147483647 - 1, 5), 0);
+}
+
 TEST(Branding, OnlyWebAndMailAddressesAreOpened) {
   std::vector<std::vector<std::string>> started;
   tarn::platform::SetLinkLauncher([&](const std::vector<std::string>& argv) {
