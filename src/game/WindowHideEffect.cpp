@@ -65,8 +65,9 @@ void CWindowHideEffect::UpdateWidget(CBaseWidget& widget) {
   if (m_HandedOver) {
     // The stand-in carried the animation; a window shown again comes back as it was
     // (where it stood, at its own size, taking input), not as the animation would leave it.
+    // One that still grows takes input once its show effect is done.
     if (!m_SizeLeftToShow) Apply(widget, FloatVector(1.0f, 1.0f));
-    widget.RemFlags(CBaseWidget::FlagDisabled);
+    if (!IsGrowing(widget)) widget.RemFlags(CBaseWidget::FlagDisabled);
   } else {
     CWindowShowHideBaseEffect::UpdateWidget(widget);
   }

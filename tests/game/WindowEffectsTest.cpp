@@ -288,6 +288,28 @@ TEST_F(WindowEffectsTest, AWindowShownAgainWhileItFadesOutLeavesNoStandIn) {
   EXPECT_TRUE(main->GetWidgets().IsEnd());
 }
 
+// Closed while it grows and shown again before its growing ends, a window goes on growing, and
+// takes no input until it is done.
+TEST_F(WindowEffectsTest, AWindowShownAgainWhileItGrowsTakesNoInputUntilGrown) {
+  LoadEffects(kEffects);
+  RegisterWindowEffects();
+  tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = MakeDialog();
+  dialog->SetShowEffect(L"show_window_effect");
+  dialog->SetHideEffect(L"hide_window_effect");
+  main->AddChildWindow(dialog);
+  At(1000, *main);
+  At(1100, *main);  // a third of the way through growing
+  main->RemoveChildWindow();
+  At(1150, *main);
+  main->AddChildWindow(dialog);
+  At(1160, *main);
+  At(1170, *main);
+  EXPECT_TRUE(dialog->GetFlags() & CBaseWidget::FlagDisabled);
+  At(1500, *main);
+  EXPECT_FALSE(dialog->GetFlags() & CBaseWidget::FlagDisabled);
+}
+
 // A window given its effects again for a second showing looks as it did the first time: it
 // grows in from where it stood and shades the screen, and each closing hands it to a fading
 // stand-in.
