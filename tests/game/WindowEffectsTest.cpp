@@ -29,6 +29,15 @@ using tarn::gui::CBaseWidget;
 using tarn::gui::test::MakeProbe;
 using tarn::misc::FloatVector;
 
+const char kEffects[] =
+    "<Effects>"
+    "<gui_effect id=\"show_window_effect\" begin_scale=\"0.5 0.5\" end_scale=\"1 1\" time=\"300\""
+    " shift_time=\"0\" begin_color=\"#0 255 255 255\"/>"
+    "<gui_effect id=\"hide_window_effect\" begin_scale=\"1 1\" end_scale=\"0.5 0.5\" time=\"200\""
+    " shift_time=\"100\" end_color=\"#0 255 255 255\"/>"
+    "<gui_effect id=\"shadow_window_effect\" shadow_color=\"#128 0 0 0\" no_shadow_color=\"#0 0 0 0\"/>"
+    "</Effects>";
+
 class WindowEffectsTest : public test::SavesFolderTest {
  protected:
   void SetUp() override {
@@ -54,19 +63,21 @@ class WindowEffectsTest : public test::SavesFolderTest {
     clock.Set(ms);
     widget.Update();
   }
+  // With kEffects loaded and registered, a dialog that grows when shown and fades when closed,
+  // shown over main.
+  boost::intrusive_ptr<tarn::gui::CWindow> ShowDialogWithEffects(tarn::gui::CBaseWindow& main) {
+    LoadEffects(kEffects);
+    RegisterWindowEffects();
+    const boost::intrusive_ptr<tarn::gui::CWindow> dialog = MakeDialog();
+    dialog->SetShowEffect(L"show_window_effect");
+    dialog->SetHideEffect(L"hide_window_effect");
+    main.AddChildWindow(dialog);
+    return dialog;
+  }
 
   tarn::core::CApplication app;
   tarn::platform::CManualClock clock{1000.0};
 };
-
-const char kEffects[] =
-    "<Effects>"
-    "<gui_effect id=\"show_window_effect\" begin_scale=\"0.5 0.5\" end_scale=\"1 1\" time=\"300\""
-    " shift_time=\"0\" begin_color=\"#0 255 255 255\"/>"
-    "<gui_effect id=\"hide_window_effect\" begin_scale=\"1 1\" end_scale=\"0.5 0.5\" time=\"200\""
-    " shift_time=\"100\" end_color=\"#0 255 255 255\"/>"
-    "<gui_effect id=\"shadow_window_effect\" shadow_color=\"#128 0 0 0\" no_shadow_color=\"#0 0 0 0\"/>"
-    "</Effects>";
 
 TEST_F(WindowEffectsTest, ColourFadeInterpolatesAndEndsOnTarget) {
   auto widget = MakeProbe(L"w", nullptr);
@@ -245,13 +256,8 @@ TEST_F(WindowEffectsTest, AWindowShownAgainAfterItsHideComesBackWhole) {
 // Closed while it still grows, the dialog comes back at its own size: the growing it left
 // unfinished ends when it is shown again, and the hide keeps no half-grown size.
 TEST_F(WindowEffectsTest, AWindowClosedWhileItGrowsComesBackWhole) {
-  LoadEffects(kEffects);
-  RegisterWindowEffects();
   tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
-  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = MakeDialog();
-  dialog->SetShowEffect(L"show_window_effect");
-  dialog->SetHideEffect(L"hide_window_effect");
-  main->AddChildWindow(dialog);
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = ShowDialogWithEffects(*main);
   At(1000, *main);
   At(1150, *main);  // half way through growing
   ASSERT_NE(dialog->GetRotation(), tarn::misc::MatrixIdentity());
@@ -270,13 +276,8 @@ TEST_F(WindowEffectsTest, AWindowClosedWhileItGrowsComesBackWhole) {
 // Shown again while its closing still fades, the dialog is there once: the stand-in that drew
 // the closing goes, rather than fading on beside it.
 TEST_F(WindowEffectsTest, AWindowShownAgainWhileItFadesOutLeavesNoStandIn) {
-  LoadEffects(kEffects);
-  RegisterWindowEffects();
   tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
-  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = MakeDialog();
-  dialog->SetShowEffect(L"show_window_effect");
-  dialog->SetHideEffect(L"hide_window_effect");
-  main->AddChildWindow(dialog);
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = ShowDialogWithEffects(*main);
   At(1000, *main);
   At(1150, *main);  // half way through growing
   main->RemoveChildWindow();
@@ -291,13 +292,8 @@ TEST_F(WindowEffectsTest, AWindowShownAgainWhileItFadesOutLeavesNoStandIn) {
 // Closed while it grows and shown again before its growing ends, a window goes on growing, and
 // takes no input until it is done.
 TEST_F(WindowEffectsTest, AWindowShownAgainWhileItGrowsTakesNoInputUntilGrown) {
-  LoadEffects(kEffects);
-  RegisterWindowEffects();
   tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
-  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = MakeDialog();
-  dialog->SetShowEffect(L"show_window_effect");
-  dialog->SetHideEffect(L"hide_window_effect");
-  main->AddChildWindow(dialog);
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = ShowDialogWithEffects(*main);
   At(1000, *main);
   At(1100, *main);  // a third of the way through growing
   main->RemoveChildWindow();

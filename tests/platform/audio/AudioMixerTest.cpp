@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Text.h"
@@ -73,6 +74,19 @@ class AudioMixerTest : public ::testing::Test {
       rendered += step;
     }
     return rendered;
+  }
+
+  // Plays the channel and answers the loudest sample of each side in its first tenth of a second.
+  std::pair<float, float> PeaksOfFirstTenth(Handle h) {
+    m_Mixer.ChannelPlay(h, true);
+    std::vector<float> out(4410 * 2);
+    m_Mixer.Render(out.data(), 4410);
+    std::pair<float, float> peaks{0.0f, 0.0f};
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+      peaks.first = std::max(peaks.first, std::fabs(out[i]));
+      peaks.second = std::max(peaks.second, std::fabs(out[i + 1]));
+    }
+    return peaks;
   }
 
   std::string m_Dir;
@@ -153,14 +167,7 @@ TEST_F(AudioMixerTest, PanSilencesTheOtherSideAndMonoFeedsBoth) {
     SCOPED_TRACE(c.pan);
     Handle h = m_Mixer.StreamCreateFile(path, 0);
     m_Mixer.ChannelSetAttributes(h, 0, 100, c.pan);
-    m_Mixer.ChannelPlay(h, true);
-    std::vector<float> out(4410 * 2);
-    m_Mixer.Render(out.data(), 4410);
-    float left = 0, right = 0;
-    for (std::size_t i = 0; i < out.size(); i += 2) {
-      left = std::max(left, std::fabs(out[i]));
-      right = std::max(right, std::fabs(out[i + 1]));
-    }
+    const auto [left, right] = PeaksOfFirstTenth(h);
     EXPECT_EQ(left > 0.3f, c.left);
     EXPECT_EQ(right > 0.3f, c.right);
     if (!c.right) {
@@ -193,14 +200,7 @@ TEST_F(AudioMixerTest, MoreThanTwoChannelsMixDownByWhereEachLies) {
     SCOPED_TRACE(c.name);
     Handle h = m_Mixer.StreamCreateFile(Write(c.name, c.format, c.channels, Rate, Rate / 2, 0.5f, true, c.sounding), 0);
     ASSERT_NE(h, 0u);
-    m_Mixer.ChannelPlay(h, true);
-    std::vector<float> out(4410 * 2);
-    m_Mixer.Render(out.data(), 4410);
-    float left = 0, right = 0;
-    for (std::size_t i = 0; i < out.size(); i += 2) {
-      left = std::max(left, std::fabs(out[i]));
-      right = std::max(right, std::fabs(out[i + 1]));
-    }
+    const auto [left, right] = PeaksOfFirstTenth(h);
     EXPECT_NEAR(left, c.left, 0.03f);
     EXPECT_NEAR(right, c.right, 0.03f);
     m_Mixer.StreamFree(h);
