@@ -348,7 +348,7 @@ corvane::impl::GenericClass* SettingsClass() {
   auto* cls = new CustomClass<CSettings>("CSettings");
   cls->Document(corvane::Docs(kSettingsDocs));
   cls->Inherits<CSettingsGroup>().Constructor<>();
-  cls->Method("LoadXml", &CSettings::LoadXml);
+  cls->Method("LoadXml", static_cast<bool (CSettings::*)(const std::wstring&)>(&CSettings::LoadXml));
   return cls;
 }
 

@@ -452,6 +452,11 @@ bool CSettings::ParseXml(const char* data, std::size_t length, SettingsXmlError*
 }
 
 bool CSettings::LoadXml(const std::wstring& path) {
+  bool readAround = false;
+  return LoadXml(path, readAround);
+}
+
+bool CSettings::LoadXml(const std::wstring& path, bool& readAround) {
   const std::wstring shown = platform::ToLogPath(path);
   GetLog().LogFormat(Trace, L"CSettings::LoadXml loading %s", shown);
   bool loaded = false;
@@ -466,6 +471,7 @@ bool CSettings::LoadXml(const std::wstring& path) {
     opened = file.GetData() != nullptr;
     loaded = opened && ParseXml(reinterpret_cast<const char*>(file.GetData()), file.GetSize(), &error, &notes);
   }
+  readAround = !notes.empty();
   // Many of the files a game reads are optional: one that is not there is no error, while
   // one that is there and cannot be read or parsed is.
   if (missing) {

@@ -20,6 +20,9 @@ class CSettings : public CSettingsGroup {
   // before it stopped stay in the tree.
   // Markup that the reader had to read around is logged with its line and what became of it.
   bool LoadXml(const std::wstring& path);
+  // The same, and tells whether the reader had to read around markup: a file that was
+  // damaged (an end tag lost, a file cut short after a tag) and read only in part.
+  bool LoadXml(const std::wstring& path, bool& readAround);
   // The same for bytes in memory, without the log lines; a rejection fills error (and keeps
   // what was read before it), and notes
   // receive the markup that was read around.

@@ -4,14 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <system_error>
-#include <vector>
 
 #include "core/Settings.h"
-#include "core/SettingsXmlReader.h"
 #include "log/SubSystemLogClient.h"
 #include "misc/XmlWriter.h"
 #include "platform/Path.h"
@@ -48,18 +44,6 @@ void LogBadNumber(const tarn::core::CSettingsGroup& group, std::wstring_view nam
   where += L">";
   tarn::core::GetLog().LogFormat(tarn::core::Warning, L"%s: the value %s=\"%s\" is not a number; ignored", where,
                                  std::wstring(name), std::wstring(text));
-}
-
-// Whether the reader has to read around markup in the file. A file the game wrote never makes
-// it do so: one that does was damaged (an end tag lost in an edit, the file cut short after a
-// tag), and what the reader could not place (players after the lost end tag) is only there.
-bool IsReadAround(const std::string& osPath) {
-  std::ifstream in(osPath, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  tarn::core::CSettings scratch;
-  std::vector<tarn::core::SettingsXmlNote> notes;
-  scratch.ParseXml(bytes.data(), bytes.size(), nullptr, &notes);
-  return !notes.empty();
 }
 
 }  // namespace
@@ -150,10 +134,12 @@ void EnsureFolder(const std::wstring& folder) {
 
 LoadResult LoadSettingsFile(tarn::core::CSettings& tree, const std::wstring& path, std::wstring_view rootId) {
   std::error_code error;
-  const std::string osPath = tarn::platform::ToOsPath(path);
-  if (!fs::exists(osPath, error)) return LoadResult::Missing;
-  if (tree.LoadXml(path) && tree.GetFirstChild().GetId() == rootId) {
-    if (!IsReadAround(osPath)) return LoadResult::Loaded;
+  if (!fs::exists(tarn::platform::ToOsPath(path), error)) return LoadResult::Missing;
+  bool readAround = false;
+  if (tree.LoadXml(path, readAround) && tree.GetFirstChild().GetId() == rootId) {
+    // A file the game wrote never makes the reader read around markup: one that does was
+    // damaged, and what the reader could not place (players after a lost end tag) is only there.
+    if (!readAround) return LoadResult::Loaded;
     tarn::core::GetLog().LogFormat(tarn::core::Error,
                                    L"\"%s\" is damaged: what could be read of it is used, and it is kept and set "
                                    L"aside before it is replaced",
