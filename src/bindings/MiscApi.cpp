@@ -125,10 +125,9 @@ std::wstring AppendPath(const std::wstring& folder, const std::wstring& relative
   return platform::ToScriptPath(misc::AppendPath(folder, relative));
 }
 bool ShDeleteFile(const std::wstring& path) { return misc::ShDeleteFile(path); }
-// The size never reaches beyond the text the script passed.
-bool WriteBytes(const std::wstring& path, const char* data, unsigned size, bool append) {
-  const std::size_t length = data ? std::strlen(data) : 0;
-  return misc::WriteFile(path, data ? data : "", std::min<std::size_t>(size, length), append);
+// The size never reaches beyond the string the script passed; zero bytes in it are written.
+bool WriteBytes(const std::wstring& path, corvane::ByteText data, unsigned size, bool append) {
+  return misc::WriteFile(path, data.data ? data.data : "", std::min<std::size_t>(size, data.size), append);
 }
 bool WriteText(const std::wstring& path, const std::wstring& text, bool append, bool wide) {
   return misc::WriteFile(path, text, append, wide);

@@ -173,6 +173,25 @@ struct Param<const char*> {
   static void Describe(CHost&, std::string& out) { out += "const char*"; }
 };
 
+// A Lua string's bytes with their length, zeros and all (none for nil): taken and described as
+// const char* is, for functions that write bytes rather than text.
+template <>
+struct Param<ByteText> {
+  using Storage = ByteText;
+  static int Rate(CHost& host, lua_State* L, int i, bool implicitAllowed) {
+    return Param<const char*>::Rate(host, L, i, implicitAllowed);
+  }
+  static ByteText Extract(CHost&, lua_State* L, int i) {
+    if (lua_type(L, i) == LUA_TNIL) return {};
+    ByteText bytes;
+    bytes.data = lua_tolstring(L, i, &bytes.size);
+    return bytes;
+  }
+  static ByteText Get(ByteText v) { return v; }
+  static void Describe(CHost&, std::string& out) { out += "const char*"; }
+  static void ScriptType(std::string& out) { out += "string?"; }
+};
+
 struct WideTextStorage {
   std::wstring text;
   bool isNull;

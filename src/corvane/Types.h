@@ -1,6 +1,7 @@
 #pragma once
 // Basic types of the binding library: costs, native type keys, object holders and the
 // small interfaces that every bound entity implements.
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,13 @@ extern "C" {
 namespace corvane {
 
 class CHost;
+
+// The bytes of a Lua string and their count, zeros and all: a parameter for functions that
+// take bytes (no data, no size for nil).
+struct ByteText {
+  const char* data = nullptr;
+  std::size_t size = 0;
+};
 
 namespace impl {
 

@@ -172,6 +172,19 @@ TEST_F(MiscFilesTest, CurrentDirectoryAndFiles) {
   EXPECT_EQ(Read("bytes.txt"), "abcxyz");
 }
 
+// Bytes are written as many as asked, zero bytes among them, up to the string's end.
+TEST_F(MiscFilesTest, WriteFileWritesZeroBytes) {
+  EXPECT_TRUE(Run("tarn.misc.SetCurrentDirectory('" + folder.string() + "')"));
+  EXPECT_TRUE(Run(R"(
+    local m = tarn.misc
+    assert(m.WriteFile('zeros.bin', 'x\0y\0z', 4, false))
+    assert(m.WriteFile('zeros.bin', '\0\1', 10, true))
+    assert(m.WriteFile('none.bin', nil, 3, false))
+  )")) << LastError();
+  EXPECT_EQ(Read("zeros.bin"), std::string("x\0y\0\0\1", 6));
+  EXPECT_EQ(Read("none.bin"), "");
+}
+
 // A plain string with the two flags is text, not bytes with a flag taken as their size.
 TEST_F(MiscFilesTest, WriteFileTakesAPlainStringAsText) {
   EXPECT_TRUE(Run("tarn.misc.SetCurrentDirectory('" + folder.string() + "')"));
