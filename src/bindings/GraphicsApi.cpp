@@ -136,7 +136,7 @@ const corvane::Doc kImageDocs[] = {
      "transformation, scale, colour and flags"},
     {"()",
      "(texture id): the picture the resources register under that id (none when no texture has it); (texture): that "
-     "texture"},
+     "texture (one the script owns: the resource manager's textures are read-only, so name those by id)"},
     {"FlagBoxImage",
      "flag: the picture is drawn as a 3 x 3 box (corners kept, edges and middle repeated at their own size)"},
     {"FlagIntDest", "flag: the destination is truncated to whole pixels"},
@@ -160,7 +160,8 @@ const corvane::Doc kImageDocs[] = {
     {"SetColor GetColor", "the colour the picture is tinted with (white: as it is)"},
     {"SetFlags GetFlags", "the drawing flags (FlagBoxImage, FlagIntDest)"},
     {"IsAnimated", "true when the texture is animated: two frames or more, shown in two steps or more"},
-    {"GetFrameCount", "the steps of the texture's animation (entries of its frame map), 0 without a texture"},
+    {"GetFrameCount",
+     "the steps of the texture's animation (entries of its frame map); 0 for a still picture and without a texture"},
     {"PauseAnimation", "true pauses the animation, false resumes it"},
     {"SetAnimationK GetAnimationK", "the animation's speed factor (1 normal)"},
     {"SetFrame", "shows the step of the animation at that 0-based position"},
@@ -426,8 +427,10 @@ const corvane::Doc kColorDocs[] = {
     {"()", "(): opaque white; (packed): from a 0xAARRGGBB number; (r, g, b): opaque; (r, g, b, a); (other): a copy"},
     {"Red Green Blue Alpha", "a channel, 0 to 255 (Alpha 255 is opaque)"},
     {"Clamp", "brings every channel into 0..255"},
-    {"__mul", "colour * colour: per channel a * b / 255; colour * number: every channel scaled; clamped"},
-    {"__add __sub", "channel by channel sum or difference, clamped"},
+    {"__mul",
+     "colour * colour: per channel a * b / 255; colour * number: every channel scaled; clamped. Put the colour first: "
+     "a number where a colour is expected is read as a packed colour (2 * c is c times the colour 0x00000002)"},
+    {"__add __sub", "channel by channel sum or difference, clamped (a number is a packed colour)"},
     {"__eq", "true when all four channels are equal"},
 };
 

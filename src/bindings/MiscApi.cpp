@@ -344,7 +344,9 @@ const corvane::Doc kMiscDocs[] = {
     {"WriteFile",
      "(path, bytes, size, append) or (path, text, append, wide): writes a file (wide: UTF-16), creating its "
      "folders; true on success"},
-    {"BitwiseXor BitwiseAnd BitwiseOr", "a ^ b, a & b or a | b of two 32-bit whole numbers"},
+    {"BitwiseXor BitwiseAnd BitwiseOr",
+     "a ^ b, a & b or a | b of two signed 32-bit whole numbers (a number past 2147483647 is taken as 2147483647: write "
+     "a mask with the top bit set as a negative number, 0x80000000 as -2147483648)"},
     {"StringCompare", "true when a sorts before b or equals it"},
     {"g_StringTable", "the process's string table"},
     {"g_StringTable.Instance", "the process's string table, loaded from properties/strings.xml"},
