@@ -118,6 +118,9 @@ void CLevel::RemoveObject(const std::wstring& id) {
 void CLevel::UpdateFocusedObject(CBaseSceneObject* object) {
   if (object == m_FocusedObject.get()) return;
   const boost::intrusive_ptr<CBaseSceneObject> previous = m_FocusedObject;
+  // Held: its enter script may take it out of the scene, and the scripts called after it may
+  // collect the last script value of it.
+  const boost::intrusive_ptr<CBaseSceneObject> focused(object);
   if (previous) RunObjectScript(*previous, CBaseSceneObject::ScriptMouseLeave);
   tarn::lua::CLua* lua = GetLevelLua();
   if (object) {

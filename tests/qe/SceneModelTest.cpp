@@ -377,6 +377,32 @@ TEST_F(LevelLuaTest, SceneScriptGetsTheScene) {
   EXPECT_EQ(Calls().rfind("shown:", 0), 0u);
 }
 
+// A thing that slips away when the pointer comes: its enter script takes it out of the scene,
+// which held it last. The level finishes focusing it all the same.
+TEST_F(LevelLuaTest, AnEnterScriptMayRemoveItsOwnObject) {
+  boost::intrusive_ptr<CLevel> level(new CLevel());
+  boost::intrusive_ptr<CScene> scene(new CScene());
+  level->InsertScene(scene, nullptr);
+  CBaseSceneObject* lamp = nullptr;
+  {
+    const Ptr made = MakeImage(L"lamp");
+    made->SetHint(L"lamp hint");
+    scene->InsertObject(made, nullptr);
+    lamp = made.get();
+  }
+  scene->UpdateTotalChildList();
+  SetObjectScriptRunner([&level](CBaseSceneObject& object, int script) {
+    if (script == CBaseSceneObject::ScriptMouseEnter) level->RemoveObject(object.GetIdRef());
+  });
+
+  level->UpdateFocusedObject(lamp);
+  EXPECT_EQ(scene->EnumObjects(), 0u);
+  EXPECT_EQ(Calls(), "set:lamp;");
+  EXPECT_EQ(g_Cursor.GetHintText(), L"lamp hint");
+  level->UpdateFocusedObject(nullptr);
+  EXPECT_EQ(Calls(), "set:lamp;drop;");
+}
+
 TEST_F(LevelLuaTest, RemoveObjectDropsTheFocusOfItsGroupChild) {
   boost::intrusive_ptr<CLevel> level(new CLevel());
   boost::intrusive_ptr<CScene> scene(new CScene());
