@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_set>
 
 #include "log/Format.h"
 #include "log/SubSystemLogClient.h"
@@ -10,6 +11,7 @@
 #include "platform/SafeFile.h"
 #include "platform/Text.h"
 #include "qe/Cursor.h"
+#include "qe/EffectsList.h"
 #include "qe/HintFiles.h"
 #include "qe/HintsSceneView.h"
 #include "qe/Level.h"
@@ -34,6 +36,16 @@ std::unique_ptr<tarn::platform::LiveFile> OpenSearchLog() {
   auto log = std::make_unique<tarn::platform::LiveFile>(tarn::platform::ToOsPath(HintLogToWrite()));
   if (!log->IsOk()) log.reset();
   return log;
+}
+
+// The effects running now, walked with a drop that keeps every one.
+std::unordered_set<const CBaseEffect*> RunningEffects() {
+  std::unordered_set<const CBaseEffect*> running;
+  g_EffectsList.Drop([&running](const CBaseEffect& effect) {
+    running.insert(&effect);
+    return false;
+  });
+  return running;
 }
 
 }  // namespace
@@ -97,10 +109,14 @@ bool CLevelHintsGenerator::Generate() {
   m_Count = 1;
   m_Nodes[0].Record.Complete = 0;
   m_Table.Capture(*m_Box, m_OpenedScenes, m_Nodes[0].Record.State);
+  const std::unordered_set<const CBaseEffect*> running = RunningEffects();
   ExpandNode(0);
   const bool found = MarkShortestWays() && WriteHintFile();
   m_Log.reset();
   RestoreState(m_Nodes[0].Record.State, startBit);
+  // The clicks' fades (a group's SetCurrent) end with the states they led to: left running,
+  // they would show the player states of the level still ahead.
+  g_EffectsList.Drop([&running](const CBaseEffect& effect) { return running.count(&effect) == 0; });
   CallLua("objects_box_lua_widget.UpdateCells");
   return found;
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "QuestTestUtil.h"
+#include "qe/AlphaEffect.h"
 #include "qe/Cursor.h"
+#include "qe/EffectsList.h"
 #include "qe/HintFiles.h"
 #include "qe/HintsSceneView.h"
 #include "qe/ImageObject.h"
@@ -133,6 +135,22 @@ TEST_F(HintsTest, OnlyClickCompletesTheLevelWritesTwoNodesAndOneMarkedEdge) {
                              8 + 5 + 9 + 5);
   EXPECT_EQ(HintFile(), expected);
   EXPECT_EQ(test::ReadFile(m_Folder / "hints" / "hints.log"), "-in\n-out\n");
+}
+
+// Opening the chest fades it open, as a group's SetCurrent does. The level is back in its start
+// state after the search, with no fade of the search left to show the chest opening; a fade
+// that ran before the search goes on.
+TEST_F(KeyAndChest, TheSearchLeavesNoFadeOfItsClicksBehind) {
+  g_EffectsList.Clear();
+  g_EffectsList.AddEffect(new CAlphaEffect(decoy, true, false, 1000.0f, nullptr));
+  const std::function<void()> open = view.Clicks[L"chest"];
+  view.Clicks[L"chest"] = [this, open] {
+    if (Carries(key)) g_EffectsList.AddEffect(new CAlphaEffect(chest, true, false, 1000.0f, nullptr));
+    open();
+  };
+  ASSERT_TRUE(generator->Generate());
+  EXPECT_EQ(g_EffectsList.EnumEffects(), 1u);
+  g_EffectsList.Clear();
 }
 
 TEST_F(KeyAndChest, AHintFileThatCannotBeWrittenIsAFailure) {
