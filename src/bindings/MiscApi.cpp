@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/SystemUtils.h"
@@ -188,11 +189,24 @@ void AddFunctions(corvane::LuaNamespace& t) {
 // writes into it until it is closed.
 misc::CXmlWriter* MakeWriter() { return new misc::CXmlWriter(true); }
 misc::CXmlWriter* MakeWriterWithFlags(bool header, bool) { return new misc::CXmlWriter(header); }
+bool IsNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+// The settings reader takes names of ASCII letters, digits and "_" only: any other name would
+// be read back as another one, or spoil the values after it, so a script cannot write it.
+const char* ReadableName(const char* name, const char* operation) {
+  const std::string_view text = name ? name : "";
+  if (text.empty() || !std::all_of(text.begin(), text.end(), IsNameByte)) {
+    corvane::RaiseError(std::string(operation) + ": \"" + std::string(text) +
+                        "\" is no name that a settings file reads back (letters, digits and _ only)");
+  }
+  return name;
+}
 misc::CXmlElement* MakeChildElement(misc::CXmlElement& parent, const char* name) {
-  return new misc::CXmlElement(parent, name ? name : "");
+  return new misc::CXmlElement(parent, ReadableName(name, "CXmlElement"));
 }
 misc::CXmlElement* MakeElement(misc::CXmlWriter& writer, const char* name) {
-  return new misc::CXmlElement(writer, name ? name : "");
+  return new misc::CXmlElement(writer, ReadableName(name, "CXmlElement"));
 }
 void WriteBytesTo(misc::CXmlWriter& writer, const char* text, int length) {
   const int available = text ? static_cast<int>(std::strlen(text)) : 0;
@@ -201,7 +215,7 @@ void WriteBytesTo(misc::CXmlWriter& writer, const char* text, int length) {
 void WriteWideTo(misc::CXmlWriter& writer, const wchar_t* text) { writer.Write(std::wstring(text ? text : L"")); }
 // A script's attribute value is plain text: it is escaped, so that any text reads back.
 void Attr(misc::CXmlElement& element, const char* name, const char* value) {
-  element.Attr(name ? name : "", misc::XmlEscapeAnsi(value ? value : "").c_str());
+  element.Attr(ReadableName(name, "CXmlElement.Attr"), misc::XmlEscapeAnsi(value ? value : "").c_str());
 }
 
 const corvane::Doc kXmlWriterDocs[] = {

@@ -246,6 +246,35 @@ TEST_F(MiscFilesTest, AnXmlElementKeepsItsWriterAlive) {
   EXPECT_EQ(Read("out.xml").rfind("<?xml", 0), 0u) << "the default writer starts with the declaration";
 }
 
+// The settings reader takes letters, digits and "_" for names: a script that wrote another
+// name would read its save back with values renamed or lost.
+TEST_F(MiscFilesTest, AnXmlNameTheSettingsReaderCannotReadIsRefused) {
+  ASSERT_TRUE(Run("w = tarn.misc.CXmlWriter() root = tarn.misc.CXmlElement(w, 'Save_2')")) << LastError();
+  for (const std::string name : {"best-time", "player.name", "ns:x", "\xC3\xA9t\xC3\xA9", "two words", ""}) {
+    const std::string quoted = "'" + name + "'";
+    for (const std::string& call : {"root.Attr(" + quoted + ", 'v')", "tarn.misc.CXmlElement(root, " + quoted + ")",
+                                   "tarn.misc.CXmlElement(w, " + quoted + ")"}) {
+      EXPECT_FALSE(Run(call)) << call;
+      EXPECT_NE(LastError().find("\"" + name + "\" is no name"), std::string::npos) << call << ": " << LastError();
+    }
+  }
+  EXPECT_FALSE(Run("root.Attr(nil, 'v')"));
+  const std::string path = (folder / "save.xml").string();
+  EXPECT_TRUE(Run(R"(
+    root.Attr('best_time', '12')
+    local level = tarn.misc.CXmlElement(root, 'level1')
+    level.Attr('done', 'true')
+    level.Flush()
+    root.Flush()
+    assert(w.SaveToFile(')" + path + R"('))
+    local read = tarn.core.CSettings()
+    assert(read.LoadXml(')" + path + R"('))
+    local save = read.GetChild('Save_2', false)
+    assert(save.EnumAttributes() == 1 and tostring(save.GetValue('best_time')) == '12')
+    assert(save.EnumChildren('') == 1 and tostring(save.GetChild('level1', false).GetValue('done')) == 'true')
+  )")) << LastError() << "\n" << Read("save.xml");
+}
+
 TEST_F(ScriptTest, TheChangedFilesListHasNoScriptClass) {
   EXPECT_FALSE(Run("changed = tarn.misc.CFileWatcher(false, 100).GetChangedFiles()"));
   EXPECT_NE(LastError().find("can't find GenericClass"), std::string::npos) << LastError();
