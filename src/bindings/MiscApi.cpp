@@ -239,10 +239,12 @@ GenericClass* XmlWriterClass() {
 
 const corvane::Doc kXmlElementDocs[] = {
     {"", "one element being written; its attributes come first, then its child elements; it closes when it goes"},
-    {"()", "(writer or parent element, name): opens an element at the top of a writer or inside an element"},
+    {"()",
+     "(writer or parent element, name): opens an element at the top of a writer or inside an element; a name is "
+     "letters, digits and _ (anything else is an error: the settings reader could not read it back)"},
     {"Flush", "closes the element: its end tag, or \"/>\" when it has none; make its children before, each closed "
               "before the next"},
-    {"Attr", "(name, value): writes an attribute; the value is escaped"},
+    {"Attr", "(name, value): writes an attribute; the name as an element's, the value escaped"},
 };
 
 GenericClass* XmlElementClass() {
