@@ -184,6 +184,10 @@ class CAnimatedObject {
   void SetTimerTime(int time) {
     if (core::CTimer* timer = m_Timer.Get()) timer->SetTime(static_cast<float>(time));
   }
+  bool KeysAscending() const {
+    return std::adjacent_find(m_Keys.begin(), m_Keys.end(),
+                              [](const KeyState& a, const KeyState& b) { return a.Time >= b.Time; }) == m_Keys.end();
+  }
   bool StepKey(Walk& walk) const;
   void SkipWholePasses(Walk& walk, std::int64_t target) const;
   void EvaluateStopped(int now);
@@ -286,6 +290,9 @@ void CAnimatedObject<StateT>::EvaluateStopped(int now) {
 template <class StateT>
 void CAnimatedObject<StateT>::RecalcState() {
   if (m_Keys.empty()) return;
+  // A script may change a key's time in place; the walk below needs ascending, distinct times
+  // (two keys at one time would make a pass that never ends).
+  if (!KeysAscending()) SortKeyStates();
   const int now = Now();
   if (m_State == AnimationStateStopped) {
     EvaluateStopped(now);

@@ -210,6 +210,24 @@ TEST_F(AnimatedObjectTest, KeyOperationsKeepTheListOrderedAndRefuseBadValues) {
   EXPECT_EQ(object.applied, 0);
 }
 
+// Scripts can change a key's Time in place (FindKeyState, the key iterator).
+TEST_F(AnimatedObjectTest, AKeyWhoseTimeAScriptChangesTakesItsPlaceInTimeOrder) {
+  ThreeKeys();
+  object.SetAnimationType(AnimationTypeLoop);
+  object.FindKeyState(2000)->Time = 500;
+  object.Play();
+  Run(66, 16);  // 1056 ms
+  ASSERT_EQ(object.keys, (std::vector<int>{0, 500, 1000, 0}));
+  EXPECT_EQ(object.GetKeyStateList()[1].State.Pos.X, 300);
+
+  // Two keys at one time: the first in the list stays, and the walk still ends.
+  object.FindKeyState(1000)->Time = 0;
+  object.keys.clear();
+  Run(40, 16);
+  EXPECT_EQ(object.EnumKeyStates(), 2u);
+  EXPECT_EQ(object.keys, (std::vector<int>{500, 0}));
+}
+
 TEST_F(AnimatedObjectTest, ACopyRunsOnItsOwnClockFromWhereTheSourceStood) {
   ThreeKeys();
   object.Play();
