@@ -417,6 +417,11 @@ int RunOverload(CHost& host, lua_State* L, Callable& callable, int first, Object
   } catch (const ScriptError& error) {
     // Reported as every other binding error is: the host decides whether the script goes on.
     host.Error("%s", error.what());
+  } catch (const std::exception& error) {
+    // A refusal of the standard library (a string position past its end, ...) goes the same
+    // way, named with the call, since its own text names only the library's function.
+    std::string name = self ? self->cls->GetFullName() + "." + callable.GetName() : callable.GetFullName();
+    host.Error("%s: %s\n", name.c_str(), error.what());
   }
   return 0;
 }

@@ -161,6 +161,26 @@ TEST_F(LuaTest, ErrorsCarryATracebackAndAreReportedOnce) {
   }
 }
 
+// A standard library exception inside a bound call (a string position past its end) is a binding
+// error like any other: reported with the script's line and the call's name, and the script goes on.
+TEST_F(LuaTest, NativeExceptionsAreReportedAndTheScriptGoesOn) {
+  CLua lua(L"", false);
+  auto* ns = corvane::MakeNamespace("");
+  ns->AddFunction(corvane::MakeFunction("at", +[](const char* text, unsigned position) {
+    return static_cast<int>(std::string(text).at(position));
+  }));
+  lua.RegisterNamespace(ns);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(lua.Run("first = at('abc', 7)\nafter = at('abc', 1)", "chunk"));
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(errors.size(), 1u);
+  const std::string line = errors[0].substr(0, errors[0].find('\n'));
+  EXPECT_EQ(line.find("[string \"chunk\"]:1: at: basic_string::at"), 0u) << errors[0];
+  EXPECT_NE(errors[0].find("stack traceback:"), std::string::npos) << errors[0];
+  EXPECT_EQ(Number(lua, "after"), 'b');
+  EXPECT_EQ(lua_gettop(lua.GetLuaState()), 0);
+}
+
 // The same error again is counted, not shown again, and never lost: about once a second of the
 // process clock one line says how often it came since, and the end of the run writes the rest.
 TEST_F(LuaTest, RepeatedErrorsAreSummedUpAboutOnceASecond) {
