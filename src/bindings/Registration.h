@@ -42,7 +42,7 @@ class FactoryConstructor : public corvane::impl::ConstructorDesc {
   void Describe(corvane::CHost& host, std::string& out) const override {
     out += m_Name;
     out += "(";
-    corvane::impl::Args<A...>::Describe(host, out, true);
+    corvane::impl::Args<A...>::Describe(host, out);
     out += ")";
   }
   void* Create(corvane::CHost& host, lua_State* L, int first) override {

@@ -82,6 +82,18 @@ TEST_F(ScriptTest, AtReadsConstAndModifiableStringsByValue) {
   )")) << LastError();
 }
 
+// A call that no string constructor fits lists each constructor with its parameters in the
+// order a script passes them.
+TEST_F(ScriptTest, StringConstructorsAreListedWithTheirParametersInOrder) {
+  EXPECT_FALSE(Run("local _ = std.string(3, 'ab')"));
+  EXPECT_EQ(LastError(),
+            "Can't match constructor to create std.string, candidates are:\n"
+            "string()\nstring(const std.string&)\nstring(const char*)\nstring(const char*, unsigned)\n"
+            "string(const std.string&, unsigned)\nstring(const std.string&, unsigned, unsigned)\n"
+            "string(unsigned, char)\n"
+            "Parameters are:\n* number\n* string\nCaused by: no one can be used.");
+}
+
 TEST_F(ScriptTest, PositionsBeyondTheEndAreScriptErrors) {
   for (const char* call : {"std.string('abc').at(3)", "std.string('abc').substr(4, 1)",
                            "std.string('abc').erase(9, 1)", "std.string('abc').begin() + 4",
