@@ -63,31 +63,33 @@ double AsDouble(const FormatArg& a) {
   }
 }
 
+// One value printed with a printf format, whole: a width or a precision (up to 999999) or
+// %f of a huge value can need more room than the buffer that serves the usual numbers.
+template <class T>
+std::string PrintfWhole(const std::string& format, T value) {
+  char buffer[512];
+  const int needed = std::snprintf(buffer, sizeof buffer, format.c_str(), value);
+  if (needed < 0) return {};
+  if (static_cast<std::size_t>(needed) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(needed));
+  std::string out(static_cast<std::size_t>(needed) + 1, '\0');
+  std::snprintf(out.data(), out.size(), format.c_str(), value);
+  out.pop_back();
+  return out;
+}
+
 std::string PrintfNumber(const Directive& directive, const FormatArg& arg) {
   std::string format = "%" + directive.flags;
   if (directive.width >= 0) format += std::to_string(directive.width);
   if (directive.precision >= 0) format += "." + std::to_string(directive.precision);
-  char buffer[512];
   const char c = directive.conversion;
-  if (c == 'd' || c == 'i') {
-    std::snprintf(buffer, sizeof buffer, (format + "lld").c_str(), static_cast<long long>(AsSigned(arg)));
-  } else if (c == 'u' || c == 'x' || c == 'X' || c == 'o') {
+  if (c == 'd' || c == 'i') return PrintfWhole(format + "lld", static_cast<long long>(AsSigned(arg)));
+  if (c == 'u' || c == 'x' || c == 'X' || c == 'o') {
     auto value = arg.kind == Kind::Unsigned ? arg.u : static_cast<std::uint64_t>(AsSigned(arg));
     if (arg.kind == Kind::Int) value = static_cast<std::uint32_t>(value);
-    std::snprintf(buffer, sizeof buffer, (format + "ll" + c).c_str(), static_cast<unsigned long long>(value));
-  } else if (c == 'p') {
-    std::snprintf(buffer, sizeof buffer, (format + "p").c_str(), arg.kind == Kind::Pointer ? arg.p : nullptr);
-  } else {
-    const double value = AsDouble(arg);
-    // %f of a huge value can need more room than any fixed buffer.
-    const int needed = std::snprintf(nullptr, 0, (format + c).c_str(), value);
-    if (needed < 0) return {};
-    std::string out(static_cast<std::size_t>(needed) + 1, '\0');
-    std::snprintf(out.data(), out.size(), (format + c).c_str(), value);
-    out.pop_back();
-    return out;
+    return PrintfWhole(format + "ll" + c, static_cast<unsigned long long>(value));
   }
-  return buffer;
+  if (c == 'p') return PrintfWhole(format + "p", arg.kind == Kind::Pointer ? arg.p : nullptr);
+  return PrintfWhole(format + c, AsDouble(arg));
 }
 
 template <class CharT>

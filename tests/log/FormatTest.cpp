@@ -14,7 +14,10 @@ TEST(Format, FollowsWindowsConventions) {
   EXPECT_EQ(Format("%5.2f|%-4d|%04x|%X|%c|%%", 3.14159, 7, 255, 0xABu, 'q'), " 3.14|7   |00ff|AB|q|%");
   EXPECT_EQ(Format("%*d|%.*s", 3, 5, 2, "abcdef"), "  5|ab");
   EXPECT_EQ(FormatW(L"%I64d %lu %hd", std::int64_t{-5}, 6ul, short{7}), L"-5 6 7");
-  EXPECT_EQ(Format("%.3f", 1e300).size(), 305u);  // never cut by a fixed buffer
+  // Never cut by a fixed buffer, whatever the conversion.
+  EXPECT_EQ(Format("%.3f", 1e300).size(), 305u);
+  EXPECT_EQ(FormatW(L"%600d|%.700x|%-600u|", 1, 255, 7u).size(), 1903u);
+  EXPECT_EQ(Format("%0600d", -1), "-" + std::string(598, '0') + "1");
   // An int is printed by %u, %x, %X and %o as the unsigned int of its bits; a 64-bit value in full.
   EXPECT_EQ(FormatW(L"%u|%x|%08X|%o|%X", -1, -1, -16777216, -1, char{-1}),
             L"4294967295|ffffffff|FF000000|37777777777|FFFFFFFF");
