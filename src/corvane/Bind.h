@@ -33,14 +33,9 @@ struct Args {
   static int RateFrom(CHost&, lua_State*, int) {
     return kCostExact;
   }
-  static void Describe(CHost& host, std::string& out, bool reversed = false) {
-    std::string parts[sizeof...(A) + 1];
-    int n = 0;
-    ((Param<A>::Describe(host, parts[n]), ++n), ...);
-    for (int i = 0; i < n; ++i) {
-      if (i) out += ", ";
-      out += parts[reversed ? n - 1 - i : i];
-    }
+  static void Describe(CHost& host, std::string& out) {
+    bool first = true;
+    ((out += first ? "" : ", ", first = false, Param<A>::Describe(host, out)), ...);
   }
   // Extracts every argument from index first on and calls f with them; pushes the result.
   template <class R, class F>
