@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,5 +90,13 @@ struct FakeOptionsTarget : IOptionsTarget {
   bool refuse;
   bool fullscreen = false;
 };
+
+// The process's options outlive a test that gave them a fake target logging into the test's
+// own log: at its end the test hands them one whose log lasts, so that a later test run in the
+// same process never writes into a freed one.
+inline void DetachOptionsTarget() {
+  static FakeOptionsTarget::Log lasting;
+  g_GameOptions::Instance().SetTarget(std::make_unique<FakeOptionsTarget>(lasting));
+}
 
 }  // namespace game::test

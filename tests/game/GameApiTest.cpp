@@ -42,6 +42,7 @@ class GameApiTest : public test::SavesFolderTest {
     m_Level.reset();
     m_Main.reset();
     tarn::lua::CLua::SetErrorObserver(nullptr);
+    test::DetachOptionsTarget();
     SavesFolderTest::TearDown();
   }
   static std::unique_ptr<tarn::lua::CLua> MakeHost(const wchar_t* id) {

@@ -21,6 +21,10 @@ class ProfileManagerTest : public test::SavesFolderTest {
     g_GameOptions::Instance().SetTarget(std::make_unique<test::FakeOptionsTarget>(m_Applied));
     g_ProfileManager::Instance().SetSavesFolder(Saves());
   }
+  void TearDown() override {
+    test::DetachOptionsTarget();
+    SavesFolderTest::TearDown();
+  }
   // A manager of its own that starts from the files.
   std::unique_ptr<CProfileManager> Reload() const {
     auto manager = std::make_unique<CProfileManager>();
