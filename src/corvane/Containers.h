@@ -124,7 +124,9 @@ struct IndexIterator {
   }
   IndexIterator Moved(std::ptrdiff_t offset) const {
     std::ptrdiff_t target = position + offset;
-    if (!container || target < 0 || target > Size()) RaiseError("iterator: moved outside its container (before its start or past its end)");
+    if (!container || target < 0 || target > Size()) {
+      RaiseError("iterator: moved outside its container (before its start or past its end)");
+    }
     return IndexIterator{container, target};
   }
   // The position as an index into the container for erase and insert (forward iterators).
@@ -377,7 +379,9 @@ struct ListIterator {
   }
   ListIterator Moved(std::ptrdiff_t offset) const {
     const std::ptrdiff_t target = position + offset;
-    if (!container || target < 0 || target > Size()) RaiseError("iterator: moved outside its container (before its start or past its end)");
+    if (!container || target < 0 || target > Size()) {
+      RaiseError("iterator: moved outside its container (before its start or past its end)");
+    }
     return ListIterator{container, target};
   }
 };
