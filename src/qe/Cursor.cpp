@@ -4,6 +4,8 @@
 #include "graphics/Font.h"
 #include "graphics/Renderer.h"
 #include "gui/Cursor.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/Matrix.h"
 #include "misc/NumberCast.h"
 #include "misc/StringTable.h"
@@ -61,6 +63,17 @@ void CCursor::SetHintText(const std::wstring& text, bool) {
 void CCursor::SetHintFont(const std::wstring& name) {
   tarn::core::CResourceManager* manager = tarn::core::GetResourceManager();
   m_HintFont = manager ? manager->GetFont(name) : nullptr;
+  if (!m_HintFont && !name.empty())
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                   L"SetHintFont: there is no font \"%s\"; the cursor shows no hints", name);
+}
+
+void CCursor::SetPreObject(const std::wstring& textureName) {
+  m_PreObject.SetTexture(textureName, true);
+  if (!m_PreObject.GetTexture() && !textureName.empty())
+    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                   L"SetPreObject: there is no picture \"%s\"; none is drawn under a carried thing",
+                                   textureName);
 }
 
 IntVector CCursor::MousePosition() { return tarn::gui::CCursor::Instance().GetPosition(); }

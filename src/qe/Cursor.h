@@ -48,7 +48,7 @@ class CCursor : public tarn::misc::CRefCountedObj {
   void SetDisableHints(bool disable) { m_DisableHints = disable; }
   bool GetIsDrag() const { return m_Drag; }
   void SetIsDrag(bool drag) { m_Drag = drag; }
-  void SetPreObject(const std::wstring& textureName) { m_PreObject.SetTexture(textureName, true); }
+  void SetPreObject(const std::wstring& textureName);
   // Draws the carried picture and the hint at the mouse position.
   void Draw(tarn::graphics::CRenderer* renderer) const { Draw(renderer, MousePosition()); }
   void Draw(tarn::graphics::CRenderer* renderer, const tarn::misc::IntVector& mouse) const;

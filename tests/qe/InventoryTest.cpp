@@ -9,6 +9,7 @@
 #include "qe/ImageObject.h"
 #include "qe/ObjectsBox.h"
 #include "qe/SceneGroup.h"
+#include "support/LogCapture.h"
 
 namespace qe {
 namespace {
@@ -110,6 +111,19 @@ TEST(Cursor, HintIsKeptInsideTheWorkAreaAndClearCursorKeepsItUnlessReset) {
   EXPECT_EQ(cursor.GetHintText(), L"");
   EXPECT_TRUE(cursor.GetShowHints());
   cursor.SetWorkAreaSize(FloatVector(1024.0f, 768.0f));
+}
+
+// A hint font or a picture under the carried thing named by a script and not found is said.
+TEST(Cursor, UnknownHintFontAndPictureAreWarned) {
+  const std::string log = tarn::graphics::test::CaptureLog([] {
+    g_Cursor.SetHintFont(L"nofont");
+    g_Cursor.SetPreObject(L"nopicture");
+    g_Cursor.SetHintFont(L"");
+    g_Cursor.SetPreObject(L"");
+  });
+  EXPECT_NE(log.find("there is no font \"nofont\""), std::string::npos) << log;
+  EXPECT_NE(log.find("there is no picture \"nopicture\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"\""), std::string::npos) << "no name, nothing to say: " << log;
 }
 
 // Records where the cursor draws it: the origin and the point (width, 0) of its own frame.
