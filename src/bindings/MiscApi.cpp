@@ -12,6 +12,7 @@
 #include "bindings/AnimApi.h"
 #include "bindings/EngineApi.h"
 #include "bindings/Registration.h"
+#include "core/SettingsXmlReader.h"
 #include "corvane/Containers.h"
 #include "graphics/Color.h"
 #include "log/Format.h"
@@ -189,14 +190,11 @@ void AddFunctions(corvane::LuaNamespace& t) {
 // writes into it until it is closed.
 misc::CXmlWriter* MakeWriter() { return new misc::CXmlWriter(true); }
 misc::CXmlWriter* MakeWriterWithFlags(bool header, bool) { return new misc::CXmlWriter(header); }
-bool IsNameByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-// The settings reader takes names of ASCII letters, digits and "_" only: any other name would
-// be read back as another one, or spoil the values after it, so a script cannot write it.
+// A name the settings reader cannot read whole would be read back as another one, or spoil the
+// values after it, so a script cannot write it.
 const char* ReadableName(const char* name, const char* operation) {
   const std::string_view text = name ? name : "";
-  if (text.empty() || !std::all_of(text.begin(), text.end(), IsNameByte)) {
+  if (!core::IsSettingsXmlName(text)) {
     corvane::RaiseError(std::string(operation) + ": \"" + std::string(text) +
                         "\" is no name that a settings file reads back (letters, digits and _ only)");
   }

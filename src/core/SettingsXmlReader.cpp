@@ -452,6 +452,10 @@ class Reader {
 
 }  // namespace
 
+bool IsSettingsXmlName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), IsNameChar);
+}
+
 int SettingsXmlParse(const char* data, std::size_t length, void* context, SettingsXmlElementCallback onElement,
                      SettingsXmlAttributeCallback onAttribute, SettingsXmlError* error,
                      std::vector<SettingsXmlNote>* notes) {

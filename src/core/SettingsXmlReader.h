@@ -3,6 +3,7 @@
 // the bytes, reporting each element start and each attribute, ignoring the rest.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarn::core {
@@ -10,6 +11,10 @@ namespace tarn::core {
 class CSettingsGroup;
 
 constexpr int kSettingsXmlMaxDepth = 64;
+
+// Whether the reader reads the text as one whole element or attribute name: ASCII letters,
+// digits and "_", at least one.
+bool IsSettingsXmlName(std::string_view name);
 
 // One open element. name points into the input.
 struct SettingsXmlElement {
