@@ -184,7 +184,8 @@ bool CClip::CheckObjectElement(const core::CSettingsGroup& definition, const cor
     const std::string particleId = element.GetNarrowString(L"p_id");
     if (!CParticleObject::IsKnownTemplate(particleId)) {
       Report(DefinitionText(definition) + L", " + ElementText(element) + L" names the particle template \"" +
-             platform::Utf8ToWide(particleId) + L"\", which properties/particle.xml lacks: it shows nothing");
+             platform::Utf8ToWide(particleId) +
+             L"\", which the templates (properties/particle.xml, or properties/particles/*.xml) lack: it shows nothing");
     }
   } else if (name != TypeName(&CImageObject::GetClassType) && name != TypeName(&CTextObject::GetClassType)) {
     Report(DefinitionText(definition) + L": " + ElementText(element) +

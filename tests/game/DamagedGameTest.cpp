@@ -760,8 +760,8 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
         {"properties/resources.xml", red}},
        {"clips/intro.xml: clip \"intro\": <imgae id=\"star\"> is no clip object",
         "clips/intro.xml: clip \"intro\": <image id=\"moon\"> holds <kpp>, which nothing reads",
-        "clips/intro.xml: clip \"intro\", <particle id=\"trail\"> names the particle template \"trial\", which "
-        "properties/particle.xml lacks: it shows nothing",
+        "clips/intro.xml: clip \"intro\", <particle id=\"trail\"> names the particle template \"trial\", which the "
+        "templates (properties/particle.xml, or properties/particles/*.xml) lack: it shows nothing",
         "Error setting texture tex_id="}},  // the emitter's own line: it got no template, so no picture
       {"levels, scenes and objects that the quest file gets wrong",
        {{"properties/resources.xml", red},
