@@ -224,7 +224,7 @@ const corvane::Doc kParticleSystemDocs[] = {
     {"IsContinuous", "flag: the system emits without end"},
     {"Load", "takes its template (texture, emission, curves ...) from a settings group of properties/particles"},
     {"Reset", "removes every particle and starts again"},
-    {"Update", "moves the particles on by the timer's time"},
+    {"Update", "moves the particles on by the timer's last step (nothing while it is paused)"},
     {"Render", "draws the particles"},
     {"GetLifeParticlesCount", "the number of living particles"},
     {"DropOldPos", "forgets the last position, so that the next move does not spread particles along the way"},
