@@ -31,15 +31,17 @@ std::string Click(long frame, int x, int y) {
   return text.str();
 }
 
-// Sets the hint's charge that the save file at path keeps (its root's attribute hint, in ms).
-void SetSavedHintCharge(const std::string& path, const std::string& charge) {
+// Sets a value that the root of the save file at path keeps (hint: the hint's charge in ms;
+// scene: the scene shown).
+void SetSavedValue(const std::string& path, const std::string& name, const std::string& value) {
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
-  const std::size_t start = text.find(" hint=\"");
-  ASSERT_NE(start, std::string::npos) << path;
-  const std::size_t end = text.find('"', start + 7);
-  text.replace(start + 7, end - start - 7, charge);
+  const std::string key = " " + name + "=\"";
+  const std::size_t start = text.find(key);
+  ASSERT_NE(start, std::string::npos) << path << ": " << name;
+  const std::size_t from = start + key.size();
+  text.replace(from, text.find('"', from) - from, value);
   std::ofstream(path, std::ios::trunc) << text;
 }
 
@@ -284,11 +286,24 @@ TEST_F(SampleLevelsTest, ASavedHintChargeIsAtMostAFullCharge) {
   // The hint, Menu, the save's charge made eleven days long, and Play.
   run.Play(std::string(kToStudy) + Click(320, 118, 641) + Click(340, 911, 641) + Click(380, 512, 252) + "420 quit\n",
            [&](long frame) {
-             if (frame == 370) SetSavedHintCharge(Main("Game.CurrentProfile().GetSaveFileName()"), "999999999");
+             if (frame == 370) SetSavedValue(Main("Game.CurrentProfile().GetSaveFileName()"), "hint", "999999999");
              if (frame == 410)
                left = Level("Level.hintAt - tarn.core.g_Application.GetTimeManager().GetTime() <= 15000");
            });
   EXPECT_EQ(left, "true");
+}
+
+// A save names the scene the player was in; one the level no longer has (the quest file was
+// edited since) starts the level in its first scene, as a new level does.
+TEST_F(SampleLevelsTest, ASavedSceneTheLevelLacksStartsInTheFirstScene) {
+  CSampleRun run(m_Home);
+  std::string scene;
+  // Menu, the save's scene made one the study does not have, and Play.
+  run.Play(std::string(kToStudy) + Click(340, 911, 641) + Click(380, 512, 252) + "420 quit\n", [&](long frame) {
+    if (frame == 370) SetSavedValue(Main("Game.CurrentProfile().GetSaveFileName()"), "scene", "nowhere");
+    if (frame == 410) scene = Level("Level.main");
+  });
+  EXPECT_EQ(scene, "study");
 }
 
 // A save is read back by the objects' ids, not their order: a save whose object lines were

@@ -249,7 +249,10 @@ function Level.Restore()
   if not file.LoadXml(Level.saveFile) then return end
   local root = file.GetChild("Progress", false)
   if tostring(root.GetValue("level")) ~= Level.id then return end
-  Level.main = tostring(root.GetValue("scene"))
+  -- A scene the level no longer has (the quest file was edited since), or a close-up, leaves the
+  -- player in the level's first scene.
+  local scene = Level.level.GetSceneById(tostring(root.GetValue("scene")))
+  if scene ~= nil and not IsCloseup(scene) then Level.main = tostring(scene.GetId()) end
   quest.score = tonumber(tostring(root.GetValue("score"))) or 0
   -- At most a full charge: a damaged or edited save never holds the hint back longer.
   Level.hintAt = Now() + math.min(kHintCharge, math.max(0, tonumber(tostring(root.GetValue("hint"))) or 0))
