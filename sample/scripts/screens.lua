@@ -93,6 +93,18 @@ function ProfilesDialog.Place(name)
   return nil
 end
 
+-- The place of the current player among the players, nil for none. Found by GUID: two players
+-- may share a name (in a saves.xml edited by hand), and Next must reach every one of them.
+function ProfilesDialog.CurrentPlace()
+  local current = Game.CurrentProfile()
+  if current == nil then return nil end
+  local profiles, guid = Game.Profiles(), tostring(current.GetGUID())
+  for i = 0, profiles.EnumProfiles() - 1 do
+    if tostring(profiles.GetProfile(i).GetGUID()) == guid then return i end
+  end
+  return nil
+end
+
 function ProfilesDialog.OnChildAction(window, action, sender)
   local id = Pressed(action, sender)
   local profiles = Game.Profiles()
@@ -100,7 +112,7 @@ function ProfilesDialog.OnChildAction(window, action, sender)
     ProfilesDialog.Create(window)
   elseif id == "next" and profiles.EnumProfiles() > 0 then
     -- The player after the current one; with no current player, the first.
-    local place = ProfilesDialog.Place(Game.ProfileName()) or -1
+    local place = ProfilesDialog.CurrentPlace() or -1
     profiles.SetCurrentProfile((place + 1) % profiles.EnumProfiles())
     profiles.Save()
   elseif id == "delete" and Game.CurrentProfile() ~= nil then

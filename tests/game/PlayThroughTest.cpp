@@ -332,6 +332,25 @@ TEST_F(PlayThroughTest, AfterTheCurrentPlayerIsDeletedAnotherPlays) {
   EXPECT_EQ(profiles.find("Mira"), std::string::npos) << profiles;
 }
 
+// Two players of one name (a saves.xml edited by hand): Next player goes on from the one playing,
+// past the other of that name, to every player.
+TEST_F(PlayThroughTest, NextPlayerReachesEveryPlayerPastTwoOfOneName) {
+  if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
+  fs::create_directories(Saves());
+  std::ofstream(Saves() / "saves.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          "<Profiles current_profile_name=\"Ann\">\n"
+                                          "<profile name=\"Ann\" guid=\"a1\"/>\n<profile name=\"Ann\" guid=\"a2\"/>\n"
+                                          "<profile name=\"Bob\" guid=\"b1\"/>\n</Profiles>\n";
+  // Players, then Next player twice.
+  std::ofstream(m_Folder / "shots" / "next.replay") << "200 move 512 312\n201 down 512 312\n202 up 512 312\n"
+                                                       "230 move 624 399\n231 down 624 399\n232 up 624 399\n"
+                                                       "240 down 624 399\n241 up 624 399\n250 quit\n";
+  ASSERT_EQ(Play("next.replay"), 0) << Log();
+  EXPECT_EQ(Log().find("[lua 30]"), std::string::npos) << Log();
+  const std::string profiles = Read(Saves() / "saves.xml");
+  EXPECT_NE(profiles.find("current_profile_name=\"Bob\""), std::string::npos) << profiles;
+}
+
 // A game ended from outside (a log-out, a kill) at any frame of the first play-through loses
 // nothing the player was shown: before every frame the player's save file holds every object of
 // the level as the player sees it, and the objects box with the things still flying to it. At
