@@ -243,14 +243,22 @@ TEST_F(TableTest, ClearTableDropsTheFocusBeforeTheCells) {
 TEST_F(TableTest, TheTitleCoversTheRowsScrolledUnderIt) {
   Load(Rows(10), {{L"table_template", L"t"}, {L"table_height", L"4"}, {L"has_title", L"true"},
                   {L"enable_selection", L"true"}});
+  JournalT journal;
+  for (const int row : {2, 3}) {
+    const ProbePtrT probe = MakeProbe(row == 2 ? L"hidden" : L"shown", &journal);
+    probe->SetSize(50, 20);
+    table->GetCell(row, 0)->AddWidget(probe);
+  }
   table->GetScrollBar()->SetValue(50);  // row 2 now spans y -10..10, under the title
   sink->actions.clear();
   table->OnMouseDown({10, 5}, CBaseWidget::LeftButton, 0, false);
   table->OnDoubleClick({10, 5}, 0, false);
   EXPECT_EQ(table->GetSelectedRow(), -1);
   EXPECT_TRUE(sink->actions.empty());
+  EXPECT_TRUE(journal.empty()) << "a widget of a row out of sight under the title took the press";
   table->OnMouseDown({10, 25}, CBaseWidget::LeftButton, 0, false);  // row 3, shown below the title
   EXPECT_EQ(table->GetSelectedRow(), 3);
+  EXPECT_EQ(journal, JournalT{"shown:down"});
 }
 
 // A table filled again with fewer rows while scrolled to its end shows its rows, not the room
