@@ -36,7 +36,9 @@ bool CRadioButtonGroupWidget::OnMouseDown(const misc::IntVector& point, MouseBut
   const CKeepAlive self(*this);
   const misc::FloatVector at(point);
   const auto taken = std::find_if(m_Buttons.begin(), m_Buttons.end(), [&](const CheckboxPtrT& box) {
-    return !box->IsChecked() && box->GetPoly().IsContains(at);
+    // Only a box that input reaches: neither disabled nor taken out of the group.
+    return IsRoutable(*box) && box->GetParentWidget() == this && !box->IsChecked() &&
+           box->GetPoly().IsContains(at);
   });
   if (taken == m_Buttons.end()) return false;
   const CheckboxPtrT box = *taken;

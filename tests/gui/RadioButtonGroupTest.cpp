@@ -82,6 +82,23 @@ TEST_F(RadioGroupTest, APressMovesTheMarkToAnUncheckedBox) {
   EXPECT_FALSE(group->GetButtons()[1]->IsChecked());
 }
 
+// A box that takes no input (disabled, or removed from the group) is not picked by a press on
+// its place; the press goes on to nothing.
+TEST_F(RadioGroupTest, APressPassesOverBoxesThatTakeNoInput) {
+  Load({L"s", L"s", L"s"}, nullptr);
+  const float h = group->GetButtons()[0]->GetSize().Y;
+  const auto y = [&](int row) { return static_cast<int>(h * row + h / 2); };
+  group->GetButtons()[0]->AddFlags(CBaseWidget::FlagDisabled);
+  group->RemoveWidget(group->GetButtons()[1].get());
+  for (int row : {0, 1}) {
+    EXPECT_FALSE(group->OnMouseDown({5, y(row)}, CBaseWidget::LeftButton, 0, false)) << row;
+    EXPECT_EQ(group->GetChecked(), -1) << row;
+  }
+  EXPECT_TRUE(sink->actions.empty());
+  EXPECT_TRUE(group->OnMouseDown({5, y(2)}, CBaseWidget::LeftButton, 0, false));
+  EXPECT_EQ(group->GetChecked(), 2);
+}
+
 TEST_F(RadioGroupTest, CheckOutsideTheRangeClearsEveryBoxSilently) {
   Load({L"s", L"s", L"s"}, nullptr);
   group->Check(0);
