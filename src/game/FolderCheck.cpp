@@ -174,12 +174,14 @@ void CFolderCheck::CheckObjectTexts(const std::string& file, const qe::CBaseScen
 }
 
 // The windows of a level name its host, which the scripts make when a level starts: the check
-// makes one as they would, with the level's scripts, for as long as it loads the windows.
+// makes one as a level start prepares it (the APIs, an empty __g_InitScript, the level's
+// scripts), for as long as it loads the windows.
 void CFolderCheck::LoadWindows(CApp& application) {
   std::unique_ptr<tarn::lua::CLua> levelHost;
   if (!tarn::lua::CLua::GetLua(L"qe_level")) {
     levelHost = std::make_unique<tarn::lua::CLua>(L"qe_level", false);
     qe::BindLevelHostApis(*levelHost);
+    qe::DefineInitScript(*levelHost, std::string());
     if (tarn::misc::CheckExistPath(L"scripts/game_engine/quest.lua"))
       levelHost->LoadScript(L"scripts/game_engine/quest.lua");
   }

@@ -115,9 +115,13 @@ int StartLevel(tarn::lua::CLua& host, tarn::gui::CWindow* window, CLevel* level,
                const tarn::core::CSettings* settings, const std::string& initScript, const std::wstring& second,
                const std::wstring& third, bool flag) {
   BindLevelHostApis(host);
-  host.Run("__g_InitScript = function () " + initScript + " end");
+  DefineInitScript(host, initScript);
   host.LoadScript(L"scripts/game_engine/quest.lua");
   return host.CallLuaFunction<int>("quest.StartLevel", window, level, first, settings, second, third, flag);
+}
+
+void DefineInitScript(tarn::lua::CLua& host, const std::string& initScript) {
+  host.Run("__g_InitScript = function () " + initScript + " end");
 }
 
 void BindLevelHostApis(tarn::lua::CLua& host) {

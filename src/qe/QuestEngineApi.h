@@ -22,8 +22,11 @@ void BindQuestEngineApi(tarn::lua::CLua& host);
 // What a level host gets: the engine's API, the quest engine's and the mini-games'.
 void BindLevelHostApis(tarn::lua::CLua& host);
 
-// BindLevelHostApis, then defines the global function __g_InitScript with initScript as its
-// body (without calling it), loads "scripts/game_engine/quest.lua" and returns
+// Defines the level host's global function __g_InitScript with initScript as its body,
+// without calling it.
+void DefineInitScript(tarn::lua::CLua& host, const std::string& initScript);
+
+// BindLevelHostApis, then DefineInitScript, loads "scripts/game_engine/quest.lua" and returns
 // quest.StartLevel(window, level, first, settings, second, third, flag) as an int (0 when that
 // call fails).
 int StartLevel(tarn::lua::CLua& host, tarn::gui::CWindow* window, CLevel* level, const std::wstring& first,

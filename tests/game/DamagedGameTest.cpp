@@ -808,6 +808,9 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
 <Constants><default_options><option id="music_volume" value="sixty"/></default_options></Constants>)"}},
        {"properties/achievements.xml: <ach id=\"sharp\">: the value max_progress=\"five\" is not a number",
         "properties/constants.xml: <option id=\"music_volume\">: the value value=\"sixty\" is not a number"}},
+      {"a level script that calls the init function, which every level start defines",
+       {{"scripts/game_engine/quest.lua", "__g_InitScript()\nquest = {}\n"}},
+       {}},
       {"nothing wrong",
        {{"properties/resources.xml", red},
         {"sounds/click.wav", SilentWav()},
@@ -821,7 +824,7 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
   picture.pixels.assign(16, 0xFFFF0000u);
   for (const Case& mistake : cases) {
     SCOPED_TRACE(mistake.name);
-    for (const char* folder : {"properties", "sounds", "clips", "pictures"}) {
+    for (const char* folder : {"properties", "sounds", "clips", "pictures", "scripts/game_engine"}) {
       fs::remove_all(m_Folder / "game" / folder);
       fs::create_directories(m_Folder / "game" / folder);
     }
