@@ -173,18 +173,21 @@ void CFolderCheck::CheckObjectTexts(const std::string& file, const qe::CBaseScen
   tarn::misc::CStringTable::Instance().FormatByStringsID(object.GetHint());
 }
 
-// The windows of a level name its host, which the scripts make when a level starts: the check
-// makes one as a level start prepares it (the APIs, an empty __g_InitScript, the level's
-// scripts), for as long as it loads the windows.
+// The windows of a level name its host, which the scripts make when a level starts (or
+// earlier, in Init): the check prepares it as a level start does (the APIs, an empty
+// __g_InitScript, the level's scripts), making it when the scripts have not, for as long as it
+// loads the windows.
 void CFolderCheck::LoadWindows(CApp& application) {
-  std::unique_ptr<tarn::lua::CLua> levelHost;
-  if (!tarn::lua::CLua::GetLua(L"qe_level")) {
-    levelHost = std::make_unique<tarn::lua::CLua>(L"qe_level", false);
-    qe::BindLevelHostApis(*levelHost);
-    qe::DefineInitScript(*levelHost, std::string());
-    if (tarn::misc::CheckExistPath(L"scripts/game_engine/quest.lua"))
-      levelHost->LoadScript(L"scripts/game_engine/quest.lua");
+  std::unique_ptr<tarn::lua::CLua> madeHost;
+  tarn::lua::CLua* levelHost = tarn::lua::CLua::GetLua(L"qe_level");
+  if (!levelHost) {
+    madeHost = std::make_unique<tarn::lua::CLua>(L"qe_level", false);
+    levelHost = madeHost.get();
   }
+  qe::BindLevelHostApis(*levelHost);
+  qe::DefineInitScript(*levelHost, std::string());
+  if (tarn::misc::CheckExistPath(L"scripts/game_engine/quest.lua"))
+    levelHost->LoadScript(L"scripts/game_engine/quest.lua");
   const CSettingsGroup& settings = application.GetSettings();
   const CSettingsGroup& templates = settings.GetChild(L"GUITemplates");
   const CSettingsGroup& gui = settings.GetChild(L"GUI");

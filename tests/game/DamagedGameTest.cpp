@@ -811,6 +811,12 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
       {"a level script that calls the init function, which every level start defines",
        {{"scripts/game_engine/quest.lua", "__g_InitScript()\nquest = {}\n"}},
        {}},
+      {"a level host that Init makes, whose mini-game's load function the level script defines",
+       {{"scripts/main.lua", "function Init() Host = tarn.lua.CLua(\"qe_level\", false) end\nfunction Run(quest) end\n"},
+        {"scripts/game_engine/quest.lua", "Board = {}\nfunction Board.OnLoad(board) end\n"},
+        {"properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI><window id="puzzle" window_template=""><minigame_widget lua="qe_level" on_load_script="Board.OnLoad"/></window></GUI>)"}},
+       {}},
       {"nothing wrong",
        {{"properties/resources.xml", red},
         {"sounds/click.wav", SilentWav()},
