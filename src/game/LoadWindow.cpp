@@ -104,8 +104,9 @@ bool CLoadWindow::OnMouseDown(const tarn::misc::IntVector& point, MouseButtons b
 
 void CLoadWindow::StartGame() {
   if (m_Started) return;
-  if (CApp* app = Game()) app->RunGame();
+  // Marked first: Run may wait in a modal window, whose frames update this window again.
   m_Started = true;
+  if (CApp* app = Game()) app->RunGame();
 }
 
 void CLoadWindow::BeginLoading() {

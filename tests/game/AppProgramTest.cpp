@@ -119,6 +119,21 @@ TEST_F(AppProgramTest, StartsUpLoadsAndHandsTheGameToTheScripts) {
   for (const char* error : {" 30]", " 40]", "Assertion failed"}) EXPECT_EQ(log.find(error), std::string::npos) << log;
 }
 
+// Frames go on under a modal window, the loading window's among them: it must not start the game
+// a second time while Run waits.
+TEST_F(AppProgramTest, RunIsCalledOnceEvenWhenItWaitsInAModalWindow) {
+  Write("scripts/main.lua", std::string(kMainLua) + R"(
+function Run(quest)
+  local log = io.open("runs.txt", "a")
+  log:write("run\n")
+  log:close()
+  tarn.core.g_Application.GetMainWindow().DoModal(tarn.gui.CWindow())
+end
+)");
+  EXPECT_EQ(Run({"--headless", "--frames", "40"}), 0) << Log();
+  EXPECT_EQ(Read(m_Folder / "game" / "runs.txt"), "run\n") << Log();
+}
+
 TEST_F(AppProgramTest, ASignalEndsTheGameWithoutAskingTheScripts) {
   // The scripts refuse every close request; a signal is not one.
   auto game = Start({"--headless"});
