@@ -335,8 +335,10 @@ int MakeBoxBands(float start, float size, int source, int sourceSize, BoxBand ba
   const int middle = sourceSize - 2 * corner;
   const float inner = size - static_cast<float>(2 * corner);
   const int repeats = misc::NumberCast<int>(inner) / middle;
-  const float fmiddle = static_cast<float>(middle);
-  const float partial = (inner / fmiddle - static_cast<float>(repeats)) * fmiddle;
+  // The remainder by subtraction: ((inner / middle) - repeats) * middle in floats comes out a
+  // hair below a whole remainder (a 41 wide box of a 30 texel source lost its last column).
+  const float partial =
+      static_cast<float>(static_cast<double>(inner) - static_cast<double>(repeats) * middle);
   int count = 0;
   double at = start;
   const auto add = [&](float bandSize, int bandSource, int bandSourceSize, int cell, int times) {

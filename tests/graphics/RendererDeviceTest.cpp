@@ -159,8 +159,7 @@ void DrawBoxTileByTile(CRenderer& renderer, const ITextureParts* texture,
     const int middle = sourceSize - 2 * corner;
     const float inner = size - static_cast<float>(2 * corner);
     const int repeats = static_cast<int>(inner) / middle;
-    const float partial = (inner / static_cast<float>(middle) - static_cast<float>(repeats)) *
-                          static_cast<float>(middle);
+    const float partial = inner - static_cast<float>(repeats * middle);
     std::vector<Band> out;
     float at = start;
     const auto add = [&](float w, int from, int n) {

@@ -1,6 +1,7 @@
 // The renderer's drawing operations, observed as the vertices that reach a recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -238,6 +239,40 @@ TEST_F(RendererDrawingTest, TextureBoxDrawsEachBandWithOneQuad) {
   renderer->RenderTextureBox(&box, misc::FloatRect(0, 0, 100, 40), misc::IntRect(0, -2147483647, 30, -30),
                              Color());
   EXPECT_TRUE(Drawn().empty());
+}
+
+// What is left of the destination after the middle repeats is drawn in full: a 30 x 30
+// source into 41 x 30 ends at 41, not a column short, and into 33 x 30 its last 3 pixels
+// of middle come from 3 texels, not 2 stretched.
+TEST_F(RendererDrawingTest, ATextureBoxFillsItsDestinationWithUnstretchedPieces) {
+  CSurface big(32, 32, PF_A8R8G8B8, 0);
+  big.SetDDSurface(NewDeviceSurface(32, 32));
+  test::FakeTexture box;
+  box.AddPart(&big, 0, 0, 30, 30, 0, 0);
+  const FloatVector sizes[] = {{41, 30}, {51, 51}, {33, 30}, {71, 42}};
+  for (const FloatVector& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.X << " x " << size.Y);
+    renderer->RenderTextureBox(&box, misc::FloatRect(0, 0, size.X, size.Y),
+                               misc::IntRect(0, 0, 30, 30), Color());
+    const auto v = Drawn();
+    ASSERT_EQ(v.size() % 6, 0u);
+    float area = 0.0f, right = 0.0f, bottom = 0.0f;
+    for (size_t q = 0; q < v.size(); q += 6) {
+      area += (v[q + 5].x - v[q].x) * (v[q + 5].y - v[q].y);
+      right = std::max(right, v[q + 5].x);
+      bottom = std::max(bottom, v[q + 5].y);
+    }
+    EXPECT_FLOAT_EQ(area, size.X * size.Y);
+    EXPECT_FLOAT_EQ(right, size.X - 0.5f);
+    EXPECT_FLOAT_EQ(bottom, size.Y - 0.5f);
+  }
+  // 33 x 30 repeats no cell twice, so every piece comes from the picture itself.
+  renderer->RenderTextureBox(&box, misc::FloatRect(0, 0, 33, 30), misc::IntRect(0, 0, 30, 30),
+                             Color());
+  const auto v = Drawn();
+  for (size_t q = 0; q < v.size(); q += 6) {
+    EXPECT_NEAR((v[q + 5].u - v[q].u) * 32.0f, v[q + 5].x - v[q].x, 1e-3f) << "quad " << q / 6;
+  }
 }
 
 struct RecordingText : ITextRender {
