@@ -369,17 +369,21 @@ void CBaseWidget::RemoveDeadChildren() {
 void CBaseWidget::Update() {
   const CKeepAlive self(*this);
   RemoveDeadChildren();
-  m_Effects.erase(std::remove_if(m_Effects.begin(), m_Effects.end(),
-                                 [](const EffectPtrT& e) { return e->IsDead(); }),
-                  m_Effects.end());
-  const EffectsT effects = m_Effects;
-  for (const EffectPtrT& effect : effects) effect->UpdateWidget(*this);
+  UpdateEffects();
   const ChildrenT children = m_Children;
   for (const WidgetPtrT& child : children) {
     if (IsChildOf(*child, this)) child->Update();
   }
   if ((m_Flags & FlagDisabled) == 0) DoUpdate();
   SortChildren(false);
+}
+
+void CBaseWidget::UpdateEffects() {
+  m_Effects.erase(std::remove_if(m_Effects.begin(), m_Effects.end(),
+                                 [](const EffectPtrT& e) { return e->IsDead(); }),
+                  m_Effects.end());
+  const EffectsT effects = m_Effects;
+  for (const EffectPtrT& effect : effects) effect->UpdateWidget(*this);
 }
 
 void CBaseWidget::SortChildren(bool force) {

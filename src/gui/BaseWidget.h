@@ -126,6 +126,8 @@ class CBaseWidget : public misc::CRefCountedObj {
 
   void Draw(graphics::CRenderer& renderer);
   void Update();
+  // The effects' part of Update: drops the dead ones and steps the others.
+  void UpdateEffects();
   void UpdateLayout();
   void UpdateLayoutOffsets();
 

@@ -160,9 +160,13 @@ void CGuiManager::UpdateWindows() {
     m_MainWindow = nullptr;
     return;
   }
-  if ((m_MainWindow->GetFlags() & CBaseWidget::FlagDisabled) == 0) {
-    const WindowPtrT window = m_MainWindow;
+  const WindowPtrT window = m_MainWindow;
+  if ((window->GetFlags() & CBaseWidget::FlagDisabled) == 0) {
     window->Update();
+  } else {
+    // A disabled main window is neither updated nor drawn, but its effects go on: the show
+    // effect of its template disables it until the effect ends, which it does only here.
+    window->UpdateEffects();
   }
 }
 

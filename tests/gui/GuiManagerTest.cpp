@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "gui/Cursor.h"
+#include "gui/Effect.h"
 #include "gui/GuiManager.h"
 #include "platform/InputState.h"
 #include "platform/SystemCursor.h"
@@ -91,6 +92,35 @@ TEST_F(GuiManagerTest, TheMainWindowChangesAtTheNextUpdate) {
   EXPECT_EQ(manager.GetMainWindow(), nullptr);
   Send(platform::WM_KEYDOWN, 65, 0);
   EXPECT_EQ(journal.back(), "update") << "no input without a main window";
+}
+
+// Disables its widget, as a window's show effect does, for a number of updates.
+class CDisablingEffect : public CEffect {
+ public:
+  explicit CDisablingEffect(int updates) : m_Left(updates) {}
+  void InitWidget(CBaseWidget& widget) override { widget.AddFlags(CBaseWidget::FlagDisabled); }
+  void UpdateWidget(CBaseWidget& widget) override {
+    if (--m_Left > 0) return;
+    widget.RemFlags(CBaseWidget::FlagDisabled);
+    SetDead(true);
+  }
+
+ private:
+  int m_Left;
+};
+
+// A main window is neither updated nor drawn while it is disabled, but an effect that disabled it
+// still runs to its end: a screen whose template has a show effect comes up after it.
+TEST_F(GuiManagerTest, AMainWindowDisabledByItsEffectComesBackWhenTheEffectEnds) {
+  const auto window = MakeWindow();
+  window->AddEffect(new CDisablingEffect(2));
+  manager.SetMainWindow(window);
+  manager.Update();
+  EXPECT_NE(window->GetFlags() & CBaseWidget::FlagDisabled, 0);
+  manager.Update();
+  EXPECT_EQ(window->GetFlags() & CBaseWidget::FlagDisabled, 0);
+  manager.Update();
+  EXPECT_EQ(journal, (JournalT{"show", "update"}));
 }
 
 TEST_F(GuiManagerTest, MousePointsAreMappedThroughTheGameArea) {
