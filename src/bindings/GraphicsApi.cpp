@@ -164,7 +164,8 @@ const corvane::Doc kImageDocs[] = {
      "the steps of the texture's animation (entries of its frame map); 0 for a still picture and without a texture"},
     {"PauseAnimation", "true pauses the animation, false resumes it"},
     {"SetAnimationK GetAnimationK", "the animation's speed factor (1 normal)"},
-    {"SetFrame", "shows the step of the animation at that 0-based position"},
+    {"SetFrame", "sets the time to the start of the step at that 0-based position; the time at a step's "
+                 "end still shows that step, so a paused image shows the step before it"},
     {"SetTime GetTime", "the animation's time in milliseconds (0 for a picture without animation)"},
 };
 

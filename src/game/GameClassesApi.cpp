@@ -141,7 +141,9 @@ const corvane::Doc kProfileManagerDocs[] = {
     {"GetProfile", "the profile at a 0-based index or of a name, nil when none"},
     {"GetCurrentProfile", "the current profile, nil for none"},
     {"Rename", "(old name, new name): renames the first profile of that name"},
-    {"DeleteProfile", "removes the first profile of that name (its files stay); when it was current, none is"},
+    {"DeleteProfile",
+     "removes the first profile of that name (its files stay); when the current profile has that name, "
+     "none is current"},
     {"CreateProfile", "(name, make current): a new profile with a new GUID"},
     {"GetSavesFolder", "the folder of the saves"},
 };
@@ -226,7 +228,8 @@ const corvane::Doc kProfileAchievementsDocs[] = {
     {"GetProgress", "the progress of an achievement id"},
     {"IsCompleted", "the 1-based order in which the achievement was completed, 0 while not"},
     {"AddProgress",
-     "(id, amount): adds progress (up to the maximum); the completion order afterwards (0: not completed)"},
+     "(id, amount): adds progress (up to the maximum; the amount is unsigned, so -1 completes it); the "
+     "completion order afterwards (0: not completed)"},
     {"GetScore", "the points earned"},
 };
 
