@@ -11,6 +11,8 @@
 #include "corvane/Containers.h"
 #include "graphics/AnimatedTexture.h"
 #include "graphics/Font.h"
+#include "log/SubSystemLogClient.h"
+#include "lua/ErrorSink.h"
 #include "platform/Text.h"
 
 namespace tarn::bindings {
@@ -183,8 +185,20 @@ GenericClass* ImageObjectClass() {
 }
 
 // CParticleObject.
-CParticleObject* MakeParticleObject(const char* id) { return new CParticleObject(TextOf(id)); }
-void SetParticle(CParticleObject& object, const char* id) { object.SetParticle(TextOf(id)); }
+// A template id that no template has is said with the script line that names it: the emitter's
+// own line that follows names only the picture it did not get.
+std::string TemplateId(const char* text) {
+  std::string id = TextOf(text);
+  if (!CParticleObject::IsKnownTemplate(id)) {
+    lua::ReportLookupMiss(core::GetLog(), core::Warning,
+                          "There is no particle template \"" + id +
+                              "\" (properties/particle.xml, or properties/particles/*.xml)",
+                          id);
+  }
+  return id;
+}
+CParticleObject* MakeParticleObject(const char* id) { return new CParticleObject(TemplateId(id)); }
+void SetParticle(CParticleObject& object, const char* id) { object.SetParticle(TemplateId(id)); }
 std::string GetParticleId(const CParticleObject& object) { return object.GetParticleId(); }
 
 const corvane::Doc kParticleObjectDocs[] = {

@@ -229,6 +229,30 @@ end
   EXPECT_EQ(log.find("There is no sound '' to play"), std::string::npos) << log;
 }
 
+// A particle template id that a script names and no template has is said with the script's line,
+// once for each id; a known id and the empty one say nothing.
+TEST_F(DamagedGameTest, NamesAParticleTemplateThatIsNotThereWithTheScriptLine) {
+  Write("properties/particle.xml", R"(<?xml version="1.0"?>
+<Particles><particle id="glow"/></Particles>)");
+  Write("scripts/main.lua", R"(
+function Init() end
+function Run(quest)
+  local anim = tarn.misc.anim
+  local sparks = anim.CParticleObject("glwo")
+  anim.CParticleObject("glow").SetParticle("")
+  sparks.SetParticle("smoke")
+end
+)");
+  const std::string log = RunAndLog();
+  const std::string tail = "\" (properties/particle.xml, or properties/particles/*.xml)\n";
+  EXPECT_NE(log.find("[core 20] scripts/main.lua:5: There is no particle template \"glwo" + tail), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[core 20] scripts/main.lua:7: There is no particle template \"smoke" + tail), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("There is no particle template \"glow"), std::string::npos) << log;
+  EXPECT_EQ(log.find("There is no particle template \"\""), std::string::npos) << log;
+}
+
 // A sound whose file could not be read, or whose entry holds a value that is no number, is named
 // once, by its list, not again when played.
 TEST_F(DamagedGameTest, ASoundThatFailedToLoadIsNotNamedAgainWhenPlayed) {
