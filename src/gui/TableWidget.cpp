@@ -9,6 +9,8 @@
 #include "gui/LayoutBox.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
+#include "gui/Window.h"
+#include "log/Format.h"
 #include "log/SubSystemLogClient.h"
 
 namespace tarn::gui {
@@ -348,7 +350,9 @@ void CTableWidget::LoadRow(const core::CSettingsGroup& rowGroup,
     cell.Background->GetImage().SetFlags(kBackgroundFlags);
     ReadIntValue(*group, L"flex", cell.Flex);
     if (cell.Flex < 0) {
-      GetLog().LogFormat(core::Warning, L"Negative table cell flex %d taken as 0", cell.Flex);
+      CWindow::ReportDefinitionMistake(
+          core::Warning, misc::FormatW(L"The table_widget \"%s\"%s has a cell of flex %d, taken as 0", GetId(),
+                                       CWindow::OfLoadingWindow(), cell.Flex));
       cell.Flex = 0;
     }
     AddWidget(cell.Background);

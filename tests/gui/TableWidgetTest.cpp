@@ -81,6 +81,15 @@ class TableTest : public TexturesFixture {
   const boost::intrusive_ptr<CTableWidget> table = new CTableWidget(L"table", 1, 0);
 };
 
+// A negative flex is a mistake of the definition: said with the table's id, and taken as 0.
+TEST_F(TableTest, ANegativeFlexIsNamedAndTakenAsNone) {
+  const std::string log = graphics::test::CaptureLog(
+      [&] { Load({{{10, 10, -7}, {100, 30, 1}}}, {{L"table_template", L"plain"}}); });
+  EXPECT_NE(log.find("The table_widget \"table\" has a cell of flex -7, taken as 0"), std::string::npos) << log;
+  table->SetSize(210, 30);
+  EXPECT_EQ(table->GetColumnWidths(), (std::vector<float>{10, 200}));
+}
+
 TEST_F(TableTest, FlexibleColumnsShareTheSpareWidth) {
   const auto node = TableNode({{{10, 10, 1}, {100, 30, 0}, {10, 10, 2}}, {{40, 20, 1}}},
                               {{L"table_template", L"plain"}});
