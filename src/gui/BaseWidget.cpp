@@ -107,7 +107,7 @@ bool CBaseWidget::RouteMouse(int bit, const misc::IntVector& point, bool broadca
   for (const WidgetPtrT& child : children) {
     if (!IsChildOf(*child, this) || !IsRoutable(*child)) continue;
     if (!broadcast) {
-      if (!child->GetPoly().IsContains(misc::FloatVector(point))) continue;
+      if (!child->GetPoly().IsContains(misc::FloatVector(point)) || !IsReachableAt(*child, point)) continue;
       if (call(*child, child->AdaptPos(point), false)) return true;
       continue;
     }
@@ -117,6 +117,8 @@ bool CBaseWidget::RouteMouse(int bit, const misc::IntVector& point, bool broadca
   }
   return handled;
 }
+
+bool CBaseWidget::IsReachableAt(const CWidget&, const misc::IntVector&) const { return true; }
 
 bool CBaseWidget::OnChar(wchar_t ch, int modifiers, int keyData, bool) {
   RouteKey(CWidget::BroadcastOnChar,

@@ -141,6 +141,9 @@ class CBaseWidget : public misc::CRefCountedObj {
   void RouteKey(int bit, Call call);
   template <class Call>
   bool RouteMouse(int bit, const misc::IntVector& point, bool broadcast, Call call);
+  // Whether the hit pass may hand an event at point (this widget's coordinates) to child, whose
+  // outline holds it: a widget that covers some of its children there says no for them.
+  virtual bool IsReachableAt(const CWidget& child, const misc::IntVector& point) const;
 
  private:
   void ReplaceLayoutBox(std::shared_ptr<CLayoutBox> box);

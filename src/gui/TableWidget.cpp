@@ -23,23 +23,6 @@ float Sum(const std::vector<float>& values, std::size_t count) {
   return std::accumulate(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count), 0.0f);
 }
 
-// The hit pass over a widget's children, top-most first, past those skipped: the first child
-// under the point that handles the event ends it.
-template <class Call>
-bool RouteHitPast(CBaseWidget& widget, const std::unordered_set<const CWidget*>& skipped,
-                  const misc::IntVector& point, Call call) {
-  std::vector<WidgetPtrT> children;  // a handler may change the children
-  for (auto it = widget.GetWidgets(); !it.IsEnd(); it.Next()) children.push_back(it.Get());
-  for (const WidgetPtrT& child : children) {
-    if (skipped.count(child.get()) || !IsRoutable(*child) || child->GetParentWidget() != &widget)
-      continue;
-    if (child->GetPoly().IsContains(misc::FloatVector(point)) &&
-        call(*child, child->AdaptPos(point)))
-      return true;
-  }
-  return false;
-}
-
 // The running sums after every element but the last, each shifted by start.
 std::vector<float> InnerBoundaries(const std::vector<float>& sizes, std::size_t count,
                                    float start) {
@@ -209,17 +192,14 @@ bool CTableWidget::IsOnTitle(const misc::IntVector& point) const {
   return m_HasTitle && !m_RowHeights.empty() && static_cast<float>(point.Y) < m_RowHeights[0];
 }
 
-std::unordered_set<const CWidget*> CTableWidget::CoveredAt(const misc::IntVector& point,
-                                                           bool broadcast) const {
-  std::unordered_set<const CWidget*> covered;
-  if (broadcast || !IsOnTitle(point)) return covered;
+bool CTableWidget::IsReachableAt(const CWidget& child, const misc::IntVector& point) const {
+  // A title row covers the rows that scroll under it: their cells take nothing on it.
+  if (!IsOnTitle(point)) return true;
   for (std::size_t r = 1; r < m_Rows.size(); ++r) {
-    for (const CCell& cell : m_Rows[r]) {
-      covered.insert(cell.Content.get());
-      covered.insert(cell.Background.get());
-    }
+    for (const CCell& cell : m_Rows[r])
+      if (&child == cell.Content.get() || &child == cell.Background.get()) return false;
   }
-  return covered;
+  return true;
 }
 
 std::vector<std::size_t> CTableWidget::RowsAt(const misc::IntVector& point) const {
@@ -240,11 +220,7 @@ bool CTableWidget::OnMouseDown(const misc::IntVector& point, MouseButtons button
   // Collected first: a handler of "row_selected" may rebuild the table.
   if (m_SelectionEnabled)
     for (const std::size_t row : RowsAt(point)) SelectRow(static_cast<int>(row));
-  const auto covered = CoveredAt(point, broadcast);
-  if (covered.empty()) return CWidget::OnMouseDown(point, button, modifiers, broadcast);
-  return RouteHitPast(*this, covered, point, [&](CWidget& child, const misc::IntVector& p) {
-    return child.OnMouseDown(p, button, modifiers, false);
-  });
+  return CWidget::OnMouseDown(point, button, modifiers, broadcast);
 }
 
 bool CTableWidget::OnDoubleClick(const misc::IntVector& point, int modifiers, bool broadcast) {
@@ -253,24 +229,12 @@ bool CTableWidget::OnDoubleClick(const misc::IntVector& point, int modifiers, bo
     if (row == 0 && m_HasTitle) continue;
     if (CBaseWidget* parent = GetParentWidget()) parent->OnChildAction(L"table_double_click", this);
   }
-  const auto covered = CoveredAt(point, broadcast);
-  if (covered.empty()) return CWidget::OnDoubleClick(point, modifiers, broadcast);
-  return RouteHitPast(*this, covered, point, [&](CWidget& child, const misc::IntVector& p) {
-    return child.OnDoubleClick(p, modifiers, false);
-  });
+  return CWidget::OnDoubleClick(point, modifiers, broadcast);
 }
 
 bool CTableWidget::OnMouseWheel(const misc::IntVector& point, int steps, int modifiers,
                                 bool broadcast) {
-  const CKeepAlive self(*this);
-  const auto covered = CoveredAt(point, broadcast);
-  const bool handled =
-      covered.empty()
-          ? CWidget::OnMouseWheel(point, steps, modifiers, broadcast)
-          : RouteHitPast(*this, covered, point, [&](CWidget& child, const misc::IntVector& p) {
-              return child.OnMouseWheel(p, steps, modifiers, false);
-            });
-  if (handled) return true;
+  if (CWidget::OnMouseWheel(point, steps, modifiers, broadcast)) return true;
   if (!m_ScrollBar) return false;
   m_ScrollBar->OnMouseWheel(point, steps, modifiers, broadcast);
   return true;

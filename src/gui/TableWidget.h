@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "graphics/Image.h"
@@ -109,13 +108,12 @@ class CTableWidget : public CWidget {
   // Rows and columns that both the cells and the last layout know.
   std::size_t LaidRows() const;
   std::size_t LaidColumns() const;
+  // On a title row, the cells of the rows scrolled beneath it take nothing.
+  bool IsReachableAt(const CWidget& child, const misc::IntVector& point) const override;
   // The indices of the rows whose cell contents hold the point.
   std::vector<std::size_t> RowsAt(const misc::IntVector& point) const;
   // Whether the point lies on a title row, which covers the rows that scroll beneath it.
   bool IsOnTitle(const misc::IntVector& point) const;
-  // The cell widgets that the hit pass at the point passes over: on the title row, those of
-  // every other row, which are out of sight there. None for a broadcast.
-  std::unordered_set<const CWidget*> CoveredAt(const misc::IntVector& point, bool broadcast) const;
 
   std::vector<RowT> m_Rows;
   std::wstring m_DefaultBackground;
