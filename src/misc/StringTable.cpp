@@ -60,7 +60,12 @@ std::string NormalizeLineEnds(const std::string& bytes) {
 bool ReadFile(const std::wstring& path, std::string& bytes) {
   std::ifstream in(platform::ToOsPath(path), std::ios::binary);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // The stream throws when the read itself fails, as it does on a folder.
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return false;
+  }
   return !in.bad();
 }
 

@@ -76,7 +76,8 @@ TEST_F(StringTableTest, ABadFileKeepsTheTable) {
   ASSERT_TRUE(table.Load(L"properties/strings.xml"));
   std::ofstream("broken.xml") << "<strings><string id=\"1\">lost</strings>";
   std::ofstream("empty.xml") << "<?xml version=\"1.0\"?>";
-  for (const wchar_t* path : {L"broken.xml", L"empty.xml", L"missing.xml"}) {
+  fs::create_directory("folder.xml");
+  for (const wchar_t* path : {L"broken.xml", L"empty.xml", L"missing.xml", L"folder.xml"}) {
     EXPECT_FALSE(table.Load(path)) << path;
     EXPECT_EQ(table.GetString(1), L"kept") << path;
   }
