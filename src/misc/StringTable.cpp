@@ -96,7 +96,11 @@ bool CStringTable::Load(const std::wstring& path) {
   // The XML library steps over a whole UTF-8 sequence at once, even past the terminating
   // NUL when the text ends in a lead byte; enough NULs for the longest sequence keep it
   // inside the buffer.
-  const std::string text = NormalizeLineEnds(bytes) + std::string(kUtf8MaxSequence, '\0');
+  // A byte that is no UTF-8 (a file saved in another code page) reads as U+FFFD: left as it
+  // is, the XML library would take it for the start of a sequence, swallow the bytes after it
+  // and refuse the whole file.
+  const std::string text = NormalizeLineEnds(platform::WideToUtf8(platform::Utf8ToWide(bytes))) +
+                           std::string(kUtf8MaxSequence, '\0');
   TiXmlDocument document;
   // UTF-8 also without a declaration that says so: a character reference such as "&#233;"
   // then gives that character, as the text written in the file does.

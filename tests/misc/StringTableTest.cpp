@@ -70,6 +70,15 @@ TEST_F(StringTableTest, CharacterReferencesGiveTheirCharacterWithOrWithoutADecla
   }
 }
 
+// A file saved in another code page loads: each byte that is no UTF-8 reads as U+FFFD.
+TEST_F(StringTableTest, BytesThatAreNoUtf8ReadAsReplacementCharacters) {
+  WriteStrings("<string id=\"1\">Caf\xE9</string><string id=\"2\">na\xEFve \xC3\xA9</string>");
+  CStringTable table;
+  ASSERT_TRUE(table.Load(L"properties/strings.xml"));
+  EXPECT_EQ(table.GetString(1), L"Caf\uFFFD");
+  EXPECT_EQ(table.GetString(2), L"na\uFFFDve \u00E9");
+}
+
 TEST_F(StringTableTest, ABadFileKeepsTheTable) {
   WriteStrings("<string id=\"1\">kept</string>");
   CStringTable table;
