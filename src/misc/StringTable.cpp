@@ -108,7 +108,7 @@ bool CStringTable::Load(const std::wstring& path) {
   const TiXmlElement* root = document.RootElement();
   if (document.Error() || !root) {
     GetLog().LogFormat(core::Error, L"Cannot parse strings file \"%s\": %S", platform::ToLogPath(path),
-                       document.ErrorDesc());
+                       document.Error() ? document.ErrorDesc() : "no root element");
     return false;
   }
   std::unordered_map<int, std::wstring> table;

@@ -92,6 +92,16 @@ TEST_F(StringTableTest, ABadFileKeepsTheTable) {
   }
 }
 
+// The XML library reads no element past a document type with declarations of its own.
+TEST_F(StringTableTest, AFileWithoutARootElementSaysSo) {
+  std::ofstream("doctype.xml") << "<!DOCTYPE strings [ <!ENTITY a \"b\"> ]>\n<strings><string id=\"1\">x</string></strings>";
+  CStringTable table;
+  test::CollectedLog collected;
+  EXPECT_FALSE(table.Load(L"doctype.xml"));
+  EXPECT_NE(collected.Text().find("[misc 30] Cannot parse strings file \"doctype.xml\": no root element"), std::string::npos)
+      << collected.Text();
+}
+
 // A file cut inside a UTF-8 sequence is refused without reading past its end, whatever the
 // length of the sequence its last byte begins.
 TEST_F(StringTableTest, AFileEndingInALeadByteIsRefused) {
