@@ -163,7 +163,9 @@ corvane::impl::GenericClass* LogClientClass() {
 
 const corvane::Doc kSubSystemLogClientDocs[] = {
     {"", "a log channel: its lines go to the log with the channel's name"},
-    {"LogString", "writes a line at a level (a CLogClient constant); true when a log service listens"},
+    {"LogString",
+     "writes a line at a level (a CLogClient constant); true when a log service or the standard-error mirror "
+     "listens"},
 };
 
 corvane::impl::GenericClass* SubSystemLogClientClass() {
