@@ -120,7 +120,7 @@ CSurface* CopySurface(CResourceManager& manager, const CSurface& source) {
 CSurface* CopySurfaceSized(CResourceManager& manager, const CSurface& source, int width, int height) {
   return manager.CreateSurfaceCopy(const_cast<CSurface*>(&source), width, height);
 }
-bool CreateTextureCopy(CResourceManager& manager, CAnimatedTexture& source, CAnimatedTexture& target) {
+bool CreateTextureCopy(CResourceManager& manager, const CAnimatedTexture& source, CAnimatedTexture& target) {
   return manager.CreateTextureCopy(source, target);
 }
 

@@ -6,6 +6,9 @@
 
 #include "Fixture.h"
 #include "app/Application.h"
+#include "app/ResourceManager.h"
+#include "corvane/Convert.h"
+#include "graphics/AnimatedTexture.h"
 #include "core/Settings.h"
 #include "log/SubSystemLogClient.h"
 
@@ -110,6 +113,24 @@ TEST_F(CoreApiTest, TimersOfTheTimeManager) {
     assert(tostring(wrapper.Get().GetId()) == 'child')
     manager.RemoveTimer(child)
     assert(wrapper.Get() == nil, 'the wrapper sees the timer go')
+  )")) << LastError();
+}
+
+// The resource table hands scripts its textures read-only; copying one into a texture the
+// script owns only reads it.
+TEST_F(CoreApiTest, AResourceTextureCopiesIntoATextureOfTheScript) {
+  core::CResourceManager resources;
+  graphics::CAnimatedTexture texture;
+  texture.SetSize(8, 4);
+  texture.GetFrames().push_back({graphics::CTexture(), 5.0f});
+  resources.AddTexture(L"pic", texture);
+  lua_State* L = host->GetLuaState();
+  corvane::impl::PushValue<core::CResourceManager*>(*host, L, &resources);
+  lua_setglobal(L, "resources");
+  EXPECT_TRUE(Run(R"(
+    local copy = tarn.graphics.CAnimatedTexture()
+    assert(resources.CreateTextureCopy(resources.GetTexture('pic'), copy))
+    assert(copy.GetWidth() == 8 and copy.GetHeight() == 4 and copy.EnumFrames() == 1)
   )")) << LastError();
 }
 
