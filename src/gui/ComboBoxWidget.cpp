@@ -106,9 +106,14 @@ void CComboBoxWidget::OnChildAction(const std::wstring& action, CWidget* sender)
 bool CComboBoxWidget::OnMouseDown(const misc::IntVector& point, MouseButtons button, int modifiers,
                                   bool broadcast) {
   const int before = m_List->GetFlags();
-  // The children are offered the press as in the hit pass, in both passes.
-  bool handled = CBaseWidget::OnMouseDown(point, button, modifiers, false);
   const misc::FloatVector p(point);
+  // The children are offered the press as in the hit pass, in both passes: the broadcast
+  // brings them a press on the open list where it hangs out of the control the combo box lies
+  // in. When the hit pass came here, they had this press already: a second offer would move
+  // the open list's scroll bar by two pages for one press on its track.
+  const bool offer = !broadcast || !m_PressOffered;
+  m_PressOffered = !broadcast;
+  bool handled = offer && CBaseWidget::OnMouseDown(point, button, modifiers, false);
   if (!broadcast && InPart(m_Label.get(), p)) {
     const bool open = !IsListShown();
     if (open) PlayControlSound(m_OpenSound);

@@ -67,6 +67,8 @@ class CComboBoxWidget : public CWidget {
   // the controls after it and a press on it reaches nothing beneath; this is its own layer.
   std::optional<std::uint32_t> m_LayerWhileClosed;
   std::wstring m_SelectSound;
+  // The hit pass of the current press came here (the broadcast pass follows it).
+  bool m_PressOffered = false;
 };
 
 }  // namespace tarn::gui

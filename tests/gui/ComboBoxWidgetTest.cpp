@@ -36,9 +36,10 @@ class ComboTest : public ControlFixture {
   }
   // A 116 x 20 box (label 100 wide, drop button 16 at its right) over a 100 x 60 list.
   boost::intrusive_ptr<CComboBoxWidget> Load(
-      std::vector<std::pair<std::wstring, std::wstring>> values = {}) {
+      std::vector<std::pair<std::wstring, std::wstring>> values = {},
+      CBaseWidget* container = nullptr) {
     boost::intrusive_ptr<CComboBoxWidget> combo(new CComboBoxWidget(L"combo", 0, 0));
-    parent->AddWidget(combo);
+    (container ? container : parent.get())->AddWidget(combo);
     const auto node = Node(L"combobox_widget", values);
     node->AddValue(L"combobox_template", L"std");
     node->AddValue(L"list_height", L"3");
@@ -48,6 +49,32 @@ class ComboTest : public ControlFixture {
     combo->Load(*node, *templates);
     parent->actions.clear();
     sounds.clear();
+    return combo;
+  }
+  // A combo box of 20 lines whose list has a scroll bar, open.
+  boost::intrusive_ptr<CComboBoxWidget> LoadScrolled() {
+    AddTexture(L"arrow", 64, 10);
+    AddTexture(L"track", 16, 40);
+    Add(templates, Node(L"scroll_template", {{L"id", L"bar"},
+                                             {L"back_image", L"track"},
+                                             {L"thumb_image", L"arrow"},
+                                             {L"top_image", L"arrow"},
+                                             {L"bottom_image", L"arrow"}}));
+    Add(templates, Node(L"list_template", {{L"id", L"scrolled"},
+                                           {L"font", L"plain"},
+                                           {L"background", L"listbg"},
+                                           {L"scroll_template", L"bar"}}));
+    Add(templates, Node(L"combobox_template", {{L"id", L"long"},
+                                               {L"button_template", L"drop"},
+                                               {L"label_template", L"lbl"},
+                                               {L"list_template", L"scrolled"},
+                                               {L"back_image", L"box"}}));
+    boost::intrusive_ptr<CComboBoxWidget> combo(new CComboBoxWidget(L"combo", 0, 0));
+    parent->AddWidget(combo);
+    combo->Load(*Node(L"combobox_widget", {{L"combobox_template", L"long"}}), *templates);
+    for (int i = 0; i < 20; ++i) combo->AddLine(L"line");
+    combo->ShowList(true);
+    parent->Update();
     return combo;
   }
   void Click(CComboBoxWidget& combo, const misc::IntVector& point) {
@@ -96,28 +123,7 @@ TEST_F(ComboTest, DropButtonTogglesTheList) {
 // The drop-down list takes the wheel broadcast as well; a notch over the open list is given to
 // it in the hit pass and then in the broadcast, and scrolls it by one line all the same.
 TEST_F(ComboTest, OneWheelNotchOverTheOpenListScrollsOneLine) {
-  AddTexture(L"arrow", 64, 10);
-  AddTexture(L"track", 16, 40);
-  Add(templates, Node(L"scroll_template", {{L"id", L"bar"},
-                                           {L"back_image", L"track"},
-                                           {L"thumb_image", L"arrow"},
-                                           {L"top_image", L"arrow"},
-                                           {L"bottom_image", L"arrow"}}));
-  Add(templates, Node(L"list_template", {{L"id", L"scrolled"},
-                                         {L"font", L"plain"},
-                                         {L"background", L"listbg"},
-                                         {L"scroll_template", L"bar"}}));
-  Add(templates, Node(L"combobox_template", {{L"id", L"long"},
-                                             {L"button_template", L"drop"},
-                                             {L"label_template", L"lbl"},
-                                             {L"list_template", L"scrolled"},
-                                             {L"back_image", L"box"}}));
-  boost::intrusive_ptr<CComboBoxWidget> combo(new CComboBoxWidget(L"combo", 0, 0));
-  parent->AddWidget(combo);
-  combo->Load(*Node(L"combobox_widget", {{L"combobox_template", L"long"}}), *templates);
-  for (int i = 0; i < 20; ++i) combo->AddLine(L"line");
-  combo->ShowList(true);
-  parent->Update();
+  const auto combo = LoadScrolled();
   CScrollWidget* bar = combo->GetList()->GetScrollBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->GetFlags() & CBaseWidget::FlagHidden, 0);
@@ -130,6 +136,25 @@ TEST_F(ComboTest, OneWheelNotchOverTheOpenListScrollsOneLine) {
   parent->OnMouseWheel({900, 900}, -1, 0, false);
   parent->OnMouseWheel({900, 900}, -1, 0, true);
   EXPECT_FLOAT_EQ(bar->GetValue(), 2);
+}
+
+// The combo box takes the press broadcast to close its list; a press on the open list's scroll
+// bar, given in the hit pass and then in the broadcast, moves it once all the same.
+TEST_F(ComboTest, OnePressOnTheOpenListsTrackScrollsOnePage) {
+  const auto combo = LoadScrolled();
+  CScrollWidget* bar = combo->GetList()->GetScrollBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_GT(bar->GetMaxValue() - bar->GetPageSize(), 2 * bar->GetPageSize());
+  // Below the thumb, above the bottom arrow (10 high).
+  const float y = bar->GetSize().Y - 12;
+  ASSERT_GT(y, bar->GetThumb()->GetOffset().Y + bar->GetThumb()->GetSize().Y);
+  const misc::FloatVector at =
+      combo->GetList()->GetOffset() + bar->GetOffset() + misc::FloatVector(8, y);
+  const misc::IntVector onTrack(static_cast<int>(at.X), static_cast<int>(at.Y));
+  parent->OnMouseDown(onTrack, kLeft, 0, false);
+  parent->OnMouseDown(onTrack, kLeft, 0, true);
+  EXPECT_FLOAT_EQ(bar->GetValue(), bar->GetPageSize());
+  EXPECT_TRUE(combo->IsListShown());
 }
 
 // An open list lies over the controls that follow the combo box: it is drawn over them and a
@@ -164,6 +189,21 @@ TEST_F(ComboTest, AnOpenListLiesOverTheControlsAfterIt) {
   press({10, 45});
   EXPECT_EQ(combo->GetSelectedLine(), 1);
   EXPECT_EQ(journal, JournalT{"below:down"}) << "a press on the control beneath is its own";
+}
+
+// In a control no larger than the closed box, the open list hangs out of it: the hit pass does
+// not reach a press there, and the broadcast brings it to the list.
+TEST_F(ComboTest, APressOnTheListWhereItHangsOutOfItsContainerChoosesALine) {
+  boost::intrusive_ptr<CWidget> panel(new CWidget(L"panel", 0, 0));
+  panel->SetSize(116, 20);
+  parent->AddWidget(panel);
+  const auto combo = Load({}, panel.get());
+  combo->ShowList(true);
+  parent->Update();
+  parent->OnMouseDown({10, 45}, kLeft, 0, false);
+  parent->OnMouseDown({10, 45}, kLeft, 0, true);
+  EXPECT_EQ(combo->GetSelectedLine(), 1);
+  EXPECT_FALSE(combo->IsListShown());
 }
 
 TEST_F(ComboTest, ChoosingALineWithTheMouseClosesAndReports) {
