@@ -113,15 +113,17 @@ const corvane::Doc kComboBoxWidgetDocs[] = {
      "a drop-down selector: a box with the selected line, a drop button and a list of lines; it tells its parent "
      "\"list_showed\" and \"line_selected\""},
     {"()", "(id, layer, broadcast mask)"},
-    {"ClearLines", "removes every line"},
+    {"ClearLines", "removes every line and empties the box, telling the parent \"line_selected\""},
     {"EnumLines", "the number of lines"},
     {"AddLine", "appends a line"},
     {"GetLine", "the text of the line at a 0-based index, empty out of range"},
     {"FindLine", "the index of the first line with exactly that text, 4294967295 when none"},
     {"SetLine", "(index, text): changes a line's text"},
     {"RemoveLine", "removes the line at an index"},
-    {"SelectLine", "(index, notify): selects a line (-1: none); notify tells the parent \"line_selected\""},
-    {"GetSelectedLine", "the index of the selected line, -1 when none"},
+    {"SelectLine",
+     "(index, notify): selects a line (-1: none), closes the list and shows the line in the box; notify tells the "
+     "parent \"line_selected\""},
+    {"GetSelectedLine", "the index of the selected line, -1 when none (another negative index given stays as it is)"},
     {"ShowList", "opens (true) or closes (false) the list"},
 };
 
@@ -189,7 +191,7 @@ const corvane::Doc kListWidgetDocs[] = {
     {"CalcHeightToFitLines", "the height the list needs to show that many lines"},
     {"SetListHeight", "the number of lines the list shows (below 1: 5)"},
     {"EnumLines", "the number of lines"},
-    {"ClearLines", "removes every line"},
+    {"ClearLines", "removes every line; the index of the selected line stays"},
     {"AddLine", "appends a line (nothing without a font)"},
     {"GetLine", "the text of the line at a 0-based index, empty out of range"},
     {"FindLine", "the index of the first line with exactly that text, 4294967295 when none"},
@@ -197,7 +199,7 @@ const corvane::Doc kListWidgetDocs[] = {
     {"RemoveLine", "removes the line at an index"},
     {"SelectLine",
      "(index, notify): selects a line (-1: none; out of range: ignored); notify tells the parent \"line_selected\""},
-    {"GetSelectedLine", "the index of the selected line, -1 when none"},
+    {"GetSelectedLine", "the index of the selected line, -1 when none (another negative index given stays as it is)"},
     {"GetScrollWidth", "the width of the scroll bar, 0 without one"},
     {"SetLineJustifications", "(horizontal, vertical): the lines' place (tarn.gui.JustifyLeft ... JustifyBottom)"},
     {"SetListColors", "(which, colour): one of the list's colours (ListColor...)"},
