@@ -27,13 +27,20 @@ constexpr float kMinSize = 0.1f;
 
 bool HasArea(const FloatVector& size) { return std::abs(size.X) > kMinSize && std::abs(size.Y) > kMinSize; }
 
+// The point of the clip that its drawing puts at its place: the middle of its view, which need
+// not start at the clip's origin.
+FloatVector ViewCentre(const anim::CClip& clip) {
+  const tarn::misc::FloatRect& view = clip.GetViewRect();
+  return FloatVector(view.X + view.Width / 2, view.Y + view.Height / 2);
+}
+
 bool NestedClipHit(const anim::CClipViewObject& view, const FloatVector& p) {
   const anim::CClip& nested = view.GetClip();
   if (!HasArea(nested.GetSize())) return false;
   const FloatVector viewSize = nested.GetViewSize();
   const FloatVector local = (p - view.GetPos()) * MatrixRotation(-view.GetAngle()) *
                             MatrixScale(viewSize.X / nested.GetSize().X, viewSize.Y / nested.GetSize().Y);
-  return ClipHitTest(nested, local + viewSize * 0.5f);
+  return ClipHitTest(nested, local + ViewCentre(nested));
 }
 
 bool ImageHit(const anim::CImageObject& image, const FloatVector& p) {
@@ -94,7 +101,7 @@ bool CClipObject::IsContains(const FloatVector& point) const {
   const FloatVector viewSize = m_Clip.GetViewSize();
   const FloatVector p = (point - GetPos()) * MatrixRotation(-GetAngle()) *
                         MatrixScale(viewSize.X / size.X, viewSize.Y / size.Y);
-  return ClipHitTest(m_Clip, p + viewSize * 0.5f);
+  return ClipHitTest(m_Clip, p + ViewCentre(m_Clip));
 }
 
 void CClipObject::SetClipId(const std::wstring& id) {

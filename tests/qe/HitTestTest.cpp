@@ -136,6 +136,26 @@ TEST_F(ImageHitTest, ClipWithAlphaTestIsHitOnItsPicturesOpaquePixels) {
   EXPECT_EQ(object.GetClipTime(), -1.0f) << "every object loops";
 }
 
+TEST_F(ImageHitTest, ClipWithAlphaTestIsHitWhereItsViewCentreIsDrawn) {
+  // A view around the clip's origin, as clips played at a place have it: the picture at 0 0
+  // is drawn on the object's place, and is hit there.
+  SetPixel(plain, 3, 1, 0xFF000000u);
+  const std::string definition =
+      "<?xml version=\"1.0\"?>\n<Clip x=\"-5\" y=\"-5\" w=\"10\" h=\"10\">"
+      "<image id=\"dot\" vis=\"true\" i_id=\"plain\" at=\"1\" p=\"0 0\" py=\"-2 -2 2 -2 2 2 -2 2\"/></Clip>";
+  tarn::core::CSettings tree;
+  ASSERT_TRUE(tree.ParseXml(definition.data(), definition.size()));
+  CClipObject object;
+  object.GetClip().Load(tree.GetFirstChild(), true);
+  object.UseAlpha(true);
+  object.SetPos(FloatVector(100.0f, 100.0f));
+  object.SetSize(FloatVector(10.0f, 10.0f));
+  for (const Case& c : {Case{{101.5f, 99.5f}, true},    // pixel (3, 1)
+                        Case{{100.5f, 99.5f}, false},   // pixel (2, 1)
+                        Case{{96.5f, 94.5f}, false}})   // half a view up and left: nothing drawn there
+    EXPECT_EQ(object.IsContains(c.point), c.inside) << c.point.X << " " << c.point.Y;
+}
+
 CArea MakeArea(std::initializer_list<FloatVector> points) {
   CArea area;
   for (const FloatVector& p : points) area.InsertPoint(new CAreaPoint(p), nullptr);
