@@ -201,7 +201,13 @@ CBaseSceneObject* CSceneWidget::HitTest(const IntVector& point) const {
   auto along = [](int position, float offset) {
     return static_cast<float>(position - std::trunc(static_cast<double>(offset)));
   };
-  return m_Scene->HitTest(FloatVector(along(point.X, m_SceneOffset.X), along(point.Y, m_SceneOffset.Y)));
+  const FloatVector scenePoint(along(point.X, m_SceneOffset.X), along(point.Y, m_SceneOffset.Y));
+  // Only the scene's own rectangle is drawn: what an object or area has beyond it (over a
+  // close-up's frame) is out of sight, and takes no clicks.
+  const FloatVector& size = m_Scene->GetSize();
+  if (!(scenePoint.X >= 0.0f && scenePoint.Y >= 0.0f && scenePoint.X < size.X && scenePoint.Y < size.Y))
+    return nullptr;
+  return m_Scene->HitTest(scenePoint);
 }
 
 bool CSceneWidget::OnMouseMove(const IntVector& point, int modifiers, bool broadcast) {

@@ -8,6 +8,7 @@
 #include "core/SettingsGroup.h"
 #include "gui/WidgetFactory.h"
 #include "lua/Lua.h"
+#include "qe/Area.h"
 #include "qe/ClipObject.h"
 #include "qe/Cursor.h"
 #include "qe/Level.h"
@@ -223,6 +224,36 @@ TEST_F(SceneWidgetTest, ASceneMovedBeyondTheRangeOfIntHitsNothing) {
     Show();
     EXPECT_TRUE(widget->OnMouseMove(IntVector(7, 7), 0, false)) << inset;
     EXPECT_EQ(level.GetFocusedObject(), nullptr) << inset;
+  }
+}
+
+// The widget draws only the scene's rectangle; the part of an object or area that lies beyond
+// it, over the frame that the insets leave, is out of sight and is neither focused nor clicked.
+TEST_F(SceneWidgetTest, WhatLiesBeyondTheSceneTakesNoClicks) {
+  scene->InsertObject(MakeObject(L"edge", FloatVector(195.0f, 50.0f), "rec('edge')"), nullptr);
+  boost::intrusive_ptr<CArea> area(new CArea());
+  for (const FloatVector& p : {FloatVector(100, -30), FloatVector(120, -30), FloatVector(120, 10),
+                               FloatVector(100, 10)})
+    area->InsertPoint(new CAreaPoint(p), nullptr);
+  area->SetLuaScript("rec('area')", CBaseSceneObject::ScriptMouseClick);
+  scene->InsertArea(area, nullptr);
+  Show();
+  struct Case {
+    IntVector inside;  // in the scene: the object's or the area's own place
+    IntVector beyond;  // the rest of it, over the frame
+    std::string script;
+  };
+  for (const Case& c : {Case{{207, 70}, {212, 70}, "edge"}, Case{{120, 25}, {120, 15}, "area"}}) {
+    widget->OnMouseMove(c.inside, 0, false);
+    EXPECT_NE(level.GetFocusedObject(), nullptr) << c.script;
+    Click(c.inside.X, c.inside.Y);
+    EXPECT_NE(TakeCalls().find("pre; " + c.script), std::string::npos) << c.script;
+    widget->OnMouseMove(c.beyond, 0, false);
+    EXPECT_EQ(level.GetFocusedObject(), nullptr) << c.script;
+    Click(c.beyond.X, c.beyond.Y);
+    EXPECT_EQ(TakeCalls(), "wrong_click " + std::to_string(c.beyond.X) + "," + std::to_string(c.beyond.Y) +
+                               "; clear_cursor")
+        << c.script;
   }
 }
 
