@@ -71,10 +71,13 @@ const corvane::Doc kSceneDocs[] = {
     {"GetOffset SetOffset", "the scene's offset"},
     {"GetId SetId", "the scene's id"},
     {"UpdateTotalChildList", "makes the childs list anew from the objects, groups opened up"},
-    {"InsertObject", "(object holder, after): inserts an object or group after another (nil: at the end)"},
+    {"InsertObject",
+     "(object holder, after): inserts an object or group after another (nil: at the end); it is drawn, but takes "
+     "clicks only after UpdateTotalChildList"},
     {"EnumObjects", "the number of top-level objects and groups"},
     {"GetObjects", "an iterator over the top-level objects and groups"},
-    {"RemoveObject", "removes an object or group"},
+    {"RemoveObject",
+     "removes an object or group; it is no longer drawn, but its place takes clicks until UpdateTotalChildList"},
     {"FindObjectById",
      "(id, search groups, include removed): the first object with that id in the scene's list (the states inside "
      "its groups too when search groups is true; objects and groups taken away with ObjectFlagRemoved too when "
