@@ -2,13 +2,17 @@
 // placed objects with their pictures and clips, and click areas with their points.
 #include <string>
 
+#include "clips/Clip.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
+#include "lua/ErrorSink.h"
 #include "misc/XmlElement.h"
+#include "platform/Text.h"
 #include "qe/Area.h"
 #include "qe/ClipObject.h"
 #include "qe/ImageObject.h"
 #include "qe/QuestApiClasses.h"
+#include "qe/QuestXml.h"
 #include "qe/SceneGroup.h"
 
 namespace qe::api {
@@ -240,6 +244,22 @@ GenericClass* AreaPointClass() {
   return cls;
 }
 
+// A script naming a picture or clip that nothing has is told so with its line, as the quest
+// file's own objects are: the object would show nothing.
+void SetTextureId(CImageObject& object, const std::wstring& id) {
+  object.SetTextureId(id);
+  if (id.empty() || object.GetImage().GetTexture()) return;
+  LogLookupMiss("SetTextureId",
+                L"no resource list has loaded the image \"" + id + L"\": the object is not drawn and cannot be clicked",
+                id);
+}
+void SetClipId(CClipObject& object, const std::wstring& id) {
+  const std::string position = tarn::lua::ScriptPosition(corvane::GetCallingThread());
+  tarn::misc::anim::CheckClipId(tarn::platform::WideToUtf8(id),
+                                tarn::platform::Utf8ToWide(position.empty() ? "SetClipId" : position + ": SetClipId"));
+  object.SetClipId(id);
+}
+
 const corvane::Doc kImageObjectDocs[] = {
     {"", "a picture placed in a scene, hit-tested by its pixels (or its \"_mask\" picture)"},
     {"()", "(): no picture"},
@@ -253,7 +273,7 @@ GenericClass* ImageObjectClass() {
   cls->Document(corvane::Docs(kImageObjectDocs));
   cls->Inherits<CObject>();
   cls->Constructor<>();
-  cls->Method("SetTextureId", &CImageObject::SetTextureId).Method("PlayFromStart", &CImageObject::PlayFromStart);
+  cls->Method("SetTextureId", &SetTextureId).Method("PlayFromStart", &CImageObject::PlayFromStart);
   cls->Method("GetTotalTime", &CImageObject::GetTotalTime);
   return cls;
 }
@@ -273,7 +293,7 @@ GenericClass* ClipObjectClass() {
   cls->Document(corvane::Docs(kClipObjectDocs));
   cls->Inherits<CObject>();
   cls->Constructor<>();
-  cls->Method("SetClipId", &CClipObject::SetClipId).Method("GetClipTime", &CClipObject::GetClipTime);
+  cls->Method("SetClipId", &SetClipId).Method("GetClipTime", &CClipObject::GetClipTime);
   cls->Method("Play", &CClipObject::Play).Method("Stop", &CClipObject::Stop).Method("Pause", &CClipObject::Pause);
   cls->Method("DisableSounds", &CClipObject::DisableSounds).Method("UseAlpha", &CClipObject::UseAlpha);
   cls->Method("IsUsingAlpha", &CClipObject::IsUsingAlpha);

@@ -572,6 +572,19 @@ end
         "[graphics 20] <object id=\"lamp\">: color=\"white\" is no colour (\"#A R G B\" or one number)",
         "[core 20] scripts/main.lua:4: GetSceneById: the level \"one\" has no scene \"hall\"",
         "[core 20] scripts/main.lua:5: GetLevelById: properties/quest.xml has no level \"three\""}},
+      {"a script giving a scene object a picture or a clip that nothing has",
+       {{"scripts/main.lua", R"(function Init() end
+function Run(quest)
+  Picture = qe.CImageObject()
+  Picture.SetTextureId("nosuch")
+  Film = qe.CClipObject()
+  Film.SetClipId("noclip")
+end
+)"}},
+       {"[core 20] scripts/main.lua:4: SetTextureId: no resource list has loaded the image \"nosuch\": the object is "
+        "not drawn and cannot be clicked",
+        "[misc 20] scripts/main.lua:6: SetClipId names the clip \"noclip\", which no clip definition has (clips/*.xml, "
+        "or properties/clips.xml): it shows nothing"}},
       {"sound entries with one id, a number that is none, a misspelt entry",
        {{"sounds/click.wav", SilentWav()},
         {"properties/sounds.xml", kSoundMistakes}},
