@@ -471,8 +471,10 @@ bool BuildFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& 
   const CSettingsGroup& data = properties.GetChild(L"data");
   const CSettingsGroup& metrics = data.GetChild(L"Font");
   KerningT kerning = ReadKerning(metrics);
+  int chars = 0;
   for (const CSettingsGroup* c = data.GetFirstChildRef(); c; c = c->GetNextSiblingRef()) {
     if (c->GetId() != L"Char") continue;
+    ++chars;
     std::uint16_t code = 0;
     CFont::CharInfo glyph;
     if (!ReadGlyph(*c, font, code, glyph)) continue;
@@ -480,6 +482,10 @@ bool BuildFont(CResourceManager& resources, const CSettingsGroup& entry, CFont& 
     if (found != kerning.end()) glyph.Kerning = found->second;
     font.Glyphs[code] = std::move(glyph);
   }
+  // A misspelt or misplaced Char element leaves a font that draws only blanks, and nothing else says why.
+  if (chars == 0)
+    GetLog().LogFormat(Warning, L"Font '%s': its properties file '%s' has no <Char> element under <data>: its text "
+                                L"shows nothing", font.Name, platform::ToLogPath(file));
   ReadMetrics(metrics, font);
   return font.BuildCharTable();
 }

@@ -427,6 +427,27 @@ TEST_F(ResourceListsTest, AFontWhoseLinesHaveNoHeightIsAWarning) {
   EXPECT_NE(log.find("Font 'thin': " + said + "-1 pixels high"), std::string::npos) << log;
 }
 
+// A font file whose glyphs are not Char elements right under <data> (nested in Font, or
+// misspelt) gives a font that draws only blanks: it still loads, with a warning that says why.
+TEST_F(ResourceListsTest, AFontWithoutCharElementsIsAWarning) {
+  fs::create_directories("fonts");
+  std::ofstream("fonts/nested.xml") << "<?xml version=\"1.0\"?><data><Font PixHeight='20'>"
+                                       "<Char Code='a' Rect='0 0 10 15' Width='9'/></Font></data>";
+  std::ofstream("fonts/lower.xml") << "<?xml version=\"1.0\"?><data><Font PixHeight='20'/>"
+                                      "<char Code='a' Rect='0 0 10 15' Width='9'/></data>";
+  std::ofstream("fonts/right.xml") << "<?xml version=\"1.0\"?><data><Font PixHeight='20'/>"
+                                      "<Char Code='a' Rect='0 0 10 15' Width='9'/></data>";
+  const std::string log = Load("<image id='sheet' file='pics\\sheet.png'/>"
+                               "<font id='nested' file='fonts\\nested.xml' image='sheet'/>"
+                               "<font id='lower' file='fonts\\lower.xml' image='sheet'/>"
+                               "<font id='right' file='fonts\\right.xml' image='sheet'/>");
+  EXPECT_NE(Manager().GetFont(L"nested"), nullptr) << log;
+  const std::string said = "has no <Char> element under <data>: its text shows nothing";
+  EXPECT_NE(log.find("Font 'nested': its properties file 'fonts/nested.xml' " + said), std::string::npos) << log;
+  EXPECT_NE(log.find("Font 'lower': its properties file 'fonts/lower.xml' " + said), std::string::npos) << log;
+  EXPECT_EQ(log.find("Font 'right'"), std::string::npos) << log;
+}
+
 // The font viewer builds fonts through LoadFont itself: a metric that is no number refuses
 // the font with a log line, through the list as well as directly.
 TEST_F(ResourceListsTest, AFontMetricThatIsNoNumberRefusesTheFont) {
