@@ -48,8 +48,13 @@ bool CFont::BuildCharTable() {
   for (auto& [code, glyph] : Glyphs) {
     const TexturePart* part = FindContainingPart(*picture, glyph.Rect);
     if (!part) {
-      GetLog().LogFormat(core::Error, L"Character '%c' do not found in font '%s'",
-                         static_cast<wchar_t>(code), Name);
+      // A control character (an empty Code gives 0) would cut the line short or break it.
+      if (code < 0x20 || code == 0x7F)
+        GetLog().LogFormat(core::Error, L"Character U+%04X do not found in font '%s'",
+                           static_cast<int>(code), Name);
+      else
+        GetLog().LogFormat(core::Error, L"Character '%c' do not found in font '%s'",
+                           static_cast<wchar_t>(code), Name);
       return false;
     }
     Bind(glyph, *part);

@@ -68,6 +68,16 @@ TEST(FontTest, BuildFailsAndLogsWithoutTextureOrContainingPart) {
             std::string::npos);
   EXPECT_EQ(straddling.font.Glyphs[L'a'].Surface, &straddling.surface);
 
+  // A glyph of a control code (an empty Code gives 0) is named by its number, so that the
+  // line keeps the font's name.
+  for (const auto& [code, said] : {std::pair{L'\0', "U+0000"}, std::pair{L'\n', "U+000A"}}) {
+    test::SyntheticFont control(std::wstring(1, code), 10);
+    control.font.Glyphs[static_cast<std::uint16_t>(code)].Rect = misc::Rect<int>(500, 0, 10, 20);
+    EXPECT_NE(test::CaptureLog([&] { EXPECT_FALSE(control.Build()); })
+                  .find(std::string("Character ") + said + " do not found in font 'synthetic'"),
+              std::string::npos);
+  }
+
   test::SyntheticFont noFrame;
   noFrame.texture.GetFrames().clear();
   EXPECT_NE(test::CaptureLog([&] { EXPECT_FALSE(noFrame.Build()); }).find("has no texture"),
