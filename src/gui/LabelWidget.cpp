@@ -87,8 +87,10 @@ misc::FloatVector CLabelWidget::GetPreferredSize() const {
   misc::FloatVector content;
   if (m_WordBreak) {
     misc::IntRect last(rect.X, rect.Y, 0, 0);
-    Measure().GetCharRect(m_Font, text, rect, m_TextFlags | CTextRender::TextWordBreak, 0,
-                          static_cast<int>(text.size()) - 1, last);
+    // No character laid out (none the font has): the text takes no height.
+    if (!Measure().GetCharRect(m_Font, text, rect, m_TextFlags | CTextRender::TextWordBreak, 0,
+                               static_cast<int>(text.size()) - 1, last))
+      last = misc::IntRect(rect.X, rect.Y, 0, 0);
     // The character's rectangle lies in the label: its top inset is no part of the text.
     content = {static_cast<float>(rect.Width), static_cast<float>(last.Y - rect.Y) + last.Height};
   } else {

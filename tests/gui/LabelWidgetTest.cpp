@@ -144,6 +144,9 @@ TEST_F(LabelTest, WordBreakPrefersTheRectangleWidthAndTheLastLine) {
   EXPECT_EQ(label->GetPreferredSize(), misc::FloatVector(50, 7 + 60 + 4));
   label->SetText(L"");
   EXPECT_EQ(label->GetPreferredSize(), misc::FloatVector(50, 7 + 4));
+  // A text of characters the font lacks lays out nothing: only the insets remain.
+  label->SetText(L"\x4E2D\x6587");
+  EXPECT_EQ(label->GetPreferredSize(), misc::FloatVector(50, 7 + 4));
 }
 
 }  // namespace
