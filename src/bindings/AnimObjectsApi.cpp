@@ -113,7 +113,9 @@ const corvane::Doc kTextObjectDocs[] = {
      "TextFlagAnchorBottom",
      "text flag: the edge or centre that stays in place when the rectangle grows to fit the text"},
     {"TextFlagWordBreak", "text flag: long lines break between words"},
-    {"SetText GetText", "the text (it may refer to the string table with \"$id\")"},
+    {"SetText GetText",
+     "the text: SetText's may refer to the string table with \"$id\", GetText gives it with those references "
+     "resolved"},
     {"GetInitialText", "the text as the definition gave it"},
     {"SetFont", "the font, by font or by resource id (an unknown id keeps the font)"},
     {"GetFont", "the font, nil for none"},

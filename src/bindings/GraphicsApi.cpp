@@ -350,9 +350,12 @@ const corvane::Doc kRendererDocs[] = {
     {"RenderFilledPoly4", "fills a four-cornered polygon with a colour"},
     {"RenderString",
      "(font, text, x, y, horizontal, vertical, unused, text colour, back colour): draws one line of text aligned at "
-     "(x, y)"},
+     "(x, y); horizontal and vertical: 0 centres, 1 aligns right or bottom, any other left or top"},
     {"RenderText",
-     "(font, text, rectangle, flags, length, text colour, back colour): draws text laid out in a rectangle"},
+     "(font, text, rectangle, flags, length, text colour, back colour): draws text laid out in a rectangle; flags "
+     "add up at most one of left 32, centre 64, right 128 (none: left), one of top 256, middle 512, bottom 1024 "
+     "(none: top), and TextWordBreak (8) "
+     "or underline 2048 as wished"},
     {"RenderTexture", "draws a texture at (x, y), or its source rectangle into a destination rectangle"},
     {"RenderTextureBox", "draws a texture as a 3 x 3 box into a destination rectangle (corners kept)"},
     {"BeginScene EndScene", "starts or ends drawing a frame; true on success"},

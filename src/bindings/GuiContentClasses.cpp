@@ -61,7 +61,9 @@ const corvane::Doc kLabelWidgetDocs[] = {
     {"", "a text in a bitmap font inside the widget's rectangle; it takes no input"},
     {"()", "(): no font, no text; (font, text, id, layer, broadcast mask)"},
     {"ResizeToFitText", "sizes the label to its text (false: it only grows)"},
-    {"SetText GetText", "the text (it may refer to the string table with \"$id\")"},
+    {"SetText GetText",
+     "the text: SetText's may refer to the string table with \"$id\", GetText gives it with those references "
+     "resolved"},
     {"SetJustifications", "(horizontal, vertical): the text's place (tarn.gui.JustifyLeft ... JustifyBottom)"},
     {"SetFontScale", "the scale the font is drawn at (0.1 to 100)"},
     {"SetWordBreak", "whether long lines break between words"},
