@@ -37,10 +37,9 @@ CButtonWidget::CButtonWidget(const graphics::CImage& image, const LabelPtrT& lab
   }
   AddWidget(m_Label);
   SetSize(size.X, size.Y);
-  SetFadeStates(StateNormal, StateOver);
   // In the normal look until the pointer comes, as a loaded button: the fade toward the look
   // under the pointer would show a button made in code (a scroll bar's arrow) lit from the start.
-  SetFadeK(1.0f);
+  ShowNormalLook();
 }
 
 CButtonWidget::~CButtonWidget() = default;
@@ -127,6 +126,14 @@ void CButtonWidget::SetFadeK(float k) {
   if (core::CTimer* timer = m_FadeTimer.Get()) timer->SetK(k);
 }
 
+void CButtonWidget::ShowNormalLook() {
+  SetFadeStates(StateNormal, StateOver);
+  SetFadeK(1.0f);
+  // At the fade time the normal look is complete; from anywhere else the look would first
+  // run in from the over look, lighting a button the pointer never came near.
+  if (core::CTimer* timer = m_FadeTimer.Get()) timer->SetTime(m_FadeTime);
+}
+
 void CButtonWidget::TellParent(const wchar_t* action) {
   if (CBaseWidget* parent = GetParentWidget()) parent->OnChildAction(action, this);
 }
@@ -203,8 +210,7 @@ void CButtonWidget::DisableButton(bool disable) {
   if (!disable) {
     // Back to the normal look, as a loaded button starts: the pointer is not over it until a
     // move says so.
-    SetFadeStates(StateNormal, StateOver);
-    SetFadeK(1.0f);
+    ShowNormalLook();
     return;
   }
   m_FadeFrom = m_FadeTo;
@@ -275,8 +281,7 @@ void CButtonWidget::Load(const core::CSettingsGroup& node, const core::CSettings
   static const wchar_t* const kColorKeys[] = {L"color_normal", L"color_over", L"color_pressed",
                                                L"color_disabled"};
   for (int i = 0; i < 4; ++i) ReadColorValue(look, kColorKeys[i], m_LabelColors[i]);
-  SetFadeStates(StateNormal, StateOver);
-  SetFadeK(1.0f);
+  ShowNormalLook();
   DisableButton(node.GetBool(L"disabled"));
   CWidget::Load(node, templates);
 }

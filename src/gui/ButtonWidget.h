@@ -59,6 +59,7 @@ class CButtonWidget : public CWidget {
 
   bool IsInside(const misc::IntVector& point) const;
   void SetFadeK(float k);
+  void ShowNormalLook();
   void TellParent(const wchar_t* action);
 
   States m_State = StateNormal;

@@ -145,6 +145,26 @@ TEST_F(ButtonTest, CrossFadesBetweenLooksAndReversesMidway) {
   EXPECT_EQ(Alpha(button, B::StateNormal), 191);
 }
 
+// With a fade time too: a button the pointer is not over shows no trace of the over look.
+TEST_F(ButtonTest, AFadingButtonShowsTheNormalLookWhenLoadedAndWhenEnabledAgain) {
+  const ButtonPtrT button = Load(L"fading");
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateNormal), 255) << "just loaded";
+  EXPECT_EQ(Alpha(button, B::StateOver), 0);
+
+  // Clicked, it disables itself; enabled again a second later, the pointer gone meanwhile.
+  button->OnMouseMove({5, 5}, 0, false);
+  button->OnMouseDown({5, 5}, CBaseWidget::LeftButton, 0, false);
+  button->OnMouseUp({5, 5}, CBaseWidget::LeftButton, 0, false);
+  button->DisableButton(true);
+  Step(1000);
+  button->Update();
+  button->DisableButton(false);
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateNormal), 255) << "enabled again";
+  EXPECT_EQ(Alpha(button, B::StateOver), 0);
+}
+
 TEST_F(ButtonTest, WithoutFadeTimeTheLookSwitchesWithTheTimerDirection) {
   const ButtonPtrT button = Load(L"std");
   button->Update();
