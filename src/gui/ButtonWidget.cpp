@@ -172,7 +172,9 @@ bool CButtonWidget::OnMouseUp(const misc::IntVector& point, MouseButtons button,
   CBaseWidget::OnMouseUp(point, button, modifiers, broadcast);
   const bool inside = IsInside(point);
   if (m_State == StateDisabled) {
-    if (inside) PlayControlSound(m_DisabledPressSound);
+    // Once, for the release the button itself is offered: the broadcast of the same release
+    // would refuse it again, and refuse the click of a button that disabled itself on it.
+    if (inside && !broadcast) PlayControlSound(m_DisabledPressSound);
     return false;
   }
   const States previous = m_State;

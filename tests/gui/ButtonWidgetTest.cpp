@@ -128,6 +128,34 @@ TEST_F(ButtonTest, DisabledButtonShowsItsFrameAndOnlyPlaysTheRefusal) {
   EXPECT_EQ(button->GetLabel()->GetColor(), graphics::Color(255, 10, 20, 30));
 }
 
+// A release comes in two passes, the hit pass and the broadcast; the refusal sounds once a click.
+TEST_F(ButtonTest, TheRefusalSoundsOnceForAClickOnADisabledButtonAndNotForTheClickThatDisabledIt) {
+  // Its window's script disables it when it is pressed.
+  struct CDisablingParent : CWidget {
+    CDisablingParent() : CWidget(L"disabling", 0, 0) {}
+    void OnChildAction(const std::wstring& action, CWidget* sender) override {
+      if (action == L"pressed") static_cast<B*>(sender)->DisableButton(true);
+    }
+  };
+  const boost::intrusive_ptr<CDisablingParent> disabling(new CDisablingParent);
+  const ButtonPtrT button(new B(graphics::CImage(), nullptr, L"b", 0, 0));
+  button->Load(*Node(L"button_widget", {{L"button_template", L"std"}}), *templates);
+  disabling->AddWidget(button);
+  const misc::IntVector in{10, 10};
+  button->OnMouseMove(in, 0, false);
+  button->OnMouseDown(in, CBaseWidget::LeftButton, 0, false);
+  button->OnMouseUp(in, CBaseWidget::LeftButton, 0, false);
+  button->OnMouseUp(in, CBaseWidget::LeftButton, 0, true);
+  EXPECT_EQ(button->GetButtonState(), B::StateDisabled);
+  EXPECT_EQ(sounds, (std::vector<std::wstring>{L"over", L"press"})) << "the click that disabled it";
+
+  sounds.clear();
+  button->OnMouseDown(in, CBaseWidget::LeftButton, 0, false);
+  button->OnMouseUp(in, CBaseWidget::LeftButton, 0, false);
+  button->OnMouseUp(in, CBaseWidget::LeftButton, 0, true);
+  EXPECT_EQ(sounds, (std::vector<std::wstring>{L"refused"})) << "a click on the disabled button";
+}
+
 TEST_F(ButtonTest, CrossFadesBetweenLooksAndReversesMidway) {
   const ButtonPtrT button = Load(L"fading");
   Step(300);
