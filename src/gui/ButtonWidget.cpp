@@ -9,6 +9,9 @@
 #include "gui/LabelWidget.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
+#include "gui/Window.h"
+#include "log/Format.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 
 namespace tarn::gui {
@@ -262,6 +265,13 @@ void CButtonWidget::Load(const core::CSettingsGroup& node, const core::CSettings
   ReadIntValue(look, L"tile_step_x", m_TileStep.X);
   ReadIntValue(look, L"tile_step_y", m_TileStep.Y);
   ReadFloatValue(look, L"image_fade_time", m_FadeTime);
+  // A negative time would run the fade backwards: lit at rest, plain under the pointer.
+  if (m_FadeTime < 0.0f) {
+    CWindow::ReportDefinitionMistake(
+        core::Warning, misc::FormatW(L"The button_template \"%s\" has image_fade_time %g, taken as 0",
+                                     look.GetValue(L"id"), static_cast<double>(m_FadeTime)));
+    m_FadeTime = 0.0f;
+  }
   look.ReadString(L"sound_on_press", m_PressSound);
   look.ReadString(L"sound_on_over", m_OverSound);
   look.ReadString(L"sound_on_disabled_press", m_DisabledPressSound);

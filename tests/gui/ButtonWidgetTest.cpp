@@ -193,6 +193,22 @@ TEST_F(ButtonTest, AFadingButtonShowsTheNormalLookWhenLoadedAndWhenEnabledAgain)
   EXPECT_EQ(Alpha(button, B::StateOver), 0);
 }
 
+// A negative fade time would show the over look at rest: said, and taken as no fade.
+TEST_F(ButtonTest, ANegativeFadeTimeIsNamedAndTakenAsNone) {
+  Add(templates, Node(L"button_template",
+                      {{L"id", L"backwards"}, {L"image", L"frames"}, {L"image_fade_time", L"-200"}}));
+  ButtonPtrT button;
+  const std::string log = CaptureLog([&] { button = Load(L"backwards"); });
+  EXPECT_NE(log.find("The button_template \"backwards\" has image_fade_time -200, taken as 0"), std::string::npos)
+      << log;
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateNormal), 255);
+  EXPECT_EQ(Alpha(button, B::StateOver), 0);
+  button->OnMouseMove({5, 5}, 0, false);
+  button->Update();
+  EXPECT_EQ(Alpha(button, B::StateOver), 255) << "the over look under the pointer";
+}
+
 TEST_F(ButtonTest, WithoutFadeTimeTheLookSwitchesWithTheTimerDirection) {
   const ButtonPtrT button = Load(L"std");
   button->Update();
