@@ -26,7 +26,9 @@ using Id = const std::wstring&;
 
 const corvane::Doc kPositionEffectDocs[] = {
     {"", "moves the widget in a straight line from where it is to a target offset, after a delay"},
-    {"()", "(target offset, duration ms, delay ms, parent timer)"},
+    {"()",
+     "(target offset, duration ms, delay ms, parent timer); pausing the parent timer pauses the effect, "
+     "destroying it ends the effect at its target"},
     {"InitWidget", "starts the move from the widget's offset (called when the effect is added)"},
     {"UpdateWidget", "moves the widget on (called at every update)"},
 };
@@ -43,7 +45,9 @@ GenericClass* PositionEffectClass() {
 
 const corvane::Doc kColorEffectDocs[] = {
     {"", "fades the widget's colour from what it is to a target colour, after a delay"},
-    {"()", "(target colour, duration ms, delay ms, parent timer)"},
+    {"()",
+     "(target colour, duration ms, delay ms, parent timer); pausing the parent timer pauses the effect, "
+     "destroying it ends the effect at its target"},
     {"InitWidget", "starts the fade from the widget's colour (called when the effect is added)"},
     {"UpdateWidget", "moves the fade on (called at every update)"},
 };

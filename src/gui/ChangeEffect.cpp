@@ -1,5 +1,7 @@
 #include "gui/ChangeEffect.h"
 
+#include <limits>
+
 #include "app/Application.h"
 #include "core/TimeManager.h"
 #include "log/SubSystemLogClient.h"
@@ -16,7 +18,8 @@ core::CTimer* DefaultParentTimer() {
 
 CChangeEffect::CChangeEffect(float delay, core::CTimer* parentTimer) : m_Delay(delay), m_StartTime(delay) {
   if (!parentTimer) parentTimer = DefaultParentTimer();
-  if (parentTimer)
+  m_Timed = parentTimer != nullptr;
+  if (m_Timed)
     m_Timer.Reset(parentTimer->AttachTimer(std::wstring()));
   else
     GetLog().LogString(core::Warning, L"Change effect without a time manager: its time stays 0");
@@ -32,7 +35,8 @@ void CChangeEffect::InitWidget(CBaseWidget& widget) {
 
 float CChangeEffect::GetNow() const {
   const core::CTimer* timer = m_Timer.Get();
-  return timer ? timer->GetTime() : 0.0f;
+  if (timer) return timer->GetTime();
+  return m_Timed ? std::numeric_limits<float>::infinity() : 0.0f;
 }
 
 }  // namespace tarn::gui

@@ -14,7 +14,9 @@ class CChangeEffect : public CEffect {
   // Fixes the start time: now + delay.
   void InitWidget(CBaseWidget& widget) override;
 
-  // Milliseconds on the effect's own timer (0 when it has none).
+  // Milliseconds on the effect's own timer: 0 when it never had one; without end once the timer
+  // went with an ancestor (a script destroyed the parent timer), so that the effect finishes at
+  // its target rather than going back to its start and living on.
   float GetNow() const;
   float GetStartTime() const { return m_StartTime; }
 
@@ -27,6 +29,7 @@ class CChangeEffect : public CEffect {
   // The delay until attached, then now + delay.
   float m_StartTime;
   core::CTimerWrapper m_Timer;
+  bool m_Timed = false;  // the effect was given a timer
 };
 
 }  // namespace tarn::gui

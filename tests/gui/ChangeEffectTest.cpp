@@ -59,6 +59,22 @@ TEST_F(ChangeEffectTest, ColourChannelsAreTruncatedAndPausingFreezesTheFade) {
   EXPECT_TRUE(effect->IsDead());
 }
 
+// A script that destroys the parent timer halfway takes the effects' clock with it: they end
+// where they were going, rather than going back to their start and living on.
+TEST_F(ChangeEffectTest, EffectsWhoseTimerWentWithTheParentEndAtTheirTarget) {
+  const EffectPtrT move = new CPositionChangeEffect({100, 0}, 1000, 0, parent);
+  const EffectPtrT fade = new CColorChangeEffect(graphics::Color(0, 0, 0, 0), 1000, 0, parent);
+  widget->AddEffect(move);
+  widget->AddEffect(fade);
+  RunTo(500);
+  EXPECT_EQ(widget->GetOffset(), misc::FloatVector(50, 0));
+  parent->Destroy();
+  RunTo(600);
+  EXPECT_EQ(widget->GetOffset(), misc::FloatVector(100, 0));
+  EXPECT_EQ(widget->GetColor(), graphics::Color(0, 0, 0, 0));
+  EXPECT_TRUE(move->IsDead() && fade->IsDead());
+}
+
 TEST_F(ChangeEffectTest, ZeroDurationAndFlagsApplyAtTheFirstUpdateAfterTheDelay) {
   const EffectPtrT move = new CPositionChangeEffect({7, 8}, 0, 300, parent);
   const EffectPtrT hide = new CFlagsChangeEffect(CBaseWidget::FlagHidden, true, 300, parent);
@@ -84,13 +100,13 @@ TEST_F(ChangeEffectTest, ZeroDurationAndFlagsApplyAtTheFirstUpdateAfterTheDelay)
   EXPECT_EQ(widget->GetFlags(), 0);
 }
 
-TEST_F(ChangeEffectTest, AnEffectWhoseTimerWentWithItsParentStandsStill) {
+TEST_F(ChangeEffectTest, AnEffectAttachedAfterItsTimerWentEndsAtOnce) {
   const EffectPtrT effect = new CColorChangeEffect(graphics::Color(0, 0, 0), 100, 0, parent);
   manager.RemoveTimer(parent);
   widget->AddEffect(effect);
   RunTo(1000);
-  EXPECT_FALSE(effect->IsDead());
-  EXPECT_EQ(widget->GetColor(), graphics::Color());
+  EXPECT_TRUE(effect->IsDead());
+  EXPECT_EQ(widget->GetColor(), graphics::Color(0, 0, 0));
 }
 
 }  // namespace
