@@ -72,6 +72,18 @@ class ImageHitTest : public testing::Test {
   static void SetPixel(CSurface& surface, int x, int y, std::uint32_t argb) {
     surface.GetBuffer()[y * surface.GetWidth() + x] = argb;
   }
+  // A clip of the view given, its one picture "plain" placed at place, hit-tested by its pixels.
+  static void LoadAlphaClip(CClipObject& object, const std::string& view, const std::string& place, float size) {
+    const std::string definition = "<?xml version=\"1.0\"?>\n<Clip " + view +
+                                   "><image id=\"dot\" vis=\"true\" i_id=\"plain\" at=\"1\" p=\"" + place +
+                                   "\" py=\"-2 -2 2 -2 2 2 -2 2\"/></Clip>";
+    tarn::core::CSettings tree;
+    ASSERT_TRUE(tree.ParseXml(definition.data(), definition.size()));
+    object.GetClip().Load(tree.GetFirstChild(), true);
+    object.UseAlpha(true);
+    object.SetPos(FloatVector(100.0f, 100.0f));
+    object.SetSize(FloatVector(size, size));
+  }
 
   tarn::core::CResourceManager resources;
   CSurface picture{4, 4, CSurface::PF_A8R8G8B8, 0};
@@ -114,16 +126,8 @@ TEST_F(ImageHitTest, MissingTextureIsLoggedAndMisses) {
 
 TEST_F(ImageHitTest, ClipWithAlphaTestIsHitOnItsPicturesOpaquePixels) {
   SetPixel(plain, 3, 1, 0xFF000000u);
-  const std::string definition =
-      "<?xml version=\"1.0\"?>\n<Clip x=\"0\" y=\"0\" w=\"10\" h=\"10\">"
-      "<image id=\"dot\" vis=\"true\" i_id=\"plain\" at=\"1\" p=\"5 5\" py=\"-2 -2 2 -2 2 2 -2 2\"/></Clip>";
-  tarn::core::CSettings tree;
-  ASSERT_TRUE(tree.ParseXml(definition.data(), definition.size()));
   CClipObject object;
-  object.GetClip().Load(tree.GetFirstChild(), true);
-  object.UseAlpha(true);
-  object.SetPos(FloatVector(100.0f, 100.0f));
-  object.SetSize(FloatVector(20.0f, 20.0f));  // twice the clip's view
+  LoadAlphaClip(object, "x=\"0\" y=\"0\" w=\"10\" h=\"10\"", "5 5", 20.0f);  // twice the clip's view
   EXPECT_TRUE(object.IsContains(FloatVector(103.0f, 99.0f)));   // pixel (3, 1)
   EXPECT_FALSE(object.IsContains(FloatVector(101.0f, 99.0f)));  // pixel (2, 1)
   EXPECT_FALSE(object.IsContains(FloatVector(109.0f, 109.0f))) << "outside the picture";
@@ -140,16 +144,8 @@ TEST_F(ImageHitTest, ClipWithAlphaTestIsHitWhereItsViewCentreIsDrawn) {
   // A view around the clip's origin, as clips played at a place have it: the picture at 0 0
   // is drawn on the object's place, and is hit there.
   SetPixel(plain, 3, 1, 0xFF000000u);
-  const std::string definition =
-      "<?xml version=\"1.0\"?>\n<Clip x=\"-5\" y=\"-5\" w=\"10\" h=\"10\">"
-      "<image id=\"dot\" vis=\"true\" i_id=\"plain\" at=\"1\" p=\"0 0\" py=\"-2 -2 2 -2 2 2 -2 2\"/></Clip>";
-  tarn::core::CSettings tree;
-  ASSERT_TRUE(tree.ParseXml(definition.data(), definition.size()));
   CClipObject object;
-  object.GetClip().Load(tree.GetFirstChild(), true);
-  object.UseAlpha(true);
-  object.SetPos(FloatVector(100.0f, 100.0f));
-  object.SetSize(FloatVector(10.0f, 10.0f));
+  LoadAlphaClip(object, "x=\"-5\" y=\"-5\" w=\"10\" h=\"10\"", "0 0", 10.0f);
   for (const Case& c : {Case{{101.5f, 99.5f}, true},    // pixel (3, 1)
                         Case{{100.5f, 99.5f}, false},   // pixel (2, 1)
                         Case{{96.5f, 94.5f}, false}})   // half a view up and left: nothing drawn there
