@@ -276,6 +276,12 @@ void CScene::Load(const CSettingsGroup* element, bool lite) {
   }
   if (!lite) {
     UpdateTotalChildList();
+    // The scene widget draws and hit-tests only the scene's own rectangle.
+    if (!(m_Size.X > 0.0f && m_Size.Y > 0.0f))
+      tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                     "%s: scene \"%s\" has no size (size=\"width height\"): it shows nothing and "
+                                     "takes no clicks",
+                                     QuestFileName(), tarn::platform::WideToUtf8(m_Id));
     WarnOfSharedIds(m_Id, m_Objects, m_Areas);
     WarnOfMissingSources(m_Id, m_Childs);
   }

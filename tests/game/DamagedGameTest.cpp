@@ -404,7 +404,7 @@ TEST_F(DamagedGameTest, NamesTheSourceOfEachMistakeOnce) {
   Write("clips/intro.xml", R"(<?xml version="1.0"?>
 <Clip id="intro" w="10" h="10"><imgae id="star"/><image id="moon"><kpp t="0"/></image></Clip>)");
   Write("properties/quest.xml", R"(<?xml version="1.0"?>
-<Quest><level id="one"><scene id="study"><objects>
+<Quest><level id="one"><scene id="study" size="1024 768"><objects>
   <object id="ball" type="image" image_id="bal"/><object id="lamp" type="image" image_id="backdrop"/>
 </objects></scene></level></Quest>)");
   Write("scripts/main.lua", R"(Menu = { OnChildAction = function() end }
@@ -553,7 +553,7 @@ end
 )"},
         {"properties/quest.xml", R"(<?xml version="1.0"?>
 <Quest>
-  <level id="one"><scene id="study"><objects>
+  <level id="one"><scene id="study" size="1024 768"><objects>
     <object id="ball" type="image" imgae_id="ball" color="-1" offset="300,420"/>
     <object id="lamp" type="image" color="white" object_flags="one"/>
   </objects></scene></level>
@@ -707,7 +707,7 @@ function Run(quest) end
        {{"properties/resources.xml", red},
         {"properties/strings.xml", "<?xml version=\"1.0\"?>\n<strings><string id=\"1\">Ball</string></strings>"},
         {"properties/quest.xml", R"q(<?xml version="1.0"?>
-<Quest><level id="one"><scene id="study"><objects>
+<Quest><level id="one"><scene id="study" size="1024 768"><objects>
   <object id="ball" type="image" image_id="red" hint="$1" s1="quest.take(wrone_item_click"/>
   <object id="lamp" type="image" image_id="red" hint="$199" s1="quest.take(self)"/>
 </objects></scene></level></Quest>)q"}},
@@ -804,7 +804,7 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
        {{"properties/resources.xml", red},
         {"properties/quest.xml", R"(<?xml version="1.0"?>
 <Quest>
-  <level id="one"><scene id="study"><objects>
+  <level id="one"><scene id="study" size="1024 768"><objects>
     <object id="ball" type="image" imgae_id="red" offset="300,420"/>
     <object id="lamp" type="image" image_id="red" color="white" object_flags="one"/>
     <object id="cup" type="image" image_id="bal"/>

@@ -228,7 +228,7 @@ TEST(QuestFile, MistakesThatChangeAShapeOrALookupAreNamed) {
             "<area id=\"door\"><piont offset=\"9 9\"/><point offset=\"0 0\"/><point offset=\"10 0\"/>"
             "<pointt offset=\"10 10\"/><point offset=\"0 10\"/></area>\n"
             "</areas></scene>\n"
-            "<scene id=\"hall\"><objects/></scene><scene id=\"yard\"><objects/></scene>\n"
+            "<scene id=\"hall\"><objects/></scene><scene id=\"yard\" size=\"800 600\"><objects/></scene>\n"
             "</level></Quest>\n");
   CQuest quest;
   const std::string log = test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
@@ -238,6 +238,7 @@ TEST(QuestFile, MistakesThatChangeAShapeOrALookupAreNamed) {
         file + ": <object id=\"cup\">: attribute offset=\"1 2 3\" is not two numbers, read as 1 2",
         file + ": area \"door\": <piont> among its points is no <point>; it is left out",
         file + ": area \"door\": <pointt> among its points is no <point>; it is left out",
+        file + ": scene \"hall\" has no size (size=\"width height\"): it shows nothing and takes no clicks",
         file + ": level \"l1\" has more than one <scene> with the id \"hall\"; GetSceneById finds only the first"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   EXPECT_EQ(log.find("size=\" 4  5 \""), std::string::npos) << log;
