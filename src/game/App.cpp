@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -178,8 +180,12 @@ void CApp::RedirectStandardStreams() {
   MakeSavesFolder();
   const std::string out = tarn::platform::ToOsPath(tarn::misc::AppendPath(m_SavesFolder, L"qv4_stdout.txt"));
   const std::string err = tarn::platform::ToOsPath(tarn::misc::AppendPath(m_SavesFolder, L"qv4_stderr.txt"));
-  if (!RedirectStream(stdout, out)) GetLog().LogString(tarn::core::Error, "Standard output could not be redirected");
-  if (!RedirectStream(stderr, err)) GetLog().LogString(tarn::core::Error, "Standard error could not be redirected");
+  if (!RedirectStream(stdout, out))
+    GetLog().LogFormat(tarn::core::Error, "Standard output could not be redirected to %s: %s", out.c_str(),
+                       std::strerror(errno));
+  if (!RedirectStream(stderr, err))
+    GetLog().LogFormat(tarn::core::Error, "Standard error could not be redirected to %s: %s", err.c_str(),
+                       std::strerror(errno));
 }
 
 void CApp::LoadProperties() {

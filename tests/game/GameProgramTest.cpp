@@ -243,7 +243,10 @@ TEST_F(GameProgramTest, DebugLevelTwoRedirectsStandardErrorLineByLine) {
   std::ofstream(m_Folder / "data") << "a file where the data folder should be";
   EXPECT_EQ(Run({"--headless", "--frames", "3"}), 0) << Log();
   const std::string log = Log();
-  EXPECT_NE(log.find("Standard error could not be redirected"), std::string::npos) << log;
+  EXPECT_NE(log.find("Standard error could not be redirected to " + (m_Folder / "data").string() +
+                     "/Co/Debug Two/saves/qv4_stderr.txt: Not a directory"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("Shutdown complete"), std::string::npos) << log;
 }
 
