@@ -8,8 +8,13 @@
 #include "misc/ImagePackWriter.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 || !std::filesystem::is_directory(argv[1])) {
+  if (argc != 2) {
     std::fprintf(stderr, "usage: imagepack <game folder>\n");
+    return 2;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(argv[1], error)) {
+    std::fprintf(stderr, "imagepack: %s is no folder\n", argv[1]);
     return 2;
   }
   try {
