@@ -128,8 +128,10 @@ void CLua::CheckFileChanges() {
   if (!m_Watcher || !m_Watcher->IsFilesChanged()) return;
   BusyScope busy(*this);
   std::vector<std::wstring> files = m_Watcher->GetChangedFiles();
-  for (const std::wstring& file : files) LoadScript(file);
+  // Taken before the reload: a reloaded script that checks again finds nothing to load, and a
+  // file saved again while it reloads is loaded once more at the next check.
   m_Watcher->ResetChanges();
+  for (const std::wstring& file : files) LoadScript(file);
 }
 
 void CLua::Error(const char* format, ...) {

@@ -248,6 +248,27 @@ TEST_F(LuaTest, ChangedScriptsAreLoadedAgain) {
   EXPECT_EQ(Number(lua, "loads"), 11);
 }
 
+// A script that checks its host for changes while it is being reloaded finds nothing more to
+// load: one edit runs the file once.
+TEST_F(LuaTest, AScriptThatChecksForChangesWhileReloadedRunsOnce) {
+  platform::CManualClock clock(5000);
+  auto watcher = std::make_shared<misc::CFileWatcher>(false, 1000, clock, std::chrono::milliseconds(1000));
+  CLua lua(L"", watcher);
+  auto* ns = corvane::MakeNamespace("");
+  ns->AddClass(&(new corvane::impl::CustomClass<CLua>("CLua"))->Method("CheckFileChanges", &CLua::CheckFileChanges));
+  ns->AddConstant(corvane::MakeConstant("host", &lua));
+  lua.RegisterNamespace(ns);
+  std::wstring script = Write("main.lua", "loads = (loads or 0) + 1 host.CheckFileChanges()");
+  lua.LoadScript(script);
+  Write("main.lua", "loads = loads + 10 host.CheckFileChanges()", 1);
+  clock.Advance(1001);
+  lua.CheckFileChanges();
+  EXPECT_EQ(Number(lua, "loads"), 11);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  lua.CheckFileChanges();
+  EXPECT_EQ(Number(lua, "loads"), 11);
+}
+
 class CallTest : public LuaTest {
  protected:
   void SetUp() override {
