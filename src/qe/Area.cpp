@@ -129,6 +129,7 @@ void CArea::Load(const tarn::core::CSettingsGroup* element, bool lite) {
     else if (reading)
       m_Points.push_back(new CAreaPoint(ReadVectorAttribute(*child, L"offset", FloatVector(0.0f, 0.0f))));
   }
+  if (first) LogElementsLeftOut(*element, *first, L"point", L"offset", L"area \"" + GetIdRef() + L"\"");
 }
 
 CBaseSceneObject* CArea::Clone() const {

@@ -49,6 +49,17 @@ int ReadIntAttribute(const tarn::core::CSettingsGroup& element, std::wstring_vie
   }
 }
 
+void LogElementsLeftOut(const tarn::core::CSettingsGroup& element, const tarn::core::CSettingsGroup& first,
+                        std::wstring_view name, std::wstring_view key, const std::wstring& owner) {
+  for (const auto* child = element.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
+    if (child->GetId() == name && child->GetParent() != first.GetParent())
+      tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                     L"%S: %s: <%s %s=\"%s\"> is not beside the first <%s> below it; it is left out",
+                                     QuestFileName(), owner, name, key, child->GetValue(key), name);
+    LogElementsLeftOut(*child, first, name, key, owner);
+  }
+}
+
 namespace {
 
 void LogBadNumber(const tarn::core::CSettingsGroup& element, std::wstring_view name) {

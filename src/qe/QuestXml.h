@@ -51,6 +51,14 @@ tarn::misc::FloatVector ReadVectorAttribute(const tarn::core::CSettingsGroup& el
                                             std::wstring_view name,
                                             const tarn::misc::FloatVector& fallback);
 
+// The loaders read the first element named `name` below `element` (at any depth) and the
+// elements beside it after it. Logs each other element of that name below `element`, which is
+// left out (one inside a wrapper, or beside a wrapper holding the first), naming it by its
+// attribute `key`: `properties/quest.xml: group "lamp": <object id="on"> is not beside the
+// first <object> below it; it is left out`. owner names the reader: `group "lamp"`.
+void LogElementsLeftOut(const tarn::core::CSettingsGroup& element, const tarn::core::CSettingsGroup& first,
+                        std::wstring_view name, std::wstring_view key, const std::wstring& owner);
+
 // Logs that a lookup a script made found nothing, after the calling script's line, since the
 // script goes on with nil and fails further on where the id is no longer known:
 // `scripts/main.lua:12: GetLevelById: properties/quest.xml has no level "x"`.

@@ -46,13 +46,14 @@ void CSceneGroup::Save(tarn::misc::CXmlElement& parent, bool lite) const {
 void CSceneGroup::Load(const tarn::core::CSettingsGroup* element, bool lite) {
   if (!element) return;
   CBaseSceneObject::Load(element, lite);
-  for (const tarn::core::CSettingsGroup* child = element->GetChildRef(L"object", true); child;
-       child = child->GetNextSiblingRef()) {
+  const tarn::core::CSettingsGroup* first = element->GetChildRef(L"object", true);
+  for (const tarn::core::CSettingsGroup* child = first; child; child = child->GetNextSiblingRef()) {
     boost::intrusive_ptr<CBaseSceneObject> object(CreateSceneObject(child, lite));
     if (!object) continue;
     object->SetParentGroup(this);
     m_Childs.push_back(std::move(object));
   }
+  if (first) LogElementsLeftOut(*element, *first, L"object", L"id", L"group \"" + GetIdRef() + L"\"");
 }
 
 CBaseSceneObject* CSceneGroup::Clone() const {

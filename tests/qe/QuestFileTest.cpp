@@ -255,6 +255,45 @@ TEST(QuestFile, MistakesThatChangeAShapeOrALookupAreNamed) {
   EXPECT_EQ(area.GetPointList()[2]->GetPos(), FloatVector(0.0f, 10.0f));
 }
 
+// A group reads the first <object> below it and the elements beside it after it, an area the
+// same of its points; a member or point lying elsewhere (beside the wrapper of the first, or
+// in a wrapper of its own) is left out, and named, so that a state or a corner does not go
+// missing without a word.
+TEST(QuestFile, MembersAndPointsApartFromTheFirstAreNamed) {
+  TempFolder folder;
+  WriteFile(folder / "quest.xml",
+            "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
+            "<scene id=\"hall\"><objects>\n"
+            "<group id=\"lamp\"><states><object id=\"off\" type=\"image\"/></states>"
+            "<object id=\"on\" type=\"image\"/></group>\n"
+            "<group id=\"vase\"><object id=\"whole\" type=\"image\"/><object id=\"broken\" type=\"image\"/></group>\n"
+            "</objects><areas>\n"
+            "<area id=\"door\"><corners><point offset=\"0 0\"/><point offset=\"10 0\"/></corners>"
+            "<point offset=\"10 10\"/><more><point offset=\"0 10\"/></more></area>\n"
+            "</areas></scene>\n"
+            "</level></Quest>\n");
+  CQuest quest;
+  const std::string log = test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
+  CLevel* level = quest.GetLevelById(L"l1");
+  ASSERT_NE(level, nullptr);
+  const std::string file = (folder / "quest.xml").string();
+  for (const std::string& line :
+       {file + ": group \"lamp\": <object id=\"on\"> is not beside the first <object> below it; it is left out",
+        file + ": area \"door\": <point offset=\"10 10\"> is not beside the first <point> below it; it is left out",
+        file + ": area \"door\": <point offset=\"0 10\"> is not beside the first <point> below it; it is left out"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("\"vase\""), std::string::npos) << log;
+
+  CScene* hall = level->GetSceneById(L"hall");
+  ASSERT_NE(hall, nullptr);
+  const auto* lamp = dynamic_cast<const CSceneGroup*>(hall->FindObjectById(L"lamp", false, true));
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_EQ(lamp->EnumChilds(), 1u);
+  EXPECT_EQ(lamp->GetChildList()[0]->GetIdRef(), L"off");
+  ASSERT_EQ(hall->EnumAreas(), 1u);
+  EXPECT_EQ(static_cast<const CArea&>(*hall->GetAreaList()[0]).EnumPoints(), 2u);
+}
+
 // Lite mode writes and reads only the play state.
 TEST(QuestFile, LiteSaveAndLoadKeepOnlyThePlayState) {
   TempFolder folder;
