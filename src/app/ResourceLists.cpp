@@ -515,8 +515,14 @@ void LoadResource(CResourceManager& resources, sound::CAudioManager* audio,
                   const CSettingsGroup& element) {
   const std::wstring& id = element.GetValue(L"id");
   const std::wstring& kind = element.GetId();
-  if (id.empty()) return;
-  if (kind != L"image" && kind != L"font" && kind != L"sound") {
+  const bool entry = kind == L"image" || kind == L"font" || kind == L"sound";
+  if (id.empty()) {
+    // Nothing can name an entry without an id: it would be lost without a word.
+    if (entry)
+      GetLog().LogFormat(Warning, L"<%s file=\"%s\"> has no id: it is left out", kind, element.GetValue(L"file"));
+    return;
+  }
+  if (!entry) {
     // A misspelt entry: an element with an id and a file that no loader reads.
     if (element.IsValue(L"file"))
       GetLog().LogFormat(Warning, L"<%s id=\"%s\" file=\"%s\"> is no image, font or sound entry: it is left out",

@@ -339,6 +339,24 @@ TEST_F(ResourceListsTest, ChildrenFirstDuplicatesAndCounting) {
   EXPECT_NE(lazy->GetFlags() & graphics::CSurface::FlagOnDemand, 0);
 }
 
+// An entry without an id can never be named, so it is left out; the author hears of it, while
+// the elements inside entries (an image's <file> pieces) and other elements without one stay quiet.
+TEST_F(ResourceListsTest, AnEntryWithoutAnIdIsLeftOutWithALine) {
+  const std::string log = Load(
+      "<image file='pics/left.png'/><font file='fonts/none.xml' image='x'/><sound file='click.wav'/>"
+      "<image id='pieces'><file path='pics/left.png'/></image><group><note text='x'/></group>");
+  EXPECT_EQ(Manager().GetLoadedCount(), 1);
+  for (const char* line : {"[core 20] <image file=\"pics/left.png\"> has no id: it is left out",
+                           "[core 20] <font file=\"fonts/none.xml\"> has no id: it is left out",
+                           "[core 20] <sound file=\"click.wav\"> has no id: it is left out"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  int lines = 0;
+  for (auto at = log.find("has no id"); at != std::string::npos; at = log.find("has no id", at + 1)) ++lines;
+  EXPECT_EQ(lines, 3) << log;
+  EXPECT_EQ(Texture(L"pieces").GetWidth(), 8);
+}
+
 TEST_F(ResourceListsTest, SoundEntries) {
   const std::string log = Load(
       "<sound_group flags='load_on_demand'>"
