@@ -248,6 +248,8 @@ void CSceneWidget::ProcessClick(const IntVector& point) {
 }
 
 void CSceneWidget::RunMouseCickScript(CBaseSceneObject* object, const FloatVector& clickPos) {
+  // Held: the level's scripts called before the object's own may take it out of the scene.
+  const boost::intrusive_ptr<CBaseSceneObject> held(object);
   if (IsClickThread()) return;
   CallLevel("quest.SetModifyFlag", false);
   g_Cursor.SetIsDrag(false);

@@ -180,6 +180,20 @@ TEST_F(ClickRoadTest, APressRunsTheScriptOfWhatLiesUnderItWithItsObjectAsSelf) {
   EXPECT_EQ(errors, "");
 }
 
+// The level's scripts called before the pressed object's own may take the object out of the
+// scene for good; its script still runs, on it.
+TEST_F(ClickRoadTest, AnObjectTheLevelScriptsTakeAwayDuringItsPressStillRunsItsScript) {
+  ASSERT_TRUE(host.Run("local function TakeAway() "
+                       "  local scene = quest.level.GetSceneById('main') "
+                       "  scene.RemoveObject(scene.FindObjectById('key', false, false)) "
+                       "  scene.UpdateTotalChildList() "
+                       "end "
+                       "function quest.SetClickPos(pos) TakeAway() collectgarbage() collectgarbage() end"));
+  Press(55, 45);
+  EXPECT_EQ(TakeCalls(), "take key");
+  EXPECT_EQ(errors, "");
+}
+
 TEST_F(ClickRoadTest, MovingTheMouseRunsEnterAndLeaveScriptsWithTheirObject) {
   ASSERT_TRUE(host.Run("quest.level.FindObjectById('key', false, false).SetLuaScript("
                        "\"calls[#calls + 1] = 'enter ' .. tostring(self.GetId())\", "
