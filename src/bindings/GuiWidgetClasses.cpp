@@ -1,6 +1,7 @@
 // The widget base classes of "gui": CBaseWidget and CWidget, their holders and the
 // iterators over a widget's children.
 #include <string>
+#include <type_traits>
 
 #include "bindings/GuiClasses.h"
 #include "core/SettingsGroup.h"
@@ -22,14 +23,16 @@ using gui::CWidget;
 using gui::WidgetPtrT;
 
 // Walks over the children. Get gives a holder of its own, so that an element a script
-// keeps stays valid when the children change; the iterator keeps its widget alive.
+// keeps stays valid when the children change; the iterator keeps its widget alive. The
+// read-only walk gives const holders.
 template <class It>
 struct ChildWalk {
+  using Element = std::conditional_t<std::is_const_v<typename It::ValueT>, const WidgetPtrT, WidgetPtrT>;
   static void Next(It& it) {
     if (it.IsEnd()) corvane::RaiseError("iterator: Next at the end");
     it.Next();
   }
-  static WidgetPtrT Get(const It& it) {
+  static Element Get(const It& it) {
     if (it.IsEnd()) corvane::RaiseError("iterator: Get at the end");
     return it.Get();
   }
@@ -58,7 +61,8 @@ void Draw(const CBaseWidget& widget, graphics::CRenderer& renderer) {
 
 // A script that looks up an id that names no widget goes on with an empty widget and fails
 // further on, where the id is no longer known: the lookup names the id and the script line.
-WidgetPtrT FindChild(const CBaseWidget& widget, const std::wstring& id, bool recursive) {
+// The child of a const widget comes as a const holder.
+const WidgetPtrT FindChild(const CBaseWidget& widget, const std::wstring& id, bool recursive) {
   WidgetPtrT found = widget.GetWidget(id, recursive);
   if (found) return found;
   const auto* window = dynamic_cast<const gui::CBaseWindow*>(&widget);
@@ -74,7 +78,7 @@ WidgetPtrT FindChildMutable(CBaseWidget& widget, const std::wstring& id, bool re
   return FindChild(widget, id, recursive);
 }
 WidgetPtrT FindDirectChild(CBaseWidget& widget, const std::wstring& id) { return FindChild(widget, id, false); }
-WidgetPtrT FindDirectChildConst(const CBaseWidget& widget, const std::wstring& id) {
+const WidgetPtrT FindDirectChildConst(const CBaseWidget& widget, const std::wstring& id) {
   return FindChild(widget, id, false);
 }
 

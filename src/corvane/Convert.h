@@ -492,7 +492,8 @@ int PushValue(CHost& host, lua_State* L, R&& value) {
         return 1;
       }
     }
-    return PushCopy<T>(host, L, value, false);
+    // A result declared const (what a const overload gives) stays const as a copy.
+    return PushCopy<T>(host, L, value, std::is_const_v<std::remove_reference_t<R>>);
   }
 }
 

@@ -41,7 +41,8 @@ corvane::impl::GenericClass* Holder(const std::string& className) {
 }
 
 // A walk over an engine container whose Get gives a copy of the element (a holder or an
-// item of holders), so that what a script keeps stays valid when the container changes.
+// item of holders), so that what a script keeps stays valid when the container changes. The
+// read-only walk and the const overload give const copies.
 template <class It>
 struct CopyingWalk {
   using Element = std::remove_const_t<typename It::ValueT>;
@@ -49,8 +50,8 @@ struct CopyingWalk {
     if (it.IsEnd()) corvane::RaiseError("iterator: Next at the end");
     it.Next();
   }
-  static Element Get(It& it) { return CGet(it); }
-  static Element CGet(const It& it) {
+  static typename It::ValueT Get(It& it) { return CGet(it); }
+  static const Element CGet(const It& it) {
     if (it.IsEnd()) corvane::RaiseError("iterator: Get at the end");
     return it.Get();
   }

@@ -86,6 +86,30 @@ TEST_F(GuiApiTest, ChildWalksStayValidWhenTheTreeChanges) {
   EXPECT_FALSE(Run("tarn.gui.CWidget('w', 0, 0).GetWidgets().Get()"));
 }
 
+// The children of a const widget come as const holders, through GetWidget and through the
+// read-only walk: a script cannot change them through it.
+TEST_F(GuiApiTest, TheChildrenOfAConstWidgetAreConst) {
+  ASSERT_TRUE(Run(R"(
+    local gui = tarn.gui
+    panel = gui.CWidget('panel', 0, 0)
+    panel.AddWidget(gui.CWidgetPtrT(gui.CWidget('child', 0, 0)))
+    readOnly = __const(__cast(panel, gui.CWidget))
+    for _, found in ipairs({readOnly.GetWidget('child'), readOnly.GetWidget('child', true),
+                            readOnly.GetWidgets().Get()}) do
+      assert(__get_typeex(found) == 'tarn.gui.CWidgetPtrT const owned', __get_typeex(found))
+    end
+    for _, found in ipairs({panel.GetWidget('child'), panel.GetWidget('child', true), panel.GetWidgets().Get()}) do
+      assert(__get_typeex(found) == 'tarn.gui.CWidgetPtrT owned', __get_typeex(found))
+    end
+  )")) << LastError();
+  for (const std::string reach : {"GetWidget('child')", "GetWidget('child', true)", "GetWidgets().Get()"}) {
+    EXPECT_FALSE(Run("readOnly." + reach + ".SetSize(5, 5)")) << reach;
+    EXPECT_EQ(Eval("panel.GetWidget('child').GetSize().X"), "0") << reach;
+  }
+  EXPECT_TRUE(Run("panel.GetWidgets().Get().SetSize(5, 5)")) << LastError();
+  EXPECT_EQ(Eval("panel.GetWidget('child').GetSize().X"), "5");
+}
+
 TEST_F(GuiApiTest, ConstantsLiveInTheirTables) {
   EXPECT_TRUE(Run(R"(
     local gui = tarn.gui

@@ -186,6 +186,36 @@ TEST_F(QuestApiTest, LevelHoldsScenesThatScriptsBuild) {
   EXPECT_EQ(Eval(host, "quest.GetLevelById('none')"), "nil");
 }
 
+// The walks of a const level and a const scene, and the const overload of Get, give const
+// holders: a script cannot change the scenes and objects it reaches through them.
+TEST_F(QuestApiTest, WalksOfAConstModelGiveConstElements) {
+  tarn::lua::CLua& host = MakeBoundHost();
+  ASSERT_TRUE(host.Run("level = qe.CLevel() scene = qe.CScene() scene.SetId('s1') "
+                       "level.InsertScene(qe.CScenePtrT(scene), nil) object = qe.CImageObject() object.SetId('o1') "
+                       "scene.InsertObject(qe.CBaseSceneObjectPtrT(object), nil) "
+                       "constLevel = __const(__cast(level, qe.CLevel)) constScene = __const(__cast(scene, qe.CScene))"));
+  const struct {
+    const char* element;
+    const char* type;
+  } kConst[] = {
+      {"constLevel.GetScenes().Get()", "qe.CScenePtrT const owned"},
+      {"__const(level.GetScenes()).Get()", "qe.CScenePtrT const owned"},
+      {"constScene.GetObjects().Get()", "qe.CBaseSceneObjectPtrT const owned"},
+      {"constScene.GetChilds().Get()", "qe.CBaseSceneObjectPtrT const owned"},
+  };
+  ASSERT_TRUE(host.Run("scene.UpdateTotalChildList()"));
+  for (const auto& reach : kConst) {
+    EXPECT_EQ(Eval(host, std::string("__get_typeex(") + reach.element + ")"), reach.type) << reach.element;
+    errors.clear();
+    host.Run(std::string(reach.element) + ".SetId('changed')");
+    EXPECT_FALSE(errors.empty()) << reach.element;
+  }
+  EXPECT_EQ(Eval(host, "tostring(scene.GetId()) .. ' ' .. tostring(object.GetId())"), "s1 o1");
+  EXPECT_EQ(Eval(host, "__get_typeex(level.GetScenes().Get())"), "qe.CScenePtrT owned");
+  ASSERT_TRUE(host.Run("level.GetScenes().Get().SetId('s2') scene.GetObjects().Get().SetId('o2')"));
+  EXPECT_EQ(Eval(host, "tostring(scene.GetId()) .. ' ' .. tostring(object.GetId())"), "s2 o2");
+}
+
 // A script may point a scene at a level that does not hold it; once that level is
 // collected the scene reads no parent instead of a freed one.
 TEST_F(QuestApiTest, ASceneSeesItsParentLevelGo) {
