@@ -428,7 +428,7 @@ void ScriptResultType(CHost& host, std::string& out) {
         return;
       }
     }
-    constexpr bool isConst = std::is_lvalue_reference_v<R> && std::is_const_v<std::remove_reference_t<R>>;
+    constexpr bool isConst = std::is_const_v<std::remove_reference_t<R>>;
     ScriptClassName(host, out, KeyOf<T>(), isConst, false);
   }
 }

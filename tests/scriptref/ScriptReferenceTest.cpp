@@ -68,7 +68,7 @@ TEST_F(ScriptReference, SignaturesAreInTheTermsScriptsUse) {
   for (const char* expected : {
            "- `GetSelectedLine() → number [const]` — ",
            "  - `GetWidget(string, boolean) → tarn.gui.CWidgetPtrT`",
-           "  - `GetWidget(string) → tarn.gui.CWidgetPtrT [const]`",
+           "  - `GetWidget(string) → const tarn.gui.CWidgetPtrT [const]`",
            "- `FindObjectById(string, boolean, boolean) → qe.CBaseSceneObject? [const]` — (id, search groups, ",
            "  - `tarn.misc.FloatVector(number, number)`",
            "  - `tarn.misc.FloatVector + tarn.misc.IntVector → tarn.misc.FloatVector`",
