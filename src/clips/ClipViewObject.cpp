@@ -28,18 +28,22 @@ const char* CClipViewObject::GetClassType() {
 
 CClipViewObject::CClipViewObject(const std::string& clipId) { SetClip(clipId); }
 
+// The embedded clip holds this object's place, size, angle, colour, flips and muting, so the
+// clip loads without a reset: another clip shown here keeps them. An object of no size (a new
+// one) takes the clip's view size.
 void CClipViewObject::SetClip(const std::string& id) {
   m_ClipId = id;
   if (g_Nesting >= kMaxNesting) {
     // An empty id names no clip (the loader makes every nested clip so before it reads its
     // clip_id): nothing nests there, so there is nothing to report.
     if (!id.empty()) GetLog().LogFormat(core::Error, "Clip '%s' nests too deeply and stays empty", id);
-    m_Clip.Load(core::CSettingsGroup::GetEmptyGroup(), true);
-    return;
+    m_Clip.Load(core::CSettingsGroup::GetEmptyGroup(), false);
+  } else {
+    ++g_Nesting;
+    m_Clip.Load(id, false);
+    --g_Nesting;
   }
-  ++g_Nesting;
-  m_Clip.Load(id, true);
-  --g_Nesting;
+  if (m_Clip.GetSize().X == 0.0f && m_Clip.GetSize().Y == 0.0f) m_Clip.SetSize(m_Clip.GetViewSize());
 }
 
 void CClipViewObject::Draw(graphics::CRenderer& renderer) {

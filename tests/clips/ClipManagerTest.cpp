@@ -140,6 +140,38 @@ TEST_F(ClipManagerTest, NestedClipsReloadWithTheirParents) {
   EXPECT_EQ(nest->GetClip().GetObjectList().size(), 2u);
 }
 
+TEST_F(ClipManagerTest, ANestedClipShownInPlaceOfAnotherKeepsTheObjectsPlaceAndLook) {
+  WriteClip("a", R"(<Clip id="a" w="200" h="100"/>)");
+  WriteClip("b", R"(<Clip id="b" w="40" h="20"/>)");
+  WriteClip("outer", R"(<Clip id="outer" w="800" h="600"><clip id="nest" clip_id="a">
+    <kp t="0" p="150 450" py="-50 -25 50 -25 50 25 -50 25" a="0.5" fl="1" c="#128 255 0 0"/></clip></Clip>)");
+  Manager().LoadClips();
+  CClip clip;
+  clip.Load("outer");
+  Frame(16);
+  clip.Update();
+  auto* nest = static_cast<CClipViewObject*>(clip.FindObject("nest"));
+  ASSERT_NE(nest, nullptr);
+  nest->DisableSounds(true);
+  // Its only key is applied: nothing puts the object back in place after the change.
+  nest->SetClip("b");
+  Frame(16);
+  clip.Update();
+  EXPECT_EQ(nest->GetClipId(), "b");
+  EXPECT_EQ(nest->GetPos(), FloatVector(150, 450));
+  EXPECT_EQ(nest->GetClip().GetSize(), FloatVector(100, 50));
+  EXPECT_FLOAT_EQ(nest->GetAngle(), 0.5f);
+  EXPECT_EQ(nest->GetFlipFlags(), CClip::FlipHorizontal);
+  EXPECT_EQ(nest->GetColor(), graphics::Color(128, 255, 0, 0));
+  EXPECT_TRUE(nest->GetClip().IsSoundsDisabled());
+  // A new object, made with a clip or given one later, takes the clip's view size.
+  EXPECT_EQ(CClipViewObject("b").GetClip().GetSize(), FloatVector(40, 20));
+  CClipViewObject empty;
+  empty.SetClip("a");
+  EXPECT_EQ(empty.GetClip().GetSize(), FloatVector(200, 100));
+  EXPECT_EQ(empty.GetPos(), FloatVector(0, 0));
+}
+
 // The number of objects the clip and every clip nested in it hold.
 std::size_t CountObjects(const CClip& clip) {
   std::size_t count = 0;
