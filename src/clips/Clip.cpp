@@ -15,6 +15,7 @@
 #include "graphics/Renderer.h"
 #include "log/SubSystemLogClient.h"
 #include "misc/Matrix.h"
+#include "misc/StringTable.h"
 #include "platform/Text.h"
 
 namespace tarn::misc::anim {
@@ -239,6 +240,8 @@ void CClip::Load(const core::CSettingsGroup& definition, bool reset) {
     if (!TakeObjectFromBudget(definition)) break;
     if (CClipObject* object = CreateObject(*child)) {
       m_Objects.push_back(object);
+      // A string reference that the strings file lacks is reported as this object's.
+      const CStringTable::CReferenceScope texts(DefinitionText(definition) + L", " + ElementText(*child));
       object->Load(*child, resolver);
     }
   }

@@ -6,8 +6,11 @@
 
 #include "clips/Clip.h"
 #include "clips/ClipViewObject.h"
+#include "clips/TextObject.h"
+#include "misc/StringTable.h"
 #include "platform/Text.h"
 #include "support/ClipFiles.h"
+#include "support/CollectedLog.h"
 
 namespace tarn::misc::anim {
 namespace {
@@ -170,6 +173,28 @@ TEST_F(ClipManagerTest, ANestedClipShownInPlaceOfAnotherKeepsTheObjectsPlaceAndL
   empty.SetClip("a");
   EXPECT_EQ(empty.GetClip().GetSize(), FloatVector(200, 100));
   EXPECT_EQ(empty.GetPos(), FloatVector(0, 0));
+}
+
+TEST_F(ClipManagerTest, AStringReferenceThatATextLacksIsLoggedWithItsClipAndObject) {
+  std::filesystem::create_directory("properties");
+  Write("properties/strings.xml", Declared("<strings><string id=\"1\">one</string></strings>"));
+  CStringTable& table = CStringTable::Instance();
+  table.SetFileName(L"properties\\strings.xml");
+  WriteClip("title", R"(<Clip id="title"><text id="name" tx="$1 $4711"/></Clip>)");
+  Manager().LoadClips();
+  tarn::test::CollectedLog collected;
+  {
+    // Loaded while a window loads, the clip still names itself.
+    const CStringTable::CReferenceScope window(L"window \"menu\"");
+    CClip clip;
+    clip.Load("title");
+    EXPECT_EQ(static_cast<CTextObject*>(clip.FindObject("name"))->GetText(), L"one ");
+  }
+  table.SetFileName(L"");
+  EXPECT_NE(collected.Text().find("clips/title.xml: clip \"title\", <text id=\"name\">: \"$4711\" names no string of "
+                                  "\"properties/strings.xml\""),
+            std::string::npos)
+      << collected.Text();
 }
 
 // The number of objects the clip and every clip nested in it hold.
