@@ -180,7 +180,9 @@ void CTextObject::Draw(graphics::CRenderer& renderer) {
   const FloatRect frame = bounded ? m_Bound : FloatRect(0.0f, 0.0f, size.X, size.Y);
   graphics::CRenderer::CStateGuard guard(renderer);
   if (m_Additive) renderer.SetBlendMode(1);
-  Matrix<float> m = MatrixScale(size.X / frame.Width, size.Y / frame.Height);
+  // The whole bound rectangle, wherever it lies, maps onto the contour: it lies at the origin
+  // once a font has measured the text, but not without a font or after SetBoundRect.
+  Matrix<float> m = MatrixTranslation(-frame.X, -frame.Y) * MatrixScale(size.X / frame.Width, size.Y / frame.Height);
   if (m_FlipFlags & FlipHorizontal) m = m * MatrixScale(-1, 1) * MatrixTranslation(size.X, 0);
   if (m_FlipFlags & FlipVertical) m = m * MatrixScale(1, -1) * MatrixTranslation(0, size.Y);
   m = m * MatrixTranslation(c[0].X, c[0].Y) * MatrixRotation(m_Location.Angle) *

@@ -99,6 +99,15 @@ TEST_F(ObjectDrawTest, ATextWithoutFontDrawsItsBackImageOverItsPolygon) {
   text.SetPos({100, 50});
   text.Draw(*renderer);
   EXPECT_EQ(DrawnBox(), FloatRect(79.5f, 39.5f, 40, 20));
+  // A bound rectangle that no font has moved to the origin maps onto the polygon all the same.
+  text.SetBoundRect(FloatRect(-10, -5, 20, 10), false);
+  text.SetInsets({0, 0, 0, 0});
+  text.Draw(*renderer);
+  EXPECT_EQ(DrawnBox(), FloatRect(79.5f, 39.5f, 40, 20));
+  text.SetInsets({1, 2, 3, 4});  // in the bound rectangle's units, twice as large on the screen
+  text.Draw(*renderer);
+  EXPECT_EQ(DrawnBox(), FloatRect(77.5f, 35.5f, 48, 32));
+  text.SetBoundRect(FloatRect(), false);
   // Nothing to draw: no back image, or a polygon without size.
   CTextObject bare;
   bare.SetPoly(Poly4FromRect(FloatRect(0, 0, 40, 20)));
