@@ -94,7 +94,10 @@ void CTextObject::Scale(Location& location, float sx, float sy, unsigned flags) 
   }
   if (!anchored) return;
   const FloatVector p = location.GetAbsPos(anchor);
-  for (FloatVector& corner : c) corner += location.Pos - p;
+  // The corners lie in the location's own, unturned frame: the position's move is turned back
+  // into it, so that a turned outline stays where its anchor holds it.
+  const FloatVector shift = (location.Pos - p) * MatrixRotation(-location.Angle);
+  for (FloatVector& corner : c) corner += shift;
   location.Pos = p;
 }
 

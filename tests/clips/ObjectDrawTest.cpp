@@ -171,6 +171,10 @@ TEST(TextObjectTest, ScalingKeepsTheAnchoredEdgeOrCentre) {
     Location location(FloatVector(0, 0), Poly4FromRect(FloatRect(-10, -5, 20, 10)), 0);
     CTextObject::Scale(location, 2, 2, c.flags);
     EXPECT_EQ(location.GetPoly().GetBoundingRect(), c.expected) << c.flags;
+    // Turned, the outline grows along its own edges about the same anchor.
+    Location turned(FloatVector(5, 7), Poly4FromRect(FloatRect(-10, -5, 20, 10)), 1.0f);
+    CTextObject::Scale(turned, 2, 2, c.flags);
+    EXPECT_TRUE(turned.GetPoly() == Location(FloatVector(5, 7), Poly4FromRect(c.expected), 1.0f).GetPoly()) << c.flags;
   }
 }
 
