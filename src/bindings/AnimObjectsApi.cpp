@@ -3,6 +3,7 @@
 
 #include "bindings/AnimApi.h"
 #include "bindings/Registration.h"
+#include "clips/Clip.h"
 #include "clips/ClipViewObject.h"
 #include "clips/ImageObject.h"
 #include "clips/ParticleObject.h"
@@ -48,13 +49,24 @@ const corvane::Doc kClipViewObjectDocs[] = {
     {"GetClipId", "the id of the clip shown"},
 };
 
-// CClipViewObject.
+// CClipViewObject. A clip id that no definition has is said with the script line that names it.
+const std::string& CheckedClipId(const std::string& id, const char* call) {
+  const std::string position = lua::ScriptPosition(corvane::GetCallingThread());
+  misc::anim::CheckClipId(id, platform::Utf8ToWide(position.empty() ? call : position + ": " + call));
+  return id;
+}
+CClipViewObject* MakeClipViewObject(const std::string& id) {
+  return new CClipViewObject(CheckedClipId(id, "CClipViewObject"));
+}
+void SetClip(CClipViewObject& object, const std::string& id) { object.SetClip(CheckedClipId(id, "SetClip")); }
+
 GenericClass* ClipViewObjectClass() {
-  auto* cls = new CustomClass<CClipViewObject>("CClipViewObject");
+  auto* cls = new ScriptClass<CClipViewObject>("CClipViewObject");
   cls->Document(corvane::Docs(kClipViewObjectDocs));
   cls->Inherits<CClipObject>();
-  cls->Constructor<>().Constructor<const std::string&>();
-  cls->Method("SetClip", &CClipViewObject::SetClip).Method("GetClipId", &CClipViewObject::GetClipId);
+  cls->Constructor<>();
+  cls->Factory(&MakeClipViewObject);
+  cls->Method("SetClip", &SetClip).Method("GetClipId", &CClipViewObject::GetClipId);
   return cls;
 }
 
@@ -163,9 +175,23 @@ GenericClass* TextObjectClass() {
   return cls;
 }
 
-// CImageObject.
-CImageObject* MakeImageObject(const char* id) { return new CImageObject(TextOf(id)); }
-void SetImage(CImageObject& object, const char* id) { object.SetImage(TextOf(id)); }
+// CImageObject. A picture id that the resources lack is said with the script line that names it.
+void ReportMissingImage(const CImageObject& object) {
+  const std::string& id = object.GetImageId();
+  if (id.empty() || object.GetTexture()) return;
+  lua::ReportLookupMiss(core::GetLog(), core::Warning,
+                        "There is no picture \"" + id + "\" among the loaded resources: the image object shows nothing",
+                        id);
+}
+CImageObject* MakeImageObject(const char* id) {
+  auto* object = new CImageObject(TextOf(id));
+  ReportMissingImage(*object);
+  return object;
+}
+void SetImage(CImageObject& object, const char* id) {
+  object.SetImage(TextOf(id));
+  ReportMissingImage(object);
+}
 std::string GetImageId(const CImageObject& object) { return object.GetImageId(); }
 
 const corvane::Doc kImageObjectDocs[] = {

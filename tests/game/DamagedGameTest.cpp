@@ -572,19 +572,29 @@ end
         "[graphics 20] <object id=\"lamp\">: color=\"white\" is no colour (\"#A R G B\" or one number)",
         "[core 20] scripts/main.lua:4: GetSceneById: the level \"one\" has no scene \"hall\"",
         "[core 20] scripts/main.lua:5: GetLevelById: properties/quest.xml has no level \"three\""}},
-      {"a script giving a scene object a picture or a clip that nothing has",
+      {"a script giving a scene object or a clip's object a picture or a clip that nothing has",
        {{"scripts/main.lua", R"(function Init() end
 function Run(quest)
   Picture = qe.CImageObject()
   Picture.SetTextureId("nosuch")
   Film = qe.CClipObject()
   Film.SetClipId("noclip")
+  local anim = tarn.misc.anim
+  Inner = anim.CClipViewObject("nofilm")
+  Inner.SetClip("nofilm2")
+  Still = anim.CImageObject("nopic")
+  Still.SetImage("nopic2")
 end
 )"}},
        {"[core 20] scripts/main.lua:4: SetTextureId: no resource list has loaded the image \"nosuch\": the object is "
         "not drawn and cannot be clicked",
         "[misc 20] scripts/main.lua:6: SetClipId names the clip \"noclip\", which no clip definition has (clips/*.xml, "
-        "or properties/clips.xml): it shows nothing"}},
+        "or properties/clips.xml): it shows nothing",
+        "[misc 20] scripts/main.lua:8: CClipViewObject names the clip \"nofilm\", which no clip definition has",
+        "[misc 20] scripts/main.lua:9: SetClip names the clip \"nofilm2\", which no clip definition has",
+        "[core 20] scripts/main.lua:10: There is no picture \"nopic\" among the loaded resources: the image object "
+        "shows nothing",
+        "[core 20] scripts/main.lua:11: There is no picture \"nopic2\" among the loaded resources"}},
       {"sound entries with one id, a number that is none, a misspelt entry",
        {{"sounds/click.wav", SilentWav()},
         {"properties/sounds.xml", kSoundMistakes}},
