@@ -19,9 +19,10 @@ void CObjectsBoxWidget::Load(const tarn::core::CSettingsGroup& node, const tarn:
     node.ReadInt(L"visible_cells_count", m_VisibleCellsCount);
   } catch (const std::exception&) {
     tarn::gui::CWindow::ReportDefinitionMistake(
-        tarn::core::Error, tarn::misc::FormatW(L"objects box widget \"%s\"%s: bad \"visible_cells_count\" \"%s\"", GetId(),
-                                               tarn::gui::CWindow::OfLoadingWindow(),
-                                               node.GetValue(L"visible_cells_count")));
+        tarn::core::Error,
+        tarn::misc::FormatW(L"objects box widget \"%s\"%s: bad \"visible_cells_count\" \"%s\", using %d", GetId(),
+                            tarn::gui::CWindow::OfLoadingWindow(), node.GetValue(L"visible_cells_count"),
+                            m_VisibleCellsCount));
   }
   if (m_VisibleCellsCount < 1) {
     tarn::gui::CWindow::ReportDefinitionMistake(

@@ -612,7 +612,7 @@ end
 <window id="menu" window_template=""/></GUI>)"}},
        {"[gui 20] Bad number \"abc\" for \"x\" in <label_widget id=\"title\"> of window \"menu\" ignored",
         "[graphics 20] <label_widget id=\"title\">: color=\"#255 255 abc 0\" is no colour (\"#A R G B\" or one number)",
-        "[gui 30] objects box widget \"box\" of window \"menu\": bad \"visible_cells_count\" \"three\"",
+        "[gui 30] objects box widget \"box\" of window \"menu\": bad \"visible_cells_count\" \"three\", using 1",
         "[gui 30] <text_widget id=\"note\"> of window \"menu\" is no widget type: it is left out",
         "[core 30] properties/gui.xml: more than one <window> has the id \"menu\"; a lookup by that id finds only the "
         "first"}},
@@ -784,7 +784,7 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
         "Bad number \"abc\" for \"x\" in <label_widget id=\"title\"> of window \"menu\" ignored",
         "<label_widget id=\"title\">: color=\"#255 255 abc 0\" is no colour",
         "window \"menu\": \"$9999\" names no string of \"properties/strings.xml\"",
-        "objects box widget \"box\" of window \"menu\": bad \"visible_cells_count\" \"three\""}},
+        "objects box widget \"box\" of window \"menu\": bad \"visible_cells_count\" \"three\", using 1"}},
       {"markup that the XML file gets wrong",
        {{"properties/gui.xml", R"(<?xml version="1.0"?>
 <GUI>
