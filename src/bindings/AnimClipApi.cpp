@@ -42,8 +42,7 @@ void DrawClip(const CClip& clip, graphics::CRenderer* renderer) { clip.Draw(Rend
 CClipObject* FindObject(CClip& clip, const char* id) { return clip.FindObject(id); }
 const CClipObject* FindConstObject(const CClip& clip, const char* id) { return clip.FindObject(id); }
 void LoadById(CClip& clip, const std::string& id, bool play) {
-  const std::string position = lua::ScriptPosition(corvane::GetCallingThread());
-  misc::anim::CheckClipId(id, platform::Utf8ToWide(position.empty() ? "CClip.Load" : position + ": CClip.Load"));
+  CheckScriptClipId(id, "CClip.Load");
   clip.Load(id, play);
 }
 void LoadDefinition(CClip& clip, const core::CSettingsGroup& definition, bool play) { clip.Load(definition, play); }
@@ -277,6 +276,11 @@ GenericClass* ClipObjectStateClass() {
 }
 
 }  // namespace
+
+void CheckScriptClipId(const std::string& id, const char* call) {
+  const std::string position = lua::ScriptPosition(corvane::GetCallingThread());
+  misc::anim::CheckClipId(id, platform::Utf8ToWide(position.empty() ? call : position + ": " + call));
+}
 
 void AddClipClasses(corvane::LuaNamespace& anim) {
   auto* scope = corvane::MakeNamespace("CClip");

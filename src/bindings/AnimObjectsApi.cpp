@@ -3,7 +3,6 @@
 
 #include "bindings/AnimApi.h"
 #include "bindings/Registration.h"
-#include "clips/Clip.h"
 #include "clips/ClipViewObject.h"
 #include "clips/ImageObject.h"
 #include "clips/ParticleObject.h"
@@ -50,15 +49,14 @@ const corvane::Doc kClipViewObjectDocs[] = {
 };
 
 // CClipViewObject. A clip id that no definition has is said with the script line that names it.
-const std::string& CheckedClipId(const std::string& id, const char* call) {
-  const std::string position = lua::ScriptPosition(corvane::GetCallingThread());
-  misc::anim::CheckClipId(id, platform::Utf8ToWide(position.empty() ? call : position + ": " + call));
-  return id;
-}
 CClipViewObject* MakeClipViewObject(const std::string& id) {
-  return new CClipViewObject(CheckedClipId(id, "CClipViewObject"));
+  CheckScriptClipId(id, "CClipViewObject");
+  return new CClipViewObject(id);
 }
-void SetClip(CClipViewObject& object, const std::string& id) { object.SetClip(CheckedClipId(id, "SetClip")); }
+void SetClip(CClipViewObject& object, const std::string& id) {
+  CheckScriptClipId(id, "SetClip");
+  object.SetClip(id);
+}
 
 GenericClass* ClipViewObjectClass() {
   auto* cls = new ScriptClass<CClipViewObject>("CClipViewObject");

@@ -2,10 +2,9 @@
 // placed objects with their pictures and clips, and click areas with their points.
 #include <string>
 
-#include "clips/Clip.h"
+#include "bindings/AnimApi.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
-#include "lua/ErrorSink.h"
 #include "misc/XmlElement.h"
 #include "platform/Text.h"
 #include "qe/Area.h"
@@ -254,9 +253,7 @@ void SetTextureId(CImageObject& object, const std::wstring& id) {
                 id);
 }
 void SetClipId(CClipObject& object, const std::wstring& id) {
-  const std::string position = tarn::lua::ScriptPosition(corvane::GetCallingThread());
-  tarn::misc::anim::CheckClipId(tarn::platform::WideToUtf8(id),
-                                tarn::platform::Utf8ToWide(position.empty() ? "SetClipId" : position + ": SetClipId"));
+  tarn::bindings::CheckScriptClipId(tarn::platform::WideToUtf8(id), "SetClipId");
   object.SetClipId(id);
 }
 
