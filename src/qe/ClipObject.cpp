@@ -38,13 +38,17 @@ bool NestedClipHit(const anim::CClipViewObject& view, const FloatVector& p) {
   const anim::CClip& nested = view.GetClip();
   if (!HasArea(nested.GetSize())) return false;
   const FloatVector viewSize = nested.GetViewSize();
-  const FloatVector local = (p - view.GetPos()) * MatrixRotation(-view.GetAngle()) *
-                            MatrixScale(viewSize.X / nested.GetSize().X, viewSize.Y / nested.GetSize().Y);
+  FloatVector local = (p - view.GetPos()) * MatrixRotation(-view.GetAngle()) *
+                      MatrixScale(viewSize.X / nested.GetSize().X, viewSize.Y / nested.GetSize().Y);
+  // A flipped clip is drawn mirrored about its view's centre: so is the point tested.
+  if (nested.GetFlipFlags() & anim::CClip::FlipHorizontal) local.X = -local.X;
+  if (nested.GetFlipFlags() & anim::CClip::FlipVertical) local.Y = -local.Y;
   return ClipHitTest(nested, local + ViewCentre(nested));
 }
 
 bool ImageHit(const anim::CImageObject& image, const FloatVector& p) {
-  // The contour lies around the image's position; p is in the clip's own coordinates.
+  // The contour lies around the image's position, not always centred on it; p is in the clip's
+  // own coordinates.
   const tarn::misc::Poly4 contour = image.GetPoly();
   const tarn::graphics::CAnimatedTexture* texture = image.GetTexture();
   const FloatVector extent = contour.Points[2] - contour.Points[0];
@@ -53,8 +57,12 @@ bool ImageHit(const anim::CImageObject& image, const FloatVector& p) {
   if (!frame) return false;
   const int width = frame->GetRect().Width;
   const int height = frame->GetRect().Height;
-  const FloatVector q = (p - image.GetPos()) * MatrixRotation(-image.GetAngle()) *
-                        MatrixScale(static_cast<float>(width) / extent.X, static_cast<float>(height) / extent.Y);
+  const FloatVector centre = (contour.Points[0] + contour.Points[2]) * 0.5f;
+  FloatVector q = ((p - image.GetPos()) * MatrixRotation(-image.GetAngle()) - centre) *
+                  MatrixScale(static_cast<float>(width) / extent.X, static_cast<float>(height) / extent.Y);
+  // The picture is drawn mirrored within its contour by the flip flags: so is the pixel tested.
+  if (image.GetFlipFlags() & anim::CClipObject::FlipHorizontal) q.X = -q.X;
+  if (image.GetFlipFlags() & anim::CClipObject::FlipVertical) q.Y = -q.Y;
   std::uint32_t pixel = 0;
   return ReadTexturePixel(frame, q.X + static_cast<float>(width / 2), q.Y + static_cast<float>(height / 2),
                           pixel) &&

@@ -4,6 +4,7 @@
 
 #include "QuestTestUtil.h"
 #include "app/ResourceManager.h"
+#include "clips/ClipViewObject.h"
 #include "core/Settings.h"
 #include "graphics/AnimatedTexture.h"
 #include "graphics/Surface.h"
@@ -72,11 +73,13 @@ class ImageHitTest : public testing::Test {
   static void SetPixel(CSurface& surface, int x, int y, std::uint32_t argb) {
     surface.GetBuffer()[y * surface.GetWidth() + x] = argb;
   }
-  // A clip of the view given, its one picture "plain" placed at place, hit-tested by its pixels.
-  static void LoadAlphaClip(CClipObject& object, const std::string& view, const std::string& place, float size) {
+  // A clip of the view given, its one picture "plain" placed at place (with the contour and flips
+  // of shape), hit-tested by its pixels.
+  static void LoadAlphaClip(CClipObject& object, const std::string& view, const std::string& place, float size,
+                            const std::string& shape = "py=\"-2 -2 2 -2 2 2 -2 2\"") {
     const std::string definition = "<?xml version=\"1.0\"?>\n<Clip " + view +
                                    "><image id=\"dot\" vis=\"true\" i_id=\"plain\" at=\"1\" p=\"" + place +
-                                   "\" py=\"-2 -2 2 -2 2 2 -2 2\"/></Clip>";
+                                   "\" " + shape + "/></Clip>";
     tarn::core::CSettings tree;
     ASSERT_TRUE(tree.ParseXml(definition.data(), definition.size()));
     object.GetClip().Load(tree.GetFirstChild(), true);
@@ -150,6 +153,61 @@ TEST_F(ImageHitTest, ClipWithAlphaTestIsHitWhereItsViewCentreIsDrawn) {
                         Case{{100.5f, 99.5f}, false},   // pixel (2, 1)
                         Case{{96.5f, 94.5f}, false}})   // half a view up and left: nothing drawn there
     EXPECT_EQ(object.IsContains(c.point), c.inside) << c.point.X << " " << c.point.Y;
+}
+
+TEST_F(ImageHitTest, ClipWithAlphaTestIsHitOnThePixelsItsPictureShowsWhereverItsContourLies) {
+  // The view's centre is drawn on the object's place, 1:1; pixel (3, 1) alone is opaque.
+  SetPixel(plain, 3, 1, 0xFF000000u);
+  struct ShapeCase {
+    const char* shape;
+    FloatVector opaque;  // where pixel (3, 1) is drawn
+    FloatVector clear;   // where it would be drawn unflipped, or a clear pixel of the contour
+  };
+  for (const ShapeCase& c : {
+           // the contour to the right of and below the place
+           ShapeCase{"py=\"0 0 4 0 4 4 0 4\"", {103.5f, 101.5f}, {101.5f, 101.5f}},
+           ShapeCase{"py=\"-2 -2 2 -2 2 2 -2 2\" flip=\"1\"", {98.5f, 99.5f}, {101.5f, 99.5f}},
+           ShapeCase{"py=\"-2 -2 2 -2 2 2 -2 2\" flip=\"2\"", {101.5f, 100.5f}, {101.5f, 99.5f}},
+           ShapeCase{"py=\"-2 -2 2 -2 2 2 -2 2\" flip=\"3\"", {98.5f, 100.5f}, {101.5f, 99.5f}},
+       }) {
+    CClipObject object;
+    LoadAlphaClip(object, "x=\"-5\" y=\"-5\" w=\"10\" h=\"10\"", "0 0", 10.0f, c.shape);
+    EXPECT_TRUE(object.IsContains(c.opaque)) << c.shape;
+    EXPECT_FALSE(object.IsContains(c.clear)) << c.shape;
+  }
+}
+
+TEST_F(ImageHitTest, ClipWithAlphaTestIsHitOnThePixelsOfAFlippedNestedClip) {
+  // A nested clip drawn 1:1 on the object's place, showing "plain" around its view's centre.
+  SetPixel(plain, 3, 1, 0xFF000000u);
+  const std::string outer = "<?xml version=\"1.0\"?>\n<Clip x=\"-5\" y=\"-5\" w=\"10\" h=\"10\">"
+                            "<clip id=\"inner\" vis=\"true\" at=\"1\"/></Clip>";
+  const std::string inner = "<?xml version=\"1.0\"?>\n<Clip x=\"-5\" y=\"-5\" w=\"10\" h=\"10\">"
+                            "<image id=\"dot\" vis=\"true\" i_id=\"plain\" at=\"1\" "
+                            "py=\"-2 -2 2 -2 2 2 -2 2\"/></Clip>";
+  tarn::core::CSettings outerTree;
+  tarn::core::CSettings innerTree;
+  ASSERT_TRUE(outerTree.ParseXml(outer.data(), outer.size()));
+  ASSERT_TRUE(innerTree.ParseXml(inner.data(), inner.size()));
+  struct FlipCase {
+    int flips;
+    FloatVector opaque;  // where pixel (3, 1) is drawn
+    FloatVector clear;   // where it would be drawn flipped otherwise
+  };
+  for (const FlipCase& c : {FlipCase{0, {101.5f, 99.5f}, {98.5f, 99.5f}}, FlipCase{1, {98.5f, 99.5f}, {101.5f, 99.5f}},
+                            FlipCase{2, {101.5f, 100.5f}, {101.5f, 99.5f}}}) {
+    CClipObject object;
+    object.GetClip().Load(outerTree.GetFirstChild(), true);
+    auto* view = dynamic_cast<tarn::misc::anim::CClipViewObject*>(object.GetClip().FindObject("inner"));
+    ASSERT_NE(view, nullptr);
+    view->GetClip().Load(innerTree.GetFirstChild(), true);
+    view->SetFlipFlags(c.flips);
+    object.UseAlpha(true);
+    object.SetPos(FloatVector(100.0f, 100.0f));
+    object.SetSize(FloatVector(10.0f, 10.0f));
+    EXPECT_TRUE(object.IsContains(c.opaque)) << c.flips;
+    EXPECT_FALSE(object.IsContains(c.clear)) << c.flips;
+  }
 }
 
 CArea MakeArea(std::initializer_list<FloatVector> points) {
