@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "clips/ClipManager.h"
 #include "clips/ClipViewObject.h"
 #include "clips/ImageObject.h"
 #include "core/SettingsGroup.h"
@@ -110,6 +111,15 @@ bool CClipObject::IsContains(const FloatVector& point) const {
   const FloatVector p = (point - GetPos()) * MatrixRotation(-GetAngle()) *
                         MatrixScale(viewSize.X / size.X, viewSize.Y / size.Y);
   return ClipHitTest(m_Clip, p + ViewCentre(m_Clip));
+}
+
+CBaseSceneObject* CClipObject::Clone() const {
+  auto* copy = new CClipObject(*this);
+  // A copied clip instance is registered without a clip id, so a reload of the definitions would
+  // empty it; the copy shows the source's clip, and is reloaded as the source is.
+  if (anim::CClipManager* manager = anim::CClipManager::Get())
+    if (const std::wstring* id = manager->GetInstanceId(&m_Clip)) manager->SetInstanceId(&copy->m_Clip, *id);
+  return copy;
 }
 
 void CClipObject::SetClipId(const std::wstring& id) {

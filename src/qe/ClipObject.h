@@ -21,7 +21,7 @@ class CClipObject : public CObject {
   bool IsContains(const tarn::misc::FloatVector& point) const override;
   void Save(tarn::misc::CXmlElement& parent, bool lite) const override;
   void Load(const tarn::core::CSettingsGroup* element, bool lite) override;
-  CBaseSceneObject* Clone() const override { return new CClipObject(*this); }
+  CBaseSceneObject* Clone() const override;
 
   // Loads the clip definition of that id, playing.
   void SetClipId(const std::wstring& id);

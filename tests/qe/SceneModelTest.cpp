@@ -21,6 +21,7 @@
 #include "qe/Quest.h"
 #include "qe/QuestXml.h"
 #include "qe/SceneGroup.h"
+#include "support/ClipFiles.h"
 
 namespace qe {
 namespace {
@@ -162,6 +163,21 @@ TEST(ClipObject, SoundsAreMutedWhileItOrItsGroupIsHiddenOrItsOwnFlagIsSet) {
   EXPECT_TRUE(clip->GetClip().IsSoundsDisabled()) << "at once";
   clip->Update();
   EXPECT_TRUE(clip->GetClip().IsSoundsDisabled());
+}
+
+class ClipObjectFiles : public tarn::misc::anim::test::ClipFiles {};
+
+TEST_F(ClipObjectFiles, ACloneShowsItsClipAgainWhenTheDefinitionsAreReloaded) {
+  Write("clips/door.xml", Declared(R"(<Clip id="door" w="10" h="10"><image id="leaf" vis="true"/></Clip>)"));
+  Manager().LoadClips();
+  CClipObject source;
+  source.SetClipId(L"door");
+  const boost::intrusive_ptr<CBaseSceneObject> copy(source.Clone());
+  const tarn::misc::anim::CClip& clip = static_cast<const CClipObject&>(*copy).GetClip();
+  ASSERT_EQ(clip.GetObjectList().size(), 1u);
+  Manager().ReloadAll();
+  EXPECT_EQ(clip.GetObjectList().size(), 1u);
+  EXPECT_EQ(source.GetClip().GetObjectList().size(), 1u);
 }
 
 class GroupTest : public testing::Test {
