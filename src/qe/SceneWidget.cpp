@@ -96,6 +96,13 @@ CSceneWidget::CSceneWidget(const std::wstring& templateName, bool showBorder,
                            const tarn::core::CSettingsGroup& templates)
     : CSceneWidget() {
   m_ShowBorder = showBorder;
+  // The GUI definitions have their templates checked at start-up; a script's name is told here,
+  // since without its template a close-up has no frame and a close button that shows nothing.
+  if (m_ShowBorder && !templates.GetChildByAttributeRef(L"scene_widget_template", L"id", templateName))
+    LogLookupMiss("CSceneWidget",
+                  L"the GUI templates have no scene_widget_template \"" + templateName +
+                      L"\": the scene widget has no frame, and its close button shows nothing",
+                  templateName);
   BuildFromTemplate(templateName, templates);
 }
 

@@ -595,6 +595,19 @@ end
         "[core 20] scripts/main.lua:10: There is no picture \"nopic\" among the loaded resources: the image object "
         "shows nothing",
         "[core 20] scripts/main.lua:11: There is no picture \"nopic2\" among the loaded resources"}},
+      {"a script framing a close-up with a scene_widget_template that the templates lack",
+       {{"scripts/main.lua", R"(function Init() end
+function Run(quest)
+  local templates = tarn.core.g_Application.GetSettings().GetChild("GUITemplates", false)
+  Framed = qe.CSceneWidget("closeup", true, templates)
+  Lost = qe.CSceneWidget("closup", true, templates)
+  Bare = qe.CSceneWidget("", false, templates)
+end
+)"},
+        {"properties/guitemplates.xml", R"(<?xml version="1.0"?>
+<GUITemplates><scene_widget_template id="closeup"/></GUITemplates>)"}},
+       {"[core 20] scripts/main.lua:5: CSceneWidget: the GUI templates have no scene_widget_template \"closup\": the "
+        "scene widget has no frame, and its close button shows nothing"}},
       {"sound entries with one id, a number that is none, a misspelt entry",
        {{"sounds/click.wav", SilentWav()},
         {"properties/sounds.xml", kSoundMistakes}},
