@@ -69,9 +69,12 @@ class CAnimatedObject {
     if (update) RecalcState();
   }
   // Unlike SetTime, the keys between the old and the new time are applied with their sounds.
+  // Back in time no key lies between: the walk starts again from the new time, as for SetTime
+  // (else it would interpolate towards a key already passed, or a finished once stays put).
   void MoveTime(int time, bool update) {
     if (m_Keys.empty()) return;
     SetTimerTime(time);
+    if (m_LastTime != -1 && time < m_LastTime) m_LastTime = Before(time);
     if (update) RecalcState();
   }
   void UpdateState() {

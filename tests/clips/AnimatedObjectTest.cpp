@@ -82,6 +82,23 @@ TEST_F(AnimatedObjectTest, OnceAppliesOnlyTheKeysOfTheLastMomentsAfterAJump) {
   EXPECT_FLOAT_EQ(object.x, 3);
 }
 
+TEST_F(AnimatedObjectTest, MovingTheTimeBackShowsTheStateAtTheNewTime) {
+  object.Key(0, 0, true);
+  object.Key(1000, 100, true);
+  object.Key(2000, 300, false);
+  object.Play();
+  Run(94, 16);  // 1504 ms, between the keys at 1000 and 2000
+  object.MoveTime(500, true);
+  EXPECT_FLOAT_EQ(object.x, 50) << "halfway from the key at 0 to the one at 1000, not beyond either";
+  Run(200, 16);  // past the end of the once animation
+  EXPECT_FLOAT_EQ(object.x, 300);
+  object.MoveTime(500, true);
+  EXPECT_FLOAT_EQ(object.x, 50);
+  object.keys.clear();
+  Run(33, 16);  // 1028 ms: the animation runs on from there
+  EXPECT_EQ(object.keys, (std::vector<int>{1000}));
+}
+
 TEST_F(AnimatedObjectTest, AFarJumpInALoopCostsOnePass) {
   object.Key(0, 0, false);
   object.Key(2, 1, false);
