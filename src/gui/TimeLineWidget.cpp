@@ -399,8 +399,9 @@ void CTimeLineWidget::PrepareGroup(CAnimationBarWidget& leaderRow, CKeyPointWidg
     if (!members.empty()) m_Group.emplace_back(&row, std::move(members));
   }
   if (smallestGap >= 0) leaderRow.SelectKeyPoint(&leader, true, leaderFrame - smallestGap, nullptr);
-  // The last member may go no further than the last frame.
-  leaderRow.LimitRight(m_TotalFrames - farthest);
+  // The last member may go no further than the last frame; one that a script put beyond it
+  // keeps the group from going right, rather than pulling the leader left at the first move.
+  leaderRow.LimitRight(std::max(m_TotalFrames - farthest, leaderFrame + 1));
 }
 
 void CTimeLineWidget::OnChildAction(const std::wstring& action, CWidget* sender) {

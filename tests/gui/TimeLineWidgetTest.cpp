@@ -271,6 +271,15 @@ TEST_F(TimeLineTest, AGroupDragKeepsEveryKeyPointInsideTheLine) {
   DragKeyPoint(own, 27, last, TL::ControlPressed);  // its own row alone: up to last - 2 + 2
   EXPECT_NE(own.GetKeyPointByFrame(29), nullptr);
   EXPECT_NE(own.GetKeyPointByFrame(last), nullptr);
+
+  // A member already beyond the end: the group cannot go right, and still goes left.
+  TL::CAnimationBarWidget& beyond = Row({10, 40, last + 50});
+  DragKeyPoint(beyond, 40, 60, TL::ControlPressed);
+  EXPECT_NE(beyond.GetKeyPointByFrame(40), nullptr) << "dragged right, it stays";
+  EXPECT_NE(beyond.GetKeyPointByFrame(last + 50), nullptr);
+  DragKeyPoint(beyond, 40, 30, TL::ControlPressed);
+  EXPECT_NE(beyond.GetKeyPointByFrame(30), nullptr);
+  EXPECT_NE(beyond.GetKeyPointByFrame(last + 40), nullptr);
 }
 
 TEST_F(TimeLineTest, SelectingASpanDeselectsOtherRows) {
