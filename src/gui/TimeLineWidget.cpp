@@ -91,7 +91,8 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& node, const core::CSettin
   if (pixelsPerFrame > 0) {
     m_PixelsPerFrame = pixelsPerFrame;
   } else {
-    GetLog().LogFormat(core::Error, L"Time line \"%s\": step_line must be above 0", GetId());
+    // The widget's own id is read later, with the base keys.
+    GetLog().LogFormat(core::Error, L"Time line \"%s\": step_line must be above 0", node.GetString(L"id"));
   }
   ReadIntValue(node, L"frames_per_second", m_FramesPerSecond);
   if (m_FramesPerSecond <= 0) m_FramesPerSecond = kDefaultFramesPerSecond;

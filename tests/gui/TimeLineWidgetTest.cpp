@@ -142,12 +142,13 @@ TEST_F(TimeLineTest, LoadReadsTheDefinitionAndLaysOutThePanels) {
   EXPECT_FALSE(again({{L"draggable", L"True"}})->IsDraggable()) << "only the exact text true";
   std::string log;
   log = CaptureLog([&] {
-    const auto broken = again({{L"length", L"ten"}, {L"step_line", L"nan"}});
+    const auto broken = again({{L"id", L"line"}, {L"length", L"ten"}, {L"step_line", L"0"}});
     EXPECT_EQ(broken->GetTotalFrames(), 0);
     EXPECT_EQ(broken->GetPixelsPerFrame(), 5.0f);
     EXPECT_EQ(broken->AddAnimationBar(L"row", 0), nullptr) << "no panels: no rows";
   });
   EXPECT_NE(log.find("panel_animation_bar"), std::string::npos);
+  EXPECT_NE(log.find("Time line \"line\": step_line"), std::string::npos) << log;
 }
 
 TEST_F(TimeLineTest, RowsStackUnderEachOther) {
