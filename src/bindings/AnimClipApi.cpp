@@ -197,11 +197,14 @@ const corvane::Doc kClipObjectDocs[] = {
     {"SetAnimationType GetAnimationType", "once, loop or ping-pong (AnimationType...)"},
     {"SetAnimationDirection GetAnimationDirection", "forward or backward (AnimationDirection...)"},
     {"SetTime",
-     "(time, update): puts the animation at a time in milliseconds, without the keys' sounds; with update a"
-     " stopped object shows its state at that time, while a playing or paused one takes the keys before that"
-     " time as passed without showing them: it moves only on an interpolation from the last of them, and"
-     " otherwise keeps its picture until the next key (a once animation set past its end keeps it)"},
-    {"MoveTime", "(time, update): moves the animation to a time, applying the keys in between with their sounds"},
+     "(time, update): puts the animation at a time in milliseconds, without the sounds of the keys before it;"
+     " with update a stopped object shows its state at that time, while a playing or paused one takes the keys"
+     " before that time as passed without showing them (a key at exactly that time is applied, with its"
+     " sound): it moves only on an interpolation from the last of them, and otherwise keeps its picture until"
+     " the next key (a once animation set past its end keeps it)"},
+    {"MoveTime",
+     "(time, update): moves the animation to a time, applying the keys in between with their sounds; moved"
+     " back, it starts again from that time, as SetTime does"},
     {"GetTime", "the animation's time in milliseconds"},
     {"GetPeriodTime", "the time of the last key: one pass of the animation (twice that for ping-pong)"},
     {"InsertKeyState", "(time, interpolate, state, update): adds a key; false when one has that time"},
