@@ -253,7 +253,7 @@ void CClipObject::Save(CXmlElement& parent) const {
   for (const auto& [time, id] : m_Sounds) {
     CXmlElement sound(element, "sd");
     sound.Attr("k", time);
-    sound.Attr("id", id);
+    sound.Attr("id", XmlEscapeAnsi(id));
   }
 }
 
@@ -273,7 +273,9 @@ void CClipObject::SaveKeyStates(CXmlElement& element) const {
 }
 
 void CClipObject::SaveProperties(CXmlElement& element) const {
-  element.Attr("id", m_Id);
+  // The writer puts narrow texts out as they stand: ids are escaped so that one holding an
+  // "&" or a quote reads back as it was.
+  element.Attr("id", XmlEscapeAnsi(m_Id));
   element.Attr("snap", m_Snap);
   element.WriteAttribute("p", GetPos());
   element.Attr("py", FormatPoly4(GetPoly()));
@@ -285,7 +287,7 @@ void CClipObject::SaveProperties(CXmlElement& element) const {
   element.Attr("ad", static_cast<int>(GetAnimationDirection()));
   element.Attr("uflags", m_UserFlags);
   element.Attr("vis", m_Visible);
-  if (m_Path) element.Attr("path", m_Path->GetId());
+  if (m_Path) element.Attr("path", XmlEscapeAnsi(m_Path->GetId()));
 }
 
 }  // namespace tarn::misc::anim

@@ -64,7 +64,7 @@ void CClipViewObject::Load(const core::CSettingsGroup& element, const LoadPathHe
 }
 
 void CClipViewObject::SaveProperties(CXmlElement& element) const {
-  element.Attr("clip_id", m_ClipId);
+  element.Attr("clip_id", XmlEscapeAnsi(m_ClipId));
   CClipObject::SaveProperties(element);
 }
 

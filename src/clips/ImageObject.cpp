@@ -92,7 +92,7 @@ void CImageObject::Load(const core::CSettingsGroup& element, const LoadPathHelpe
 
 void CImageObject::SaveProperties(CXmlElement& element) const {
   CClipObject::SaveProperties(element);
-  element.Attr("i_id", m_ImageId);
+  element.Attr("i_id", XmlEscapeAnsi(m_ImageId));
 }
 
 void CImageObject::Play() {

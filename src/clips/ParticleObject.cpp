@@ -195,7 +195,7 @@ void CParticleObject::Load(const core::CSettingsGroup& element, const LoadPathHe
 
 void CParticleObject::SaveProperties(CXmlElement& element) const {
   CClipObject::SaveProperties(element);
-  element.Attr("p_id", m_ParticleId);
+  element.Attr("p_id", XmlEscapeAnsi(m_ParticleId));
   element.Attr("fix_emit", m_FixEmitter);
   element.Attr("adv_time", m_AdvanceTime);
   element.Attr("scale", m_ScaleParticles);

@@ -227,8 +227,8 @@ void CTextObject::SaveProperties(CXmlElement& element) const {
   CClipObject::SaveProperties(element);
   element.Attr("tx", m_InitialText);
   element.Attr("tx_fl", static_cast<int>(m_TextFlags));
-  element.Attr("ft", GetFontId());
-  element.Attr("bk", m_BackImageId);
+  element.Attr("ft", XmlEscapeAnsi(GetFontId()));
+  element.Attr("bk", XmlEscapeAnsi(m_BackImageId));
   element.WriteAttribute("bk_c", m_BackColor);
   element.Attr("bnd", FormatFloatRect(m_Bound));
   element.Attr("ins", FormatInsets(m_Insets.Left, m_Insets.Top, m_Insets.Right, m_Insets.Bottom));

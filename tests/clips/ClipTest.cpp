@@ -101,6 +101,32 @@ TEST_F(ClipTest, SavedObjectsLoadBackToTheSameDefinition) {
   EXPECT_NE(first.find("<path closed=\"1\" >"), std::string::npos) << first;
 }
 
+TEST_F(ClipTest, IdsHoldingMarkupCharactersLoadBackUnchanged) {
+  CClip clip;
+  clip.Load(Parse(R"(<Clip id="demo">
+  <path id="a&amp;b" p="0 0"><path closed="0"/></path>
+  <image id="Tom &amp; &quot;Jerry&quot;" vis="true" i_id="x&amp;y" snap="true" path="a&amp;b">
+    <kp t="0"/><sd k="5" id="say &quot;hi&quot;"/>
+  </image>
+  <text id="t" vis="true" bk="b&amp;k"/>
+  <clip id="c" vis="true" clip_id="c&amp;d"/>
+  <particle id="p" vis="true" p_id="p&amp;q"/>
+</Clip>)"));
+  const std::string saved = Saved(clip);
+  CClip again;
+  again.Load(Parse(saved.substr(saved.find("<Clip"))));
+  const auto* image = dynamic_cast<const CImageObject*>(again.FindObject("Tom & \"Jerry\""));
+  ASSERT_NE(image, nullptr) << saved;
+  EXPECT_EQ(image->GetImageId(), "x&y");
+  EXPECT_EQ(image->GetSound(5), "say \"hi\"");
+  ASSERT_NE(image->GetPath(), nullptr) << saved;
+  EXPECT_EQ(image->GetPath()->GetId(), "a&b");
+  EXPECT_EQ(dynamic_cast<const CTextObject*>(again.FindObject("t"))->GetBackImageId(), "b&k");
+  EXPECT_EQ(dynamic_cast<const CClipViewObject*>(again.FindObject("c"))->GetClipId(), "c&d");
+  EXPECT_EQ(dynamic_cast<const CParticleObject*>(again.FindObject("p"))->GetParticleId(), "p&q");
+  EXPECT_EQ(Saved(again), saved);
+}
+
 TEST_F(ClipTest, ResetDecidesWhetherThePlacementStays) {
   CClip clip;
   clip.Load(Parse(kDemo));
