@@ -304,7 +304,20 @@ class Reader {
     return Step::Reject;
   }
 
+  // An editor's "Unicode" is UTF-16, whose declaration the reader cannot see: a zero byte
+  // stands beside every character.
+  bool IsUtf16() const {
+    const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(m_Begin[i]); };
+    if (m_End - m_Begin < 2) return false;
+    return (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF) || byte(0) == 0 ||
+           byte(1) == 0;
+  }
+
   bool ReadDeclaration() {
+    if (IsUtf16()) {
+      m_Reason = "it is saved as UTF-16: save it as UTF-8";
+      return false;
+    }
     m_Reason = "it does not begin with an XML declaration (<?xml version=\"1.0\"?>)";
     const char* close = Find(m_Pos, m_End, '>');
     if (!close) return false;

@@ -123,6 +123,8 @@ TEST(SettingsXmlReader, RejectsWhatItCannotReadSaysWhereAndWhyAndKeepsWhatCameBe
   } cases[] = {
       {"no tag end", "<?xml version", 1, "it does not begin with an XML declaration", ""},
       {"no xml in declaration", "<?XML?><a/>", 1, "it does not begin with an XML declaration", ""},
+      {"UTF-16", std::string("\xFF\xFE<\0?\0x\0m\0l\0?\0>\0<\0a\0/\0>\0", 24), 1, "it is saved as UTF-16", ""},
+      {"UTF-16 without a byte-order mark", std::string("<\0?\0x\0m\0l\0?\0>\0", 14), 1, "it is saved as UTF-16", ""},
       {"ends after <", u + "<a/><", 2, unfinished, "a{}"},
       {"ends in an element name", u + "<abc", 2, unfinished, ""},
       {"ends in attributes", u + "<a x=\"1\" ", 2, unfinished, "a{x=1}"},
