@@ -1,6 +1,7 @@
 #include "core/SettingsGroup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 
@@ -309,7 +310,14 @@ unsigned CSettingsGroup::GetUnsigned(std::wstring_view name) const {
   return LexicalValue<unsigned>(name, GetValue(name));
 }
 
-float CSettingsGroup::GetFloat(std::wstring_view name) const { return LexicalValue<float>(name, GetValue(name)); }
+float CSettingsGroup::GetFloat(std::wstring_view name) const {
+  const std::wstring& text = GetValue(name);
+  const float value = LexicalValue<float>(name, text);
+  // The conversion also takes "nan" and "inf", which no setting can use: they are no number
+  // either, as a value too large for a float is not.
+  if (!std::isfinite(value)) throw CNotANumber(name, text);
+  return value;
+}
 
 void CSettingsGroup::ReadInt(std::wstring_view name, int& target) const {
   if (IsValue(name)) target = GetInt(name);

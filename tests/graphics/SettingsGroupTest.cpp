@@ -112,6 +112,8 @@ TEST(SettingsGroupValues, TypedReads) {
                             {L"True", L"True"},
                             {L"true", L"true"},
                             {L"f", L"2.5"},
+                            {L"nan", L"nan"},
+                            {L"inf", L"-infinity"},
                             {L"e", L"\u00e9"}}) {
     g.AddValue(name, text);
   }
@@ -121,6 +123,8 @@ TEST(SettingsGroupValues, TypedReads) {
   EXPECT_EQ(g.GetUnsigned(L"twelve"), 12u);
   EXPECT_THROW(g.GetInt(L"bad"), boost::bad_lexical_cast);
   EXPECT_THROW(g.GetFloat(L"bad"), boost::bad_lexical_cast);
+  EXPECT_THROW(g.GetFloat(L"nan"), boost::bad_lexical_cast);
+  EXPECT_THROW(g.GetFloat(L"inf"), boost::bad_lexical_cast);
   // The error names the value and its text, for the log line or script error that shows it.
   try {
     g.GetUnsigned(L"bad");
