@@ -175,8 +175,12 @@ class Reader {
     }
   }
 
-  // Where the markup being read when the document was rejected began, and why.
-  SettingsXmlError Error() { return {LineAt(m_Markup), m_Reason}; }
+  // Where the markup being read when the document was rejected began, and why; or, after a
+  // byte that is no UTF-8 hid a closing quote, that byte, which misled the reading from there.
+  SettingsXmlError Error() {
+    if (m_FirstHidingByte) return {LineAt(m_FirstHidingByte), kHiddenQuote};
+    return {LineAt(m_Markup), m_Reason};
+  }
 
   // Counts the notes that did not fit.
   void FinishNotes() {
@@ -265,6 +269,16 @@ class Reader {
     }
   }
 
+  void NoteHiddenQuote(std::string_view attribute) {
+    if (!m_HidingByte || !Keep(m_HidingByte)) return;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(*m_HidingByte);
+    Note(m_HidingByte, "the value of the attribute " + std::string(attribute) + " of " + ElementName(m_Depth) +
+                           " holds the byte 0x" + kHex[byte >> 4] + kHex[byte & 0xF] +
+                           ", which is no UTF-8 and takes the quote after it into its character, so the value runs "
+                           "on: the file is probably saved in another code page; save it as UTF-8");
+  }
+
   void NoteValueOverMarkup(std::string_view attribute, const char* value) {
     if (!m_LessInValue || !Keep(value)) return;
     Note(value, "the value of the attribute " + std::string(attribute) + " of " + ElementName(m_Depth) +
@@ -298,6 +312,9 @@ class Reader {
   }
 
   static constexpr const char* kUnfinished = "the file ends inside this markup";
+  static constexpr const char* kHiddenQuote =
+      "a byte here that is no UTF-8 takes the quote after it into its character, and the markup from there on "
+      "is misread until the reading fails: the file is probably saved in another code page; save it as UTF-8";
 
   Step Reject(const char* reason) {
     m_Reason = reason;
@@ -400,6 +417,7 @@ class Reader {
     const char* value = ++m_Pos;
     bool entities = false;
     if (!SkipValue(quote, entities)) return false;
+    NoteHiddenQuote(std::string_view(name, nameLength));
     NoteValueOverMarkup(std::string_view(name, nameLength), value);
     std::string_view text(value, static_cast<std::size_t>(m_Pos - value));
     ++m_Pos;  // the closing quote
@@ -423,6 +441,7 @@ class Reader {
     const std::array<bool, 256>& stops = m_Utf8 ? kValueStopUtf8 : kValueStopAnsi;
     const char* p = m_Pos;
     m_LessInValue = false;
+    m_HidingByte = nullptr;
     for (;;) {
       p = SkipPlainValueBlocks(p, m_End, m_Utf8);
       p = ScanTo(p, m_End, [&stops](char c) { return stops[static_cast<unsigned char>(c)]; });
@@ -435,11 +454,23 @@ class Reader {
       entities = entities || c == '&';
       m_LessInValue = m_LessInValue || c == '<';
       const std::size_t step = SequenceLength(c);
+      FindHiddenQuote(p, std::min(step, static_cast<std::size_t>(m_End - p)), quote);
       if (static_cast<std::size_t>(m_End - p) < step) break;
       p += step;
     }
     m_Pos = p;
     return false;
+  }
+
+  // A lead byte whose sequence is no UTF-8 (text in another code page, in a file that says it
+  // is UTF-8) still takes its bytes, and one of them may be the value's closing quote.
+  void FindHiddenQuote(const char* lead, std::size_t length, char quote) {
+    for (std::size_t i = 1; i < length; ++i) {
+      if (lead[i] != quote) continue;
+      if (!m_HidingByte) m_HidingByte = lead;
+      if (!m_FirstHidingByte) m_FirstHidingByte = lead;
+      return;
+    }
   }
 
   const char* const m_Begin;
@@ -452,6 +483,8 @@ class Reader {
   const SettingsXmlAttributeCallback m_OnAttribute;
   bool m_Utf8 = false;
   bool m_LessInValue = false;  // the value scanned last holds a "<"
+  const char* m_HidingByte = nullptr;       // in the value scanned last, the first byte that hid its quote
+  const char* m_FirstHidingByte = nullptr;  // the same, in the whole document
   int m_Depth = 0;
   std::array<SettingsXmlElement, kSettingsXmlMaxDepth> m_Stack;
   std::array<const char*, kSettingsXmlMaxDepth> m_Starts{};  // the "<" of each open element

@@ -137,6 +137,10 @@ TEST(SettingsXmlReader, RejectsWhatItCannotReadSaysWhereAndWhyAndKeepsWhatCameBe
       {"too deep", deeper, 2, "elements nest too deeply here", nested64},
       {"named_object at the top", u + "<named_object name=\"n\"><a/></named_object>", 2, refused, ""},
       {"named_object in named_object", u + "<a><named_object><named_object/></named_object></a>", 2, refused, "a{}"},
+      // Text in another code page, in a file that says it is UTF-8: the byte that hid a quote is
+      // what misled the reading.
+      {"a byte that is no UTF-8 hides a quote", u + "<a/>\n<b t=\"caf\xE9\" x=\"1\"/>\n", 3,
+       "a byte here that is no UTF-8 takes the quote after it", "a{}b{t=caf\xEF\xBF\xBD\" x=}"},
   };
   for (const auto& [what, document, line, reason, kept] : cases) {
     CSettings tree;
@@ -187,6 +191,11 @@ TEST(SettingsXmlReader, SaysWhereItReadAroundBrokenMarkup) {
         "&#xHH; (two upper-case hexadecimal digits): those six bytes are read as one character",
         "3: the value of the attribute v of <a> holds \"&nbsp\u00e9\", which is no entity and no reference of the form "
         "&#xHH; (two upper-case hexadecimal digits): those six bytes are read as one character"}},
+      {"a byte that is no UTF-8 hides a quote", u + "<a t=\"caf\xE9\" u=\"\xE9\"/>",
+       {"2: the value of the attribute t of <a> holds the byte 0xE9, which is no UTF-8 and takes the quote after "
+        "it into its character, so the value runs on: the file is probably saved in another code page; save it "
+        "as UTF-8",
+        "2: the text '\xE9\"' in <a> is no attribute and is skipped"}},
       {"a slash that closes nothing", u + "<a/>\n<b / >\n<c/>",
        {"3: a \"/\" in <b> is not followed by \">\": the reading stops here, and the rest of the file is not read"}},
   };
