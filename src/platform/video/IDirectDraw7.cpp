@@ -20,7 +20,9 @@ constexpr DWORD kMaxSurfaceSide = 16384;
 PixelFormat FormatOfDepth(DWORD bits) { return bits == 16 ? PixelFormat::R5G6B5 : PixelFormat::X8R8G8B8; }
 
 // Every size once per depth: the SDL display's modes when SDL video runs, otherwise the
-// headless list.
+// headless list. SDL lists the largest mode first, and each is taken in 32 and then 16 bits; the
+// list is turned round, so that its last mode (what a full-screen request for a size the display
+// lacks gets) is the largest in 32 bits.
 std::vector<DisplayMode> CurrentModes() {
   std::vector<DisplayMode> modes;
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetNumVideoDisplays() > 0) {
@@ -34,7 +36,8 @@ std::vector<DisplayMode> CurrentModes() {
       }
     }
   }
-  if (modes.empty()) modes = HeadlessDisplayModes();
+  const bool fromSdl = !modes.empty();
+  if (!fromSdl) modes = HeadlessDisplayModes();
   std::vector<DisplayMode> unique;
   for (const DisplayMode& mode : modes) {
     const bool seen = std::any_of(unique.begin(), unique.end(), [&mode](const DisplayMode& other) {
@@ -42,6 +45,7 @@ std::vector<DisplayMode> CurrentModes() {
     });
     if (!seen) unique.push_back(mode);
   }
+  if (fromSdl) std::reverse(unique.begin(), unique.end());
   return unique;
 }
 

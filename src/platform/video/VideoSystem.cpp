@@ -51,10 +51,11 @@ std::vector<DisplayMode> ParseModes(const char* text) {
 std::vector<DisplayMode> DefaultModes() {
   std::vector<DisplayMode> modes = ParseModes(ReadSwitch(Switch::DisplayModes));
   if (!modes.empty()) return modes;
+  // From the smallest to the largest, each in 16 and then 32 bits, as a display's modes are offered.
   for (auto [w, h] : {std::pair{800u, 600u}, {1024u, 768u}, {1280u, 720u}, {1280u, 800u}, {1280u, 1024u},
                       {1920u, 1080u}}) {
-    modes.push_back({w, h, 32, 60});
     modes.push_back({w, h, 16, 60});
+    modes.push_back({w, h, 32, 60});
   }
   return modes;
 }

@@ -39,7 +39,11 @@ TEST_F(DisplayTest, HeadlessModesDropRefreshDuplicatesAndAreNeverEmpty) {
   EXPECT_EQ(modes[1].bitsPerPixel, 16u);
   EXPECT_EQ(modes[2].width, 640u);
   SetHeadlessDisplayModes({});
-  EXPECT_FALSE(Enumerate(dd_).empty());
+  const std::vector<DisplayMode> defaults = Enumerate(dd_);
+  ASSERT_FALSE(defaults.empty());
+  // A full-screen request for a size not listed takes the last mode: the largest, in 32 bits.
+  EXPECT_EQ(defaults.back().width, 1920u);
+  EXPECT_EQ(defaults.back().bitsPerPixel, 32u);
 }
 
 TEST_F(DisplayTest, ErrorNamesAreSymbolic) {

@@ -1,6 +1,9 @@
 // Presentation into a real SDL window (SDL's off-screen video driver, so no display is needed).
 #include <SDL.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "VideoFixture.h"
 
 namespace tarn::platform::video::test {
@@ -31,6 +34,24 @@ HRESULT CountModes(DDSURFACEDESC2* mode, void* count) {
   EXPECT_TRUE(mode->ddpfPixelFormat.dwRGBBitCount == 16 || mode->ddpfPixelFormat.dwRGBBitCount == 32);
   ++*static_cast<int*>(count);
   return DDENUMRET_OK;
+}
+
+HRESULT KeepMode(DDSURFACEDESC2* mode, void* modes) {
+  static_cast<std::vector<DDSURFACEDESC2>*>(modes)->push_back(*mode);
+  return DDENUMRET_OK;
+}
+
+// A full-screen request for a size the display lacks takes the last mode offered: it is the
+// display's largest, in 32 bits, not a 16-bit one.
+TEST_F(WindowTest, TheDisplaysModesEndWithItsLargestIn32Bits) {
+  std::vector<DDSURFACEDESC2> modes;
+  ASSERT_EQ(dd_->EnumDisplayModes(0, nullptr, &modes, KeepMode), DD_OK);
+  ASSERT_FALSE(modes.empty());
+  const DDSURFACEDESC2& last = modes.back();
+  EXPECT_EQ(last.ddpfPixelFormat.dwRGBBitCount, 32u);
+  for (const DDSURFACEDESC2& mode : modes) {
+    EXPECT_LE(std::uint64_t{mode.dwWidth} * mode.dwHeight, std::uint64_t{last.dwWidth} * last.dwHeight);
+  }
 }
 
 TEST_F(WindowTest, PresentsWindowedAndFullScreenOnTheDesktop) {
