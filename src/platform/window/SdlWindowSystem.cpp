@@ -103,6 +103,11 @@ bool CSdlWindowSystem::GetCursorPos(POINT& point) const {
   return true;
 }
 
+void CSdlWindowSystem::SetCursorPos(int x, int y) {
+  CWindowSystem::SetCursorPos(x, y);
+  SDL_WarpMouseGlobal(x, y);
+}
+
 bool CSdlWindowSystem::ClipCursor(const RECT* rect) {
   CWindowSystem::ClipCursor(rect);
   for (const auto& window : Windows()) {

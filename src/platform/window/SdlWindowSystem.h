@@ -19,6 +19,7 @@ class CSdlWindowSystem : public CWindowSystem {
   RECT GetWorkArea() const override;
   DisplayModeInfo GetDesktopMode() const override;
   bool GetCursorPos(POINT& point) const override;
+  void SetCursorPos(int x, int y) override;
   bool ClipCursor(const RECT* rect) override;
 
  protected:

@@ -216,6 +216,8 @@ bool CWindowSystem::GetCursorPos(POINT& point) const {
   return true;
 }
 
+void CWindowSystem::SetCursorPos(int x, int y) { m_Cursor = {x, y}; }
+
 bool CWindowSystem::ClipCursor(const RECT* rect) {
   if (rect != nullptr) {
     m_CursorClip = *rect;

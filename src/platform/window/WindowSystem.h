@@ -78,6 +78,8 @@ class CWindowSystem {
   virtual RECT GetWorkArea() const;
   virtual DisplayModeInfo GetDesktopMode() const;
   virtual bool GetCursorPos(POINT& point) const;
+  // Moves the pointer to a point of the screen.
+  virtual void SetCursorPos(int x, int y);
   // Confines the pointer to rect (screen coordinates); null releases it.
   virtual bool ClipCursor(const RECT* rect);
   std::optional<RECT> GetCursorClip() const;
@@ -99,7 +101,6 @@ class CWindowSystem {
   // Headless controls for tests.
   void SetWorkArea(const RECT& area) { m_WorkArea = area; }
   void SetDesktopMode(const DisplayModeInfo& mode) { m_DesktopMode = mode; }
-  void SetCursorPos(int x, int y) { m_Cursor = {x, y}; }
 
  protected:
   WindowObject* Find(HWND window) const;

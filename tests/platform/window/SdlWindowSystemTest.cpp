@@ -92,6 +92,35 @@ bool PointerAfterMoveAndResize(const std::string& display, std::FILE* out) {
   return true;
 }
 
+// On the display: the program puts the pointer on a point of its window (as full screen keeps it
+// on the game area); the window hears the pointer arrive there. False when it never does.
+bool PointerPutByTheProgram(const std::string& display) {
+  setenv("DISPLAY", display.c_str(), 1);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  std::unique_ptr<CSdlWindowSystem> windows = CSdlWindowSystem::Create();
+  if (!windows || !windows->RegisterClass(L"Test", &Ignore, 0)) return false;
+  const HWND window = windows->CreateWindow(L"Test", L"pointer", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300);
+  if (window == nullptr) return false;
+  SDL_WarpMouseGlobal(10, 10);
+  windows->SetCursorPos(300, 250);
+  return PumpUntil(*windows, [](const MSG& message) {
+    return message.message == WM_MOUSEMOVE && message.lParam == MakeLParam(200, 150);
+  });
+}
+
+TEST(SdlWindowSystemTest, ThePointerGoesWhereTheProgramPutsIt) {
+  if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
+  tarn::test::VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  // SDL keeps its connections to the display for the whole process: the window lives in a child.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(PointerPutByTheProgram(display.Name()) ? 0 : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window never heard the pointer arrive";
+}
+
 TEST(SdlWindowSystemTest, AWindowMovedAndResizedUnderAStillPointerHearsWhereThePointerIsNow) {
   if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
   tarn::test::VirtualDisplay display("1280x1024x24");
