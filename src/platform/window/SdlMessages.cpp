@@ -152,8 +152,8 @@ WPARAM ControlCharacter(SDL_Keycode key) {
   }
 }
 
-// A window that changed size under a pointer that stood still shows something else under
-// it, which Windows tells the window with a mouse move.
+// A window that changed size or place under a pointer that stood still shows something else
+// under it, which Windows tells the window with a mouse move.
 void PointerAfterResize(const SdlMessageContext& context, std::vector<MSG>& out) {
   if (!context.pointerOverClient) return;
   out.push_back({context.window, WM_MOUSEMOVE, MouseKeyFlags(context), MakeLParam(context.mouseX, context.mouseY)});
@@ -179,6 +179,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, const SdlMessageContext&
       break;
     case SDL_WINDOWEVENT_MOVED:
       out.push_back({hwnd, WM_MOVE, 0, MakeLParam(event.data1, event.data2)});
+      PointerAfterResize(context, out);
       break;
     case SDL_WINDOWEVENT_EXPOSED: out.push_back({hwnd, WM_PAINT, 0, 0}); break;
     default: break;

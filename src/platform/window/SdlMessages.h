@@ -21,8 +21,8 @@ struct SdlMessageContext {
   int mouseY = 0;
   Uint16 modifiers = 0;
   Uint32 buttons = 0;
-  // For a window that changed size: whether the pointer lies over its new client area, at
-  // mouseX and mouseY.
+  // For a window that changed size or place: whether the pointer lies over its new client area,
+  // at mouseX and mouseY.
   bool pointerOverClient = false;
 };
 

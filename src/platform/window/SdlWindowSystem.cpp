@@ -222,22 +222,25 @@ void CSdlWindowSystem::PumpEvents() {
     context.clientY = client.top;
     context.buttons = SDL_GetMouseState(&context.mouseX, &context.mouseY);
     context.modifiers = static_cast<Uint16>(SDL_GetModState());
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
-        window->native != nullptr) {
+    const bool resized = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+    const bool moved = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MOVED;
+    if ((resized || moved) && window->native != nullptr) {
       // The pointer keeps its place on the screen, but not its place in the picture, which is
       // scaled to the new size. SDL knows it where it last moved in the window: a window that
-      // moved too (a new screen mode centres it) has it elsewhere.
+      // moved too (a new screen mode centres it) has it elsewhere. A window manager may tell the
+      // new place after the new size.
       int screenX = 0;
       int screenY = 0;
       int windowX = 0;
       int windowY = 0;
       SDL_GetGlobalMouseState(&screenX, &screenY);
       SDL_GetWindowPosition(Native(*window), &windowX, &windowY);
+      const int width = resized ? event.window.data1 : context.clientWidth;
+      const int height = resized ? event.window.data2 : context.clientHeight;
       context.mouseX = screenX - windowX;
       context.mouseY = screenY - windowY;
       context.pointerOverClient = SDL_GetMouseFocus() == Native(*window) && context.mouseX >= 0 &&
-                                  context.mouseX < event.window.data1 && context.mouseY >= 0 &&
-                                  context.mouseY < event.window.data2;
+                                  context.mouseX < width && context.mouseY >= 0 && context.mouseY < height;
     }
     messages.clear();
     TranslateSdlEvent(event, context, messages);

@@ -200,6 +200,19 @@ TEST(SdlMessagesTest, AWindowResizedUnderThePointerHearsThatThePointerMoved) {
   // Without the pointer over it, the window hears only of its new size.
   context.pointerOverClient = false;
   EXPECT_EQ(Translate(resized, context).size(), 1u);
+  // A window that only moved hears it too: a window manager may tell the new place of a window
+  // after its new size.
+  context.pointerOverClient = true;
+  SDL_Event moved{};
+  moved.type = SDL_WINDOWEVENT;
+  moved.window.event = SDL_WINDOWEVENT_MOVED;
+  moved.window.data1 = 129;
+  moved.window.data2 = 160;
+  const auto afterMove = Translate(moved, context);
+  ASSERT_EQ(afterMove.size(), 2u);
+  EXPECT_EQ(afterMove[0].message, WM_MOVE);
+  EXPECT_EQ(afterMove[1].message, WM_MOUSEMOVE);
+  EXPECT_EQ(afterMove[1].lParam, MakeLParam(10, 20));
 }
 
 }  // namespace
