@@ -133,15 +133,18 @@ CLevelObjectTable::CLevelObjectTable(const CLevel& level) {
 
 void CLevelObjectTable::Add(const boost::intrusive_ptr<CBaseSceneObject>& object) {
   const std::size_t index = m_Entries.size();
-  m_Entries.push_back({object, nullptr});
-  m_IdOfIndex.emplace_back();
+  AddEntry(object, nullptr);
   if (index < kNoHintIndex && m_Index.emplace(object->GetId(), static_cast<std::uint16_t>(index)).second)
     m_IdOfIndex[index] = object->GetId();
   if (object->GetType() != CBaseSceneObject::GroupType) return;
-  for (const auto& child : static_cast<const CSceneGroup&>(*object).GetChildList()) {
-    m_Entries.push_back({child, object.get()});
-    m_IdOfIndex.emplace_back();
-  }
+  for (const auto& child : static_cast<const CSceneGroup&>(*object).GetChildList()) AddEntry(child, object.get());
+}
+
+void CLevelObjectTable::AddEntry(const boost::intrusive_ptr<CBaseSceneObject>& object, const CBaseSceneObject* group) {
+  if (m_Entries.size() < kNoHintIndex)
+    m_IndexOfObject.emplace(object.get(), static_cast<std::uint16_t>(m_Entries.size()));
+  m_Entries.push_back({object, group});
+  m_IdOfIndex.emplace_back();
 }
 
 std::uint8_t CLevelObjectTable::GetSceneBit(const std::wstring& sceneId) const {
@@ -169,8 +172,12 @@ void CLevelObjectTable::Capture(const CObjectsBox& box, std::uint8_t sceneMask, 
     state.Bytes[i] = byte;
   }
   for (auto it = box.GetObjects(); !it.IsEnd(); it.Next()) {
-    if (!it.Get().Item) continue;
-    const std::uint16_t index = FindIndex(it.Get().Item->GetId());
+    const CBaseSceneObject* item = it.Get().Item.get();
+    if (!item) continue;
+    // The object's own byte where the table has it, so that a member of a group or the second
+    // of two objects with one id comes back into the box; else the byte its id names.
+    const auto own = m_IndexOfObject.find(item);
+    const std::uint16_t index = own != m_IndexOfObject.end() ? own->second : FindIndex(item->GetId());
     if (index < state.Bytes.size()) state.Bytes[index] |= kInBoxBit;
   }
 }

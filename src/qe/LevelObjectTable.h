@@ -76,10 +76,12 @@ class CLevelObjectTable {
 
  private:
   void Add(const boost::intrusive_ptr<CBaseSceneObject>& object);
+  void AddEntry(const boost::intrusive_ptr<CBaseSceneObject>& object, const CBaseSceneObject* group);
 
   std::vector<std::wstring> m_SceneIds;
   std::vector<Entry> m_Entries;
   std::unordered_map<std::wstring, std::uint16_t> m_Index{100};
+  std::unordered_map<const CBaseSceneObject*, std::uint16_t> m_IndexOfObject;
   std::vector<std::wstring> m_IdOfIndex;
 };
 

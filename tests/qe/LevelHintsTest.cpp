@@ -21,6 +21,7 @@
 #include "qe/LevelHints.h"
 #include "qe/LevelHintsGenerator.h"
 #include "qe/ObjectsBox.h"
+#include "qe/SceneGroup.h"
 
 namespace qe {
 namespace {
@@ -282,6 +283,30 @@ TEST_F(KeyAndChest, HintFileOfAnotherLevelShapeIsRefused) {
     EXPECT_EQ(hints.GetHintObject(), L"");
   });
   EXPECT_NE(log.find("made for another version of the level"), std::string::npos);
+}
+
+// Things of the box that their ids do not name, a member of a group and the second of two
+// objects with one id, are still the box's after the search, and the hints know the state.
+TEST_F(KeyAndChest, TheSearchGivesBackEveryThingOfTheBox) {
+  boost::intrusive_ptr<CSceneGroup> medal(new CSceneGroup());
+  medal->SetId(L"medal");
+  const Ptr piece(new CImageObject());
+  piece->SetId(L"piece");
+  piece->SetObjectFlags(kRemoved);
+  medal->InsertChild(piece, nullptr);
+  piece->SetParentGroup(medal.get());
+  level.GetSceneById(L"main")->InsertObject(medal, nullptr);
+  AddScene(L"attic", 0);
+  const Ptr otherDecoy = AddObject(L"decoy", L"attic", kRemoved);
+  generator = std::make_unique<CLevelHintsGenerator>(&level, &g_Cursor, &box, &view);
+  box.InsertObject(piece, nullptr);
+  box.InsertObject(otherDecoy, nullptr);
+  ASSERT_TRUE(generator->Generate());
+  std::vector<const CBaseSceneObject*> held;
+  for (auto it = box.GetObjects(); !it.IsEnd(); it.Next()) held.push_back(it.Get().Item.get());
+  EXPECT_EQ(held, (std::vector<const CBaseSceneObject*>{piece.get(), otherDecoy.get()}));
+  EXPECT_EQ(decoy->GetObjectFlags(), 0);
+  EXPECT_EQ(CLevelHints(&level, &box, &view).GetHintObject(), L"key");
 }
 
 TEST_F(HintsTest, ClosingASceneInItsOwnWindowIsAMoveOfItsOwn) {
