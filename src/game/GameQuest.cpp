@@ -19,6 +19,7 @@ CGameQuest::~CGameQuest() = default;
 void CGameQuest::Load(const std::wstring& path) {
   m_Path = path;
   m_Levels.clear();
+  m_LoadedCount = 0;
   m_LevelCount = 0;
   m_Settings = std::make_unique<tarn::core::CSettings>();
   // A missing quest file is logged by the loader; only a broken one is a fault of the game.
@@ -51,23 +52,20 @@ void CGameQuest::WarnOfStrayLevels() const {
 
 qe::CLevel* CGameQuest::GetLevelById(const std::wstring& id) {
   if (!m_Settings) Load();
-  qe::CLevel* freeSlot = nullptr;
-  for (const auto& level : m_Levels) {
-    if (level->GetId().empty()) {
-      freeSlot = level.get();
-      break;
-    }
-    if (level->GetId() == id) return level.get();
-  }
+  // The loaded levels are counted rather than told by their ids: a level of the file may have an
+  // empty id, and its slot must not be taken for a free one and loaded into again.
+  for (std::size_t i = 0; i < m_LoadedCount; ++i)
+    if (m_Levels[i]->GetId() == id) return m_Levels[i].get();
   const tarn::core::CSettingsGroup* group = m_Settings->GetFirstChild().GetChildByAttributeRef(L"level", L"id", id);
   if (!group) return nullptr;
-  if (!freeSlot) {
+  if (m_LoadedCount == m_Levels.size()) {
     tarn::core::ReportAssertion("false", "GameQuest", __LINE__);
     return nullptr;
   }
+  qe::CLevel* slot = m_Levels[m_LoadedCount++].get();
   const qe::CQuestFileScope file(m_Path);
-  freeSlot->Load(group, false);
-  return freeSlot;
+  slot->Load(group, false);
+  return slot;
 }
 
 }  // namespace game

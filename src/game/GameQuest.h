@@ -38,6 +38,7 @@ class CGameQuest {
   std::unique_ptr<tarn::core::CSettings> m_Settings;
   std::wstring m_Path;  // the file m_Settings was read from, for the loaders' log lines
   std::vector<boost::intrusive_ptr<qe::CLevel>> m_Levels;
+  std::size_t m_LoadedCount = 0;  // the levels built so far, at the front of m_Levels
   int m_LevelCount = 0;
 };
 

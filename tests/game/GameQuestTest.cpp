@@ -41,6 +41,25 @@ TEST_F(GameQuestTest, LevelsAreBuiltOnceOnDemandIntoFreeSlots) {
   EXPECT_EQ(quest.GetLevelById(L"b"), b);
 }
 
+// A level whose id is empty is built once, like any other, and keeps its slot: the next level
+// asked for gets a slot of its own rather than that level's scenes as well.
+TEST_F(GameQuestTest, ALevelWithAnEmptyIdIsBuiltOnceInASlotOfItsOwn) {
+  CGameQuest quest;
+  quest.Load(WriteQuest("<Quest><level id=\"\"><scene id=\"x\"><objects/></scene></level>"
+                        "<level id=\"b\"><scene id=\"y\"><objects/></scene></level></Quest>"));
+  qe::CLevel* unnamed = quest.GetLevelById(L"");
+  ASSERT_NE(unnamed, nullptr);
+  EXPECT_EQ(quest.GetLevelById(L""), unnamed);
+  EXPECT_EQ(unnamed->EnumScenes(), 1u);
+  qe::CLevel* b = quest.GetLevelById(L"b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(b, unnamed);
+  EXPECT_EQ(b->EnumScenes(), 1u);
+  EXPECT_NE(b->GetSceneById(L"y"), nullptr);
+  EXPECT_EQ(unnamed->GetId(), L"");
+  EXPECT_EQ(unnamed->EnumScenes(), 1u);
+}
+
 TEST_F(GameQuestTest, AnUnreadableFileGivesAnEmptyQuest) {
   CGameQuest quest;
   quest.Load(tarn::platform::Utf8ToWide((m_Dir / "no_quest.xml").string()));
