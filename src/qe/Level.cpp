@@ -188,12 +188,14 @@ void CLevel::Load(const CSettingsGroup* element, bool lite) {
     element->ReadString(L"sound1", m_Sounds[SoundMovingToABox]);
     element->ReadString(L"sound2", m_Sounds[SoundOpenScene]);
   }
-  for (const CSettingsGroup* child = element->GetChildRef(L"scene", true); child; child = child->GetNextSiblingRef()) {
+  const CSettingsGroup* first = element->GetChildRef(L"scene", true);
+  for (const CSettingsGroup* child = first; child; child = child->GetNextSiblingRef()) {
     boost::intrusive_ptr<CScene> scene(new CScene());
     scene->Load(child, lite);
     scene->SetParentLevel(this);
     m_Scenes.push_back(std::move(scene));
   }
+  if (first) LogElementsLeftOut(*element, *first, L"scene", L"id", L"level \"" + m_Id + L"\"");
   if (!lite && m_Scenes.empty())
     tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, L"%S: level \"%s\" has no <scene>; it shows nothing",
                                    QuestFileName(), m_Id);

@@ -268,11 +268,13 @@ void CScene::Load(const CSettingsGroup* element, bool lite) {
                                    QuestFileName(), tarn::platform::WideToUtf8(m_Id));
   }
   if (const CSettingsGroup* areas = element->GetChildRef(L"areas", true)) {
-    for (const CSettingsGroup* child = areas->GetChildRef(L"area", true); child; child = child->GetNextSiblingRef()) {
+    const CSettingsGroup* first = areas->GetChildRef(L"area", true);
+    for (const CSettingsGroup* child = first; child; child = child->GetNextSiblingRef()) {
       boost::intrusive_ptr<CArea> area(new CArea());
       area->Load(child, lite);
       m_Areas.push_back(area);
     }
+    if (first) LogElementsLeftOut(*areas, *first, L"area", L"id", L"scene \"" + m_Id + L"\"");
   }
   if (!lite) {
     UpdateTotalChildList();

@@ -294,6 +294,35 @@ TEST(QuestFile, MembersAndPointsApartFromTheFirstAreNamed) {
   EXPECT_EQ(static_cast<const CArea&>(*hall->GetAreaList()[0]).EnumPoints(), 2u);
 }
 
+// A level reads the first <scene> below it and the elements beside it after it, and the areas of
+// a scene the same way: a scene or an area lying elsewhere is left out, and named, so that a
+// room or a way into it does not go missing without a word.
+TEST(QuestFile, ScenesAndAreasApartFromTheFirstAreNamed) {
+  TempFolder folder;
+  WriteFile(folder / "quest.xml",
+            "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
+            "<rooms><scene id=\"hall\"><objects/><areas>"
+            "<doors><area id=\"front\"/><area id=\"back\"/></doors><area id=\"side\"/>"
+            "</areas></scene></rooms>\n"
+            "<scene id=\"garden\"><objects/></scene>\n"
+            "</level></Quest>\n");
+  CQuest quest;
+  const std::string log = test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
+  CLevel* level = quest.GetLevelById(L"l1");
+  ASSERT_NE(level, nullptr);
+  const std::string file = (folder / "quest.xml").string();
+  for (const std::string& line :
+       {file + ": level \"l1\": <scene id=\"garden\"> is not beside the first <scene> below it; it is left out",
+        file + ": scene \"hall\": <area id=\"side\"> is not beside the first <area> below it; it is left out"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("\"back\""), std::string::npos) << log;
+
+  ASSERT_EQ(level->EnumScenes(), 1u);
+  const CScene* hall = level->GetSceneById(L"hall");
+  ASSERT_NE(hall, nullptr);
+  EXPECT_EQ(hall->EnumAreas(), 2u);
+}
+
 // Lite mode writes and reads only the play state.
 TEST(QuestFile, LiteSaveAndLoadKeepOnlyThePlayState) {
   TempFolder folder;
