@@ -1,6 +1,7 @@
 #include "qe/Scene.h"
 
 #include <set>
+#include <utility>
 
 #include "app/ResourceManager.h"
 #include "clips/Clip.h"
@@ -46,6 +47,26 @@ void WarnOfSharedIds(const std::wstring& scene, const CScene::ObjectsT& objects,
                                    "%s: scene \"%s\" has more than one object or area with the id \"%s\"; "
                                    "a lookup by that id finds only one of them",
                                    QuestFileName(), tarn::platform::WideToUtf8(scene), tarn::platform::WideToUtf8(id));
+}
+
+unsigned CountBelow(const CSettingsGroup& element, std::wstring_view name) {
+  unsigned count = 0;
+  for (const CSettingsGroup* child = element.GetFirstChildRef(); child; child = child->GetNextSiblingRef())
+    count += (child->GetId() == name ? 1u : 0u) + CountBelow(*child, name);
+  return count;
+}
+
+// A scene reads its first <objects> and its first <areas> alone: what a further one holds (a
+// scene split in two lists) is left out.
+void WarnOfFurtherLists(const CSettingsGroup& element, const std::wstring& scene) {
+  const std::pair<const char*, unsigned> lists[] = {{"objects", element.EnumChildren(L"objects")},
+                                                    {"areas", CountBelow(element, L"areas")}};
+  for (const auto& [name, count] : lists)
+    if (count > 1)
+      tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                     "%s: scene \"%s\" has %u <%s>; only the first is read, and what the others "
+                                     "hold is left out",
+                                     QuestFileName(), tarn::platform::WideToUtf8(scene), count, name);
 }
 
 // An id whose entry failed to load, which its resource list said.
@@ -286,6 +307,7 @@ void CScene::Load(const CSettingsGroup* element, bool lite) {
                                      QuestFileName(), tarn::platform::WideToUtf8(m_Id));
     WarnOfSharedIds(m_Id, m_Objects, m_Areas);
     WarnOfMissingSources(m_Id, m_Childs);
+    WarnOfFurtherLists(*element, m_Id);
   }
 }
 

@@ -323,6 +323,32 @@ TEST(QuestFile, ScenesAndAreasApartFromTheFirstAreNamed) {
   EXPECT_EQ(hall->EnumAreas(), 2u);
 }
 
+// A scene reads its first <objects> and its first <areas>; a scene split over more lists loses
+// what the later ones hold, and says so.
+TEST(QuestFile, FurtherObjectsAndAreasListsOfASceneAreNamed) {
+  TempFolder folder;
+  WriteFile(folder / "quest.xml",
+            "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
+            "<scene id=\"hall\" size=\"10 10\"><objects><object id=\"a\" type=\"image\"/></objects>"
+            "<areas><area id=\"front\"/></areas>"
+            "<objects><object id=\"b\" type=\"image\"/></objects><areas><area id=\"back\"/></areas></scene>\n"
+            "<scene id=\"yard\" size=\"10 10\"><objects/><areas/></scene>\n"
+            "</level></Quest>\n");
+  CQuest quest;
+  const std::string log = test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
+  const std::string file = (folder / "quest.xml").string();
+  for (const char* name : {"objects", "areas"}) {
+    const std::string line = file + ": scene \"hall\" has 2 <" + name +
+                             ">; only the first is read, and what the others hold is left out";
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_EQ(log.find("\"yard\""), std::string::npos) << log;
+  const CScene* hall = quest.GetLevelById(L"l1")->GetSceneById(L"hall");
+  ASSERT_NE(hall, nullptr);
+  EXPECT_EQ(hall->EnumObjects(), 1u);
+  EXPECT_EQ(hall->EnumAreas(), 1u);
+}
+
 // Lite mode writes and reads only the play state.
 TEST(QuestFile, LiteSaveAndLoadKeepOnlyThePlayState) {
   TempFolder folder;
