@@ -49,6 +49,18 @@ const char* const kQuest =
     "<level id=\"l2\"/>\n"
     "</Quest>\n";
 
+// Writes a quest file of the given text into the folder and loads it; the log it gave, each line
+// of which names the file.
+std::string LoadQuestText(const TempFolder& folder, const char* text, CQuest& quest, std::string& file) {
+  WriteFile(folder / "quest.xml", text);
+  file = (folder / "quest.xml").string();
+  return test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
+}
+
+void ExpectLines(const std::string& log, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
 TEST(QuestFile, LoadReadsTheModel) {
   TempFolder folder;
   WriteFile(folder / "quest.xml", kQuest);
@@ -261,27 +273,27 @@ TEST(QuestFile, MistakesThatChangeAShapeOrALookupAreNamed) {
 // missing without a word.
 TEST(QuestFile, MembersAndPointsApartFromTheFirstAreNamed) {
   TempFolder folder;
-  WriteFile(folder / "quest.xml",
-            "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
-            "<scene id=\"hall\"><objects>\n"
-            "<group id=\"lamp\"><states><object id=\"off\" type=\"image\"/></states>"
-            "<object id=\"on\" type=\"image\"/></group>\n"
-            "<group id=\"vase\"><object id=\"whole\" type=\"image\"/><object id=\"broken\" type=\"image\"/></group>\n"
-            "</objects><areas>\n"
-            "<area id=\"door\"><corners><point offset=\"0 0\"/><point offset=\"10 0\"/></corners>"
-            "<point offset=\"10 10\"/><more><point offset=\"0 10\"/></more></area>\n"
-            "</areas></scene>\n"
-            "</level></Quest>\n");
   CQuest quest;
-  const std::string log = test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
+  std::string file;
+  const char* const text =
+      "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
+      "<scene id=\"hall\"><objects>\n"
+      "<group id=\"lamp\"><states><object id=\"off\" type=\"image\"/></states>"
+      "<object id=\"on\" type=\"image\"/></group>\n"
+      "<group id=\"vase\"><object id=\"whole\" type=\"image\"/><object id=\"broken\" type=\"image\"/></group>\n"
+      "</objects><areas>\n"
+      "<area id=\"door\"><corners><point offset=\"0 0\"/><point offset=\"10 0\"/></corners>"
+      "<point offset=\"10 10\"/><more><point offset=\"0 10\"/></more></area>\n"
+      "</areas></scene>\n"
+      "</level></Quest>\n";
+  const std::string log = LoadQuestText(folder, text, quest, file);
   CLevel* level = quest.GetLevelById(L"l1");
   ASSERT_NE(level, nullptr);
-  const std::string file = (folder / "quest.xml").string();
-  for (const std::string& line :
-       {file + ": group \"lamp\": <object id=\"on\"> is not beside the first <object> below it; it is left out",
-        file + ": area \"door\": <point offset=\"10 10\"> is not beside the first <point> below it; it is left out",
-        file + ": area \"door\": <point offset=\"0 10\"> is not beside the first <point> below it; it is left out"})
-    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  ExpectLines(log, {
+      file + ": group \"lamp\": <object id=\"on\"> is not beside the first <object> below it; it is left out",
+      file + ": area \"door\": <point offset=\"10 10\"> is not beside the first <point> below it; it is left out",
+      file + ": area \"door\": <point offset=\"0 10\"> is not beside the first <point> below it; it is left out",
+  });
   EXPECT_EQ(log.find("\"vase\""), std::string::npos) << log;
 
   CScene* hall = level->GetSceneById(L"hall");
@@ -299,22 +311,22 @@ TEST(QuestFile, MembersAndPointsApartFromTheFirstAreNamed) {
 // room or a way into it does not go missing without a word.
 TEST(QuestFile, ScenesAndAreasApartFromTheFirstAreNamed) {
   TempFolder folder;
-  WriteFile(folder / "quest.xml",
-            "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
-            "<rooms><scene id=\"hall\"><objects/><areas>"
-            "<doors><area id=\"front\"/><area id=\"back\"/></doors><area id=\"side\"/>"
-            "</areas></scene></rooms>\n"
-            "<scene id=\"garden\"><objects/></scene>\n"
-            "</level></Quest>\n");
   CQuest quest;
-  const std::string log = test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
+  std::string file;
+  const char* const text =
+      "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
+      "<rooms><scene id=\"hall\"><objects/><areas>"
+      "<doors><area id=\"front\"/><area id=\"back\"/></doors><area id=\"side\"/>"
+      "</areas></scene></rooms>\n"
+      "<scene id=\"garden\"><objects/></scene>\n"
+      "</level></Quest>\n";
+  const std::string log = LoadQuestText(folder, text, quest, file);
   CLevel* level = quest.GetLevelById(L"l1");
   ASSERT_NE(level, nullptr);
-  const std::string file = (folder / "quest.xml").string();
-  for (const std::string& line :
-       {file + ": level \"l1\": <scene id=\"garden\"> is not beside the first <scene> below it; it is left out",
-        file + ": scene \"hall\": <area id=\"side\"> is not beside the first <area> below it; it is left out"})
-    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  ExpectLines(log, {
+      file + ": level \"l1\": <scene id=\"garden\"> is not beside the first <scene> below it; it is left out",
+      file + ": scene \"hall\": <area id=\"side\"> is not beside the first <area> below it; it is left out",
+  });
   EXPECT_EQ(log.find("\"back\""), std::string::npos) << log;
 
   ASSERT_EQ(level->EnumScenes(), 1u);
@@ -327,21 +339,19 @@ TEST(QuestFile, ScenesAndAreasApartFromTheFirstAreNamed) {
 // what the later ones hold, and says so.
 TEST(QuestFile, FurtherObjectsAndAreasListsOfASceneAreNamed) {
   TempFolder folder;
-  WriteFile(folder / "quest.xml",
-            "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
-            "<scene id=\"hall\" size=\"10 10\"><objects><object id=\"a\" type=\"image\"/></objects>"
-            "<areas><area id=\"front\"/></areas>"
-            "<objects><object id=\"b\" type=\"image\"/></objects><areas><area id=\"back\"/></areas></scene>\n"
-            "<scene id=\"yard\" size=\"10 10\"><objects/><areas/></scene>\n"
-            "</level></Quest>\n");
   CQuest quest;
-  const std::string log = test::CaptureLog([&] { ASSERT_TRUE(quest.Load((folder / "quest.xml").wstring())); });
-  const std::string file = (folder / "quest.xml").string();
-  for (const char* name : {"objects", "areas"}) {
-    const std::string line = file + ": scene \"hall\" has 2 <" + name +
-                             ">; only the first is read, and what the others hold is left out";
-    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-  }
+  std::string file;
+  const char* const text =
+      "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
+      "<scene id=\"hall\" size=\"10 10\"><objects><object id=\"a\" type=\"image\"/></objects>"
+      "<areas><area id=\"front\"/></areas>"
+      "<objects><object id=\"b\" type=\"image\"/></objects><areas><area id=\"back\"/></areas></scene>\n"
+      "<scene id=\"yard\" size=\"10 10\"><objects/><areas/></scene>\n"
+      "</level></Quest>\n";
+  const std::string log = LoadQuestText(folder, text, quest, file);
+  const std::string leftOut = ">; only the first is read, and what the others hold is left out";
+  ExpectLines(log, {file + ": scene \"hall\" has 2 <objects" + leftOut,
+                   file + ": scene \"hall\" has 2 <areas" + leftOut});
   EXPECT_EQ(log.find("\"yard\""), std::string::npos) << log;
   const CScene* hall = quest.GetLevelById(L"l1")->GetSceneById(L"hall");
   ASSERT_NE(hall, nullptr);

@@ -31,6 +31,15 @@ SDL_Event Key(Uint32 type, SDL_Keycode key, SDL_Scancode scancode, Uint16 mod = 
   return event;
 }
 
+SDL_Event WindowEvent(Uint8 kind, int data1 = 0, int data2 = 0) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = kind;
+  event.window.data1 = data1;
+  event.window.data2 = data2;
+  return event;
+}
+
 std::vector<MSG> Translate(const SDL_Event& event, const SdlMessageContext& context = Context()) {
   std::vector<MSG> out;
   TranslateSdlEvent(event, context, out);
@@ -165,12 +174,7 @@ TEST(SdlMessagesTest, WindowEventsBecomeWindowMessages) {
       {SDL_WINDOWEVENT_EXPOSED, 0, 0, WM_PAINT, 0, 0},
   };
   for (const auto& c : cases) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = c.event;
-    event.window.data1 = c.data1;
-    event.window.data2 = c.data2;
-    const auto out = Translate(event);
+    const auto out = Translate(WindowEvent(c.event, c.data1, c.data2));
     ASSERT_EQ(out.size(), 1u) << int(c.event);
     EXPECT_EQ(out[0].message, c.message);
     EXPECT_EQ(out[0].wParam, c.wParam);
@@ -186,11 +190,7 @@ TEST(SdlMessagesTest, AWindowResizedUnderThePointerHearsThatThePointerMoved) {
   SdlMessageContext context = Context();
   context.pointerOverClient = true;
   context.buttons = SDL_BUTTON_LMASK;
-  SDL_Event resized{};
-  resized.type = SDL_WINDOWEVENT;
-  resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-  resized.window.data1 = 1100;
-  resized.window.data2 = 500;
+  const SDL_Event resized = WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1100, 500);
   const auto out = Translate(resized, context);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].message, WM_SIZE);
@@ -203,12 +203,7 @@ TEST(SdlMessagesTest, AWindowResizedUnderThePointerHearsThatThePointerMoved) {
   // A window that only moved hears it too: a window manager may tell the new place of a window
   // after its new size.
   context.pointerOverClient = true;
-  SDL_Event moved{};
-  moved.type = SDL_WINDOWEVENT;
-  moved.window.event = SDL_WINDOWEVENT_MOVED;
-  moved.window.data1 = 129;
-  moved.window.data2 = 160;
-  const auto afterMove = Translate(moved, context);
+  const auto afterMove = Translate(WindowEvent(SDL_WINDOWEVENT_MOVED, 129, 160), context);
   ASSERT_EQ(afterMove.size(), 2u);
   EXPECT_EQ(afterMove[0].message, WM_MOVE);
   EXPECT_EQ(afterMove[1].message, WM_MOUSEMOVE);
