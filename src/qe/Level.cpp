@@ -190,6 +190,11 @@ void CLevel::Load(const CSettingsGroup* element, bool lite) {
   }
   const CSettingsGroup* first = element->GetChildRef(L"scene", true);
   for (const CSettingsGroup* child = first; child; child = child->GetNextSiblingRef()) {
+    // Its own warnings would call it a scene without an id: the element is named here.
+    if (!lite && child->GetId() != L"scene")
+      tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                     L"%S: level \"%s\": <%s> beside the scenes is read as a scene",
+                                     QuestFileName(), m_Id, child->GetId());
     boost::intrusive_ptr<CScene> scene(new CScene());
     scene->Load(child, lite);
     scene->SetParentLevel(this);

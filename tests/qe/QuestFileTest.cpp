@@ -335,6 +335,24 @@ TEST(QuestFile, ScenesAndAreasApartFromTheFirstAreNamed) {
   EXPECT_EQ(hall->EnumAreas(), 2u);
 }
 
+// Whatever lies beside the scenes is read as one; its own warnings would call it a scene without an
+// id, so the element is named.
+TEST(QuestFile, AnElementAmongTheScenesIsNamed) {
+  TempFolder folder;
+  CQuest quest;
+  std::string file;
+  const char* const text =
+      "<?xml version=\"1.0\"?>\n<Quest><level id=\"l1\">\n"
+      "<scene id=\"hall\" size=\"10 10\"><objects/></scene>\n"
+      "<note text=\"the garden comes next\"/>\n"
+      "<scene id=\"garden\" size=\"10 10\"><objects/></scene>\n"
+      "</level></Quest>\n";
+  const std::string log = LoadQuestText(folder, text, quest, file);
+  ExpectLines(log, {file + ": level \"l1\": <note> beside the scenes is read as a scene"});
+  EXPECT_EQ(log.find("<scene> beside"), std::string::npos) << log;
+  EXPECT_EQ(quest.GetLevelById(L"l1")->EnumScenes(), 3u);
+}
+
 // A scene reads its first <objects> and its first <areas>; a scene split over more lists loses
 // what the later ones hold, and says so.
 TEST(QuestFile, FurtherObjectsAndAreasListsOfASceneAreNamed) {
