@@ -78,6 +78,22 @@ TEST_F(ToolTipHelperTest, ShowsHalfASecondAfterThePointerCameAndHidesWhenItLeave
   EXPECT_TRUE(Shown());
 }
 
+// The tip shows its text as it resolves once: a "$$" written for one "$" stays one "$", and
+// is not read again as a reference that the label would drop.
+TEST_F(ToolTipHelperTest, ShowsTheTextResolvedOnce) {
+  const ProbePtrT priced = MakeProbe(L"priced", nullptr);
+  priced->Load(*Node(L"probe_widget", {{L"tool_tip_text", L"Costs $$5 or $$$$"},
+                                       {L"width", L"50"},
+                                       {L"height", L"20"}}),
+               *templates);
+  priced->SetOffset(100, 100);
+  window->AddWidget(priced);
+  Move(110, 110);
+  Wait(501);
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(window->GetToolTipLabel()->GetText(), L"Costs $5 or $$");
+}
+
 // A tip whose widget a script removes goes with it: no move off the widget will come to hide it.
 TEST_F(ToolTipHelperTest, GoesWhenItsWidgetIsRemoved) {
   Move(30, 50);
