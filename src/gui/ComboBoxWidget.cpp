@@ -8,6 +8,7 @@
 #include "gui/ImageWidget.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
+#include "misc/StringTable.h"
 
 namespace tarn::gui {
 namespace {
@@ -32,7 +33,9 @@ bool CComboBoxWidget::IsListShown() const { return (m_List->GetFlags() & kClosed
 
 std::wstring CComboBoxWidget::SelectedText() const {
   const int selection = m_List->GetSelectedLine();
-  return selection < 0 ? std::wstring() : m_List->GetLine(static_cast<unsigned>(selection));
+  if (selection < 0) return std::wstring();
+  // The list's lines are resolved already, and the box label resolves the text it gets.
+  return misc::CStringTable::Literal(m_List->GetLine(static_cast<unsigned>(selection)));
 }
 
 bool CComboBoxWidget::InPart(const CWidget* part, const misc::FloatVector& point) const {

@@ -51,6 +51,7 @@ class CComboBoxWidget : public CWidget {
 
  private:
   float ButtonHeight() const;
+  // The selected line's text as the box label is to be given it (empty for none).
   std::wstring SelectedText() const;
   bool InPart(const CWidget* part, const misc::FloatVector& point) const;
   // The button, label, background and list of a look.

@@ -34,17 +34,6 @@ boost::intrusive_ptr<CImageWidget> MakeBackground(const graphics::CImage& image)
   return background;
 }
 
-// The label resolves string-table references in the text it gets; a tip's text comes resolved
-// already, so each "$" is doubled to show as it is.
-std::wstring AsShown(const std::wstring& resolved) {
-  std::wstring text;
-  for (const wchar_t c : resolved) {
-    text += c;
-    if (c == L'$') text += L'$';
-  }
-  return text;
-}
-
 // A middle part raised to the next multiple of step (unchanged when already one).
 std::int64_t AlignToStep(std::int64_t middle, std::int64_t step) {
   if (step == 0 || middle % step == 0) return middle;
@@ -425,7 +414,8 @@ void CWindow::ShowToolTip(const misc::IntVector& point, const std::wstring& text
                           CToolTipHelperWidget* source) {
   if (!m_ToolTipLabel) return;
   m_ToolTipSource = source;
-  m_ToolTipLabel->SetText(AsShown(text));
+  // The label resolves the texts it gets, and a tip's text comes resolved already.
+  m_ToolTipLabel->SetText(misc::CStringTable::Literal(text));
   m_ToolTipLabel->SetFlags(0);
   m_ToolTipLabel->ResizeToFitText(true);
   const misc::FloatVector labelSize = m_ToolTipLabel->GetSize();

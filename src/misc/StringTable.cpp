@@ -181,6 +181,16 @@ CStringTable::CReferenceScope::CReferenceScope(std::wstring where) : m_Outer(std
 
 CStringTable::CReferenceScope::~CReferenceScope() { t_ReferenceWhere = std::move(m_Outer); }
 
+std::wstring CStringTable::Literal(const std::wstring& text) {
+  std::wstring literal;
+  literal.reserve(text.size());
+  for (const wchar_t c : text) {
+    literal += c;
+    if (c == L'$') literal += L'$';
+  }
+  return literal;
+}
+
 std::wstring CStringTable::FormatByStringsID(const std::wstring& text) const {
   std::wstring out;
   out.reserve(text.size());

@@ -35,6 +35,9 @@ class CStringTable {
   // The text with every reference replaced by its entry; references to missing
   // entries vanish, and once the strings file is set each missing id is logged once.
   std::wstring FormatByStringsID(const std::wstring& text) const;
+  // The text that FormatByStringsID turns into text itself, each "$" doubled: for handing a
+  // text that is resolved already to what resolves the texts it gets.
+  static std::wstring Literal(const std::wstring& text);
 
   // While one lives on a thread, a missing entry that a text of that thread refers to is
   // logged after `where` (`properties/quest.xml: object "ball" hint`), so that the line

@@ -254,6 +254,18 @@ TEST_F(ComboTest, SelectLineWithAndWithoutNotification) {
             (std::vector<std::pair<std::wstring, CWidget*>>{{L"line_selected", combo.get()}}));
 }
 
+// The box shows the chosen line as the list does: a "$$" written for one "$" is not read
+// again as a reference, which the box would drop.
+TEST_F(ComboTest, TheBoxShowsTheLineAsTheListDoes) {
+  const auto combo = Load();
+  combo->AddLine(L"G$$7 or $$$$");
+  combo->SelectLine(3, false);
+  EXPECT_EQ(combo->GetBoxLabel()->GetText(), L"G$7 or $$");
+  combo->SelectLine(0, true);
+  combo->SelectLine(3, true);
+  EXPECT_EQ(combo->GetBoxLabel()->GetText(), L"G$7 or $$");
+}
+
 TEST_F(ComboTest, UnloadedComboBoxStaysHarmless) {
   RegisterWidgetTypes();
   const WidgetPtrT widget = CreateWidget(L"combobox_widget");
