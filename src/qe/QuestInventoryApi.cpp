@@ -115,7 +115,8 @@ const corvane::Doc kCursorDocs[] = {
     {"Draw", "draws the carried picture and the hint at the mouse"},
     {"ClearCursor", "drops the carried object (true: also the hint text and switches)"},
     {"SetCursorObject",
-     "carries an object (its picture: for a group its child \"__cur\", else \"__inv\", else the first visible child)"},
+     "carries an object (its picture: for a group its child \"__cur\", else \"__inv\", else the first visible child, "
+     "else the first child; a group without children keeps the picture as it was)"},
     {"GetCursorObject", "the carried object, nil for none"},
     {"SetWorkAreaSize SetWorkAreaOffset", "the area the hint stays within"},
     {"SetIsDrag GetIsDrag", "whether the object is being dragged"},

@@ -74,7 +74,7 @@ GenericClass* SceneWidgetClass() {
 const corvane::Doc kObjectsBoxWidgetDocs[] = {
     {"",
      "a row of cells showing the items of an objects box; it tells its parent \"mouse_over\" and \"object_selected\""},
-    {"()", "(): no box"},
+    {"()", "(): no box, and no cells until Load sizes them from visible_cells_count"},
     {"SetObjectsBox", "the box shown"},
     {"GetSelectedObject", "the item of the cell last pressed, nil for none"},
     {"GetOverObject", "the item of the cell under the mouse, nil for none"},
