@@ -103,9 +103,19 @@ FloatRect CPath::GetBoundRect() const {
   return FloatRect(low.X, low.Y, high.X - low.X, high.Y - low.Y);
 }
 
+// A path along one line, or at one place, has a box without width or height: the box gets a
+// unit extent there, so that its points too lie in [0, 1], where a definition reads them back.
 void CPath::Refit() {
-  const FloatRect box = GetBoundRect();
-  if (std::fabs(box.Width) < kTolerance || std::fabs(box.Height) < kTolerance) return;
+  if (m_Points.empty()) return;
+  FloatRect box = GetBoundRect();
+  if (std::fabs(box.Width) < kTolerance) {
+    box.X += box.Width / 2 - 0.5f;
+    box.Width = 1.0f;
+  }
+  if (std::fabs(box.Height) < kTolerance) {
+    box.Y += box.Height / 2 - 0.5f;
+    box.Height = 1.0f;
+  }
   auto normalise = [&](FloatVector& local) {
     const FloatVector p = Abs(local);
     local = {(p.X - box.X) / box.Width, (p.Y - box.Y) / box.Height};

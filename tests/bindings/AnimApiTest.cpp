@@ -241,16 +241,17 @@ TEST_F(AnimApiTest, PathPointsDeletedDuringAWalk) {
     local V = tarn.misc.FloatVector
     path = anim.CPath()
     for x = 0, 40, 10 do path.AddAbsPoint(V(x, 0), V(x, 0), V(x, 0)) end
+    local function x(point) return math.floor(path.GetLocation().GetAbsPos(point.Pos).X + 0.5) end
     local seen = {}
     local it = path.GetPoints()
     first = it.Get()
     while not it.IsEnd() do
       local point = it.Get()
-      seen[#seen + 1] = point.Pos.X
-      if point.Pos.X % 20 == 0 then path.DeletePoint(point) else it.Next() end
+      seen[#seen + 1] = x(point)
+      if x(point) % 20 == 0 then path.DeletePoint(point) else it.Next() end
     end
     assert(table.concat(seen, ',') == '0,10,20,30,40', table.concat(seen, ','))
-    assert(path.EnumPoints() == 2 and path.GetPoint(1).Pos.X == 30)
+    assert(path.EnumPoints() == 2 and x(path.GetPoint(1)) == 30)
     kept = path.GetPoints()
     kept.Next()
     path.DeletePoint(path.GetPoint(0))

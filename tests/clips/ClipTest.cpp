@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "clips/ClipViewObject.h"
 #include "clips/ImageObject.h"
@@ -45,6 +46,18 @@ class ClipTest : public test::ClipFiles {
       for (const CPathObject& path : clip.GetPathList()) path.Save(root);
       for (const CClipObject* object : clip.GetObjectList()) object->Save(root);
     }
+    return Text(writer);
+  }
+  // One path object written as the only object of a definition.
+  std::string Saved(const CPathObject& path) {
+    CXmlWriter writer(true);
+    {
+      CXmlElement root(writer, "Clip");
+      path.Save(root);
+    }
+    return Text(writer);
+  }
+  std::string Text(const CXmlWriter& writer) {
     EXPECT_TRUE(writer.SaveToFile(L"saved.xml"));
     std::ifstream file("saved.xml", std::ios::binary);
     std::stringstream text;
@@ -99,6 +112,30 @@ TEST_F(ClipTest, SavedObjectsLoadBackToTheSameDefinition) {
   EXPECT_NE(first.find("<clip clip_id=\"nothing\" id=\"inner\""), std::string::npos) << first;
   EXPECT_NE(first.find("<sd k=\"1000\" id=\"bounce\" />"), std::string::npos) << first;
   EXPECT_NE(first.find("<path closed=\"1\" >"), std::string::npos) << first;
+}
+
+// A path a script lays along one line, or on one place, keeps its points inside its box, where
+// a definition reads them back.
+TEST_F(ClipTest, APathLaidOnOneLineLoadsBackWithItsPoints) {
+  const std::vector<FloatVector> cases[] = {
+      {{100, 300}, {700, 300}}, {{50, 0}, {50, 80}, {50, 40}}, {{20, 30}}, {{5, 5}, {5, 5}}};
+  for (const std::vector<FloatVector>& points : cases) {
+    CPathObject line;
+    line.SetId("line");
+    line.SetClosed(false);
+    for (const FloatVector& p : points) line.GetPathData().AddAbsPoint(p, p, p);
+    const std::string saved = Saved(line);
+    CClip clip;
+    clip.Load(Parse(saved.substr(saved.find("<Clip"))));
+    ASSERT_EQ(clip.GetPathList().size(), 1u);
+    const CPath& path = clip.GetPathList()[0].GetPathData();
+    ASSERT_EQ(path.EnumPoints(), points.size()) << saved;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const FloatVector at = path.GetLocation().GetAbsPos(path.GetPoint(static_cast<int>(i))->Pos);
+      EXPECT_NEAR(at.X, points[i].X, 0.01f) << saved;
+      EXPECT_NEAR(at.Y, points[i].Y, 0.01f) << saved;
+    }
+  }
 }
 
 TEST_F(ClipTest, IdsHoldingMarkupCharactersLoadBackUnchanged) {
