@@ -78,7 +78,8 @@ void CClipObject::Interpolate(float k, CClipObjectState& out) {
 }
 
 void CClipObject::ApplyState(const CClipObjectState& state, int keyTime) {
-  DoSetPos(HasSnapPath() ? m_Path->GetPathData().GetPosByCoef(state.Coef) : state.Pos);
+  // A key's coefficient outside [0, 1] stands where interpolation takes it (1.5 as 0.5).
+  DoSetPos(HasSnapPath() ? m_Path->GetPathData().GetPosByCoef(NormaliseCoef(state.Coef)) : state.Pos);
   SetPoly(state.Poly);
   SetAngle(state.Angle);
   SetColor(state.Color);

@@ -80,6 +80,27 @@ TEST_F(ClipObjectTest, OnAnOpenPathCoefficientsMoveStraight) {
   EXPECT_NEAR(At(probe, 500).Coef, 0.5f, 1e-5f);
 }
 
+// A key reached while playing stands where the interpolation towards it ends: a coefficient
+// of 1.5 is 0.5 of the path, -0.25 is 0.75, not the path's end or start.
+TEST_F(ClipObjectTest, AKeyOutsideThePathStandsWhereItsInterpolationEnds) {
+  CPathObject path;
+  path.SetClosed(false);
+  for (const FloatVector p : {FloatVector(0, 0), FloatVector(100, 0)}) path.GetPathData().AddAbsPoint(p, p, p);
+  for (const float coef : {1.5f, -0.25f}) {
+    Probe probe;
+    probe.SetPath(&path);
+    probe.SnapToPath(true);
+    probe.InsertKeyState(0, true, State(0.0f), false);
+    probe.InsertKeyState(1000, false, State(coef), false);
+    probe.SetTime(1000, true);  // stopped: the interpolation at its end
+    const float interpolated = probe.GetPos().X;
+    EXPECT_NEAR(interpolated, coef < 0 ? 75.0f : 50.0f, 0.1f) << coef;
+    probe.Play();
+    probe.MoveTime(1000, true);  // playing: the key itself is applied
+    EXPECT_NEAR(probe.GetPos().X, interpolated, 0.01f) << coef;
+  }
+}
+
 TEST_F(ClipObjectTest, CustomFlagsActOnlyAtTheKeysAndColoursAreClamped) {
   Probe probe;
   probe.InsertKeyState(0, true, State(0, 2, graphics::Color(255, 0, 100, 300)), false);
