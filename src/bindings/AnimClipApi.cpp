@@ -237,8 +237,12 @@ const corvane::Doc kClipObjectDocs[] = {
      "Add and Rem turn the bits given on and off)"},
     {"GetLocation", "the object's position, outline and angle"},
     {"IsContains", "true when a point lies inside the object's outline"},
-    {"SnapToPath IsSnapToPath", "whether the object's position follows its path (by the keys' Coef)"},
-    {"SetPath GetPath", "the path object the object moves along, nil for none"},
+    {"SnapToPath IsSnapToPath",
+     "whether the object's position follows its path (by the keys' Coef); a change with a path set, snap on, sets "
+     "every key's Coef anew from its position"},
+    {"SetPath GetPath",
+     "the path object the object moves along, nil for none; a change with snap on sets every key's Coef anew from "
+     "its position"},
     {"SetUserFlags GetUserFlags", "flags of the script's own, which the engine never reads"},
     {"SetVisible IsVisible", "whether the object is drawn"},
     {"GetType", "the kind: \"clip\", \"text\", \"image\", \"particle\" or \"path\" (GetClassType of each kind)"},

@@ -74,13 +74,18 @@ const corvane::Doc kPathDocs[] = {
     {"SetPoint", "(point, value): gives a point of the path the place and control points of value"},
     {"AddAbsPoint", "(pos, control 0, control 1): appends a point given in absolute coordinates"},
     {"AddLocalPoint", "appends a point given in local (u, v) coordinates; nil (nothing added) unless it lies in 0..1"},
-    {"InsertPoint", "inserts a point at a coefficient, on the curve; nil when none fits"},
+    {"InsertPoint",
+     "inserts a point at a coefficient, on the curve; where the coefficient lies on no segment (a path of one point, "
+     "a coefficient beyond 0..1 or not a number) inserts nothing and gives the first point; nil for a path without "
+     "points"},
     {"DeletePoint", "removes a point"},
     {"GetPosByCoef", "the absolute point at a coefficient"},
     {"GetCoefByPos", "(point, out): the coefficient of the path's place nearest the point; out gets the offset to it"},
     {"GetSegmentByCoef", "the segment at a coefficient"},
     {"GetSegmentByPos", "(point, out): the segment nearest the point; out gets the offset"},
-    {"GetPointByPos", "(point, out): the path point near the point, nil when none is; out gets the offset"},
+    {"GetPointByPos",
+     "(point, out): the end nearer the point of the segment nearest it, however far (the first point for a path "
+     "without segments), nil for a path without points; out gets the offset"},
     {"SetLocation GetLocation", "the location the path lies in: moving, turning or stretching it moves the path"},
     {"GetBoundRect", "the rectangle that bounds the path"},
     {"EnumPoints EnumSegments", "the number of points or segments"},
