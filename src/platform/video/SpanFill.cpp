@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -343,13 +342,28 @@ const SpanLoops kSse2Loops = {
     {},
     nullptr, nullptr};
 
-// The processor is asked once, before anything is drawn.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The AVX2 loops with the clamped rows of AVX-512.
+SpanLoops Avx512Loops() {
+  SpanLoops loops = kAvx2Loops;
+  std::copy(&kAvx512ClampedRows[0][0], &kAvx512ClampedRows[0][0] + 6, &loops.clampedRows[0][0]);
+  return loops;
+}
+
+const SpanLoops kAvx512Loops = Avx512Loops();
+#endif
+
+// The processor is asked once, before anything is drawn; the AVX2 loops are kept for
+// a test that forces them.
+const SpanLoops* g_avx2Loops = &kSse2Loops;
+
 const SpanLoops* ProcessorLoops() {
 #if defined(__x86_64__) && defined(__GNUC__)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return &kAvx2Loops;
+  if (__builtin_cpu_supports("avx2")) g_avx2Loops = &kAvx2Loops;
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return &kAvx512Loops;
 #endif
-  return &kSse2Loops;
+  return g_avx2Loops;
 }
 
 const SpanLoops* const g_processorLoops = ProcessorLoops();
@@ -703,8 +717,9 @@ bool Fast(ColorMode c, BlendMode b) { return c != ColorMode::Gouraud && b != Ble
 
 const SpanLoops& Loops() { return *g_loops.load(std::memory_order_relaxed); }
 
-void ForceSse2Loops(bool forced) {
-  g_loops.store(forced ? &kSse2Loops : g_processorLoops, std::memory_order_relaxed);
+void ForceLoops(LoopSet set) {
+  const SpanLoops* loops = set == LoopSet::Sse2 ? &kSse2Loops : set == LoopSet::Avx2 ? g_avx2Loops : g_processorLoops;
+  g_loops.store(loops, std::memory_order_relaxed);
 }
 
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b) {

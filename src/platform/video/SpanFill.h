@@ -73,8 +73,11 @@ struct ScaledRect {
 // or the generic blend.
 bool ScaleRect(ColorMode c, BlendMode b, const ScaledRect& rect);
 
-// The loops are chosen once, at start-up, from the processor: AVX2 where it has it, else
-// SSE2. Forced, the SSE2 loops draw everything, with the same pixels (for tests).
-void ForceSse2Loops(bool forced);
+// The loops are chosen once, at start-up, from the processor: AVX-512 where it has it,
+// else AVX2 where it has that, else SSE2. Forced to a set, the loops of that set draw
+// everything (those of the processor where it lacks them), with the same pixels (for
+// tests).
+enum class LoopSet { Processor, Avx2, Sse2 };
+void ForceLoops(LoopSet set);
 
 }  // namespace tarn::platform::video::raster

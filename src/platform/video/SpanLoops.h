@@ -1,8 +1,9 @@
 #pragma once
 // The span loops written for more than one instruction set, as one table per set. The
-// AVX2 table lives in SpanFillAvx2.cpp, the one file compiled for AVX2; the fillers read
-// the table chosen once at start-up from the processor (see ForceSse2Loops). The table
-// and everything else shared with that file is plain data: an inline function compiled
+// AVX2 table lives in SpanFillAvx2.cpp, the one file compiled for AVX2, and the AVX-512
+// loops that take the place of some of its entries in SpanFillAvx512.cpp; the fillers
+// read the table chosen once at start-up from the processor (see ForceLoops). The tables
+// and everything else shared with those files are plain data: an inline function compiled
 // there could be the copy the linker keeps for the whole program.
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,9 @@ struct SpanLoops {
 
 // Defined only where the compiler targets x86-64.
 extern const SpanLoops kAvx2Loops;
+// The clamped rows sixteen pixels at a time, which take the place of the AVX2 ones where
+// the processor has AVX-512 (its foundation and byte and word instructions).
+extern const RowsFunction kAvx512ClampedRows[2][3];
 
 // The table in use.
 const SpanLoops& Loops();

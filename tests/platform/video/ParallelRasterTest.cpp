@@ -41,7 +41,7 @@ class ParallelRasterTest : public VideoFixture {
 
   ~ParallelRasterTest() override {
     unsetenv("TARN_RENDER_THREADS");
-    raster::ForceSse2Loops(false);
+    raster::ForceLoops(raster::LoopSet::Processor);
     raster::ForceGenericCombiner(false);
   }
 
@@ -366,9 +366,11 @@ TEST_F(ParallelRasterTest, EveryPathGivesTheSamePixels) {
   for (auto& edge : EdgeCases()) scenes.push_back(std::move(edge));
   for (const auto& [name, scene] : scenes) {
     const std::vector<std::uint32_t> fastest = Render(0, scene);
-    raster::ForceSse2Loops(true);
+    raster::ForceLoops(raster::LoopSet::Avx2);
+    ExpectSame(Render(0, scene), fastest, name + " with the AVX2 loops");
+    raster::ForceLoops(raster::LoopSet::Sse2);
     ExpectSame(Render(0, scene), fastest, name + " with the SSE2 loops");
-    raster::ForceSse2Loops(false);
+    raster::ForceLoops(raster::LoopSet::Processor);
     raster::ForceGenericCombiner(true);
     ExpectSame(Render(0, scene), fastest, name + " with the generic combiner");
     raster::ForceGenericCombiner(false);

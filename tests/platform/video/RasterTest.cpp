@@ -475,7 +475,7 @@ TEST(FlatSpans, BlendAsPixelByPixel) {
   std::uint32_t state = 5;
   auto next = [&state] { return state = state * 1664525u + 1013904223u; };
   for (const bool avx2 : {true, false}) {
-    raster::ForceSse2Loops(!avx2);
+    raster::ForceLoops(avx2 ? raster::LoopSet::Avx2 : raster::LoopSet::Sse2);
     for (const std::uint32_t alpha : {0u, 1u, 127u, 128u, 254u, 255u}) {
       for (const int count : {1, 3, 4, 7, 8, 9, 17, 40}) {
         const std::uint32_t colour = alpha << 24 | (next() & 0xFFFFFF);
@@ -491,7 +491,7 @@ TEST(FlatSpans, BlendAsPixelByPixel) {
       }
     }
   }
-  raster::ForceSse2Loops(false);
+  raster::ForceLoops(raster::LoopSet::Processor);
 }
 
 // Rounding as floor(v + 0.5), saturating: on both sides of zero, of halves and of the
