@@ -70,8 +70,11 @@ std::string DotStuff(std::string_view text) {
 }
 
 bool IsMailHeaderSafe(const MailFields& mail) {
-  return !HasControl(mail.Server) && !HasControl(mail.To) && !HasControl(mail.From) &&
-         !HasControl(mail.Subject) && !HasControl(mail.Attachment);
+  // The recipient goes between the angle brackets of RCPT TO: one of its own would end the
+  // address there and add parameters to the command.
+  const bool bracketedTo = mail.To.find_first_of(L"<>") != std::wstring::npos;
+  return !HasControl(mail.Server) && !HasControl(mail.To) && !bracketedTo &&
+         !HasControl(mail.From) && !HasControl(mail.Subject) && !HasControl(mail.Attachment);
 }
 
 std::string FormatMailDate(std::time_t time) {

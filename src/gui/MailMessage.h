@@ -20,7 +20,8 @@ constexpr char kMailBoundary[] = "----------DA160DF1380FFA3";
 constexpr std::size_t kMaxAttachment = 32u * 1024 * 1024;
 
 // False when a value that goes into a command or a header line (server, addresses,
-// subject, attachment path) holds a control character: CR or LF would add lines.
+// subject, attachment path) holds a control character: CR or LF would add lines. False
+// too when the recipient holds an angle bracket, which would add to its RCPT TO command.
 bool IsMailHeaderSafe(const MailFields& mail);
 
 // "Sat, 12 Dec 2026 14:41:54 +0000" for a UTC time.

@@ -17,7 +17,7 @@ class CSMTPClient : public CWidget, public TransferStateNames {
   ~CSMTPClient() override;
 
   // Starts sending on a new thread; false (nothing sent) while a mail is being sent or
-  // when a header value holds a control character.
+  // when a header value holds a control character or the recipient an angle bracket.
   bool Send(const std::wstring& server, const std::wstring& to, const std::wstring& from,
             const std::wstring& subject, const std::wstring& body, const std::wstring& attachment);
   void Abort() { m_Transfer.Abort(); }

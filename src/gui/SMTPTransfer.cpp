@@ -54,7 +54,9 @@ bool CSMTPTransfer::Send(const MailFields& mail) {
   m_Status.Abort = false;
   m_Status.Pause(false);
   if (!IsMailHeaderSafe(mail)) {
-    GetLog().LogString(core::Error, L"SMTP client: a header value holds a control character");
+    GetLog().LogString(core::Error,
+                       L"SMTP client: a header value holds a control character, or the "
+                       L"recipient an angle bracket");
     End(StateConnectingFailed);
     return false;
   }

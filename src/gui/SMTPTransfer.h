@@ -29,8 +29,8 @@ class CSMTPTransfer {
   CSMTPTransfer& operator=(const CSMTPTransfer&) = delete;
 
   // Starts the dialogue on a new thread. False, with a log line and nothing sent, while
-  // another mail is being sent or when a header value holds a control character (the
-  // state is then StateConnectingFailed).
+  // another mail is being sent or when IsMailHeaderSafe refuses the fields (the state is
+  // then StateConnectingFailed).
   bool Send(const MailFields& mail);
   // Raises abort and waits until the running dialogue has ended, which it does within a
   // few milliseconds.

@@ -247,7 +247,7 @@ TEST_F(SMTPTransferTest, SilentServerTimesOutAndAbortCancels) {
   EXPECT_EQ(m_Client.Status().GetState(), StateCancelled);
 }
 
-TEST_F(SMTPTransferTest, ControlCharactersInHeaderValuesAreRefused) {
+TEST_F(SMTPTransferTest, ValuesThatWouldChangeACommandOrAHeaderAreRefused) {
   MailServer server("220 ok\r\n", MailServer::Standard);
   m_Client.SetPort(server.Port());
   MailFields mail = Mail();
@@ -258,6 +258,9 @@ TEST_F(SMTPTransferTest, ControlCharactersInHeaderValuesAreRefused) {
   mail = Mail();
   mail.To = L"a@b>\r\nRCPT TO: <c@d";
   EXPECT_FALSE(m_Client.Send(mail));
+  mail.To = L"a@b> NOTIFY=NEVER";  // would add a parameter to RCPT TO
+  EXPECT_FALSE(m_Client.Send(mail));
+  EXPECT_EQ(m_Client.Status().GetState(), StateConnectingFailed);
   EXPECT_EQ(server.Accepted(), 0);
 }
 
