@@ -71,6 +71,8 @@ int HexDigit(char c) {
 HTTPTarget ParseHTTPUrl(std::wstring_view url) {
   HTTPTarget target;
   const std::size_t scheme = url.find(L"://");
+  target.Secure = scheme != std::wstring_view::npos &&
+                  EqualsNoCase(platform::WideToUtf8(url.substr(0, scheme)), "https");
   std::size_t at = scheme == std::wstring_view::npos ? 0 : scheme + 3;
   while (at < url.size() && IsHostChar(url[at]))
     target.Host += static_cast<wchar_t>(std::towupper(url[at++]));

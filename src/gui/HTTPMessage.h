@@ -19,10 +19,12 @@ struct HTTPTarget {
   std::wstring Path = L"/";
   // False when the path holds a control character (CR and LF would inject header lines).
   bool Valid = true;
+  // The URL asks for https, which this client cannot speak: it must not go out in the clear.
+  bool Secure = false;
 };
 
-// Host: the letters, digits, "-" and "." after the first "://" (from the start without
-// one); then ":" and digits give the port; the rest is the path with blanks as "%20" and
+// Secure when the scheme before the first "://" is https (in any case). Host: the
+// letters, digits, "-" and "." after the first "://" (from the start without one); then ":" and digits give the port; the rest is the path with blanks as "%20" and
 // backslashes as "/", "/" when empty.
 HTTPTarget ParseHTTPUrl(std::wstring_view url);
 

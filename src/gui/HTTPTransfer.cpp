@@ -98,6 +98,11 @@ void CHTTPTransfer::HTTPSend() {
     GetLog().LogString(core::Error, L"HTTP client: URL with a control character refused");
     return Finish(StateConnectingFailed);
   }
+  if (m_Target.Secure) {
+    GetLog().LogString(core::Error,
+                       L"HTTP client: https URL refused: this client speaks plain HTTP only");
+    return Finish(StateConnectingFailed);
+  }
   if (!Connect(socket)) {
     if (socket.GetError() == platform::CSocket::ErrorDeadline)
       SocketFailure("connection", socket.GetError());

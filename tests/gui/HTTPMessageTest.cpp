@@ -28,6 +28,10 @@ TEST(HTTPMessage, UrlGivesUpperCaseHostPortAndEscapedPath) {
     EXPECT_EQ(target.Path, c.path) << c.url;
     EXPECT_EQ(target.Valid, c.valid) << c.url;
   }
+  EXPECT_TRUE(ParseHTTPUrl(L"https://h/").Secure);
+  EXPECT_TRUE(ParseHTTPUrl(L"HTTPS://h:443/").Secure);
+  EXPECT_FALSE(ParseHTTPUrl(L"http://h/https://x").Secure);
+  EXPECT_FALSE(ParseHTTPUrl(L"h/https://x").Secure);
 }
 
 TEST(HTTPMessage, GetAndPostRequests) {

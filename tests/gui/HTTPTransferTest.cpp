@@ -258,7 +258,7 @@ TEST_F(HTTPTransferTest, ALargePostToASlowSteadyPeerGoesOut) {
   EXPECT_EQ(received, kBody);
 }
 
-TEST_F(HTTPTransferTest, RefusedConnectionAndInjectedUrlFailToConnect) {
+TEST_F(HTTPTransferTest, RefusedConnectionAndInjectedOrHttpsUrlFailToConnect) {
   CHTTPTransfer client(false);
   const std::wstring closed =
       L"http://127.0.0.1:" + std::to_wstring(test::ClosedLoopbackPort()) + L"/";
@@ -270,6 +270,10 @@ TEST_F(HTTPTransferTest, RefusedConnectionAndInjectedUrlFailToConnect) {
 
   LoopbackServer server([](int, LoopbackServer&) {});
   ASSERT_TRUE(client.Get(Url(server, "/x\r\nX-Evil: 1"), Destination(), false));
+  EXPECT_EQ(client.Status().GetState(), StateConnectingFailed);
+  // An https URL is never sent in the clear.
+  const std::wstring secure = L"https://127.0.0.1:" + std::to_wstring(server.Port()) + L"/";
+  ASSERT_TRUE(client.Post(secure, "password=secret", Destination(), false));
   EXPECT_EQ(client.Status().GetState(), StateConnectingFailed);
   EXPECT_EQ(server.Accepted(), 0);
 }
