@@ -100,8 +100,9 @@ const corvane::Doc kSMTPClientDocs[] = {
      "StateTransferringSuccessful StateCancelled",
      "a state of the transfer, as GetState gives it"},
     {"Send",
-     "(server, to, from, subject, body, attachment file): starts sending; false (nothing sent) while a mail is "
-     "being sent or when a header holds a control character"},
+     "(server, to, from, subject, body, attachment file): starts sending to the server's port 25, without login "
+     "or encryption; false (nothing sent) while a mail is being sent, when a header holds a control character or "
+     "the recipient an angle bracket"},
     {"Abort", "stops the mail being sent"},
     {"Pause",
      "true holds back the \"changed\" notices to the parent (the transfer goes on), false lets them through again"},
@@ -123,13 +124,16 @@ GenericClass* SMTPClientClass() {
 
 const corvane::Doc kHTTPClientDocs[] = {
     {"",
-     "the HTTP client widget: one GET or POST at a time, saving the response body to a file; it tells its parent "
-     "\"changed\" while its state or progress moves"},
+     "the HTTP client widget: one GET or POST at a time in plain HTTP (an https URL fails to connect, logged), "
+     "saving the body of a 2xx response, up to 64 MB, to a file (a redirect or any other answer is a failure); it "
+     "tells its parent \"changed\" while its state or progress moves"},
     {"()", "(id, use system proxy)"},
     {"StateConnecting StateConnectingFailed StateConnectingSuccessful StateTransferring StateTransferringFailed "
      "StateTransferringSuccessful StateCancelled",
      "a state of the transfer, as GetState gives it"},
-    {"Get", "(url, destination file, asynchronous): starts a GET; false (nothing started) while a request runs"},
+    {"Get",
+     "(url, destination file, asynchronous): starts a GET; false (nothing started) while a request runs; not "
+     "asynchronous, it holds the game's frame until it ends (up to two minutes against a silent peer)"},
     {"Post", "(url, data, destination file, asynchronous): starts a POST of the data; false while a request runs"},
     {"Abort", "stops the request"},
     {"Pause",

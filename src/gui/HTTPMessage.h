@@ -24,8 +24,9 @@ struct HTTPTarget {
 };
 
 // Secure when the scheme before the first "://" is https (in any case). Host: the
-// letters, digits, "-" and "." after the first "://" (from the start without one); then ":" and digits give the port; the rest is the path with blanks as "%20" and
-// backslashes as "/", "/" when empty.
+// letters, digits, "-" and "." after the first "://" (from the start without one); then
+// ":" and digits give the port; the rest is the path with blanks as "%20" and backslashes
+// as "/", "/" when empty.
 HTTPTarget ParseHTTPUrl(std::wstring_view url);
 
 // The request up to and including its empty line, in UTF-8: GET when postLength is 0,

@@ -3,11 +3,12 @@
 // thread of its own or on the caller's, speaking HTTP/1.1 itself over platform::CSocket and
 // saving a successful (2xx) response body to a file. Bodies are delimited by
 // Content-Length, by chunked coding, or by the end of the connection; redirects are not
-// followed, and an https URL, which it cannot speak, is refused rather than sent in the clear. A request fails once it moves less than its least rate (1 KiB in 30 s by
-// default) however long it has run, so a slow download that keeps coming finishes while a
-// peer dripping a byte at a time does not hold it; a request on the caller's thread also
-// ends within its time limit. An abort is seen within a few milliseconds. The worker is
-// joined before the object goes away.
+// followed, and an https URL, which it cannot speak, is refused rather than sent in the
+// clear. A request fails once it moves less than its least rate (1 KiB in 30 s by default)
+// however long it has run, so a slow download that keeps coming finishes while a peer
+// dripping a byte at a time does not hold it; a request on the caller's thread also ends
+// within its time limit. An abort is seen within a few milliseconds. The worker is joined
+// before the object goes away.
 #include <atomic>
 #include <string>
 
