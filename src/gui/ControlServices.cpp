@@ -64,6 +64,18 @@ void ReportMissingPicture(const wchar_t* type, const CWidget& control, const std
                                  type, control.GetId(), CWindow::OfLoadingWindow(), image));
 }
 
+void ReportMissingFont(const wchar_t* type, const CWidget& control, const std::wstring& font) {
+  core::CResourceManager* resources = core::GetResourceManager();
+  if (font.empty() || !resources || !core::g_Application ||
+      core::g_Application->GetState() != core::CApplication::StateLoaded)
+    return;
+  if (resources->GetFont(font) || resources->IsLeftOut(L"font", font)) return;
+  CWindow::ReportDefinitionMistake(
+      core::Error, misc::FormatW(L"The %s \"%s\"%s names the font \"%s\", which no resource list has "
+                                 L"loaded: its texts do not show",
+                                 type, control.GetId(), CWindow::OfLoadingWindow(), font));
+}
+
 lua::CLua* FindScriptHost(const std::wstring& id, const std::wstring& user) {
   lua::CLua* host = lua::CLua::GetLua(id);
   if (!host && !id.empty())

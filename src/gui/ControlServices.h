@@ -39,6 +39,9 @@ void DropPart(CBaseWidget& owner, CWidget* part);
 // element name, such as "toolbar_widget".
 void ReportMissingPicture(const wchar_t* type, const CWidget& control, const std::wstring& image);
 
+// The same for a font id: once loading has ended, one that no resource list loaded is logged.
+void ReportMissingFont(const wchar_t* type, const CWidget& control, const std::wstring& font);
+
 // The script host registered under id, for the widget or window named user; a non-empty id
 // that names no host is logged on "gui" (its scripts would never be called), and gives null.
 lua::CLua* FindScriptHost(const std::wstring& id, const std::wstring& user);

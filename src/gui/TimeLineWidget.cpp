@@ -6,6 +6,7 @@
 #include "app/ResourceManager.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Image.h"
+#include "gui/ControlServices.h"
 #include "gui/ImageWidget.h"
 #include "gui/KeepAlive.h"
 #include "gui/ScrollWidget.h"
@@ -115,6 +116,10 @@ void CTimeLineWidget::Load(const core::CSettingsGroup& node, const core::CSettin
   AddWidget(background);
   CWidget::Load(node, templates);
   background->SetSize(GetSize().X, GetSize().Y);
+  for (const wchar_t* key : {L"back_image", L"scale_bar_image", L"thumb_image", L"keypoint_image",
+                             L"anim_image_normal", L"anim_image_assigned", L"anim_bar_image"})
+    ReportMissingPicture(L"time_line_widget", *this, node.GetValue(key));
+  ReportMissingFont(L"time_line_widget", *this, node.GetValue(L"font"));
 
   if (!LayOut(node, templates)) return;
   SizingStep();

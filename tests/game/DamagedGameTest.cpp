@@ -357,6 +357,28 @@ TEST_F(DamagedGameTest, NamesAProgressBarOrToolbarPictureThatIsNotLoaded) {
   EXPECT_EQ(log.find("names the image \"red\""), std::string::npos) << log;
 }
 
+// A time line names its pictures and its font in gui.xml itself.
+TEST_F(DamagedGameTest, NamesATimeLinePictureOrFontThatIsNotLoaded) {
+  ASSERT_NO_FATAL_FAILURE(WriteLaterRedPicture());
+  Write("properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI>
+  <window id="menu" window_template="">
+    <time_line_widget id="line" back_image="red" thumb_image="thmb" keypoint_image="red" font="sanss"/>
+  </window>
+</GUI>)");
+  WriteMenuLoader();
+  const std::string log = RunAndLog();
+  EXPECT_NE(log.find("[gui 30] The time_line_widget \"line\" of window \"menu\" names the image \"thmb\", which no "
+                     "resource list has loaded: it shows without it"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[gui 30] The time_line_widget \"line\" of window \"menu\" names the font \"sanss\", which no "
+                     "resource list has loaded: its texts do not show"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("names the image \"red\""), std::string::npos) << log;
+}
+
 // The sample's way to build a window, with an id that gui.xml lacks.
 TEST_F(DamagedGameTest, SaysThatAWindowIsLoadedFromAnIdTheGuiFileLacks) {
   Write("properties/gui.xml", R"(<?xml version="1.0"?>
