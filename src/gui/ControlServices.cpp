@@ -23,6 +23,20 @@ SoundSinkT& Sink() {
   return sink;
 }
 
+// Once loading has ended, a resource of that kind ("image", "font") that no resource list
+// loaded (found false) and none left out is logged with what becomes of the control.
+void ReportMissing(const wchar_t* kind, bool found, const wchar_t* type, const CWidget& control,
+                   const std::wstring& id, const wchar_t* consequence) {
+  core::CResourceManager* resources = core::GetResourceManager();
+  if (id.empty() || found || !resources || !core::g_Application ||
+      core::g_Application->GetState() != core::CApplication::StateLoaded)
+    return;
+  if (resources->IsLeftOut(kind, id)) return;
+  CWindow::ReportDefinitionMistake(
+      core::Error, misc::FormatW(L"The %s \"%s\"%s names the %s \"%s\", which no resource list has loaded: %s", type,
+                                 control.GetId(), CWindow::OfLoadingWindow(), kind, id, consequence));
+}
+
 }  // namespace
 
 void SetControlTimeManager(core::CTimeManager* manager) { g_TimeManager = manager; }
@@ -54,26 +68,12 @@ void DropPart(CBaseWidget& owner, CWidget* part) {
 
 void ReportMissingPicture(const wchar_t* type, const CWidget& control, const std::wstring& image) {
   core::CResourceManager* resources = core::GetResourceManager();
-  if (image.empty() || !resources || !core::g_Application ||
-      core::g_Application->GetState() != core::CApplication::StateLoaded)
-    return;
-  if (resources->GetTexture(image) || resources->IsLeftOut(L"image", image)) return;
-  CWindow::ReportDefinitionMistake(
-      core::Error, misc::FormatW(L"The %s \"%s\"%s names the image \"%s\", which no resource list has "
-                                 L"loaded: it shows without it",
-                                 type, control.GetId(), CWindow::OfLoadingWindow(), image));
+  ReportMissing(L"image", resources && resources->GetTexture(image), type, control, image, L"it shows without it");
 }
 
 void ReportMissingFont(const wchar_t* type, const CWidget& control, const std::wstring& font) {
   core::CResourceManager* resources = core::GetResourceManager();
-  if (font.empty() || !resources || !core::g_Application ||
-      core::g_Application->GetState() != core::CApplication::StateLoaded)
-    return;
-  if (resources->GetFont(font) || resources->IsLeftOut(L"font", font)) return;
-  CWindow::ReportDefinitionMistake(
-      core::Error, misc::FormatW(L"The %s \"%s\"%s names the font \"%s\", which no resource list has "
-                                 L"loaded: its texts do not show",
-                                 type, control.GetId(), CWindow::OfLoadingWindow(), font));
+  ReportMissing(L"font", resources && resources->GetFont(font), type, control, font, L"its texts do not show");
 }
 
 lua::CLua* FindScriptHost(const std::wstring& id, const std::wstring& user) {
