@@ -2,6 +2,11 @@
 // the bilinear rows of turned quads, whose rows are short: a row of up to sixteen pixels
 // takes one pass, its end masked without a branch. Like SpanFillAvx2.cpp, this file alone
 // is compiled for its instruction set and calls no inline function of another file.
+// GCC's intrinsics fill the lanes they leave alone from a value made undefined on purpose,
+// which its check for uninitialised values then reports once they are inlined here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include <cstdint>
