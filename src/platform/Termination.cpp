@@ -34,6 +34,9 @@ void InstallTerminationSignals() {
   // unless it was started to outlive its terminal (nohup).
   struct sigaction hangup {};
   if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
+  // A reader of the log or the output that goes away (game 2>&1 | head) must not end the game:
+  // the write fails instead, and the game goes on without those lines.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 int TerminationSignal() { return g_Signal; }

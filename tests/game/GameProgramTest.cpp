@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/video/VideoSystem.h"
@@ -73,14 +74,18 @@ class GameProgramTest : public ::testing::Test {
     EXPECT_FALSE(end.timedOut) << "the game did not end within its time limit";
     return end.status;
   }
+  // Standard error goes to "log.txt", or to the file named.
   std::unique_ptr<test::ChildProcess> Start(std::vector<std::string> arguments,
-                                            std::vector<std::string> variables = {}) {
+                                            std::vector<std::string> variables = {}, fs::path errorFile = {}) {
     arguments.insert(arguments.begin(), (m_Folder / "game" / "game").string());
     variables.insert(variables.end(), {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
                                        "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=0",
                                        "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"});
-    std::filesystem::remove(m_Folder / "log.txt");
-    return std::make_unique<test::ChildProcess>(arguments, variables, (m_Folder / "log.txt").string());
+    if (errorFile.empty()) {
+      errorFile = m_Folder / "log.txt";
+      std::filesystem::remove(errorFile);
+    }
+    return std::make_unique<test::ChildProcess>(arguments, variables, errorFile.string());
   }
   // Waits until the log shows the line; false when the time limit passes first.
   bool WaitForLog(const std::string& line) {
@@ -263,6 +268,26 @@ TEST_F(GameProgramTest, ASignalEndsTheGameCleanly) {
     ASSERT_NE(received, std::string::npos) << log;
     EXPECT_NE(log.find("Shutdown complete", received), std::string::npos) << log;
   }
+}
+
+// Standard error and output piped to a reader that goes away, as in "game 2>&1 | head -1": the
+// game goes on without its lines and ends as asked.
+TEST_F(GameProgramTest, AReaderOfTheLogThatGoesAwayDoesNotEndTheGame) {
+  const fs::path pipe = m_Folder / "log.pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const fs::path shot = m_Folder / "shot.png";
+  auto game = Start({"--headless", "--frames", "30", "--screenshot", shot.string()}, {}, pipe);
+  pollfd line{reader, POLLIN, 0};
+  char c = 0;
+  const bool heard = poll(&line, 1, 60000) > 0 && read(reader, &c, 1) == 1;
+  close(reader);
+  ASSERT_TRUE(heard) << "the game wrote no log line";
+  const test::ChildEnd end = game->Wait(kLimit);
+  EXPECT_EQ(end.signal, 0);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_TRUE(fs::exists(shot));
 }
 
 }  // namespace
