@@ -99,15 +99,16 @@ std::wstring FullPath(const std::wstring& relative) {
 }
 
 // The parts of the assembled picture and its size; false when it has nothing to show.
-// One picture file of an image entry; a file that cannot be loaded is logged with the entry.
+// One picture file of an image entry; a file that cannot be loaded is logged with the entry and
+// what is left out (the entry, or only the piece).
 CSurface* LoadPictureFile(CResourceManager& resources, const CSettingsGroup& entry, const std::wstring& file,
-                          bool mipmaps, bool onDemand) {
+                          bool mipmaps, bool onDemand, const wchar_t* leftOut) {
   CLogReasonCapture reason;
   CSurface* surface = resources.LoadSurface(FullPath(file), mipmaps, onDemand);
   if (!surface) {
     const std::wstring why = reason.TakeReason();
-    GetLog().LogFormat(Error, L"The image \"%s\" cannot load its picture \"%s\": it is left out%s%s%s",
-                       entry.GetValue(L"id"), platform::ToLogPath(file), why.empty() ? L"" : L" (", why,
+    GetLog().LogFormat(Error, L"The image \"%s\" cannot load its picture \"%s\": %s is left out%s%s%s",
+                       entry.GetValue(L"id"), platform::ToLogPath(file), leftOut, why.empty() ? L"" : L" (", why,
                        why.empty() ? L"" : L")");
   }
   return surface;
@@ -125,7 +126,7 @@ bool LoadPicture(CResourceManager& resources, const CSettingsGroup& entry, bool 
                  bool onDemand, std::vector<CTexture::Part>& parts, int& width, int& height) {
   const std::wstring& file = entry.GetValue(L"file");
   if (!file.empty()) {
-    CSurface* surface = LoadPictureFile(resources, entry, file, mipmaps, onDemand);
+    CSurface* surface = LoadPictureFile(resources, entry, file, mipmaps, onDemand, L"it");
     if (!surface) return false;
     width = surface->GetWidth();
     height = surface->GetHeight();
@@ -137,7 +138,7 @@ bool LoadPicture(CResourceManager& resources, const CSettingsGroup& entry, bool 
   for (const CSettingsGroup* piece = entry.GetFirstChildRef(); piece;
        piece = piece->GetNextSiblingRef()) {
     if (piece->GetId() != L"file") continue;
-    CSurface* surface = LoadPictureFile(resources, entry, piece->GetValue(L"path"), mipmaps, onDemand);
+    CSurface* surface = LoadPictureFile(resources, entry, piece->GetValue(L"path"), mipmaps, onDemand, L"the piece");
     if (!surface) continue;
     int source[4] = {0, 0, surface->GetWidth(), surface->GetHeight()};
     int offset[2] = {0, 0};

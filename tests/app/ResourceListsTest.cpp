@@ -208,7 +208,10 @@ TEST_F(ResourceListsTest, PiecesAreCutIntoFrames) {
        "<file path='pics\\right.png' rect='2 0 6 4' src_offset='8 0'/>"
        "<file path='pics\\missing.png'/>"
        "</image>");
-  EXPECT_NE(log.find("The image \"pieces\" cannot load its picture \"pics/missing.png\""), std::string::npos) << log;
+  // Only the piece is left out: the image is registered with the others.
+  EXPECT_NE(log.find("The image \"pieces\" cannot load its picture \"pics/missing.png\": the piece is left out"),
+            std::string::npos)
+      << log;
   const CAnimatedTexture& t = Texture(L"pieces");
   ASSERT_EQ(t.GetFrames().size(), 2u);
   EXPECT_EQ(t.GetWidth(), 7);  // the picture is 8 + 6 wide
