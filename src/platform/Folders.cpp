@@ -47,6 +47,14 @@ std::string PrivateTemporaryFolder() {
   return folder;
 }
 
+// A folder that another user owns, or that every user may write to (XDG_RUNTIME_DIR=/tmp), would let
+// them take the game's lock first or plant its sockets.
+bool IsOthersFolder(const char* folder) {
+  struct stat info {};
+  if (stat(folder, &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && (info.st_uid != getuid() || (info.st_mode & S_IWOTH) != 0);
+}
+
 }  // namespace
 
 std::wstring GetAppDataFolder() {
@@ -59,7 +67,8 @@ std::wstring GetAppDataFolder() {
 std::wstring GetCommonAppDataFolder() { return GetAppDataFolder(); }
 
 std::wstring GetRuntimeFolder() {
-  if (const char* runtime = AbsoluteEnv("XDG_RUNTIME_DIR")) return Utf8ToWide(runtime);
+  const char* runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
+  if (runtime && !IsOthersFolder(runtime)) return Utf8ToWide(runtime);
   return Utf8ToWide(PrivateTemporaryFolder());
 }
 

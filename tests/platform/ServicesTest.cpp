@@ -63,14 +63,17 @@ TEST(Folders, FollowTheXdgVariables) {
   unsetenv("XDG_RUNTIME_DIR");
 }
 
-// Without $XDG_RUNTIME_DIR: "tarn-<uid>" in the temporary folder, private to the user.
+// Without $XDG_RUNTIME_DIR, or with one that every user may write to (as /tmp): "tarn-<uid>" in
+// the temporary folder, private to the user.
 TEST(Folders, RuntimeFolderOfTheUsersOwnWithoutXdgRuntimeDir) {
   namespace fs = std::filesystem;
   const fs::path temporary = fs::temp_directory_path() / ("tarn-folders-" + std::to_string(getpid()));
-  fs::create_directories(temporary);
+  const fs::path shared = temporary / "shared";
+  fs::create_directories(shared);
+  chmod(shared.c_str(), 01777);
   setenv("TMPDIR", temporary.c_str(), 1);
   const fs::path own = temporary / ("tarn-" + std::to_string(getuid()));
-  for (const char* runtime : {static_cast<const char*>(nullptr), "relative"}) {
+  for (const char* runtime : {static_cast<const char*>(nullptr), "relative", shared.c_str()}) {
     runtime ? setenv("XDG_RUNTIME_DIR", runtime, 1) : unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(GetRuntimeFolder(), Utf8ToWide(own.string()));
     struct stat info {};
