@@ -381,7 +381,7 @@ int main(int argc, char** argv) {
   misc::CFileWatcher::SetWatchingDisabled(true);
   if (!platform::InstallServices(ChooseServices(options))) {
     std::fprintf(stderr,
-                 "No display can be opened. Run without a display as: ./play --headless --frames N "
+                 "No display can be opened. Run without a display with --headless --frames N "
                  "--screenshot F.png\n");
     return EXIT_FAILURE;
   }
