@@ -1,7 +1,9 @@
 // The AVX-512 loops: the same numbers as the AVX2 ones, sixteen pixels at a time, for
-// the bilinear rows of turned quads, whose rows are short: a row of up to sixteen pixels
-// takes one pass, its end masked without a branch. Like SpanFillAvx2.cpp, this file alone
-// is compiled for its instruction set and calls no inline function of another file.
+// the bilinear rows of turned quads, whose rows are short (a row of up to sixteen pixels
+// takes one pass, its end masked without a branch), and for scaled upright rectangles.
+// Like SpanFillAvx2.cpp, this file alone is compiled for its instruction set and calls no
+// inline function of another file.
+//
 // GCC's intrinsics fill the lanes they leave alone from a value made undefined on purpose,
 // which its check for uninitialised values then reports once they are inlined here.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -158,6 +160,148 @@ void BilinearClampRowsAvx512(const Span& sp, const SpanRow* rows, int rowCount) 
   }
 }
 
+// Each 128-bit lane's pixels as 16-bit lanes, pixels 4j, 4j + 1 in lo and 4j + 2, 4j + 3
+// in hi (the order the target's bytes unpack in), blended onto sixteen pixels of the
+// target: the same numbers as BlendEight.
+template <BlendMode B>
+inline __m512i BlendSixteen(__m512i target, __m512i lo, __m512i hi) {
+  if (B == BlendMode::Replace) return _mm512_packus_epi16(lo, hi);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i alo = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(lo, 0xFF), 0xFF);
+  const __m512i ahi = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(hi, 0xFF), 0xFF);
+  if (B == BlendMode::Normal) {
+    const __m512i full = _mm512_set1_epi16(255);
+    const __m512i dlo = _mm512_unpacklo_epi8(target, zero), dhi = _mm512_unpackhi_epi8(target, zero);
+    lo = Divide255x16(_mm512_add_epi16(_mm512_mullo_epi16(lo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(full, alo))));
+    hi = Divide255x16(_mm512_add_epi16(_mm512_mullo_epi16(hi, ahi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(full, ahi))));
+    return _mm512_packus_epi16(lo, hi);
+  }
+  return _mm512_adds_epu8(
+      _mm512_packus_epi16(Divide255x16(_mm512_mullo_epi16(lo, alo)), Divide255x16(_mm512_mullo_epi16(hi, ahi))),
+      target);
+}
+
+// Four pixels, one in each 128-bit lane, from the weighted texel columns at a, b, c and d,
+// with their horizontal weights spread over the lanes.
+inline __m512i WeighColumnsBy(const std::uint16_t* a, const std::uint16_t* b, const std::uint16_t* c,
+                              const std::uint16_t* d, __m512i weights) {
+  __m512i four = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
+  four = _mm512_inserti32x4(four, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+  four = _mm512_inserti32x4(four, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c)), 2);
+  four = _mm512_inserti32x4(four, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), 3);
+  const __m512i weighted = _mm512_mullo_epi16(four, weights);
+  return _mm512_srli_epi16(_mm512_add_epi16(weighted, _mm512_bsrli_epi128(weighted, 8)), 8);
+}
+
+// Texels of two rows as 16-bit lanes, weighted down by fy (upper = 256 - fy) into `at`.
+inline void WeighRows(std::uint16_t* at, __m512i top, __m512i bottom, __m512i upper, __m512i fy) {
+  const __m512i weighed = _mm512_add_epi16(_mm512_mullo_epi16(top, upper), _mm512_mullo_epi16(bottom, fy));
+  _mm512_storeu_si512(at, _mm512_srli_epi16(weighed, 8));
+}
+
+// One texel of each of two rows, weighted down into `at` (its four channels).
+inline void WeighRowsOne(std::uint16_t* at, std::uint32_t top, std::uint32_t bottom, __m512i upper, __m512i fy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top)), zero);
+  const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom)), zero);
+  const __m128i weighed = _mm_add_epi16(_mm_mullo_epi16(t, _mm512_castsi512_si128(upper)),
+                                        _mm_mullo_epi16(b, _mm512_castsi512_si128(fy)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_srli_epi16(weighed, 8));
+}
+
+// v kept within [lo, hi].
+inline std::int64_t Clamped(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// ScaleRectAvx2 sixteen pixels at a time, with the same numbers: each pass over up to
+// kPixels pixels of the rows first works out every pixel's texel column and horizontal
+// weights, the same for every row; then each row weighs the texel columns of its two
+// texel rows, eight at a time, and its pixels the two columns they fall between. Texel
+// columns or rows past the texture's edges repeat its edge ones.
+template <ColorMode C, BlendMode B>
+void ScaleRectAvx512(const ScaledRect& r) {
+  constexpr int kPixels = 128;
+  constexpr int kMostColumns = kMostRectStep * kPixels + 2;
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i whole = _mm512_set1_epi16(256);
+  const __m512i colour = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(r.flat)), zero);
+  const __m512i fill = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(r.tex.orMask)), zero);
+  const __m512i bytes = _mm512_set1_epi32(0xFF);
+  const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i picks[4] = {_mm512_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12),
+                            _mm512_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5, 9, 9, 9, 9, 13, 13, 13, 13),
+                            _mm512_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14),
+                            _mm512_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15)};
+  const Sampler& tex = r.tex;
+  alignas(64) std::uint16_t columns[(kMostColumns + 8) * 4];
+  alignas(64) int at[kPixels];
+  __m512i weights[kPixels / 4];
+  for (int done = 0; done < r.count; done += kPixels) {
+    const int n = r.count - done < kPixels ? r.count - done : kPixels;
+    const std::int64_t s = r.s + done * r.ds;
+    const std::int64_t first = s >> 16;
+    const int columnCount = static_cast<int>(((s + (n - 1) * r.ds) >> 16) - first) + 2;
+    // Lanes past the pass's end read the last columns again and are not stored.
+    const __m512i last = _mm512_set1_epi32(columnCount - 2);
+    const __m512i ds16 = _mm512_set1_epi32(static_cast<int>(16 * r.ds));
+    __m512i sv = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(s - first * 65536)),
+                                  _mm512_mullo_epi32(steps, _mm512_set1_epi32(static_cast<int>(r.ds))));
+    for (int i = 0; i < n; i += 16, sv = _mm512_add_epi32(sv, ds16)) {
+      _mm512_store_si512(at + i, _mm512_slli_epi32(_mm512_min_epi32(_mm512_srai_epi32(sv, 16), last), 2));
+      const __m512i fx = _mm512_and_si512(_mm512_srli_epi32(sv, 8), bytes);
+      for (int k = 0; k < 4; ++k) {
+        const __m512i spread = Both16(_mm512_permutexvar_epi32(picks[k], fx));
+        weights[i / 4 + k] = _mm512_mask_blend_epi32(0xCCCC, _mm512_sub_epi16(whole, spread), spread);
+      }
+    }
+    for (int row = 0; row < r.rows; ++row) {
+      const std::int64_t t = (r.t + row * r.dt + 128) >> 8;
+      const __m512i fy = _mm512_set1_epi16(static_cast<short>((t >> 8) & 0xFF));
+      const __m512i upper = _mm512_sub_epi16(whole, fy);
+      const std::int64_t y = t >> 16;
+      const std::uint32_t* top = tex.texels + Clamped(y, 0, tex.height - 1) * tex.stride;
+      const std::uint32_t* bottom = tex.texels + Clamped(y + 1, 0, tex.height - 1) * tex.stride;
+      const auto texel = [&](std::int64_t k) { return Clamped(first + k, 0, tex.width - 1); };
+      int column = 0;
+      for (; column < columnCount && first + column < 0; ++column)
+        WeighRowsOne(columns + 4 * column, top[texel(column)], bottom[texel(column)], upper, fy);
+      // Up to seven columns past the pass's last are weighed too, where the texture has
+      // them: cheaper than weighing the last few one by one.
+      for (; column < columnCount && first + column + 8 <= tex.width; column += 8) {
+        WeighRows(columns + 4 * column,
+                  _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + first + column))),
+                  _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + first + column))),
+                  upper, fy);
+      }
+      for (; column < columnCount; ++column)
+        WeighRowsOne(columns + 4 * column, top[texel(column)], bottom[texel(column)], upper, fy);
+      std::uint32_t* out = r.dst + row * r.dstStride + done;
+      for (int i = 0; i < n; i += 16) {
+        const int* a = at + i;
+        const __m512i* w = weights + i / 4;
+        const __m512i p0 = WeighColumnsBy(columns + a[0], columns + a[4], columns + a[8], columns + a[12], w[0]);
+        const __m512i p1 = WeighColumnsBy(columns + a[1], columns + a[5], columns + a[9], columns + a[13], w[1]);
+        const __m512i p2 = WeighColumnsBy(columns + a[2], columns + a[6], columns + a[10], columns + a[14], w[2]);
+        const __m512i p3 = WeighColumnsBy(columns + a[3], columns + a[7], columns + a[11], columns + a[15], w[3]);
+        __m512i lo = _mm512_or_si512(_mm512_unpacklo_epi64(p0, p1), fill);
+        __m512i hi = _mm512_or_si512(_mm512_unpacklo_epi64(p2, p3), fill);
+        if (B != BlendMode::Replace &&
+            _mm512_test_epi64_mask(_mm512_or_si512(lo, hi),
+                                   _mm512_set1_epi64(static_cast<long long>(0xFFFF000000000000ull))) == 0)
+          continue;
+        if (C == ColorMode::Flat) {
+          lo = Divide255x16(_mm512_mullo_epi16(lo, colour));
+          hi = Divide255x16(_mm512_mullo_epi16(hi, colour));
+        }
+        // The pixels past the pass's end are neither read nor written.
+        const int left = n - i;
+        const __mmask16 mask = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+        const __m512i under = B == BlendMode::Replace ? zero : _mm512_maskz_loadu_epi32(mask, out + i);
+        _mm512_mask_storeu_epi32(out + i, mask, BlendSixteen<B>(under, lo, hi));
+      }
+    }
+  }
+}
+
 #endif
 
 }  // namespace
@@ -169,6 +313,9 @@ constexpr BlendMode R = BlendMode::Replace, N = BlendMode::Normal, A = BlendMode
 extern const RowsFunction kAvx512ClampedRows[2][3] = {
     {BilinearClampRowsAvx512<W, R>, BilinearClampRowsAvx512<W, N>, BilinearClampRowsAvx512<W, A>},
     {BilinearClampRowsAvx512<F, R>, BilinearClampRowsAvx512<F, N>, BilinearClampRowsAvx512<F, A>}};
+extern const SpanLoops::RectFunction kAvx512ScaleRect[2][3] = {
+    {ScaleRectAvx512<W, R>, ScaleRectAvx512<W, N>, ScaleRectAvx512<W, A>},
+    {ScaleRectAvx512<F, R>, ScaleRectAvx512<F, N>, ScaleRectAvx512<F, A>}};
 #endif
 
 }  // namespace tarn::platform::video::raster

@@ -51,6 +51,8 @@ extern const SpanLoops kAvx2Loops;
 // The clamped rows sixteen pixels at a time, which take the place of the AVX2 ones where
 // the processor has AVX-512 (its foundation and byte and word instructions).
 extern const RowsFunction kAvx512ClampedRows[2][3];
+// ScaleRect sixteen pixels at a time, in place of the AVX2 one on such a processor.
+extern const SpanLoops::RectFunction kAvx512ScaleRect[2][3];
 
 // The table in use.
 const SpanLoops& Loops();
