@@ -67,7 +67,8 @@ const corvane::Doc kMiniGameWidgetDocs[] = {
     {"OnEndGame", "tells the parent \"end_game\""},
     {"GetGameResult SetGameResult", "the game's result"},
     {"OnMouseMove", "(position, modifier keys, broadcast): sends the widget a mouse move; true when it took it"},
-    {"GetPreferredSize", "the size the widget would like (its hook's answer, else the plain widget's)"},
+    {"GetPreferredSize",
+     "the size the widget would like: in each coordinate the larger of its hook's answer and the plain widget's"},
 };
 
 corvane::impl::GenericClass* MiniGameWidgetClass() {
