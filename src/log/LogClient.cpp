@@ -18,13 +18,17 @@ namespace {
 constexpr std::size_t kIniValueLength = 255;
 constexpr std::size_t kComputerNameLength = 1024;
 
-// The lowest level that TARN_LOG_STDERR asks to see; none when it is not a whole number.
+// The lowest level that TARN_LOG_STDERR asks to see; none when it is not a whole number,
+// which is said on standard error, where the lines were asked for.
 std::int32_t MirrorLevelRequested(std::int32_t none) {
   const char* text = platform::ReadSwitch(platform::Switch::LogStderr);
   if (!text || !*text) return none;
   char* end = nullptr;
   const long level = std::strtol(text, &end, 10);
-  return *end == '\0' && level >= 0 && level <= 1000 ? static_cast<std::int32_t>(level) : none;
+  if (*end == '\0' && level >= 0 && level <= 1000) return static_cast<std::int32_t>(level);
+  std::fprintf(stderr, "TARN_LOG_STDERR is \"%s\", not a level from 0 to 1000: only critical lines are shown\n",
+               text);
+  return none;
 }
 
 std::wstring ReadComputerName() {

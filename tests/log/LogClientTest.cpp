@@ -200,19 +200,21 @@ TEST_F(LogClientTest, MirrorsEveryLineToStandardErrorBeforeTheEnabledTest) {
   EXPECT_EQ(output, "[core 10] caf\xC3\xA9\n[core 30] x=5\n");
 }
 
-// The switch names the lowest level shown; what is no level shows only what always shows.
+// The switch names the lowest level shown; what is no level shows only what always shows, and
+// says so.
 TEST_F(LogClientTest, TheSwitchNamesTheLowestLevelShown) {
   const std::pair<const char*, const char*> cases[] = {
       {"0", "[core 0] trace\n[core 10] info\n[core 20] warning\n[core 40] critical\n"},
       {"1", "[core 10] info\n[core 20] warning\n[core 40] critical\n"},
       {"20", "[core 20] warning\n[core 40] critical\n"},
-      {"yes", "[core 40] critical\n"},
+      {"yes",
+       "TARN_LOG_STDERR is \"yes\", not a level from 0 to 1000: only critical lines are shown\n[core 40] critical\n"},
       {"", "[core 40] critical\n"}};
   for (const auto& [value, shown] : cases) {
     setenv("TARN_LOG_STDERR", value, 1);
+    ::testing::internal::CaptureStderr();
     CLogClient client(L"untitled_project", true);
     CSubSystemLogClient channel(L"core", &client);
-    ::testing::internal::CaptureStderr();
     channel.LogString(Trace, "trace");
     channel.LogFormat(Info, L"%s", L"info");
     channel.LogString(Warning, "warning");
