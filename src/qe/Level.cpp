@@ -37,9 +37,11 @@ CLevel::CLevel(const CLevel& other)
 
 CLevel::~CLevel() {
   // The effects on this level's objects end here; a fade on another level (a fresh copy of this
-  // one, started while Lua has yet to collect this one) goes on.
+  // one, started while Lua has yet to collect this one) goes on, and so does one on the scenes
+  // of a level this one only shares them with (a copy made by a script).
   std::unordered_set<const CBaseSceneObject*> own;
   for (const auto& scene : m_Scenes) {
+    if (scene->GetParentLevel() != this) continue;
     for (const auto& object : scene->GetObjectList()) {
       own.insert(object.get());
       if (object->GetType() == CBaseSceneObject::GroupType)

@@ -288,6 +288,25 @@ TEST_F(GroupTest, DestroyingALevelEndsTheEffectsOnItsOwnObjectsOnly) {
   fresh = nullptr;
 }
 
+TEST_F(GroupTest, DestroyingACopyThatSharesTheScenesLeavesTheirFadesRunning) {
+  boost::intrusive_ptr<CLevel> level(new CLevel());
+  boost::intrusive_ptr<CScene> scene(new CScene());
+  const auto chest = MakeGroup(L"chest", {MakeImage(L"closed"), MakeImage(L"open", CBaseSceneObject::ObjectFlagHidden)});
+  scene->InsertObject(chest, nullptr);
+  level->InsertScene(scene, nullptr);
+  chest->SetCurrent(L"open", false, 500.0f, nullptr);
+  Step(100.0);
+  g_EffectsList.Update();
+  boost::intrusive_ptr<CLevel> copy(new CLevel(*level));  // as qe.CLevel(level) makes it
+  copy = nullptr;
+  EXPECT_EQ(g_EffectsList.EnumEffects(), 2u) << "the played level's cross-fade goes on";
+  Step(401.0);
+  g_EffectsList.Update();
+  EXPECT_EQ(chest->GetStateById(L"open")->GetAlpha(), -1.0f) << "not stuck half faded in";
+  EXPECT_EQ(chest->GetStateById(L"closed")->GetAlpha(), -1.0f) << "the hidden state is no longer drawn";
+  EXPECT_EQ(scene->GetParentLevel(), level.get());
+}
+
 // A level whose scripts and cursor calls land in the Lua global "calls".
 class LevelLuaTest : public testing::Test {
  protected:
