@@ -23,6 +23,12 @@ bool MoreThanOne(int bits) { return (bits & (bits - 1)) != 0; }
 // Pixel positions add font metrics from files: sums saturate instead of overflowing.
 int Add(int a, long long b) { return misc::ClampToInt(a + b); }
 
+// Where word break may end a line: white space, except the no-break spaces (U+00A0, U+2007,
+// U+202F), which are there to keep their neighbours on one line.
+bool IsBreakSpace(wchar_t c) {
+  return misc::IsWhiteSpace(c) && c != 0x00A0 && c != 0x2007 && c != 0x202F;
+}
+
 long long Advance(const CFont& font, const CFont::CharInfo& glyph) {
   return static_cast<long long>(glyph.Width) + font.SymbolGap;
 }
@@ -270,9 +276,9 @@ CTextRender::SplitResult CTextRender::SplitLine(int start, int end, int& width,
       width = Add(width, CFont::KerningAfter(*glyph, previous) + Advance(font, *glyph));
       if (wordBreak && static_cast<unsigned>(width) >= static_cast<unsigned>(m_Rect.Width)) {
         int at = i;
-        while (at > start && !misc::IsWhiteSpace(m_Params.text[at])) --at;
+        while (at > start && !IsBreakSpace(m_Params.text[at])) --at;
         if (at == start) at = i;
-        if (misc::IsWhiteSpace(m_Params.text[at])) {
+        if (IsBreakSpace(m_Params.text[at])) {
           width = MeasureRange(start, at);
           count = at - start + 1;
         } else {

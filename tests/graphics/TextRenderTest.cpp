@@ -52,6 +52,9 @@ TEST_F(TextRenderTest, LayoutCases) {
       // A word longer than the width breaks after the character that reached it.
       {L"long word: last on line", L"aaaaaaa", wrap, 4, {40, 0, 10, 20}},
       {L"long word: rest", L"aaaaaaa", wrap, 5, {0, 20, 10, 20}},
+      // A no-break space is no place to wrap: the line ends at the blank before it.
+      {L"no-break space", L"a b\u00A0cc", wrap, 2, {0, 20, 10, 20}},
+      {L"narrow no-break space", L"a b\u202Fcc", wrap, 2, {0, 20, 10, 20}},
       {L"no wrap without the flag", L"aaa bbb", 0, 4, {35, 0, 10, 20}},
       {L"line feed starts a line", L"ab\ncd", 0, 3, {0, 20, 10, 20}},
       // Centred as a block of two lines: (100 - 40) / 2.
