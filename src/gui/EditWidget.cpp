@@ -16,7 +16,6 @@
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
 #include "misc/NumberCast.h"
-#include "misc/WhiteSpace.h"
 #include "platform/Clipboard.h"
 
 namespace tarn::gui {
@@ -39,7 +38,9 @@ CTextRender& Layout() {
   return render;
 }
 
-bool IsWordBreak(wchar_t c) { return std::iswpunct(static_cast<wint_t>(c)) || misc::IsWhiteSpace(c); }
+// Where Ctrl with Backspace or Delete stops: punctuation or a blank, not a line feed, so a
+// word is erased with the line break before it.
+bool IsWordBreak(wchar_t c) { return std::iswpunct(static_cast<wint_t>(c)) || c == L' '; }
 
 int Length(const std::wstring& text) { return static_cast<int>(text.size()); }
 

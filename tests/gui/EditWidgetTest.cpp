@@ -195,6 +195,13 @@ TEST_F(EditTest, BackspaceAndDeleteByCharacterAndByWord) {
     EXPECT_EQ(edit->GetText(), c.expected);
     EXPECT_EQ(edit->GetCaretPos(), c.caretAfter);
   }
+  // A word is erased up to a blank or punctuation, across a line feed.
+  EditPtrT lines = MakeAt(L"ab cd\nef", 8);
+  lines->OnKeyDown(Backspace, kCtrl, 0, false);
+  EXPECT_EQ(lines->GetText(), L"ab");
+  lines = MakeAt(L"ab\ncd ef", 0);
+  lines->OnKeyDown(Delete, kCtrl, 0, false);
+  EXPECT_EQ(lines->GetText(), L" ef");
   EditPtrT edit = MakeAt(L"abc", 0);
   EXPECT_TRUE(edit->OnKeyDown(Backspace, 0, 0, false));  // nothing before the caret
   EXPECT_EQ(edit->GetText(), L"abc");
