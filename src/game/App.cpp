@@ -99,6 +99,7 @@ struct FpsCounter {
   std::wstring fontName = L"white_font_16";
   tarn::graphics::CFont* font = nullptr;
   tarn::core::CTimer* timer = nullptr;
+  bool missingTold = false;  // that the font is not loaded, once loading has ended
   int frames = 0;
   int shown = 0;
   float lastRecount = 0.0f;
@@ -257,7 +258,16 @@ void CApp::Draw(tarn::graphics::CRenderer& renderer) {
 
 void CApp::DrawFpsCounter(tarn::graphics::CRenderer& renderer) {
   if (!g_Fps.font && GetResourceManager()) g_Fps.font = GetResourceManager()->GetFont(g_Fps.fontName);
-  if (!g_Fps.font) return;
+  if (!g_Fps.font) {
+    if (!g_Fps.missingTold && GetState() == StateLoaded) {
+      g_Fps.missingTold = true;
+      GetLog().LogFormat(tarn::core::Error,
+                         L"game.xml: show_fps_font names the font \"%s\", which no resource list has loaded: the frame "
+                         L"counter does not show",
+                         g_Fps.fontName);
+    }
+    return;
+  }
   ++g_Fps.frames;
   if (!g_Fps.timer) {
     g_Fps.timer = GetTimeManager().AttachTimer(L"", nullptr);

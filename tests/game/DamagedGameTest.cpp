@@ -357,6 +357,19 @@ TEST_F(DamagedGameTest, NamesAProgressBarOrToolbarPictureThatIsNotLoaded) {
   EXPECT_EQ(log.find("names the image \"red\""), std::string::npos) << log;
 }
 
+// A frame counter asked for with a font that nothing loaded is named once, not drawn.
+TEST_F(DamagedGameTest, NamesTheFrameCounterFontThatIsNotLoaded) {
+  Write("game.xml", "<?xml version=\"1.0\"?>\n<settings debug=\"1\" show_fps=\"true\" show_fps_font=\"tiny\" "
+                    "company=\"Co\" product=\"Quest\" version=\"1\"/>");
+  WriteMenuLoader();
+  const std::string log = RunAndLog();
+  const std::string line = "game.xml: show_fps_font names the font \"tiny\", which no resource list has loaded: the "
+                           "frame counter does not show";
+  const std::size_t at = log.find(line);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "once only\n" << log;
+}
+
 // A time line names its pictures and its font in gui.xml itself.
 TEST_F(DamagedGameTest, NamesATimeLinePictureOrFontThatIsNotLoaded) {
   ASSERT_NO_FATAL_FAILURE(WriteLaterRedPicture());
