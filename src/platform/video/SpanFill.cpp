@@ -354,14 +354,20 @@ SpanLoops Avx512Loops() {
 const SpanLoops kAvx512Loops = Avx512Loops();
 #endif
 
-// The processor is asked once, before anything is drawn; the AVX2 loops are kept for
-// a test that forces them.
-const SpanLoops* g_avx2Loops = &kSse2Loops;
+// The processor is asked once, before anything is drawn. The loops of AVX2 (or of SSE2 where
+// it lacks them) are kept apart for a test that forces them.
+const SpanLoops* Avx2Loops() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return &kAvx2Loops;
+#endif
+  return &kSse2Loops;
+}
+
+const SpanLoops* const g_avx2Loops = Avx2Loops();
 
 const SpanLoops* ProcessorLoops() {
 #if defined(__x86_64__) && defined(__GNUC__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) g_avx2Loops = &kAvx2Loops;
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return &kAvx512Loops;
 #endif
   return g_avx2Loops;
