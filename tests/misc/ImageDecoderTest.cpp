@@ -14,6 +14,7 @@
 #include "misc/imagelib/JPEGDecoder.h"
 #include "misc/imagelib/PNGDecoder.h"
 #include "misc/imagelib/StandardDecoder.h"
+#include "support/LogCapture.h"
 
 namespace tarn::misc::imagelib {
 namespace fs = std::filesystem;
@@ -380,6 +381,31 @@ TEST_F(ImageLoaderTest, ChoosesTheDecoderByExtension) {
   ImageData image;
   ASSERT_TRUE(LoadImageFile(m_Prefix + L"pics\\c.gif", 1, image));
   EXPECT_EQ(Pixels(image), m_GifPixels);
+}
+
+// The GIF reader reads loose files itself: a GIF that is missing or no GIF is named with the
+// reason, as a PNG or JPEG is, and a good one says nothing.
+TEST_F(ImageLoaderTest, NamesAGifThatIsMissingOrDamaged) {
+  Write("pics/good.gif", m_Gif);
+  Write("pics/cut.gif", m_Gif.substr(0, 10));
+  Write("pics/text.gif", "not a picture");
+  const std::pair<const wchar_t*, const char*> cases[] = {
+      {L"pics\\good.gif", nullptr},
+      {L"pics\\gone.gif", "gone.gif', error: No such file or directory"},
+      {L"pics\\cut.gif", "cut.gif' is damaged or not in the format its name says"},
+      {L"pics\\text.gif", "text.gif' is damaged or not in the format its name says"},
+  };
+  for (const auto& [file, said] : cases) {
+    std::pair<int, int> size;
+    const std::string log = graphics::test::CaptureLog([&] { size = Load(file); });
+    if (!said) {
+      EXPECT_EQ(size, std::make_pair(6, 3));
+      EXPECT_EQ(log.find("gif"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(size, std::make_pair(-1, -1));
+      EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
+    }
+  }
 }
 
 TEST_F(ImageLoaderTest, PackComesFirstButProbingLooksAtLooseFiles) {

@@ -1,6 +1,7 @@
 #include "misc/imagelib/StandardDecoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -255,16 +256,30 @@ bool CStandardDecoder::SizeFromFile(const std::wstring& path, int&, int&) {
   return false;
 }
 
+// A GIF that is missing or damaged is named as the other decoders name theirs: a GIF listed in
+// the surface table is read only when first drawn, where nothing else would say why it shows
+// nothing.
 bool CStandardDecoder::DecodeFile(const std::wstring& path, ImageData& image) {
   std::FILE* file = std::fopen(platform::ToOsPath(path).c_str(), "rbe");
-  if (!file) return false;
+  int error = file ? 0 : errno;
   std::vector<unsigned char> bytes;
-  unsigned char chunk[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + count);
-  std::fclose(file);
-  return DecodeGif(bytes.data(), bytes.size(), image);
+  if (file) {
+    unsigned char chunk[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+      bytes.insert(bytes.end(), chunk, chunk + count);
+    if (std::ferror(file)) error = errno;
+    std::fclose(file);
+  }
+  if (error != 0) {
+    misc::GetLog().LogFormat(core::Error, L"Cannot open file '%s', error: %S", platform::ToLogPath(path),
+                             std::strerror(error));
+    return false;
+  }
+  if (DecodeGif(bytes.data(), bytes.size(), image)) return true;
+  misc::GetLog().LogFormat(core::Error, L"Picture '%s' is damaged or not in the format its name says",
+                           platform::ToLogPath(path));
+  return false;
 }
 
 }  // namespace tarn::misc::imagelib
