@@ -128,7 +128,7 @@ TEST_F(DamagedGameTest, NamesEveryPictureThatCannotBeRead) {
     EXPECT_NE(log.find(std::string(picture) + "' is damaged or not in the format its name says"), std::string::npos)
         << picture << "\n" << log;
   }
-  EXPECT_NE(log.find("odd.bmp' is not there or not a .png, .jpg, .gif or .tga file"), std::string::npos) << log;
+  EXPECT_NE(log.find("odd.bmp' is not there or not a .png, .jpg or .gif file"), std::string::npos) << log;
 }
 
 // The GIF reader tells a picture's size only by reading it: a GIF in a group that loads on

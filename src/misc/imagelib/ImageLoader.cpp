@@ -51,7 +51,7 @@ std::unique_ptr<CImageDecoder> ChooseDecoder(std::wstring& path) {
   if (SameText(extension, L".jpg")) return std::make_unique<CJPEGDecoder>();
   if (SameText(extension, L".gif") || SameText(extension, L".tga"))
     return std::make_unique<CStandardDecoder>();
-  misc::GetLog().LogFormat(core::Error, L"Picture '%s' is not there or not a .png, .jpg, .gif or .tga file",
+  misc::GetLog().LogFormat(core::Error, L"Picture '%s' is not there or not a .png, .jpg or .gif file",
                            platform::ToLogPath(path));
   return nullptr;
 }
