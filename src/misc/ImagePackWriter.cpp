@@ -60,6 +60,13 @@ std::vector<fs::path> FindPictures(const fs::path& root) {
   return pictures;
 }
 
+// Whether the folder's pack holds more than the header of an empty one.
+bool PackHoldsPictures(const fs::path& root) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(root / "out_img_files" / "images.pak", error);
+  return !error && size > 8;
+}
+
 }  // namespace
 
 bool BuildImagePack(const std::vector<PackedFile>& files, std::string& pack) {
@@ -112,6 +119,10 @@ FolderPackResult BuildFolderPack(const std::string& osRoot) {
     if (isGif) continue;
     std::ifstream in(root / relative, std::ios::binary);
     packed.push_back({PackName(relative), {std::istreambuf_iterator<char>(in), {}}});
+  }
+  if (records.empty() && PackHoldsPictures(root)) {
+    result.keptOldPack = true;
+    return result;
   }
   std::string pack;
   if (!BuildImagePack(packed, pack)) return result;

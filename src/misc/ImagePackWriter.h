@@ -29,12 +29,16 @@ struct FolderPackResult {
   std::size_t packed = 0;             // PNG and JPEG files in the pack
   std::size_t listed = 0;             // records of the surface table (GIF files too)
   std::vector<std::string> skipped;   // pictures whose size could not be read
+  // No picture was found while the folder's pack holds some: neither file was replaced, as
+  // that would lose every picture that is only in the pack.
+  bool keptOldPack = false;
 };
 
 // Writes "out_img_files/images.pak" and "surfaces.dat" for the game folder at osRoot (an
 // operating-system path) from every ".png", ".jpg" and ".gif" file below it, in sorted
 // order, leaving out the folder "out_img_files". GIF files are listed but not packed,
-// since their reader reads loose files only.
+// since their reader reads loose files only. A folder without pictures keeps a pack that
+// holds some.
 FolderPackResult BuildFolderPack(const std::string& osRoot);
 
 }  // namespace tarn::misc

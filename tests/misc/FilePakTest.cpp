@@ -294,5 +294,20 @@ TEST_F(FilePakTest, EmptyFolderGivesAnEmptyPack) {
   EXPECT_FALSE(BuildFolderPack((m_Root / "missing").string()).written);
 }
 
+// Packing a shipped folder, whose pictures are in its pack only, would lose them all.
+TEST_F(FilePakTest, FolderWithoutPicturesKeepsAPackThatHoldsSome) {
+  std::vector<std::uint32_t> pixels;
+  WriteBytes("a.png", test::MakePng({PNG_COLOR_TYPE_RGB, 8}, 5, 4, pixels));
+  ASSERT_TRUE(BuildFolderPack(m_Root.string()).written);
+  const std::uintmax_t packSize = fs::file_size("out_img_files/images.pak");
+  const std::uintmax_t tableSize = fs::file_size("surfaces.dat");
+  fs::remove("a.png");
+  const FolderPackResult result = BuildFolderPack(m_Root.string());
+  EXPECT_FALSE(result.written);
+  EXPECT_TRUE(result.keptOldPack);
+  EXPECT_EQ(fs::file_size("out_img_files/images.pak"), packSize);
+  EXPECT_EQ(fs::file_size("surfaces.dat"), tableSize);
+}
+
 }  // namespace
 }  // namespace tarn::misc

@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
     for (const std::string& skipped : result.skipped)
       std::fprintf(stderr, "imagepack: cannot read the size of %s, left out\n", skipped.c_str());
     if (!result.written) {
-      if (result.unwritten.empty()) {
+      if (result.keptOldPack) {
+        std::fprintf(stderr, "imagepack: no pictures below %s, and its pack holds some: the pack and the surface "
+                     "table are left as they were\n", argv[1]);
+      } else if (result.unwritten.empty()) {
         std::fprintf(stderr, "imagepack: cannot write the pack or the surface table\n");
       } else {
         std::fprintf(stderr, "imagepack: cannot write %s; the pack and the surface table are as they were\n",
