@@ -161,6 +161,8 @@ void CComboBoxWidget::MakeParts(const core::CSettingsGroup& look, const core::CS
   m_Button->Load(look, templates);
   m_Label = new CLabelWidget();
   m_Label->Load(look, templates);
+  // A line longer than the box, as a script may add once the box was sized, ends at the button.
+  m_Label->AddFlags(FlagClipDraw);
   FloatInsets insets;
   const core::CSettingsGroup& labelInsets = look.GetNamedChild(L"label_insets");
   ReadFloatValue(labelInsets, L"left", insets.Left);

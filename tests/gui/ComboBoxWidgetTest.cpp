@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ControlTestSupport.h"
 #include "gui/ComboBoxWidget.h"
 #include "gui/ImageWidget.h"
 #include "gui/ScrollWidget.h"
 #include "gui/WidgetFactory.h"
+#include "support/RecordingDevice.h"
 
 namespace tarn::gui::test {
 namespace {
@@ -264,6 +267,34 @@ TEST_F(ComboTest, TheBoxShowsTheLineAsTheListDoes) {
   combo->SelectLine(0, true);
   combo->SelectLine(3, true);
   EXPECT_EQ(combo->GetBoxLabel()->GetText(), L"G$7 or $$");
+}
+
+// A line longer than the box, as a script may add once the box was sized, is cut at the drop
+// button: its text is drawn neither under the button nor past the combo box over its neighbours.
+TEST_F(ComboTest, TheBoxCutsALineLongerThanItself) {
+  const auto combo = Load();
+  combo->AddLine(std::wstring(40, L'h'));
+  combo->SelectLine(3, false);
+  platform::video::IDirectDrawSurface7::Shape shape;
+  shape.width = 256;
+  shape.height = 64;
+  synthetic.surface.SetDDSurface(new platform::video::IDirectDrawSurface7(nullptr, shape));
+  graphics::test::FakeHost host;
+  graphics::test::RecordingDevice device;
+  graphics::CRenderer renderer(host);
+  renderer.GetBatch().SetDevice(&device);
+  renderer.GetBatch().Reset();
+  combo->Draw(renderer);
+  renderer.FlushBatch();
+  renderer.GetBatch().SetDevice(nullptr);
+  // The text is the box label's colour, the list's normal text colour.
+  const auto text = graphics::Color(255, 9, 9, 9).ToARGB();
+  float right = 0;
+  for (const auto& draw : device.draws)
+    for (const auto& vertex : draw)
+      if (vertex.diffuse == text) right = std::max(right, vertex.x);
+  EXPECT_GT(right, 90.0f) << "the text reaches the button";
+  EXPECT_LE(right, combo->GetBoxLabel()->GetSize().X);
 }
 
 TEST_F(ComboTest, UnloadedComboBoxStaysHarmless) {
