@@ -11,6 +11,7 @@
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
 #include "misc/NumberCast.h"
+#include "misc/Rect.h"
 
 namespace tarn::gui {
 namespace {
@@ -260,8 +261,13 @@ int CListWidget::HitLine(const misc::IntVector& point) const {
   const misc::FloatVector p(point);
   const FloatInsets& insets = GetInsets();
   if (p.Y < insets.Top || p.Y >= GetSize().Y - insets.Bottom) return -1;
-  for (std::size_t i = 0; i < m_Lines.size(); ++i)
-    if (m_Lines[i]->GetPoly().IsContains(p)) return static_cast<int>(i);
+  // The lines abut: the row where one line ends is the next one's first, not a gap between them.
+  for (std::size_t i = 0; i < m_Lines.size(); ++i) {
+    const misc::FloatVector& at = m_Lines[i]->GetOffset();
+    const misc::FloatVector& size = m_Lines[i]->GetSize();
+    if (misc::FloatRect(at.X, at.Y, size.X, size.Y).IsContains(p.X, p.Y))
+      return static_cast<int>(i);
+  }
   return -1;
 }
 

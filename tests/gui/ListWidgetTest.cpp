@@ -202,6 +202,19 @@ TEST_F(ListTest, PressSelectsTheLineUnderThePointer) {
   EXPECT_EQ(bare->GetScrollWidth(), 0);
 }
 
+// The lines abut: the pixel row where one line ends is the first row of the next, so a press or
+// the pointer there finds that line, as everywhere else on it.
+TEST_F(ListTest, TheRowWhereTwoLinesMeetBelongsToTheLowerLine) {
+  const ListPtrT list = Make(5);  // line i from y 20 i to 20 i + 20
+  for (const int line : {1, 2, 4}) {
+    EXPECT_TRUE(list->OnMouseDown({10, 20 * line}, kLeft, 0, false));
+    EXPECT_EQ(list->GetSelectedLine(), line);
+    list->OnMouseMove({10, 20 * line}, 0, false);
+    EXPECT_EQ(list->GetPointerOverLine(), line);
+  }
+  EXPECT_EQ(Selections(), 3u);
+}
+
 // Only what lies between the top and bottom insets is drawn, so a press on the insets picks
 // none of the lines scrolled under them.
 TEST_F(ListTest, APressOnTheInsetsPicksNoHiddenLine) {
