@@ -12,6 +12,7 @@
 #include "gui/Window.h"
 #include "log/Format.h"
 #include "log/SubSystemLogClient.h"
+#include "misc/Rect.h"
 
 namespace tarn::gui {
 namespace {
@@ -206,11 +207,18 @@ std::vector<std::size_t> CTableWidget::RowsAt(const misc::IntVector& point) cons
   // A title row covers the rows that scroll under it: a point on it is on the title alone.
   const std::size_t rowCount =
       IsOnTitle(point) ? std::min<std::size_t>(1, m_Rows.size()) : m_Rows.size();
+  // The cells abut: the row or column where one cell ends is the next one's first, not a gap.
   std::vector<std::size_t> rows;
-  for (std::size_t r = 0; r < rowCount; ++r)
-    for (const CCell& cell : m_Rows[r])
-      if (cell.Content && cell.Content->GetPoly().IsContains(misc::FloatVector(point)))
+  for (std::size_t r = 0; r < rowCount; ++r) {
+    for (const CCell& cell : m_Rows[r]) {
+      if (!cell.Content) continue;
+      const misc::FloatVector& at = cell.Content->GetOffset();
+      const misc::FloatVector& size = cell.Content->GetSize();
+      if (misc::FloatRect(at.X, at.Y, size.X, size.Y)
+              .IsContains(static_cast<float>(point.X), static_cast<float>(point.Y)))
         rows.push_back(r);
+    }
+  }
   return rows;
 }
 

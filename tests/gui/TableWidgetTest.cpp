@@ -217,6 +217,19 @@ TEST_F(TableTest, PressesSelectOnlyWhenEnabledAndAlwaysReachTheCells) {
   }
 }
 
+// The cells abut: the pixel row or column where one cell ends is the first of the next, so a
+// press there selects a row and a double click there is reported, as everywhere else on a cell.
+TEST_F(TableTest, WhereTwoCellsMeetTheLaterOneIsHit) {
+  Load(Rows(4), {{L"table_template", L"t"}, {L"enable_selection", L"true"}});
+  for (const int row : {1, 2, 3}) {
+    table->OnMouseDown({10, 20 * row}, CBaseWidget::LeftButton, 0, false);
+    EXPECT_EQ(table->GetSelectedRow(), row);
+  }
+  sink->actions.clear();
+  table->OnDoubleClick({50, 20}, 0, false);
+  EXPECT_EQ(sink->actions, std::vector<std::wstring>{L"table_double_click"});
+}
+
 TEST_F(TableTest, DoubleClicksOnBodyCellsAreReported) {
   Load(Rows(3), {{L"table_template", L"t"}, {L"has_title", L"true"}});
   table->OnDoubleClick({10, 5}, 0, false);
