@@ -235,8 +235,9 @@ const corvane::Doc kScrollWidgetDocs[] = {
      "wheel; every change tells the parent \"value_changed\""},
     {"()", "(track, thumb, two arrow button images, vertical, id, layer, broadcast mask)"},
     {"SetValue GetValue", "the value, 0 to maximum - page; setting it tells the parent"},
-    {"SetMaxValue GetMaxValue", "the maximum (at least 1)"},
-    {"SetPageSize GetPageSize", "the part shown at once, 1 to the maximum"},
+    {"SetMaxValue GetMaxValue",
+     "the maximum (at least 1); the value stays as it was, past the new end too, until set again"},
+    {"SetPageSize GetPageSize", "the part shown at once, 1 to the maximum; the value stays as it was"},
     {"SetButtonValue GetButtonValue", "how far one press of an arrow button moves the value"},
     {"OnValueChanged", "tells the parent \"value_changed\""},
 };
