@@ -21,6 +21,8 @@ const IClock& SteadyClock() {
 
 void SetProcessClock(const IClock* clock) { g_ProcessClock = clock; }
 
+bool HasProcessClock() { return g_ProcessClock != nullptr; }
+
 std::uint32_t TickCount(const IClock& clock) {
   const double ms = std::floor(clock.Milliseconds());
   if (!(ms > 0.0)) return 0;  // also NaN

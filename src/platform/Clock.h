@@ -36,6 +36,8 @@ const IClock& SteadyClock();
 // a manual clock by one frame period per frame, so that its timing repeats exactly.
 // Install it before anything reads the clock: objects keep the clock they were built with.
 void SetProcessClock(const IClock* clock);
+// True while a clock installed by SetProcessClock stands in for the steady clock.
+bool HasProcessClock();
 
 // Milliseconds of the clock as a wrapping 32-bit tick count; compare two ticks only
 // through their unsigned difference.

@@ -2,8 +2,8 @@
 // The services a run of the program uses, chosen in one place at start-up: the window system,
 // the clock, the audio output and whether presented pictures are kept. A run on a display has
 // an SDL window, the steady clock and the audio device; a headless run has the headless window
-// system (its message queue fed by hand), a stepped clock and the null audio output, and keeps
-// its pictures for screenshots.
+// system (its message queue fed by hand), a stepped clock and the null audio output, which
+// mixes in the stepped clock's time, and keeps its pictures for screenshots.
 #include "platform/Clock.h"
 
 namespace tarn::platform {
@@ -15,7 +15,7 @@ struct ServiceChoice {
   // exactly; otherwise the steady clock.
   bool steppedClock = false;
   // The audio device when one opens; otherwise the null output, which mixes and discards in
-  // real time (TARN_AUDIO_OUTPUT=null asks for it too).
+  // real time, or in the time of a stepped clock (TARN_AUDIO_OUTPUT=null asks for it too).
   bool audioDevice = true;
   // Every presented picture is copied, for screenshots and the checks of a replay.
   bool keepFrames = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
 #include "platform/LogSink.h"
 #include "platform/Switches.h"
 #include "platform/audio/AudioOutput.h"
@@ -48,9 +49,14 @@ bool CAudioMixer::Init(int, std::uint32_t freq, std::uint32_t) {
   if (!m_Output) {
     if (m_Kind == OutputKind::Auto)
       Log(LogChannel::Core, Info, "Audio: playing without sound output");
-    m_Output = OpenNullOutput(*this, m_OutputRate);
+    m_Output = HasProcessClock() ? OpenClockedOutput(*this, m_OutputRate, SteadyClock())
+                                 : OpenNullOutput(*this, m_OutputRate);
   }
   return true;
+}
+
+void CAudioMixer::CatchUp() {
+  if (m_Output) m_Output->CatchUp();
 }
 
 bool CAudioMixer::Stop() {
@@ -107,6 +113,7 @@ Handle CAudioMixer::Add(std::unique_ptr<CMixChannel> channel) {
 }
 
 bool CAudioMixer::StreamFree(Handle stream) {
+  CatchUp();
   std::unique_ptr<CMixChannel> gone;
   std::lock_guard<std::mutex> lock(m_Lock);
   auto it = m_Channels.find(stream);
@@ -147,6 +154,7 @@ std::uint64_t CAudioMixer::ChannelGetLength(Handle channel) {
 }
 
 std::uint64_t CAudioMixer::ChannelGetPosition(Handle channel) {
+  CatchUp();
   std::lock_guard<std::mutex> lock(m_Lock);
   CMixChannel* c = Find(channel);
   return c ? c->GetPositionBytes() : 0;
@@ -159,6 +167,7 @@ double CAudioMixer::ChannelBytes2Seconds(Handle channel, std::uint64_t bytes) {
 }
 
 bool CAudioMixer::ChannelSetAttributes(Handle channel, int frequency, int volume, int pan) {
+  CatchUp();
   std::lock_guard<std::mutex> lock(m_Lock);
   CMixChannel* c = Find(channel);
   if (c) c->SetAttributes(frequency, volume, pan);
@@ -177,6 +186,7 @@ bool CAudioMixer::ChannelGetAttributes(Handle channel, std::uint32_t* frequency,
 }
 
 bool CAudioMixer::ChannelSetFlags(Handle channel, std::uint32_t flags) {
+  CatchUp();
   std::lock_guard<std::mutex> lock(m_Lock);
   CMixChannel* c = Find(channel);
   if (c) c->SetFlags(flags & FlagLoop);
@@ -184,6 +194,7 @@ bool CAudioMixer::ChannelSetFlags(Handle channel, std::uint32_t flags) {
 }
 
 bool CAudioMixer::ChannelPlay(Handle channel, bool restart) {
+  CatchUp();
   std::lock_guard<std::mutex> lock(m_Lock);
   CMixChannel* c = Find(channel);
   if (c) c->Play(restart);
@@ -191,6 +202,7 @@ bool CAudioMixer::ChannelPlay(Handle channel, bool restart) {
 }
 
 bool CAudioMixer::ChannelPause(Handle channel) {
+  CatchUp();
   std::lock_guard<std::mutex> lock(m_Lock);
   CMixChannel* c = Find(channel);
   if (!c) return false;
@@ -198,6 +210,7 @@ bool CAudioMixer::ChannelPause(Handle channel) {
 }
 
 bool CAudioMixer::ChannelStop(Handle channel) {
+  CatchUp();
   std::lock_guard<std::mutex> lock(m_Lock);
   CMixChannel* c = Find(channel);
   if (c) c->Stop();
@@ -205,6 +218,7 @@ bool CAudioMixer::ChannelStop(Handle channel) {
 }
 
 std::uint32_t CAudioMixer::ChannelIsActive(Handle channel) {
+  CatchUp();
   std::lock_guard<std::mutex> lock(m_Lock);
   CMixChannel* c = Find(channel);
   return c ? c->GetState() : ActiveStopped;

@@ -4,7 +4,9 @@
 // volume and pan, summed into one stereo float buffer. The output that pulls the mix
 // is an SDL2 device, or, when none can be opened, a null output that mixes and
 // discards in real time so that playback still advances and ends as it would with a
-// device. The manual output mixes only when Render is called (tests, benchmarks).
+// device; in the time of the process clock instead, when a stepped clock stands in for
+// the steady one (a headless run), so that a sound lasts as many frames in every run.
+// The manual output mixes only when Render is called (tests, benchmarks).
 #include <atomic>
 #include <cstddef>
 #include <map>
@@ -75,6 +77,9 @@ class CAudioMixer final : public IAudioBackend {
   CMixChannel* Find(Handle handle);
   bool Fail(int error);
   void CloseOutput();
+  // Before a channel's state is read or changed: an output that mixes only when asked mixes
+  // what is due by now. Not under m_Lock: rendering takes it.
+  void CatchUp();
 
   OutputKind m_Kind;
   std::uint32_t m_OutputRate = DefaultRate;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/LogSink.h"
 #include "platform/audio/AudioMixer.h"
 
@@ -76,6 +78,35 @@ class CNullOutput final : public IAudioOutput {
   std::thread m_Thread;
 };
 
+// A stepped clock moves only from frame to frame: mixed in its time, a sound ends after as many
+// frames in every run, however fast the frames go by.
+class CClockedOutput final : public IAudioOutput {
+ public:
+  CClockedOutput(CAudioMixer& mixer, std::uint32_t rate, const IClock& clock)
+      : m_Mixer(mixer), m_Rate(rate), m_Clock(clock), m_Start(clock.Milliseconds()), m_Scratch(NullChunkFrames * 2) {}
+  bool IsDevice() const override { return false; }
+  void CatchUp() override {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    const double elapsed = m_Clock.Milliseconds() - m_Start;
+    if (!(elapsed > 0.0)) return;
+    const auto due = static_cast<std::uint64_t>(elapsed * m_Rate / 1000.0);
+    while (m_Rendered < due) {
+      const std::size_t frames = std::min<std::uint64_t>(due - m_Rendered, NullChunkFrames);
+      m_Mixer.Render(m_Scratch.data(), frames);
+      m_Rendered += frames;
+    }
+  }
+
+ private:
+  CAudioMixer& m_Mixer;
+  std::uint32_t m_Rate;
+  const IClock& m_Clock;
+  double m_Start;
+  std::mutex m_Lock;
+  std::uint64_t m_Rendered = 0;
+  std::vector<float> m_Scratch;
+};
+
 }  // namespace
 
 std::unique_ptr<IAudioOutput> OpenDeviceOutput(CAudioMixer& mixer, std::uint32_t rate) {
@@ -103,6 +134,10 @@ std::unique_ptr<IAudioOutput> OpenDeviceOutput(CAudioMixer& mixer, std::uint32_t
 
 std::unique_ptr<IAudioOutput> OpenNullOutput(CAudioMixer& mixer, std::uint32_t rate) {
   return std::make_unique<CNullOutput>(mixer, rate);
+}
+
+std::unique_ptr<IAudioOutput> OpenClockedOutput(CAudioMixer& mixer, std::uint32_t rate, const IClock& clock) {
+  return std::make_unique<CClockedOutput>(mixer, rate, clock);
 }
 
 }  // namespace tarn::platform::audio

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Text.h"
 #include "platform/audio/AudioMixer.h"
 
@@ -407,6 +408,26 @@ TEST_F(AudioMixerTest, NullOutputPlaysInRealTime) {
   EXPECT_FALSE(mixer.HasDevice());
   std::wstring path = Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, Rate, Rate / 5);
   EXPECT_GE(PlayToTheEnd(mixer, path), std::chrono::milliseconds(190));
+}
+
+// A headless run steps its clock one frame at a time, as fast as it can: its sounds keep to that
+// clock, not to real time, so that they end at the same frame in every run.
+TEST_F(AudioMixerTest, NullOutputKeepsToASteppedProcessClock) {
+  CManualClock clock(5000.0);
+  SetProcessClock(&clock);
+  struct Restore {
+    ~Restore() { SetProcessClock(nullptr); }
+  } restore;
+  CAudioMixer mixer(OutputKind::Null);
+  ASSERT_TRUE(mixer.Init(1, Rate, 0));
+  Handle h = mixer.StreamCreateFile(Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, Rate, Rate / 5), 0);
+  ASSERT_TRUE(mixer.ChannelPlay(h, true));
+  clock.Advance(150.0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // longer than the sound, in real time
+  EXPECT_EQ(mixer.ChannelIsActive(h), ActivePlaying);
+  EXPECT_EQ(mixer.ChannelGetPosition(h), std::uint64_t{Rate * 150 / 1000} * 2 * 2);
+  clock.Advance(60.0);
+  EXPECT_EQ(mixer.ChannelIsActive(h), ActiveStopped);
 }
 
 TEST_F(AudioMixerTest, DeviceOutputPullsTheMix) {
