@@ -1,6 +1,7 @@
 #include "sound/BaseSound.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarn::sound {
 
@@ -30,7 +31,8 @@ void CAudioManager::CBaseSound::SetRepeatCount(int repeat) {
 
 void CAudioManager::CBaseSound::SetBalance(float balance, float time, float delay) {
   if (balance == Keep) return;
-  const float target = std::clamp(balance, -1.0f, 1.0f);
+  // A balance that is no number is the middle, as a volume that is none is 0.
+  const float target = std::isnan(balance) ? 0.0f : std::clamp(balance, -1.0f, 1.0f);
   if (time != 0.0f || delay != 0.0f) {
     m_BalanceFade = CSoundFade(Manager().GetTimer(), target - m_Balance, time, delay);
   } else {
@@ -39,7 +41,7 @@ void CAudioManager::CBaseSound::SetBalance(float balance, float time, float dela
 }
 
 void CAudioManager::CBaseSound::SetSpeed(float speed) {
-  if (speed != Keep) m_Speed = std::clamp(speed, 0.0f, 10.0f);
+  if (speed != Keep) m_Speed = std::isnan(speed) ? 0.0f : std::clamp(speed, 0.0f, 10.0f);
 }
 
 }  // namespace tarn::sound

@@ -134,6 +134,12 @@ TEST_F(AudioManagerTest, VolumesMultiplyGlobalGroupAndOwn) {
   EXPECT_EQ(m_Manager->GetGlobalVolume(), 0.0f);
   EXPECT_EQ(m_Manager->GetGroupVolume(L"music"), 0.0f);
   EXPECT_EQ(m_Manager->GetVolume(id), 0.0f);
+
+  // So is a balance or a speed: the middle, and the data's own rate.
+  const unsigned other = m_Manager->Play(L"a", none, 60, KeepInt, KeepInt, none);
+  EXPECT_EQ(m_Manager->GetBalance(other), 0.0f);
+  EXPECT_EQ(m_Manager->GetSpeed(other), 0.0f);
+  EXPECT_EQ(Stream(Last()).pan, 0);
 }
 
 TEST_F(AudioManagerTest, NestedPausesOfAOneInstanceSoundResumeIt) {
