@@ -24,13 +24,14 @@ const corvane::Doc kAudioManagerDocs[] = {
     {"GetGlobalVolume SetGlobalVolume", "the volume every sound is scaled by"},
     {"SetVolume",
      "(instance number or sound id, volume, fade time, delay): changes a volume, fading; false when nothing has "
-     "that number or id"},
+     "that number or id. A sound type's fade is not played out on the type: each later Play of it starts the "
+     "fade anew from where the type's fade would be by then, and once its time is over plays at the new volume"},
     {"GetVolume", "the volume of an instance (number) or a sound type (id); 0 when none"},
     {"GetPriority", "the priority of a playing instance"},
     {"GetRepeatCount", "how often a playing instance repeats"},
     {"GetBalance", "the balance of a playing instance, -1 (left) to 1 (right)"},
     {"GetSpeed", "the speed of a playing instance (1 normal)"},
-    {"GetLength", "the length of a sound type in milliseconds"},
+    {"GetLength", "the length of a sound type in milliseconds; -1 for one loaded on demand until it first plays"},
     {"Play",
      "(sound id, balance, volume, priority, repeat count, speed): plays a sound type (-2 keeps the type's own "
      "setting, repeat -1 loops); the new instance's number, 0 when nothing started"},
