@@ -23,6 +23,10 @@ constexpr std::size_t kReadAhead = 8;
 constexpr int kJobsPerHelper = 4;
 // Primitives measured and hashed in one job: about as long as drawing a tile.
 constexpr std::size_t kMeasureRun = 512;
+// Recordings of up to this many primitives are binned by the calling thread alone, in about
+// half a millisecond: shared out, the binning waits for the workers to wake and has each of
+// them read every primitive's box, and ends up slower.
+constexpr std::size_t kBinAlone = 32 * kMeasureRun;
 
 // A tile's rows lie a pitch apart, each in a page of its own, where the processor's own
 // prefetching does not follow them: a job asks for all its pixels at once, into the
@@ -202,6 +206,10 @@ void Rasterizer::FlushLocked() {
 
 void Rasterizer::DrawRecording(Recording& r) {
   IDirectDrawSurface7::DrawnTiles& drawn = r.target->Drawn();
+  // Workers that helped with the last recording will most likely help with this one too:
+  // they wake while it is binned.
+  if (drewWithHelpers_) Pool().Prepare();
+  drewWithHelpers_ = false;
   BinPrimitives(r, drawn);
   r.ChooseTiles(drawn, RedrawsUnchangedFrames());
   std::size_t busy = 0;
@@ -231,12 +239,12 @@ void Rasterizer::BinPrimitives(Recording& r, const IDirectDrawSurface7::DrawnTil
   r.boxes.resize(count);
   r.hashes.resize(count);
   r.after.assign(r.bins.size(), 0);
-  const int runs = static_cast<int>((count + kMeasureRun - 1) / kMeasureRun);
-  if (workers_ == 0 || runs < 2) {
+  if (workers_ == 0 || count <= kBinAlone) {
     r.Measure(0, count);
     r.BinRows(0, r.rows - 1, drawn);
     return;
   }
+  const int runs = static_cast<int>((count + kMeasureRun - 1) / kMeasureRun);
   Pool().Run(runs, runs / kJobsPerHelper, [&r, count](int index, int) {
     const auto begin = static_cast<std::size_t>(index) * kMeasureRun;
     r.Measure(begin, std::min(begin + kMeasureRun, count));
@@ -260,6 +268,7 @@ RenderPool& Rasterizer::Pool() {
 void Rasterizer::DrawTiles(Recording& r) {
   r.PlanJobs(Pool());
   const int count = static_cast<int>(r.jobs.size());
+  drewWithHelpers_ = count / kJobsPerHelper > 0;
   pool_->Run(count, count / kJobsPerHelper, [&r, this](int index, int thread) { DrawJob(r, index, thread); });
 }
 

@@ -80,7 +80,8 @@ class Rasterizer {
 
  private:
   void FlushLocked();
-  // The boxes, hashes and bins of a recording's primitives, on the calling thread and workers.
+  // The boxes, hashes and bins of a recording's primitives, on the calling thread, helped
+  // by the workers for a large recording.
   void BinPrimitives(Recording& r, const IDirectDrawSurface7::DrawnTiles& drawn);
   // The workers, started when first needed.
   RenderPool& Pool();
@@ -101,6 +102,7 @@ class Rasterizer {
   std::unique_ptr<Recording> recording_;
   std::vector<std::vector<std::uint32_t>> scratch_;  // one per thread
   std::vector<std::vector<std::uint32_t>> picked_;   // one per thread: a band's primitives
+  bool drewWithHelpers_ = false;  // whether workers helped to draw the last recording
 };
 
 }  // namespace tarn::platform::video

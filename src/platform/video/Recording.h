@@ -51,8 +51,8 @@ struct Rasterizer::Recording {
   // Starts recording calls into a target.
   void Start(IDirectDrawSurface7& on);
   // The boxes and hashes of primitives [begin, end). They, and the bins, are worked out when
-  // the recording is to be drawn, shared among the threads, rather than by the thread that
-  // records.
+  // the recording is to be drawn (a large one shared among the threads), rather than as the
+  // thread that records goes.
   void Measure(std::size_t begin, std::size_t end);
   // Adds every primitive, in order, to the bins of the tiles it may change in rows
   // [firstRow, lastRow] of tiles, and works out what those tiles will hold (`after`, sized

@@ -35,10 +35,13 @@ inline void Pause() {
 #endif
 }
 
-// Workers look out for the next batch this long before they sleep; the calling thread
-// waits as long for the workers' last jobs, which take about that.
+// Workers look out for the next batch this long before they sleep, and after Prepare as
+// long as the calling thread takes to bin a large recording. The calling thread waits for
+// the workers' last jobs without sleeping for as long as a tile may take to draw: a
+// sleeping thread can take some 50 to 100 microseconds to wake on a virtual machine.
 constexpr auto kWorkerSpin = std::chrono::microseconds(5);
-constexpr auto kFinishSpin = std::chrono::microseconds(20);
+constexpr auto kPreparedSpin = std::chrono::microseconds(1000);
+constexpr auto kFinishSpin = std::chrono::microseconds(200);
 
 // Whether `word` changed from `seen` within `spin`, pausing between looks.
 bool SpinWhile(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std::chrono::microseconds spin) {
@@ -105,6 +108,7 @@ void RenderPool::Run(int count, int helpers, const std::function<void(int, int)>
     share.next.store(ShareStart(k, count), std::memory_order_relaxed);
     share.end = ShareStart(k + 1, count);
   }
+  prepared_.store(false, std::memory_order_relaxed);
   if (helpers > 0) {
     busy_.store(static_cast<std::uint32_t>(helpers));
     tickets_.store(helpers);
@@ -123,6 +127,14 @@ void RenderPool::Run(int count, int helpers, const std::function<void(int, int)>
   job_ = nullptr;
 }
 
+void RenderPool::Prepare() {
+  if (workers_.empty()) return;
+  prepared_.store(true, std::memory_order_relaxed);
+  // A batch without tickets: the workers wake and look out for the next.
+  batch_.fetch_add(1);
+  if (sleepers_.load() > 0) Futex(batch_, FUTEX_WAKE, INT_MAX);
+}
+
 void RenderPool::TakeJobs(int thread) {
   const int threads = Threads();
   for (int k = 0; k < threads; ++k) {
@@ -136,7 +148,8 @@ void RenderPool::TakeJobs(int thread) {
 void RenderPool::Work(int thread) {
   std::uint32_t seen = 0;
   for (;;) {
-    if (!SpinWhile(batch_, seen, kWorkerSpin)) SleepWhile(batch_, seen, &sleepers_);
+    const auto spin = prepared_.load(std::memory_order_relaxed) ? kPreparedSpin : kWorkerSpin;
+    if (!SpinWhile(batch_, seen, spin)) SleepWhile(batch_, seen, &sleepers_);
     // The batch is read before the stop: a worker that saw the bump made by stopping sees
     // the stop too, and one that did not will see that bump next time round. Read the
     // other way about, a worker could take the last bump for a batch and sleep through

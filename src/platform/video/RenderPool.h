@@ -37,6 +37,10 @@ class RenderPool {
   // k's share is the k-th of Threads() runs of indices. Run returns once all calls have
   // returned; the calling thread takes jobs too.
   void Run(int count, int helpers, const std::function<void(int index, int thread)>& job);
+  // Wakes every sleeping worker to look out for a batch that the calling thread will start
+  // soon, for at most kPreparedSpin: waking a thread can take longer than the work the
+  // calling thread does before that batch, which it then overlaps.
+  void Prepare();
   // The first index of thread k's share of a batch of `count` jobs; the share ends where
   // thread k + 1's starts.
   int ShareStart(int k, int count) const {
@@ -56,6 +60,8 @@ class RenderPool {
   // Workers of the batch not yet done; the calling thread sleeps on it.
   std::atomic<std::uint32_t> busy_{0};
   std::atomic<bool> stopping_{false};
+  // Set by Prepare until the next batch: the workers look out for that batch longer.
+  std::atomic<bool> prepared_{false};
   const std::function<void(int, int)>* job_ = nullptr;
   // The share of a thread: the next index to take and the end.
   struct alignas(64) Share {

@@ -93,6 +93,7 @@ TEST(RenderPool, EveryJobRunsOnceWhateverTheWorkersWoken) {
     const int count = round % 2 == 0 ? 257 : round % 7;
     for (std::atomic<int>& r : runs) r = 0;
     std::atomic<bool> threadsInRange{true};
+    if (round % 3 == 0) pool.Prepare();
     pool.Run(count, round % 5, [&](int index, int thread) {
       ++runs[static_cast<std::size_t>(index)];
       if (thread < 0 || thread >= pool.Threads()) threadsInRange = false;
@@ -103,15 +104,18 @@ TEST(RenderPool, EveryJobRunsOnceWhateverTheWorkersWoken) {
 }
 
 TEST(RenderPool, JoinsItsWorkersWhenStoppedTheMomentABatchEnds) {
-  // Workers woken for a batch that the calling thread finished alone are still waking
-  // when the pool stops. Crowded onto two processors, some are put aside at every point
+  // Workers woken for a batch that the calling thread finished alone, or ahead of one, are
+  // still waking when the pool stops. Crowded onto two processors, some are put aside at every point
   // of that; none may sleep through the join, or this test never ends.
   const cpu_set_t all = KeepFirstProcessors(2);
   for (int round = 0; round < 20000; ++round) {
     RenderPool pool(4);
     std::atomic<int> runs{0};
+    if (round % 2 == 0) pool.Prepare();
     pool.Run(1, 4, [&runs](int, int) { ++runs; });
     ASSERT_EQ(runs.load(), 1);
+    // Workers woken for a batch that never comes look out for it when the pool stops.
+    if (round % 3 == 0) pool.Prepare();
   }
   sched_setaffinity(0, sizeof all, &all);
 }
