@@ -187,6 +187,11 @@ void CBranch::Build(const CSettingsGroup& root, const std::wstring& branchId) {
       slide.showTime = ReadInt(*child, L"show_time", 200);
       child->ReadString(L"crc", slide.crc);
       m_Slides.push_back(slide);
+      // Nothing more loads before the splash has played, so a slide that cannot show is named
+      // now (and so by --check), not only when its turn comes.
+      if (!tarn::graphics::CImage(slide.image).GetTexture()) {
+        ReportUnloaded(L"a slide", slide.image, L"the slide is skipped");
+      }
     }
   }
   if (m_Beta && !IsSplashUnaltered(root)) {
@@ -269,7 +274,6 @@ void CBranch::ShowNextSlide() {
     m_SplashImage->SetImage(m_Slides.front().image);
     m_SplashImage->SetColor(Color(0, 255, 255, 255));
     if (!m_SplashImage->GetImage().GetTexture()) {
-      ReportUnloaded(L"a slide", m_Slides.front().image, L"the slide is skipped");
       m_Slides.pop_front();
       continue;
     }

@@ -903,6 +903,12 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
 <Constants><default_options><option id="music_volume" value="sixty"/></default_options></Constants>)"}},
        {"properties/achievements.xml: <ach id=\"sharp\">: the value max_progress=\"five\" is not a number",
         "properties/constants.xml: <option id=\"music_volume\">: the value value=\"sixty\" is not a number"}},
+      {"a splash slide after the first whose picture is not loaded",
+       {{"branch/branch.xml", R"(<?xml version="1.0"?>
+<Branding><Resources><image id="red" file="pictures/red.png"/></Resources>
+<Branch id="loading"><Splash image="red"/><Splash image="splsh"/></Branch></Branding>)"}},
+       {"Branding: a slide of \"branch/branch.xml\" names the image \"splsh\", which is not loaded; the slide is "
+        "skipped"}},
       {"a level script that calls the init function, which every level start defines",
        {{"scripts/game_engine/quest.lua", "__g_InitScript()\nquest = {}\n"}},
        {}},
@@ -925,7 +931,7 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
   picture.pixels.assign(16, 0xFFFF0000u);
   for (const Case& mistake : cases) {
     SCOPED_TRACE(mistake.name);
-    for (const char* folder : {"properties", "sounds", "clips", "pictures", "scripts/game_engine"}) {
+    for (const char* folder : {"properties", "sounds", "clips", "pictures", "scripts/game_engine", "branch"}) {
       fs::remove_all(m_Folder / "game" / folder);
       fs::create_directories(m_Folder / "game" / folder);
     }
