@@ -20,13 +20,14 @@ struct Poly {
   const FloatVector& Point(std::size_t i) const { return Points[std::min(i, N - 1)]; }
 
   // Inside a convex polygon of either winding. Points on an edge, or within the
-  // tolerance of one, are outside.
+  // tolerance of one, are outside; so is everything when a corner or the point is no number
+  // (the comparisons are written so that NaN fails them).
   bool IsContains(float x, float y) const {
     const FloatVector p(x, y);
     const float reference = Cross(Points[N - 2], Points[N - 1], p);
-    if (reference * Cross(Points[N - 1], Points[0], p) < kGeometryTolerance) return false;
+    if (!(reference * Cross(Points[N - 1], Points[0], p) >= kGeometryTolerance)) return false;
     for (std::size_t i = 0; i + 2 < N; ++i)
-      if (reference * Cross(Points[i], Points[i + 1], p) < kGeometryTolerance) return false;
+      if (!(reference * Cross(Points[i], Points[i + 1], p) >= kGeometryTolerance)) return false;
     return true;
   }
   bool IsContains(const FloatVector& p) const { return IsContains(p.X, p.Y); }

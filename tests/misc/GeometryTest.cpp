@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "misc/Geometry.h"
 #include "misc/Location.h"
@@ -99,6 +100,21 @@ TEST(Poly, HitTestsCountEdgesAsOutside) {
   scaled.Scale(2, 0.5f);
   EXPECT_EQ(scaled, Poly4FromRect({0, 0, 20, 5}));
   EXPECT_EQ(&square.Point(9), &square.Point(3));  // a bad index stays inside
+}
+
+// A widget or object placed at NaN (a script's 0/0) has an outline that holds no point; it
+// must not take every click.
+TEST(Poly, AnOutlineOrAPointThatIsNoNumberHoldsNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Poly4 square = Poly4FromRect({0, 0, 10, 10});
+  for (const Poly4& poly : {Poly4FromRect({nan, 0, 10, 10}), Poly4FromRect({0, nan, 10, 10}),
+                            Poly4FromRect({inf, 0, 10, 10}), Poly4FromRect({0, 0, nan, nan})}) {
+    EXPECT_FALSE(poly.IsContains(5, 5));
+    EXPECT_FALSE(poly.IsContains(-1e6f, 1e6f));
+  }
+  EXPECT_FALSE(square.IsContains(nan, 5));
+  EXPECT_FALSE(square.IsContains(5, nan));
 }
 
 TEST(Poly, LocalPositionRoundTrips) {
