@@ -23,6 +23,10 @@ constexpr std::uint64_t kEntryFixedBytes = 12;
 
 void ReportCheck(const char* expression, int line) { core::ReportAssertion(expression, kSource, line); }
 
+std::int64_t ModifiedNs(const struct stat& info) {
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 std::uint32_t ReadU32(const unsigned char* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
          static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
@@ -125,6 +129,10 @@ void CFilePak::Open(std::wstring_view fileName) {
   }
   m_File = file;
   m_Open = true;
+  m_FileName = fileName;
+  m_FileSize = fileSize;
+  m_ModifiedNs = ModifiedNs(info);
+  m_ChangeReported.store(false);
 }
 
 bool CFilePak::ReadDirectory(const unsigned char* header, std::uint64_t headerEnd,
@@ -171,11 +179,26 @@ bool CFilePak::ReadDirectory(const unsigned char* header, std::uint64_t headerEn
   return true;
 }
 
+// A pack replaced by a new file (as the image pack tool writes it) keeps the open one as
+// it was; only a pack written over in place changes under the reader.
+bool CFilePak::IsUnchanged() const {
+  struct stat info {};
+  if (fstat(m_File, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == m_FileSize &&
+      ModifiedNs(info) == m_ModifiedNs)
+    return true;
+  if (!m_ChangeReported.exchange(true))
+    misc::GetLog().LogFormat(core::Error,
+                             L"Image pack '%s' was written over while the game runs: its pictures are not read "
+                             L"from it again until the game starts anew",
+                             platform::ToLogPath(m_FileName));
+  return false;
+}
+
 bool CFilePak::GetFile(const std::wstring& fullName, FileView& view) const {
   view.Release();
   if (!m_Open) return false;
   const auto found = m_Directory.find(fullName);
-  if (found == m_Directory.end()) return false;
+  if (found == m_Directory.end() || !IsUnchanged()) return false;
   const std::uint64_t start = m_DataOffset + found->second.offset;
   const std::uint64_t windowStart = start - start % m_Granularity;
   const std::uint64_t delta = start - windowStart;

@@ -5,6 +5,7 @@
 // Layout (little-endian): u32 H, the length of the header after this word; u32 N, the
 // number of files; N entries {u32 offset, u32 size, u32 L, L bytes of UTF-16LE name};
 // then, from H + 4, the data area. Offsets count from the start of the data area.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,7 +49,9 @@ class CFilePak {
   bool IsOpen() const { return m_Open; }
   void Close();
   // Maps the packed file with this full name (current directory, "\", stored name;
-  // compared exactly). False when the pack does not hold it.
+  // compared exactly). False when the pack does not hold it, or when the pack was
+  // rewritten in place since it was opened: its directory no longer tells where the
+  // files lie, and a mapping past a shortened end would end the program.
   bool GetFile(const std::wstring& fullName, FileView& view) const;
 
  private:
@@ -59,12 +62,18 @@ class CFilePak {
 
   bool ReadDirectory(const unsigned char* header, std::uint64_t headerEnd,
                      std::uint64_t fileSize);
+  bool IsUnchanged() const;
 
   std::size_t m_Granularity;
   bool m_Open = false;
   int m_File = -1;
   std::unordered_map<std::wstring, Entry> m_Directory;
   std::uint64_t m_DataOffset = 0;
+  std::wstring m_FileName;
+  // What the pack was when opened: its size and its modification time.
+  std::uint64_t m_FileSize = 0;
+  std::int64_t m_ModifiedNs = 0;
+  mutable std::atomic<bool> m_ChangeReported{false};
 };
 
 // The process's current directory followed by "\", the prefix of every full name.

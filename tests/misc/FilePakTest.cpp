@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,6 +179,34 @@ TEST_F(FilePakTest, MissingPackStaysClosed) {
   CFilePak pak;
   pak.Open(L"out_img_files\\none.pak");
   EXPECT_FALSE(pak.IsOpen());
+}
+
+// An author copies another pack over the open one while the game runs: the directory read
+// at start-up no longer fits the file, and mapping a file past a shortened end would end the
+// program at the first read.
+TEST_F(FilePakTest, PackWrittenOverInPlaceIsReadNoMore) {
+  const fs::path path = "out_img_files/images.pak";
+  std::string shorter;
+  ASSERT_TRUE(BuildImagePack({{L"images\\a.png", "tiny"}}, shorter));
+  std::string sameLength = SamplePack();
+  sameLength.back() = static_cast<char>(sameLength.back() ^ 0xFF);
+  for (const auto& [what, bytes] : {std::pair{"shorter", shorter}, std::pair{"same length", sameLength}}) {
+    CFilePak pak;
+    OpenPack(pak, SamplePack());
+    ASSERT_TRUE(pak.IsOpen());
+    const auto opened = fs::last_write_time(path);
+    WriteBytes(path, bytes);
+    fs::last_write_time(path, opened + std::chrono::seconds(1));
+    EXPECT_EQ(Read(pak, L"images\\\u00e9t\u00e9.png"), "<absent>") << what;
+    EXPECT_EQ(Read(pak, L"images\\a.png"), "<absent>") << what;
+  }
+  // A new pack renamed over the old one, as the image pack tool saves it, leaves the open
+  // file as it was.
+  CFilePak pak;
+  OpenPack(pak, SamplePack());
+  WriteBytes("out_img_files/new.pak", shorter);
+  fs::rename("out_img_files/new.pak", path);
+  EXPECT_EQ(Read(pak, L"images\\a.png"), Pattern(5000, 1));
 }
 
 class SurfaceTableTest : public FilePakTest {
