@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <fstream>
@@ -57,6 +58,15 @@ std::string NormalizeLineEnds(const std::string& bytes) {
   return out;
 }
 
+// The line of the first byte that is no UTF-8 (where the conversion put U+FFFD in its place),
+// 0 when every byte is.
+int LineOfFirstNonUtf8Byte(const std::string& bytes, const std::string& converted) {
+  const auto [at, convertedAt] = std::mismatch(bytes.begin(), bytes.end(), converted.begin(), converted.end());
+  if (at == bytes.end() && convertedAt == converted.end()) return 0;
+  const std::string before = NormalizeLineEnds(std::string(bytes.begin(), at));
+  return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+}
+
 bool ReadFile(const std::wstring& path, std::string& bytes) {
   std::ifstream in(platform::ToOsPath(path), std::ios::binary);
   if (!in) return false;
@@ -99,8 +109,13 @@ bool CStringTable::Load(const std::wstring& path) {
   // A byte that is no UTF-8 (a file saved in another code page) reads as U+FFFD: left as it
   // is, the XML library would take it for the start of a sequence, swallow the bytes after it
   // and refuse the whole file.
-  const std::string text = NormalizeLineEnds(platform::WideToUtf8(platform::Utf8ToWide(bytes))) +
-                           std::string(kUtf8MaxSequence, '\0');
+  const std::string converted = platform::WideToUtf8(platform::Utf8ToWide(bytes));
+  if (const int line = LineOfFirstNonUtf8Byte(bytes, converted))
+    GetLog().LogFormat(core::Warning,
+                       L"%s: line %i: a byte here is no UTF-8 and shows as a replacement character: the file is "
+                       L"probably saved in another code page; save it as UTF-8",
+                       platform::ToLogPath(path), line);
+  const std::string text = NormalizeLineEnds(converted) + std::string(kUtf8MaxSequence, '\0');
   TiXmlDocument document;
   // UTF-8 also without a declaration that says so: a character reference such as "&#233;"
   // then gives that character, as the text written in the file does.

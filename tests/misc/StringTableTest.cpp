@@ -70,13 +70,24 @@ TEST_F(StringTableTest, CharacterReferencesGiveTheirCharacterWithOrWithoutADecla
   }
 }
 
-// A file saved in another code page loads: each byte that is no UTF-8 reads as U+FFFD.
+// A file saved in another code page loads: each byte that is no UTF-8 reads as U+FFFD, and
+// the log names the line of the first, so that the author learns why a letter is missing.
 TEST_F(StringTableTest, BytesThatAreNoUtf8ReadAsReplacementCharacters) {
-  WriteStrings("<string id=\"1\">Caf\xE9</string><string id=\"2\">na\xEFve \xC3\xA9</string>");
+  WriteStrings("<string id=\"0\">fine \xC3\xA9</string>\r\n"
+               "<string id=\"1\">Caf\xE9</string><string id=\"2\">na\xEFve \xC3\xA9</string>");
   CStringTable table;
+  test::CollectedLog collected;
   ASSERT_TRUE(table.Load(L"properties/strings.xml"));
   EXPECT_EQ(table.GetString(1), L"Caf\uFFFD");
   EXPECT_EQ(table.GetString(2), L"na\uFFFDve \u00E9");
+  EXPECT_NE(collected.Text().find("[misc 20] properties/strings.xml: line 4: a byte here is no UTF-8"), std::string::npos)
+      << collected.Text();
+  EXPECT_EQ(collected.Text().find("line 3"), std::string::npos) << collected.Text();
+  WriteStrings("<string id=\"1\">Caf\xC3\xA9 \xEF\xBF\xBD</string>");
+  collected.Clear();
+  ASSERT_TRUE(table.Load(L"properties/strings.xml"));
+  EXPECT_EQ(table.GetString(1), L"Caf\u00E9 \uFFFD");
+  EXPECT_EQ(collected.Text().find("UTF-8"), std::string::npos) << collected.Text();
 }
 
 TEST_F(StringTableTest, ABadFileKeepsTheTable) {
