@@ -1,6 +1,9 @@
 #pragma once
-// A loose file mapped read-only as a whole.
+// A loose file's bytes, read whole: a file that another program writes over meanwhile (an
+// editor saving a picture while the game loads it) gives the bytes read, never a fault at
+// a byte past its new end, as a mapping of it would.
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace tarn::misc {
@@ -13,14 +16,13 @@ class CMappedFile {
   CMappedFile& operator=(const CMappedFile&) = delete;
 
   // The file's bytes; null for an empty or closed file.
-  const unsigned char* GetData() const { return m_View; }
+  const unsigned char* GetData() const { return m_View.get(); }
   std::size_t GetSize() const { return m_Size; }
   void Close();
 
  private:
   friend class CMappedFileSystem;
-  int m_File = -1;
-  unsigned char* m_View = nullptr;
+  std::unique_ptr<unsigned char[]> m_View;
   std::size_t m_Size = 0;
 };
 

@@ -1,12 +1,12 @@
 #include "misc/MappedFileSystem.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "log/SubSystemLogClient.h"
 #include "platform/Path.h"
@@ -23,25 +23,36 @@ bool CMappedFileSystem::Open(const std::wstring& path, CMappedFile& file) {
 
 int CMappedFileSystem::Map(const std::wstring& path, CMappedFile& file) {
   file.Close();
-  int error = 0;
-  file.m_File = open(platform::ToOsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(platform::ToOsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
-  if (file.m_File < 0 || fstat(file.m_File, &info) != 0) {
+  int error = 0;
+  if (fd < 0 || fstat(fd, &info) != 0) {
     error = errno;
   } else if (!S_ISREG(info.st_mode)) {
     error = EISDIR;
   } else if (info.st_size > 0) {
-    file.m_Size = static_cast<std::size_t>(info.st_size);
-    void* view = mmap(nullptr, file.m_Size, PROT_READ, MAP_PRIVATE, file.m_File, 0);
-    if (view == MAP_FAILED) {
-      error = errno;
-      file.m_Size = 0;
-    } else {
-      file.m_View = static_cast<unsigned char*>(view);
-    }
+    error = ReadWhole(fd, static_cast<std::size_t>(info.st_size), file);
   }
+  if (fd >= 0) close(fd);
   if (error != 0) file.Close();
   return error;
+}
+
+// Reads up to size bytes; a file shortened meanwhile gives what it still holds.
+int CMappedFileSystem::ReadWhole(int fd, std::size_t size, CMappedFile& file) {
+  file.m_View.reset(new (std::nothrow) unsigned char[size]);
+  if (!file.m_View) return ENOMEM;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = read(fd, file.m_View.get() + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  file.m_Size = done;
+  if (done == 0) file.m_View.reset();
+  return 0;
 }
 
 }  // namespace tarn::misc

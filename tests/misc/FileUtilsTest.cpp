@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "misc/MappedFileSystem.h"
 
 namespace tarn::misc {
 namespace fs = std::filesystem;
@@ -49,6 +52,25 @@ TEST_F(FileUtilsTest, WriteFileBytes) {
   EXPECT_FALSE(WriteFile(L"saves", L"text", false, false));
   EXPECT_FALSE(WriteFile(L"saves", "x", 1, true));
   EXPECT_TRUE(fs::is_directory("saves"));
+}
+
+// An editor saves a picture over the one the game is reading: the reader keeps the bytes it
+// took, where reading a mapping past the file's new end would end the program.
+TEST_F(FileUtilsTest, LooseFileWrittenOverWhileOpenKeepsItsBytes) {
+  const std::string bytes(100000, 'p');
+  Put("picture.png", bytes);
+  CMappedFile file;
+  ASSERT_TRUE(CMappedFileSystem::Open(L"picture.png", file));
+  Put("picture.png", "");
+  ASSERT_EQ(file.GetSize(), bytes.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.GetData()), file.GetSize()), bytes);
+  Put("empty.png", "");
+  EXPECT_TRUE(CMappedFileSystem::Open(L"empty.png", file));
+  EXPECT_EQ(file.GetData(), nullptr);
+  EXPECT_EQ(file.GetSize(), 0u);
+  EXPECT_FALSE(CMappedFileSystem::Open(L"missing.png", file));
+  EXPECT_EQ(CMappedFileSystem::Map(L"work", file), ENOENT);
+  EXPECT_EQ(CMappedFileSystem::Map(L"saves", file), EISDIR);
 }
 
 TEST_F(FileUtilsTest, CrcOfFiles) {
