@@ -216,7 +216,10 @@ void Rasterizer::DrawRecording(Recording& r) {
   for (const std::vector<std::uint32_t>& bin : r.bins) busy += !bin.empty();
   CountTiles(r.chosen.size(), busy - r.chosen.size());
   drawn.hashes.swap(r.after);
-  if (r.chosen.empty()) return;
+  if (r.chosen.empty()) {
+    if (pool_ != nullptr) pool_->CallOff();
+    return;
+  }
   for (Call& call : r.calls) call.pipeline.views = r.views.data();
   if (workers_ == 0 && 2 * r.chosen.size() >= busy) {
     // Most tiles change: drawn call by call over the whole target, each primitive set up

@@ -108,8 +108,9 @@ void RenderPool::Run(int count, int helpers, const std::function<void(int, int)>
     share.next.store(ShareStart(k, count), std::memory_order_relaxed);
     share.end = ShareStart(k + 1, count);
   }
-  prepared_.store(false, std::memory_order_relaxed);
+  if (helpers == 0) CallOff();
   if (helpers > 0) {
+    prepared_.store(false, std::memory_order_relaxed);
     busy_.store(static_cast<std::uint32_t>(helpers));
     tickets_.store(helpers);
     batch_.fetch_add(1);
@@ -133,6 +134,11 @@ void RenderPool::Prepare() {
   // A batch without tickets: the workers wake and look out for the next.
   batch_.fetch_add(1);
   if (sleepers_.load() > 0) Futex(batch_, FUTEX_WAKE, INT_MAX);
+}
+
+void RenderPool::CallOff() {
+  // A batch without tickets again, which the workers looking out for one see at once.
+  if (prepared_.exchange(false, std::memory_order_relaxed)) batch_.fetch_add(1);
 }
 
 void RenderPool::TakeJobs(int thread) {

@@ -41,6 +41,8 @@ class RenderPool {
   // soon, for at most kPreparedSpin: waking a thread can take longer than the work the
   // calling thread does before that batch, which it then overlaps.
   void Prepare();
+  // Workers woken by Prepare go back to sleep: the batch is not coming after all.
+  void CallOff();
   // The first index of thread k's share of a batch of `count` jobs; the share ends where
   // thread k + 1's starts.
   int ShareStart(int k, int count) const {

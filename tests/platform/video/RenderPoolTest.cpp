@@ -94,6 +94,7 @@ TEST(RenderPool, EveryJobRunsOnceWhateverTheWorkersWoken) {
     for (std::atomic<int>& r : runs) r = 0;
     std::atomic<bool> threadsInRange{true};
     if (round % 3 == 0) pool.Prepare();
+    if (round % 9 == 0) pool.CallOff();
     pool.Run(count, round % 5, [&](int index, int thread) {
       ++runs[static_cast<std::size_t>(index)];
       if (thread < 0 || thread >= pool.Threads()) threadsInRange = false;
