@@ -153,7 +153,7 @@ CBranch::CBranch(const std::wstring& startFolder, const std::wstring& file, cons
   if (!settings.LoadXml(file)) {
     std::error_code error;
     if (std::filesystem::exists(tarn::platform::ToOsPath(L"out_img_files"), error)) {
-      tarn::core::GetLog().LogString(tarn::core::Critical, L"Branding: \"" + tarn::platform::ToLogPath(file) + L"\" is missing; shutting down");
+      tarn::core::GetLog().LogString(tarn::core::Critical, L"Branding: \"" + tarn::platform::ToLogPath(file) + L"\" is missing or cannot be read; shutting down");
       if (tarn::core::g_Application) tarn::core::g_Application->Shutdown();
       return;
     }

@@ -430,7 +430,7 @@ TEST_F(AppProgramTest, FailsWhenTheGameEndsBeforeItsFramesOrBeforeItStarts) {
         std::vector<std::string>{"--headless"}}) {
     EXPECT_NE(Run(arguments, {"TARN_LOG_STDERR="}), 0);
     const std::string log = Log();
-    EXPECT_NE(log.find("[core 40] Branding: \"branch/branch.xml\" is missing; shutting down"), std::string::npos)
+    EXPECT_NE(log.find("[core 40] Branding: \"branch/branch.xml\" is missing or cannot be read; shutting down"), std::string::npos)
         << log;
     EXPECT_NE(log.find(arguments.size() > 1 ? "before frame 200" : "stopped before it started"), std::string::npos)
         << log;
