@@ -10,6 +10,7 @@
 
 #include "log/SubSystemLogClient.h"
 #include "platform/Path.h"
+#include "platform/PlainFile.h"
 
 namespace tarn::misc {
 
@@ -38,18 +39,12 @@ int CMappedFileSystem::Map(const std::wstring& path, CMappedFile& file) {
   return error;
 }
 
-// Reads up to size bytes; a file shortened meanwhile gives what it still holds.
+// A file shortened meanwhile gives what it still holds.
 int CMappedFileSystem::ReadWhole(int fd, std::size_t size, CMappedFile& file) {
   file.m_View.reset(new (std::nothrow) unsigned char[size]);
   if (!file.m_View) return ENOMEM;
   std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = read(fd, file.m_View.get() + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
+  if (const int error = platform::ReadUpTo(fd, file.m_View.get(), size, done); error != 0) return error;
   file.m_Size = done;
   if (done == 0) file.m_View.reset();
   return 0;

@@ -17,16 +17,21 @@ std::string SizeText(std::size_t bytes) {
   return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
 }
 
-// What the open descriptor holds, up to limit + 1 bytes; false on a read error.
+// What the open descriptor holds, up to a block past limit; false on a read error.
 bool ReadAll(int fd, std::size_t limit, std::size_t expected, std::string& bytes) {
+  constexpr std::size_t kBlock = 65536;
   bytes.reserve(expected + 1);
-  char block[65536];
   while (bytes.size() <= limit) {
-    const ssize_t count = read(fd, block, sizeof block);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
-    if (count == 0) break;
-    bytes.append(block, static_cast<std::size_t>(count));
+    const std::size_t had = bytes.size();
+    bytes.resize(had + kBlock);
+    std::size_t done = 0;
+    const int error = ReadUpTo(fd, bytes.data() + had, kBlock, done);
+    bytes.resize(had + done);
+    if (error != 0) {
+      errno = error;
+      return false;
+    }
+    if (done < kBlock) break;
   }
   return true;
 }
@@ -74,6 +79,18 @@ bool ReadPlainFile(const std::string& osPath, std::size_t limit, std::string& by
   close(fd);
   bytes.clear();
   return false;
+}
+
+int ReadUpTo(int fd, void* into, std::size_t size, std::size_t& done) {
+  done = 0;
+  while (done < size) {
+    const ssize_t count = read(fd, static_cast<char*>(into) + done, size - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno;
+    if (count == 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  return 0;
 }
 
 }  // namespace tarn::platform

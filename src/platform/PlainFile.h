@@ -17,4 +17,9 @@ int OpenPlainFile(const std::string& osPath, std::string& problem);
 // OpenPlainFile says).
 bool ReadPlainFile(const std::string& osPath, std::size_t limit, std::string& bytes, std::string& problem);
 
+// Reads from the open descriptor into `into` until `size` bytes are read or the file ends
+// (a file shortened meanwhile gives what it still holds); `done` is the count read. 0, or the
+// errno value of a read that failed.
+int ReadUpTo(int fd, void* into, std::size_t size, std::size_t& done);
+
 }  // namespace tarn::platform

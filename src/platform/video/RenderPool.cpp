@@ -108,8 +108,9 @@ void RenderPool::Run(int count, int helpers, const std::function<void(int, int)>
     share.next.store(ShareStart(k, count), std::memory_order_relaxed);
     share.end = ShareStart(k + 1, count);
   }
-  if (helpers == 0) CallOff();
-  if (helpers > 0) {
+  if (helpers == 0) {
+    CallOff();
+  } else {
     prepared_.store(false, std::memory_order_relaxed);
     busy_.store(static_cast<std::uint32_t>(helpers));
     tickets_.store(helpers);
