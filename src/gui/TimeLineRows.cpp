@@ -161,7 +161,18 @@ CTimeLineWidget::CKeyPointWidget* CTimeLineWidget::CAnimationBarWidget::InsertKe
   AddWidget(keyPoint);
   if (m_KeyPoints.size() >= 2) AddSpan(keyPoint);
   Relayer();
+  if (m_Dragging && m_Selected) BoundDrag(keyPoint);
   return keyPoint.get();
+}
+
+void CTimeLineWidget::CAnimationBarWidget::BoundDrag(const KeyPointPtrT& added) {
+  const int frame = added->GetFrame();
+  const int selected = m_Selected->GetFrame();
+  if (frame > selected && (!m_RightNeighbour || frame < m_RightNeighbour->GetFrame())) {
+    m_RightNeighbour = added;
+  } else if (frame < selected && frame > m_LeftBound) {
+    m_LeftBound = frame;
+  }
 }
 
 void CTimeLineWidget::CAnimationBarWidget::AddSpan(const KeyPointPtrT& inserted) {
@@ -229,7 +240,9 @@ bool CTimeLineWidget::CAnimationBarWidget::RemoveKeyPoint(const CKeyPointWidget*
     m_Selected = nullptr;
     m_Dragging = false;
   }
-  if (m_RightNeighbour == keep) m_RightNeighbour = nullptr;
+  // A drag under way goes on stopping short of the key point that now follows.
+  if (m_RightNeighbour == keep)
+    m_RightNeighbour = found + 1 != m_KeyPoints.end() ? *(found + 1) : nullptr;
   RemoveWidget(keep);
   m_KeyPoints.erase(Find(keyPoint));
   return true;

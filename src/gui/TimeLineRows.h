@@ -159,6 +159,8 @@ class CTimeLineWidget::CAnimationBarWidget : public CImageWidget {
  private:
   KeyPointsT::const_iterator Find(const CKeyPointWidget* keyPoint) const;
   void AddSpan(const KeyPointPtrT& inserted);
+  // A key point added beside the one being dragged bounds the drag from then on.
+  void BoundDrag(const KeyPointPtrT& added);
   void RemoveSpan(AnimationsT::iterator span);
   void Relayer();
 

@@ -315,8 +315,8 @@ bool CTimeLineWidget::RemoveAnimationBar(const CAnimationBarWidget* row) {
   found->first->DetachTimeLine();
   m_RowsContainer->RemoveWidget(found->first);
   m_LabelsContainer->RemoveWidget(found->second);
+  DropFromGroup(*row);
   m_Rows.erase(found);
-  ResetGroup();
   SizingStep();
   VerticalScrollStep();
   PlacingStep();
@@ -351,6 +351,17 @@ void CTimeLineWidget::ResetGroup() {
   m_Group.clear();
   m_GroupLeader = nullptr;
   m_GroupLeaderRow = nullptr;
+}
+
+void CTimeLineWidget::DropFromGroup(const CAnimationBarWidget& row) {
+  if (m_GroupLeaderRow == &row) {
+    ResetGroup();
+    return;
+  }
+  // The other rows of a group drag under way keep following their leader.
+  m_Group.erase(std::remove_if(m_Group.begin(), m_Group.end(),
+                               [&](const auto& entry) { return entry.first.get() == &row; }),
+                m_Group.end());
 }
 
 void CTimeLineWidget::MoveGroup() {

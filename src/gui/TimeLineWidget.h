@@ -109,6 +109,8 @@ class CTimeLineWidget : public CWidget {
   void MoveGroup();
   void PrepareGroup(CAnimationBarWidget& row, CKeyPointWidget& leader);
   void ResetGroup();
+  // Leaves the row out of the group drag; the whole group when the row leads it.
+  void DropFromGroup(const CAnimationBarWidget& row);
 
   int m_TotalFrames;
   int m_FramesPerSecond;

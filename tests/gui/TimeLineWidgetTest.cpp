@@ -283,6 +283,54 @@ TEST_F(TimeLineTest, AGroupDragKeepsEveryKeyPointInsideTheLine) {
   EXPECT_NE(beyond.GetKeyPointByFrame(last + 40), nullptr);
 }
 
+// Key points added or taken away, or rows removed, by a script while the player drags: the
+// dragged key point still stops short of its neighbours as they now are, and a group drag goes
+// on moving the rows that are left.
+TEST_F(TimeLineTest, ChangingTheRowsWhileDraggingKeepsTheKeyPointsInOrder) {
+  const auto press = [&](TL::CAnimationBarWidget& row, int frame, int modifiers) {
+    ASSERT_TRUE(row.GetKeyPointByFrame(frame)->OnMouseDown({1, 1}, kLeft, modifiers, false));
+  };
+  const auto moveTo = [&](TL::CAnimationBarWidget& row, int frame) {
+    row.OnMouseMove({static_cast<int>(timeLine->GetPosByFrame(frame)) + 1, 1}, 0, true);
+  };
+  const auto frames = [](std::initializer_list<const TL::CAnimationBarWidget*> rows) {
+    std::vector<int> all;
+    for (const TL::CAnimationBarWidget* row : rows)
+      for (auto it = row->GetKeyPoints(); !it.IsEnd(); it.Next()) all.push_back(it.Get()->GetFrame());
+    return all;
+  };
+  TL::CAnimationBarWidget& removing = Row({10, 20, 30});
+  press(removing, 10, 0);
+  moveTo(removing, 15);
+  ASSERT_TRUE(removing.RemoveKeyPoint(removing.GetKeyPointByFrame(20)));
+  moveTo(removing, 40);
+  removing.OnMouseUp({1, 1}, kLeft, 0, true);
+  EXPECT_EQ(frames({&removing}), (std::vector<int>{29, 30}));
+
+  TL::CAnimationBarWidget& adding = Row({10, 20, 30});
+  press(adding, 20, 0);
+  moveTo(adding, 22);
+  adding.InsertKeyPoint(25, false, 0);
+  moveTo(adding, 28);
+  EXPECT_EQ(frames({&adding}), (std::vector<int>{10, 24, 25, 30}));
+  adding.InsertKeyPoint(15, false, 0);
+  moveTo(adding, 0);
+  adding.OnMouseUp({1, 1}, kLeft, 0, true);
+  EXPECT_EQ(frames({&adding}), (std::vector<int>{10, 15, 16, 25, 30}));
+
+  timeLine->Clear();
+  TL::CAnimationBarWidget& own = Row({5, 10, 20});
+  TL::CAnimationBarWidget& other = Row({13, 16});
+  TL::CAnimationBarWidget& removed = Row({40});
+  press(own, 10, TL::ControlPressed | TL::AltPressed);
+  moveTo(own, 12);
+  ASSERT_TRUE(timeLine->RemoveAnimationBar(&removed));
+  moveTo(own, 20);
+  own.OnMouseUp({1, 1}, kLeft, 0, true);
+  EXPECT_EQ(frames({&own, &other}), (std::vector<int>{5, 20, 30, 23, 26}));
+  EXPECT_EQ(frames({&removed}), std::vector<int>{42}) << "the removed row stays where it was";
+}
+
 TEST_F(TimeLineTest, SelectingASpanDeselectsOtherRows) {
   TL::CAnimationBarWidget& first = Row({10, 20});
   TL::CAnimationBarWidget& second = Row({10, 20});
