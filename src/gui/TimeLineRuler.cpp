@@ -146,7 +146,10 @@ void CTimeLineWidget::CScaleDrawerWidget::DoDraw(graphics::CRenderer& renderer) 
   const float height = GetSize().Y;
   const graphics::Color white;
   const graphics::Color none(0, 0, 0, 0);
-  const int end = std::min(m_LastVisible, m_TimeLine->GetTotalFrames());
+  // The last visible frame is ticked too: when a frame is wider than the scale offset, it
+  // stands inside the ruler. The ruler's panel clips what lies beyond.
+  const int total = m_TimeLine->GetTotalFrames();
+  const int end = m_LastVisible < total ? m_LastVisible + 1 : total;
   // Labels left of the first visible frame still show their right halves; there are no
   // labels before frame 0.
   for (int i = std::max(0, m_FirstVisible - labelWidth / wholePpf); i < end; ++i) {

@@ -404,20 +404,26 @@ TEST_F(TimeLineTest, TheCloseButtonClosesTheTimeLine) {
   EXPECT_EQ(parent->senders.back(), timeLine.get());
 }
 
-TEST_F(TimeLineTest, DrawsRulerRowsAndLabels) {
-  graphics::test::SyntheticFont font(L"0123456789:", 6);
-  resources.AddFont(L"small", font.font);
-  const boost::intrusive_ptr<TL> drawn(new TL(L"", 0, 10, 5.0f));
-  drawn->SetSize(400, 200);
-  drawn->AddWidget(Plain(L"button_close", 0, 0, 20, 20));
+// A time line of its own, 400 by 200, its ruler 300 wide.
+boost::intrusive_ptr<TL> Standalone(const std::shared_ptr<core::CSettingsGroup>& definition) {
+  const boost::intrusive_ptr<TL> line(new TL(L"", 0, 10, 5.0f));
+  line->SetSize(400, 200);
+  line->AddWidget(Plain(L"button_close", 0, 0, 20, 20));
   const WidgetPtrT main = Plain(L"panel_main", 80, 0, 0, 0);
   main->AddWidget(Plain(L"panel_scale", 0, 0, 0, 30));
   main->AddWidget(Plain(L"panel_animations", 0, 0, 0, 0));
-  drawn->AddWidget(main);
+  line->AddWidget(main);
   const WidgetPtrT labels = Plain(L"panel_labels", 0, 0, 0, 0);
   labels->AddWidget(Plain(L"panel_animation_bar", 0, 0, 80, 24));
-  drawn->AddWidget(labels);
-  drawn->Load(*Definition({{L"font", L"small"}}), *Node(L"GUITemplates"));
+  line->AddWidget(labels);
+  line->Load(*definition, *Node(L"GUITemplates"));
+  return line;
+}
+
+TEST_F(TimeLineTest, DrawsRulerRowsAndLabels) {
+  graphics::test::SyntheticFont font(L"0123456789:", 6);
+  resources.AddFont(L"small", font.font);
+  const boost::intrusive_ptr<TL> drawn = Standalone(Definition({{L"font", L"small"}}));
   ASSERT_NE(drawn->GetFont(), nullptr);
   drawn->AddAnimationBar(L"row", 1)->InsertKeyPoint(4, false, 0);
   drawn->Update();
@@ -430,6 +436,25 @@ TEST_F(TimeLineTest, DrawsRulerRowsAndLabels) {
   drawn->Draw(renderer);
   renderer.FlushBatch();
   EXPECT_FALSE(device.draws.empty()) << "ticks, labels and pictures";
+  renderer.GetBatch().SetDevice(nullptr);
+}
+
+// At 200 pixels a frame the 300 pixels of the ruler show frames 0 and 1 (at 20 and 220, after
+// the scale offset): each gets its tick.
+TEST_F(TimeLineTest, TheRulerTicksEveryFrameItShows) {
+  const boost::intrusive_ptr<TL> zoomed = Standalone(Definition({{L"step_line", L"200"}}));
+  const WidgetPtrT drawer = zoomed->GetWidget(L"drawer", true);
+  ASSERT_NE(drawer, nullptr);
+  graphics::test::FakeHost host;
+  graphics::test::RecordingDevice device;
+  graphics::CRenderer renderer(host);
+  renderer.GetBatch().SetDevice(&device);
+  renderer.GetBatch().Reset();
+  drawer->Draw(renderer);
+  renderer.FlushBatch();
+  std::size_t vertices = 0;
+  for (const auto& draw : device.draws) vertices += draw.size();
+  EXPECT_EQ(vertices, 4u) << "two ticks, no font for labels";
   renderer.GetBatch().SetDevice(nullptr);
 }
 
