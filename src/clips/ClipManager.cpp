@@ -1,5 +1,6 @@
 #include "clips/ClipManager.h"
 
+#include <cwctype>
 #include <filesystem>
 #include <vector>
 
@@ -24,6 +25,13 @@ bool g_ManagerGone = false;
 // A failed consistency check of the definition file: logged, and the caller stops reading.
 void ReportCheck(const char* expression, int line) {
   core::ReportAssertion(expression, ".\\misc\\animation\\Clip", line);
+}
+
+// The groups file lies among the definition files but defines no clip.
+bool IsGroupsFile(const std::wstring& name) {
+  std::wstring lower = name;
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+  return lower == L"groups.xml";
 }
 
 bool FileExists(const std::wstring& path) {
@@ -92,7 +100,7 @@ const core::CSettingsGroup* CClipManager::FindClipRef(const std::string& clipId)
 
 std::wstring CClipManager::GetDefinitionFile(const core::CSettingsGroup& definition) const {
   const auto found = m_Files.find(&definition);
-  return found == m_Files.end() ? std::wstring() : platform::ToLogPath(found->second);
+  return found == m_Files.end() ? std::wstring() : platform::ToLogPath(found->second.file);
 }
 
 void CClipManager::ReportOnce(const std::wstring& text) {
@@ -179,7 +187,13 @@ void CClipManager::ReadDefinitionFolder(DefinitionsT& definitions) {
       continue;
     }
     const core::CSettingsGroup* first = tree.GetFirstChildRef();
-    if (!first || first->GetId() != L"Clip") continue;
+    if (!first || first->GetId() != L"Clip") {
+      if (!IsGroupsFile(name)) {
+        GetLog().LogFormat(core::Warning, L"%s: its first element is <%s>, not <Clip>: it defines no clip",
+                           platform::ToLogPath(file), first ? first->GetId() : std::wstring());
+      }
+      continue;
+    }
     definitions[guid] = {CopyOf(*first), file};
     m_Watcher->WatchFile(file, 0);
   }
@@ -212,7 +226,7 @@ void CClipManager::LoadClips() {
     auto clip = std::make_shared<core::CSettingsGroup>(L"Clip");
     clip->AddValue(L"guid", guid);
     definition.group->CopyTo(*clip);
-    files[clip.get()] = definition.file;
+    files[clip.get()] = {definition.file, guid};
     clips->AddChild(std::move(clip));
   }
   m_Watcher->WatchFile(kGroupsFile, 0);
@@ -221,6 +235,36 @@ void CClipManager::LoadClips() {
   m_Files = std::move(files);
   m_Definitions = std::move(definitions);
   m_Reported.clear();
+  ReportSharedIds();
+}
+
+// Every use of a clip id finds the first definition that has it: a later one with the same id
+// is never shown, which the log says.
+void CClipManager::ReportSharedIds() {
+  std::map<std::wstring, const core::CSettingsGroup*> first;
+  const core::CSettingsGroup* clips = m_Root.GetChildRef(L"Clips");
+  if (clips) ReportSharedIds(*clips, first);
+}
+
+void CClipManager::ReportSharedIds(const core::CSettingsGroup& group,
+                                   std::map<std::wstring, const core::CSettingsGroup*>& first) {
+  for (const core::CSettingsGroup* child = group.GetFirstChildRef(); child; child = child->GetNextSiblingRef()) {
+    if (child->GetId() == L"group") {
+      ReportSharedIds(*child, first);
+      continue;
+    }
+    const std::wstring& id = child->GetValue(L"id");
+    if (child->GetId() != L"Clip" || id.empty()) continue;
+    const auto [found, added] = first.emplace(id, child);
+    if (added) continue;
+    const Source& shown = m_Files.at(found->second);
+    const Source& hidden = m_Files.at(child);
+    // A definition that the groups file lists twice is one clip in two places.
+    if (hidden.guid == shown.guid) continue;
+    ReportOnce(L"Clip id \"" + id + L"\" is defined twice: " + platform::ToLogPath(hidden.file) + L" (guid \"" +
+               hidden.guid + L"\") is never shown, since " + platform::ToLogPath(shown.file) + L" (guid \"" +
+               shown.guid + L"\") is found first");
+  }
 }
 
 void CClipManager::LoadGroup(const core::CSettingsGroup& element, const DefinitionsT& definitions,
@@ -236,7 +280,7 @@ void CClipManager::LoadGroup(const core::CSettingsGroup& element, const Definiti
       if (definition == definitions.end()) continue;
       auto clip = WithAttributes(L"Clip", *child);
       definition->second.group->CopyTo(*clip);
-      files[clip.get()] = definition->second.file;
+      files[clip.get()] = {definition->second.file, definition->first};
       target.AddChild(std::move(clip));
       placed.insert(definition->first);
     }

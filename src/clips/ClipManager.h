@@ -61,20 +61,27 @@ class CClipManager {
     std::wstring file;
   };
   using DefinitionsT = std::map<std::wstring, Definition>;
-  using FilesT = std::map<const core::CSettingsGroup*, std::wstring>;
+  // Where a definition of the tree comes from: its file and its guid.
+  struct Source {
+    std::wstring file;
+    std::wstring guid;
+  };
+  using FilesT = std::map<const core::CSettingsGroup*, Source>;
 
   bool ReadDefinitionFile(DefinitionsT& definitions) const;
   void ReadDefinitionFolder(DefinitionsT& definitions);
   void ReadGroups();
   // Copies the groups of element and the definitions they reference into target; placed
-  // receives the guid of every definition copied, files the file of every copy.
+  // receives the guid of every definition copied, files the source of every copy.
   static void LoadGroup(const core::CSettingsGroup& element, const DefinitionsT& definitions,
                         core::CSettingsGroup& target, std::set<std::wstring>& placed, FilesT& files);
   void EnsureLoaded();
+  void ReportSharedIds();
+  void ReportSharedIds(const core::CSettingsGroup& group, std::map<std::wstring, const core::CSettingsGroup*>& first);
 
   std::map<CClip*, std::wstring> m_Instances;
   core::CSettings m_Root;
-  FilesT m_Files;  // the file of every definition under m_Root
+  FilesT m_Files;  // the source of every definition under m_Root
   std::set<std::wstring> m_Reported;
   bool m_Loaded = false;
   // What the last reading found, kept so that a file that fails to read on a reload leaves

@@ -62,6 +62,28 @@ TEST_F(ClipManagerTest, AReferenceTheGroupsDoNotReachLeavesItsDefinitionAfterThe
   EXPECT_NE(&Manager().FindClip("alpha"), &core::CSettingsGroup::GetEmptyGroup());
 }
 
+TEST_F(ClipManagerTest, AClipIdDefinedTwiceAndAFileThatDefinesNoClipAreLogged) {
+  WriteClip("a", R"(<Clip id="same" w="10"/>)");
+  WriteClip("b", R"(<Clip id="same" w="20"/>)");
+  WriteClip("c", R"(<Clip id="listed"/>)");
+  WriteClip("many", R"(<Clips><Clip id="inside"/></Clips>)");
+  Write("clips/Groups.xml", Declared(R"(<groups><Clip guid="c"/><group name="g"><Clip guid="c"/></group></groups>)"));
+  tarn::test::CollectedLog collected;
+  Manager().LoadClips();
+  const std::string& log = collected.Text();
+  EXPECT_NE(log.find("[misc 20] Clip id \"same\" is defined twice: clips/b.xml (guid \"b\") is never shown, since "
+                     "clips/a.xml (guid \"a\") is found first"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[misc 20] clips/many.xml: its first element is <Clips>, not <Clip>: it defines no clip"),
+            std::string::npos)
+      << log;
+  // One clip that the groups file lists twice is no second definition; the groups file is none.
+  EXPECT_EQ(log.find("\"listed\" is defined twice"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Groups.xml: its first element"), std::string::npos) << log;
+  EXPECT_EQ(Manager().FindClip("same").GetValue(L"w"), L"10");
+}
+
 TEST_F(ClipManagerTest, ASingleDefinitionFileReplacesTheFolder) {
   WriteClip("a", R"(<Clip id="folder"/>)");
   std::filesystem::create_directory("properties");
