@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "clips/AnimTimers.h"
@@ -45,8 +47,12 @@ class CAnimatedObject {
   // keyTime is the time of the key being applied, -1 for a state that is no key.
   virtual void ApplyState(const StateT& state, int keyTime) = 0;
 
+  // The keys at the time it plays from are applied again; resumed at the very time whose keys
+  // it applied before, it shows them without sounding them a second time.
   void Play() {
     if (core::CTimer* timer = m_Timer.Get(); timer && timer->IsPaused()) timer->Pause(false);
+    m_Sounded.reset();
+    if (m_State != AnimationStateStopped && m_LastTime == Now()) m_Sounded = m_LastTime;
     m_State = AnimationStatePlaying;
     m_LastTime = Before(Now());
   }
@@ -60,12 +66,14 @@ class CAnimatedObject {
       if (!timer->IsPaused()) timer->Pause(true);
     }
     m_LastTime = -1;
+    m_Sounded.reset();
     m_State = AnimationStateStopped;
   }
   void SetTime(int time, bool update) {
     if (m_Keys.empty()) return;
     SetTimerTime(time);
     m_LastTime = Before(time);
+    m_Sounded.reset();
     if (update) RecalcState();
   }
   // Unlike SetTime, the keys between the old and the new time are applied with their sounds.
@@ -75,6 +83,7 @@ class CAnimatedObject {
     if (m_Keys.empty()) return;
     SetTimerTime(time);
     if (m_LastTime != -1 && time < m_LastTime) m_LastTime = Before(time);
+    m_Sounded.reset();
     if (update) RecalcState();
   }
   void UpdateState() {
@@ -206,6 +215,7 @@ class CAnimatedObject {
   AnimationTypes m_Type = AnimationTypeOnce;
   AnimationDirections m_Direction = AnimationDirectionForward;
   int m_LastTime = -1;
+  std::optional<int> m_Sounded;  // the time whose keys sounded before a pause that Play ended
   const KeyState* m_Previous = nullptr;
   const KeyState* m_Next = nullptr;
   core::CTimerWrapper m_Timer;
@@ -297,10 +307,11 @@ void CAnimatedObject<StateT>::RecalcState() {
   // (two keys at one time would make a pass that never ends).
   if (!KeysAscending()) SortKeyStates();
   const int now = Now();
+  const std::optional<int> sounded = std::exchange(m_Sounded, std::nullopt);
   if (m_State == AnimationStateStopped) {
     EvaluateStopped(now);
   } else if (m_Keys.size() == 1) {
-    if (m_LastTime == -1) ApplyState(m_Keys.front().State, 0);
+    if (m_LastTime == -1) ApplyState(m_Keys.front().State, sounded ? -1 : 0);
   } else {
     Walk walk;
     walk.end = m_Keys.size() - 1;
@@ -325,7 +336,7 @@ void CAnimatedObject<StateT>::RecalcState() {
     }
     while (walk.time <= now) {
       const KeyState& key = m_Keys[walk.current];
-      ApplyState(key.State, key.Time);
+      ApplyState(key.State, sounded && walk.time == *sounded ? -1 : key.Time);
       if (!StepKey(walk)) {
         m_LastTime = now;
         return;

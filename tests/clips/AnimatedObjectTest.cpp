@@ -170,22 +170,47 @@ TEST_F(AnimatedObjectTest, AStoppedObjectBetweenKeysAtTheEndsOfTheRangeInterpola
   EXPECT_NEAR(object.x, 300.0f * 2147483648.0f / 2147485648.0f, 0.01f);
 }
 
-TEST_F(AnimatedObjectTest, PlayFromPauseContinuesAndReappliesTheKeyAtThatTime) {
+TEST_F(AnimatedObjectTest, PlayFromPauseContinuesAndShowsTheKeyAtThatTimeWithoutSoundingItAgain) {
   ThreeKeys();
   object.Play();
   object.SetTime(1000, true);
   object.Pause();
   Run(5, 100);  // the paused timer does not move
   EXPECT_EQ(object.keys, (std::vector<int>{1000}));
+  const int applied = object.applied;
   object.Play();
   object.UpdateState();
-  EXPECT_EQ(object.keys, (std::vector<int>{1000, 1000}));
+  EXPECT_EQ(object.applied, applied + 1);  // shown again ...
+  EXPECT_EQ(object.keys, (std::vector<int>{1000}));  // ... as no key: its sound played once
+  Run(11, 100);
+  EXPECT_EQ(object.keys, (std::vector<int>{1000, 2000}));
   object.Stop();
   EXPECT_EQ(object.GetAnimationState(), AnimationStateStopped);
   Run(1, 100);
   object.Play();
   object.UpdateState();
   EXPECT_EQ(object.keys.back(), 0);  // a stopped object restarts at 0
+}
+
+// A clip loaded and paused at once shows its first key, with its sound, before it plays.
+TEST_F(AnimatedObjectTest, AnObjectPausedAtItsStartSoundsItsFirstKeyOnce) {
+  for (const bool single : {false, true}) {
+    Recorder o;
+    o.Key(0, 0, true);
+    if (!single) o.Key(1000, 100, false);
+    o.Play();
+    o.Pause();
+    for (int i = 0; i < 3; ++i) {
+      Frame(16);
+      o.UpdateState();
+    }
+    o.Play();
+    for (int i = 0; i < 70; ++i) {
+      Frame(16);
+      o.UpdateState();
+    }
+    EXPECT_EQ(o.keys, single ? std::vector<int>{0} : (std::vector<int>{0, 1000})) << "single " << single;
+  }
 }
 
 TEST_F(AnimatedObjectTest, GetTimeWrapsWithinThePeriod) {
