@@ -56,7 +56,9 @@ CustomClass<CGameOptions>* OptionsConstants() {
 const corvane::Doc kGameOptionsDocs[] = {
     {"UpdateLocalSettings", "keeps the working options as the current profile's"},
     {"Save", "writes options.xml; false when it could not be written"},
-    {"RestoreOptions", "drops the changes: back to the options and screen mode the profile had, applied"},
+    {"RestoreOptions",
+     "drops the changes: back to the options and screen mode the profile had, the screen mode and the drawn cursors "
+     "applied (the volumes are heard again only after ApplyMusicChanges)"},
     {"RestoreResolution", "back to the screen mode the profile had, applied"},
     {"ApplyMusicChanges", "sets the volumes of the sound groups \"music\", \"sound\" and \"voice\" from the options"},
     {"ApplyOptionsChanges", "applies the screen mode and the drawn cursors; true when the screen mode is in effect"},
