@@ -68,8 +68,9 @@ function Game.CurrentProfile()
   return profiles.GetCurrentProfile()
 end
 
--- A text typed by a player, to be shown by a label: a label reads "$" and a number as a text of
--- properties/strings.xml, so a "$" of the player's own is doubled.
+-- A text typed by a player, or one whose "$" references were already read (an achievement's
+-- title), to be shown by a label: a label reads "$" and a number as a text of
+-- properties/strings.xml, so a "$" that the text holds is doubled.
 function Game.Literal(text)
   return (text:gsub("%$", "$$"))
 end

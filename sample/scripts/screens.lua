@@ -228,8 +228,8 @@ function Achievements.Describe()
   for _, id in ipairs({"first_night", "sharp_eyes", "star_lighter", "stargazer"}) do
     local settings = achievements.GetAchievementSettings(id)
     local mark = progress.IsCompleted(id) ~= 0 and "*" or " "
-    table.insert(lines, string.format("%s %s  %d/%d", mark, tostring(settings.Title), progress.GetProgress(id),
-                                      settings.MaxProgress))
+    local title = Game.Literal(tostring(settings.Title))
+    table.insert(lines, string.format("%s %s  %d/%d", mark, title, progress.GetProgress(id), settings.MaxProgress))
   end
   return table.concat(lines, "\n")
 end
@@ -259,7 +259,7 @@ function Toast.Show(achievement)
   -- The panel's picture keeps its corners, as a window's background does.
   toast.GetImage().SetFlags(tarn.graphics.CImage.FlagBoxImage + tarn.graphics.CImage.FlagIntDest)
   Game.Widget(toast, "image", tarn.gui.CImageWidget).SetImage(achievement.Image)
-  Game.SetText(toast, "title", tostring(achievement.Title))
+  Game.SetText(toast, "title", Game.Literal(tostring(achievement.Title)))
   Toast.Forget()
   local slot = Toast.FreeSlot()
   local offset = toast.GetOffset()

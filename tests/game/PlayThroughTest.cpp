@@ -80,10 +80,10 @@ class PlayThroughTest : public ::testing::Test {
   fs::path Saves() const { return SavesIn(m_Folder / "data"); }
 
   // Plays one replay; the exit status, or -1 when the game had to be stopped. The player's data
-  // lie in data (the test's own folder "data" when empty).
-  int Play(const std::string& replay, fs::path data = fs::path()) {
+  // lie in data (the test's own folder "data" when empty); the game is the sample unless a folder is given.
+  int Play(const std::string& replay, fs::path data = fs::path(), const fs::path& game = Sample()) {
     if (data.empty()) data = m_Folder / "data";
-    std::vector<std::string> arguments = {(Build() / "game").string(), "--folder", Sample().string(), "--headless",
+    std::vector<std::string> arguments = {(Build() / "game").string(), "--folder", game.string(), "--headless",
                                           "--replay", (m_Folder / "shots" / replay).string()};
     std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
                                           "XDG_DATA_HOME=" + data.string(), "TARN_LOG_STDERR=1",
@@ -423,6 +423,28 @@ TEST_F(PlayThroughTest, ANameWithADollarIsShownAsTyped) {
   ASSERT_EQ(Play("dollar.replay"), 0) << Log();
   EXPECT_EQ(Log().find("names no string"), std::string::npos) << Log();
   EXPECT_NE(Read(Saves() / "saves.xml").find("name=\"Mira $9999\""), std::string::npos);
+}
+
+// A "$" that an achievement's title writes as "$$" stays a "$": the records dialog shows the title
+// as the definitions read it, without expanding it as a text of the string table once more.
+TEST_F(PlayThroughTest, AnAchievementTitleWithADollarIsShownAsWritten) {
+  if (!fs::exists(Sample() / "scripts")) GTEST_SKIP() << "the sample game folder is not built: " << Sample();
+  const fs::path game = m_Folder / "game";
+  fs::copy(Sample(), game, fs::copy_options::recursive);
+  const fs::path definitions = game / "properties" / "achievements.xml";
+  std::string text = Read(definitions);
+  const std::string title = "title=\"First night\"";
+  ASSERT_NE(text.find(title), std::string::npos) << text;
+  text.replace(text.find(title), title.size(), "title=\"First night for $$9999\"");
+  std::ofstream(definitions) << text;
+  // A player, then the records dialog with the achievements.
+  std::ofstream(m_Folder / "shots" / "title.replay") << "206 text Mira\n207 key 13\n"
+                                                        "223 move 624 459\n224 down 624 459\n225 up 624 459\n"
+                                                        "251 move 512 432\n252 down 512 432\n253 up 512 432\n"
+                                                        "275 quit\n";
+  ASSERT_EQ(Play("title.replay", fs::path(), game), 0) << Log();
+  EXPECT_NE(Read(Saves() / "saves.xml").find("name=\"Mira\""), std::string::npos);
+  EXPECT_EQ(Log().find("names no string"), std::string::npos) << Log();
 }
 
 // The quit window asked while a won level's last picture shows is still there when that picture
