@@ -36,6 +36,17 @@ FloatVector CArea::GetPos() const {
   return sum * (1.0f / static_cast<float>(m_Points.size()));
 }
 
+// The outline at a point at height y comes from one side of y and goes on to the other: it
+// crosses there. Coming back to the side it came from (the tip of a notch, a peak, a flat top),
+// it only touches y, and that point is no crossing.
+bool CArea::CrossesAt(std::size_t index, float y) const {
+  const std::size_t count = m_Points.size();
+  const float next = m_Points[(index + 1) % count]->GetPos().Y;
+  std::size_t before = (index + count - 1) % count;
+  while (m_Points[before]->GetPos().Y == y) before = (before + count - 1) % count;
+  return (m_Points[before]->GetPos().Y < y) != (next < y);
+}
+
 bool CArea::IsContains(const FloatVector& point) const {
   const FloatVector rayStart(point.X - kRayReach, point.Y), rayEnd(point.X + kRayReach, point.Y);
   int left = 0, right = 0;
@@ -50,6 +61,7 @@ bool CArea::IsContains(const FloatVector& point) const {
     else if (!tarn::misc::GetSegmentsIntersect(p, q, rayStart, rayEnd, crossing))
       continue;
     if (point.X == crossing.X) return true;
+    if (p.Y == point.Y && !CrossesAt(i, point.Y)) continue;
     if (point.X > crossing.X)
       ++left;
     else

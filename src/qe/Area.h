@@ -1,6 +1,7 @@
 #pragma once
 // An invisible click area: a polygon of points that the player can point at or click
 // like an object; the editor draws and edits its outline.
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,8 @@ class CArea : public CSceneObject {
   void UpdatePosition() {}
 
  private:
+  bool CrossesAt(std::size_t index, float y) const;
+
   PointsT m_Points;
 };
 

@@ -227,6 +227,29 @@ TEST(AreaHitTest, CrossingCountOverTheOutline) {
   EXPECT_EQ(square.GetPos(), FloatVector(5.0f, 5.0f));
 }
 
+// A row level with a point where the outline turns back (the tip of a notch, a peak) lies
+// inside the area where the area is, on both sides of that point, and outside elsewhere.
+TEST(AreaHitTest, RowsLevelWithATurningPointOfTheOutline) {
+  const CArea notchFromAbove = MakeArea({{0, 0}, {50, 0}, {75, 50}, {100, 0}, {150, 0}, {150, 100}, {0, 100}});
+  const CArea notchFromBelow = MakeArea({{0, 0}, {150, 0}, {150, 100}, {100, 100}, {75, 50}, {50, 100}, {0, 100}});
+  const CArea flatNotch = MakeArea({{0, 0}, {50, 0}, {65, 50}, {85, 50}, {100, 0}, {150, 0}, {150, 100}, {0, 100}});
+  const CArea twoPeaks = MakeArea({{0, 100}, {25, 0}, {50, 50}, {75, 0}, {100, 100}});
+  struct AreaCase {
+    const CArea& area;
+    FloatVector point;
+    bool inside;
+  };
+  for (const AreaCase& c : {AreaCase{notchFromAbove, {10, 50}, true}, AreaCase{notchFromAbove, {140, 50}, true},
+                            AreaCase{notchFromAbove, {75, 50}, true}, AreaCase{notchFromAbove, {75, 25}, false},
+                            AreaCase{notchFromAbove, {75, 0}, false}, AreaCase{notchFromAbove, {200, 50}, false},
+                            AreaCase{notchFromBelow, {10, 50}, true}, AreaCase{notchFromBelow, {140, 50}, true},
+                            AreaCase{notchFromBelow, {75, 75}, false}, AreaCase{flatNotch, {10, 50}, true},
+                            AreaCase{flatNotch, {140, 50}, true}, AreaCase{flatNotch, {-10, 50}, false},
+                            AreaCase{twoPeaks, {50, 0}, false}, AreaCase{twoPeaks, {10, 0}, false},
+                            AreaCase{twoPeaks, {30, 50}, true}, AreaCase{twoPeaks, {70, 50}, true}})
+    EXPECT_EQ(c.area.IsContains(c.point), c.inside) << c.point.X << " " << c.point.Y;
+}
+
 TEST(AreaHitTest, NearestPointForTheEditor) {
   CArea square = MakeArea({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
   CAreaPoint* first = square.GetPointList()[0].get();
