@@ -160,7 +160,7 @@ void CFolderCheck::CheckLevelTexts(const std::string& file, const qe::CLevel& le
 
 void CFolderCheck::CheckObjectTexts(const std::string& file, const qe::CBaseSceneObject& object) {
   ++m_Objects;
-  const char* owner = object.GetType() == qe::CBaseSceneObject::GroupType ? "group" : "object";
+  const char* owner = qe::ObjectKind(object);
   for (int kind = 0; kind < qe::CBaseSceneObject::ScriptCount; ++kind) {
     const std::string script = object.GetLuaScript(kind);
     if (script.empty()) continue;

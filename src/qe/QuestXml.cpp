@@ -19,6 +19,7 @@ extern "C" {
 #include "lua/Lua.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "qe/Area.h"
 #include "qe/BaseSceneObject.h"
 
 namespace qe {
@@ -147,8 +148,13 @@ bool ReportAttributeScriptError(tarn::lua::CLua& host, const std::string& script
 }
 
 std::wstring HintReference(const std::string& file, const CBaseSceneObject& object) {
-  const wchar_t* kind = object.GetType() == CBaseSceneObject::GroupType ? L"group" : L"object";
-  return tarn::platform::Utf8ToWide(file) + L": " + kind + L" \"" + object.GetId() + L"\" hint";
+  return tarn::platform::Utf8ToWide(file) + L": " + tarn::platform::Utf8ToWide(ObjectKind(object)) + L" \"" +
+         object.GetId() + L"\" hint";
+}
+
+const char* ObjectKind(const CBaseSceneObject& object) {
+  if (object.GetType() == CBaseSceneObject::GroupType) return "group";
+  return dynamic_cast<const CArea*>(&object) ? "area" : "object";
 }
 
 tarn::lua::CLua* GetLevelLua() { return tarn::lua::CLua::GetLua(L"qe_level"); }

@@ -76,6 +76,9 @@ bool ReportAttributeScriptError(tarn::lua::CLua& host, const std::string& script
 // `properties/quest.xml: object "ball" hint`.
 std::wstring HintReference(const std::string& file, const CBaseSceneObject& object);
 
+// What an object of the quest file is, in the words of its messages: "group", "area" or "object".
+const char* ObjectKind(const CBaseSceneObject& object);
+
 // The Lua host of the running level ("qe_level"), or null when there is none.
 tarn::lua::CLua* GetLevelLua();
 // The name under which the level host compiles a script of the quest file, so that its errors

@@ -304,8 +304,7 @@ void CSceneWidget::RunObjectScript(int kind, CBaseSceneObject* object, bool with
     name = "empty_script_function";
   } else {
     CLua* lua = LevelLua();
-    const char* owner = self == object ? "object" : "group";
-    const std::string chunk = ScriptChunkName(owner, self->GetIdRef(), "s" + std::to_string(kind + 1));
+    const std::string chunk = ScriptChunkName(ObjectKind(*self), self->GetIdRef(), "s" + std::to_string(kind + 1));
     // A script that does not compile is said in its own words, and is no script: it runs as
     // an empty one would, and is compiled (and said) again when it runs again.
     if (lua && ReportAttributeScriptError(*lua, script, chunk)) {

@@ -768,9 +768,12 @@ function Run(quest) end
 <Quest><level id="one"><scene id="study" size="1024 768"><objects>
   <object id="ball" type="image" image_id="red" hint="$1" s1="quest.take(wrone_item_click"/>
   <object id="lamp" type="image" image_id="red" hint="$199" s1="quest.take(self)"/>
-</objects></scene></level></Quest>)q"}},
+</objects><areas><area id="door" hint="$198" s1="quest.open(self"><point offset="0 0"/><point offset="9 9"/></area>
+</areas></scene></level></Quest>)q"}},
        {"properties/quest.xml: object \"ball\" s1:1: ')' expected near '<eof>'",
-        "properties/quest.xml: object \"lamp\" hint: \"$199\" names no string of \"properties/strings.xml\""}},
+        "properties/quest.xml: object \"lamp\" hint: \"$199\" names no string of \"properties/strings.xml\"",
+        "properties/quest.xml: area \"door\" s1:1: ')' expected near '<eof>'",
+        "properties/quest.xml: area \"door\" hint: \"$198\" names no string of \"properties/strings.xml\""}},
       {"a sound file that is no sound",
        {{"sounds/noise.wav", std::string(3000, '\x5a')},
         {"properties/sounds.xml", R"(<?xml version="1.0"?>

@@ -130,6 +130,12 @@ TEST_F(SceneWidgetTest, ClickOnObjectRunsItsScriptOnceCompiled) {
 TEST_F(SceneWidgetTest, ScriptErrorsNameTheirObjectAttributeAndLine) {
   scene->InsertObject(MakeObject(L"key", FloatVector(50.0f, 50.0f), "quest.Tkae(self)"), nullptr);
   scene->InsertObject(MakeObject(L"cup", FloatVector(150.0f, 50.0f), "rec('cup')\nrec('cup'"), nullptr);
+  boost::intrusive_ptr<CArea> door(new CArea());
+  door->SetId(L"door");
+  for (const FloatVector& p : {FloatVector(0, 0), FloatVector(30, 0), FloatVector(30, 30)})
+    door->InsertPoint(new CAreaPoint(p), nullptr);
+  door->SetLuaScript("quest.Opne(self)", CBaseSceneObject::ScriptMouseClick);
+  scene->InsertArea(door, nullptr);
   scene->SetId(L"study");
   scene->SetScript("rec('shown')\nshown.count = 1");
   level.SetId(L"first");
@@ -138,11 +144,13 @@ TEST_F(SceneWidgetTest, ScriptErrorsNameTheirObjectAttributeAndLine) {
   const std::string log = test::CaptureLog([&] {
     Click(60, 70);
     Click(160, 70);
+    Click(35, 25);
     scene->RunSceneScript();
     level.RunStartLevelScript();
   });
   for (const char* error : {"object \"key\" s1:1: attempt to call field 'Tkae'",
                             "object \"cup\" s1:2: ')' expected near '<eof>'",
+                            "area \"door\" s1:1: attempt to call field 'Opne'",
                             "scene \"study\" script:2: attempt to index global 'shown'",
                             "level \"first\" s2:1: unexpected symbol near '<eof>'"}) {
     EXPECT_NE(log.find(error), std::string::npos) << error << "\n" << log;
