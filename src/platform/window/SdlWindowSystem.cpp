@@ -59,6 +59,10 @@ void HandleDisplayLoss() {
 
 std::unique_ptr<CSdlWindowSystem> CSdlWindowSystem::Create() {
   PrepareDialogLocale();
+  // A second press pairs with the first into a double click only as near as the desktop's own
+  // double click allows (two pixels each way): with SDL's 32, quick presses on two things side by
+  // side make a double click, and the second press is lost to whatever takes presses alone.
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   // Without a display SDL falls back to drivers that show nothing; those count as no display
   // unless asked for by name.

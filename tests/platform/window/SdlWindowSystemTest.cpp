@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "support/ChildProcess.h"
@@ -106,6 +108,90 @@ bool PointerPutByTheProgram(const std::string& display) {
   return PumpUntil(*windows, [](const MSG& message) {
     return message.message == WM_MOUSEMOVE && message.lParam == MakeLParam(200, 150);
   });
+}
+
+// The X test extension, which presses buttons on a display as a player would; null members when
+// the system has no such library.
+struct XTest {
+  XTest() : x11(dlopen("libX11.so.6", RTLD_NOW)), xtest(dlopen("libXtst.so.6", RTLD_NOW)) {
+    if (x11 == nullptr || xtest == nullptr) return;
+    open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    flush = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFlush"));
+    motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtest, "XTestFakeMotionEvent"));
+    button = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtest, "XTestFakeButtonEvent"));
+  }
+  bool Available() const { return open && flush && motion && button; }
+  void* x11;
+  void* xtest;
+  void* (*open)(const char*) = nullptr;
+  int (*flush)(void*) = nullptr;
+  int (*motion)(void*, int, int, int, unsigned long) = nullptr;
+  int (*button)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+// On the display: quick left presses at (150, 150) of the screen, at (170, 150) beside it (two
+// things side by side), and at (170, 150) again. Writes what the window heard of each press,
+// "down" or "double", one a line; false when the window or the test extension did not come.
+bool QuickPressesSideBySide(const std::string& display, std::FILE* out) {
+  setenv("DISPLAY", display.c_str(), 1);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  const XTest x;
+  std::unique_ptr<CSdlWindowSystem> windows = CSdlWindowSystem::Create();
+  if (!x.Available() || !windows || !windows->RegisterClass(L"Test", &Ignore, 0)) return false;
+  if (windows->CreateWindow(L"Test", L"presses", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300) == nullptr) return false;
+  SDL_WarpMouseGlobal(150, 150);
+  if (!PumpUntil(*windows, [](const MSG& message) { return message.message == WM_MOUSEMOVE; })) return false;
+  void* connection = x.open(display.c_str());
+  if (connection == nullptr) return false;
+  // Each event is given its own moment, as a hand gives them, well within a double click's time.
+  const auto send = [&](const std::function<void()>& event) {
+    event();
+    x.flush(connection);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  };
+  for (const int screenX : {150, 170, 170}) {
+    send([&] { x.motion(connection, -1, screenX, 150, 0); });
+    send([&] { x.button(connection, 1, 1, 0); });
+    send([&] { x.button(connection, 1, 0, 0); });
+  }
+  int presses = 0;
+  PumpUntil(*windows, [&](const MSG& message) {
+    if (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONDBLCLK) {
+      std::fprintf(out, "%s\n", message.message == WM_LBUTTONDOWN ? "down" : "double");
+      ++presses;
+    }
+    return presses == 3;
+  });
+  return true;
+}
+
+TEST(SdlWindowSystemTest, OnlyASecondPressOnTheSameSpotMakesADoubleClick) {
+  if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
+  if (!XTest().Available()) GTEST_SKIP() << "no X test extension library";
+  tarn::test::VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  // SDL keeps its connections to the display for the whole process: the window lives in a child.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    std::FILE* out = fdopen(fds[1], "w");
+    const bool done = out != nullptr && QuickPressesSideBySide(display.Name(), out);
+    if (out != nullptr) std::fclose(out);
+    _exit(done ? 0 : 1);
+  }
+  close(fds[1]);
+  std::FILE* in = fdopen(fds[0], "r");
+  std::string heard;
+  char line[16];
+  while (std::fgets(line, sizeof line, in) != nullptr) heard += line;
+  std::fclose(in);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window or the test extension did not come";
+  EXPECT_EQ(heard, "down\ndown\ndouble\n");
 }
 
 TEST(SdlWindowSystemTest, ThePointerGoesWhereTheProgramPutsIt) {
