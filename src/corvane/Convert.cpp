@@ -170,16 +170,19 @@ int RateText(CHost& host, lua_State* L, int index, const TypeKey& key, bool impl
   return kCostImpossible;
 }
 
-void* ExtractObject(CHost& host, lua_State* L, int index, const TypeKey& key, bool needMutable) {
+void* ExtractObject(CHost& host, lua_State* L, int index, const TypeKey& key, bool needMutable, bool nullAllowed) {
   ObjectHolder* holder = ToHolder(L, index);
   if (holder && (!needMutable || !holder->isConst) && holder->cls->IsA(key)) {
     if (IsGone(holder)) {
       throw GoneArgument("argument " + std::to_string(index) + " (" + holder->cls->GetFullName() +
                          ") was destroyed.");
     }
+    // Up-casts fail only for nothing: an empty holder (GetWidget of a missing id) stands for
+    // nil where a pointer takes nil, and is refused by name where an object is needed.
     void* object = holder->cls->CastTo(host, holder->object, key);
-    if (!object) {
-      FailExtraction("ParameterMatcher::ExtractParam: panic - Corvane internal error: trying to extract an unconvertable parameter!");
+    if (!object && !nullAllowed) {
+      throw GoneArgument("argument " + std::to_string(index) + " (" + holder->cls->GetFullName() +
+                         ") is empty (null).");
     }
     return object;
   }

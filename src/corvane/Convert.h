@@ -39,8 +39,10 @@ bool NumberToBool(double value);
 // Object parameters (non-template work).
 int RateObject(CHost& host, lua_State* L, int index, const TypeKey& key, bool needMutable,
                bool implicitAllowed);
-// The object converted to the key's type, or an implicit temporary; throws on failure.
-void* ExtractObject(CHost& host, lua_State* L, int index, const TypeKey& key, bool needMutable);
+// The object converted to the key's type, or an implicit temporary; throws on failure. A
+// holder that holds nothing gives null only where null is allowed (a pointer parameter).
+void* ExtractObject(CHost& host, lua_State* L, int index, const TypeKey& key, bool needMutable,
+                    bool nullAllowed = false);
 void DescribeClass(CHost& host, std::string& out, const TypeKey& key, bool isConst,
                    const char* suffix);
 // "* lua type: ..." lines for the values from index first to the top.
@@ -288,8 +290,8 @@ struct ObjectParamBase {
   static int Rate(CHost& host, lua_State* L, int i, bool implicitAllowed) {
     return RateObject(host, L, i, KeyOf<T>(), Mutable, implicitAllowed);
   }
-  static void* ExtractPointer(CHost& host, lua_State* L, int i) {
-    return ExtractObject(host, L, i, KeyOf<T>(), Mutable);
+  static void* ExtractPointer(CHost& host, lua_State* L, int i, bool nullAllowed = false) {
+    return ExtractObject(host, L, i, KeyOf<T>(), Mutable, nullAllowed);
   }
 };
 
@@ -343,7 +345,7 @@ struct Param<P*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<P>, char> &&
   }
   static P* Extract(CHost& host, lua_State* L, int i) {
     if (lua_isnil(L, i)) return nullptr;
-    return static_cast<P*>(ObjectParamBase<T, !std::is_const_v<P>>::ExtractPointer(host, L, i));
+    return static_cast<P*>(ObjectParamBase<T, !std::is_const_v<P>>::ExtractPointer(host, L, i, !RefusesNil<T>::value));
   }
   static P* Get(P* v) { return v; }
   static void Describe(CHost& host, std::string& out) {

@@ -22,6 +22,9 @@ struct Item {
   int n = 3;
 };
 
+int ValueOf(const Node& node) { return node.Value(); }
+bool IsNone(const Node* node) { return node == nullptr; }
+
 std::vector<int> g_Numbers{1, 2, 3};
 tarn::misc::CGenericIterator<std::vector<int>> Numbers() {
   return tarn::misc::CGenericIterator<std::vector<int>>(&g_Numbers);
@@ -41,6 +44,8 @@ class ContainersTest : public LuaFixture {
     ns->AddClass(impl::BindIntrusivePtr<Node>("NodePtrT"));
     ns->AddClass(impl::BindGenericIterator<tarn::misc::CGenericIterator<std::vector<int>>>("NumbersIteratorT"));
     ns->AddFunction(MakeFunction("Numbers", &Numbers));
+    ns->AddFunction(MakeFunction("ValueOf", &ValueOf));
+    ns->AddFunction(MakeFunction("IsNone", &IsNone));
     host->RegisterNamespace(ns);
   }
 };
@@ -186,6 +191,19 @@ TEST_F(ContainersTest, AHolderPassedToAnotherHolderKeepsItsReference) {
   )"), "");
   Collect();
   EXPECT_EQ(Node::alive, 0);
+}
+
+// An empty holder stands for no object: nil where a pointer takes nil, and an error naming
+// the argument where an object is needed.
+TEST_F(ContainersTest, AnEmptyHolderIsNoObject) {
+  EXPECT_EQ(Run(R"(
+    local empty = c.NodePtrT()
+    assert(c.IsNone(empty) == true and c.IsNone(c.NodePtrT(c.Node())) == false)
+    assert(c.NodePtrT(empty).get() == nil)
+    assert(c.ValueOf(c.NodePtrT(c.Node())) == 5)
+    assert(c.ValueOf(empty) == nil)
+  )"), "");
+  EXPECT_EQ(LastError(), "c.ValueOf: argument 1 (c.NodePtrT) is empty (null).\n");
 }
 
 }  // namespace
