@@ -102,6 +102,42 @@ bool HasGlobal(corvane::CHost& host, const char* name) {
 
 namespace detail {
 
+namespace {
+
+// Pushes "file:line" of the Lua function that the dotted name finds, or nothing.
+int DefinedAtBody(lua_State* L) {
+  const char* name = static_cast<const char*>(lua_touserdata(L, 1));
+  lua_settop(L, 0);
+  if (!PushGlobalByPath(L, name) || !lua_isfunction(L, -1)) return 0;
+  lua_Debug info;
+  lua_getinfo(L, ">S", &info);
+  if (info.linedefined <= 0) return 0;  // a C function
+  lua_pushfstring(L, "%s:%d", info.short_src, info.linedefined);
+  return 1;
+}
+
+// Where the script function of that name is defined, for an error that names it from outside.
+std::string DefinedAt(corvane::CHost& host, const char* name) {
+  lua_State* L = host.GetLuaState();
+  const int top = lua_gettop(L);
+  std::string where;
+  lua_pushcfunction(L, &DefinedAtBody);
+  lua_pushlightuserdata(L, const_cast<char*>(name));
+  if (lua_pcall(L, 1, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING) where = lua_tostring(L, -1);
+  lua_settop(L, top);
+  return where;
+}
+
+// An error that no Lua line says the place of (calling what is not a function, an error value
+// that is not a text) is told with the function that native code called.
+std::string NamingTheCall(corvane::CHost& host, const char* name, const std::string& text) {
+  if (text.find("stack traceback:") != std::string::npos) return text;
+  const std::string where = DefinedAt(host, name);
+  return text + " (calling " + name + (where.empty() ? "" : ", " + where) + ")";
+}
+
+}  // namespace
+
 CallStatus ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push, const void* args, int count,
                          int results, bool reportMissing) {
   lua_State* L = host.GetLuaState();
@@ -121,7 +157,7 @@ CallStatus ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push
                            ? std::string(lua_tostring(L, -1))
                            : std::string("(error object is not a string)");
     lua_settop(L, top);
-    host.ReportRaised(text);
+    host.ReportRaised(NamingTheCall(host, name, text));
     return CallStatus::Failed;
   }
   lua_remove(L, top + 1);  // the handler
@@ -134,8 +170,12 @@ CallStatus ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push
   return CallStatus::Done;
 }
 
-void ReportUnconvertible(corvane::CHost& host) {
-  host.Error("CallLuaFunction: return value can't be converted to desired type.");
+void ReportUnconvertible(corvane::CHost& host, const char* name, const char* returned, std::string wanted) {
+  // A result is a copy: "const" of its parameter-style name says nothing here.
+  if (wanted.rfind("const ", 0) == 0) wanted.erase(0, 6);
+  const std::string where = DefinedAt(host, name);
+  host.Error("CallLuaFunction: return value can't be converted to desired type. %s%s%s%s returned %s, not %s.", name,
+             where.empty() ? "" : " (", where.c_str(), where.empty() ? "" : ")", returned, wanted.c_str());
 }
 
 }  // namespace detail

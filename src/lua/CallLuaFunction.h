@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "corvane/Convert.h"
 #include "corvane/Host.h"
@@ -42,7 +43,9 @@ enum class CallStatus { Done, Missing, Failed };
 // reportMissing is set).
 CallStatus ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push, const void* args, int count,
                          int results, bool reportMissing);
-void ReportUnconvertible(corvane::CHost& host);
+// Reports a result that does not convert, naming the function, where it is defined, what
+// it returned (a Lua type name) and what was wanted.
+void ReportUnconvertible(corvane::CHost& host, const char* name, const char* returned, std::string wanted);
 
 template <class A>
 void PushArgument(corvane::CHost& host, lua_State* L, const A& value) {
@@ -123,6 +126,7 @@ CallResult<R> Call(bool reportMissing, corvane::CHost& host, const char* name, c
     result.succeeded = true;
   } else {
     bool converted = false;
+    const char* returned = lua_typename(L, lua_type(L, -1));
     try {
       converted = detail::ConvertResult<R>(host, L, result.value);
     } catch (const std::exception&) {
@@ -131,7 +135,9 @@ CallResult<R> Call(bool reportMissing, corvane::CHost& host, const char* name, c
     lua_settop(L, top);
     if (!converted) {
       result.value = R{};
-      ReportUnconvertible(host);
+      std::string wanted;
+      corvane::impl::Param<R>::Describe(host, wanted);
+      ReportUnconvertible(host, name, returned, std::move(wanted));
       return result;
     }
     result.succeeded = true;

@@ -310,9 +310,9 @@ TEST_F(CallTest, FailuresReportTheirTextAndLeaveTheStack) {
       {"notfunction.f", "CallLuaFunction: error - can't find function notfunction.f."},
       {"raising.f", "index raised"},
       {"bare.f", "attempt to index"},
-      {"notfunction", "attempt to call a number value"},
+      {"notfunction", "attempt to call a number value (calling notfunction)"},
       {"fail", "%s%n"},
-      {"failobj", "(error object is not a string)"},
+      {"failobj", "(error object is not a string) (calling failobj, [string \"...\"]:7)"},
   };
   lua_pushinteger(lua->GetLuaState(), 42);  // something of the caller's on the stack
   for (const Row& row : rows) {
@@ -348,7 +348,14 @@ TEST_F(CallTest, ResultsConvertOrGiveTheDefault) {
   EXPECT_FALSE(answer.value);
   CallResult<bool> text = lua->TryCallLuaFunction<bool>("echo", "x");
   EXPECT_FALSE(text.succeeded);
-  EXPECT_EQ(errors.back(), "CallLuaFunction: return value can't be converted to desired type.");
+  // The report names the function, where it is defined, what it gave and what was wanted.
+  EXPECT_EQ(errors.back(),
+            "CallLuaFunction: return value can't be converted to desired type. echo ([string \"...\"]:3) returned "
+            "string, not bool.");
+  lua->TryCallLuaFunction<Point>("t.inner.f", 3);
+  EXPECT_EQ(errors.back(),
+            "CallLuaFunction: return value can't be converted to desired type. t.inner.f ([string \"...\"]:2) "
+            "returned number, not Point.");
   EXPECT_EQ(Top(), 0);
 }
 
