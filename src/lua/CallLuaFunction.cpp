@@ -142,6 +142,10 @@ CallStatus ProtectedCall(corvane::CHost& host, const char* name, PushArgsFn push
                          int results, bool reportMissing) {
   lua_State* L = host.GetLuaState();
   const ScriptCallScope call;
+  if (call.TooDeep()) {
+    host.Error("CallLuaFunction: %s: %s is not called", ScriptCallScope::kTooDeep, name);
+    return CallStatus::Failed;
+  }
   int top = lua_gettop(L);
   CallContext context{&host, name, push, args, count, results, false};
   lua_pushcfunction(L, &AddTraceback);

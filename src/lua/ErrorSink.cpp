@@ -162,6 +162,9 @@ Repeats& SeenTexts() {
 thread_local int t_ScriptCalls = 0;
 thread_local bool t_LookupMissed = false;
 
+// As deep as Lua lets one state nest its own calls (ScriptCallScope::kTooDeep says it).
+constexpr int kMaxScriptCalls = 200;
+
 // An error that the nil of a failed lookup causes further on: __cast given it, or a call or an
 // index of an unnamed nil (what a lookup gave, used at once). A nil that a script named
 // ("local 'x' (a nil value)") may be a mistake of its own, and is reported.
@@ -255,6 +258,10 @@ void ReportLookupMiss(core::CSubSystemLogClient& channel, int level, std::string
 void FlushScriptErrorRepeats() { SeenTexts().Flush(); }
 
 ScriptCallScope::ScriptCallScope() { ++t_ScriptCalls; }
+
+bool ScriptCallScope::TooDeep() const { return t_ScriptCalls > kMaxScriptCalls; }
+
+const char* const ScriptCallScope::kTooDeep = "C stack overflow (calls into scripts nest more than 200 deep)";
 
 ScriptCallScope::~ScriptCallScope() {
   if (--t_ScriptCalls == 0) t_LookupMissed = false;

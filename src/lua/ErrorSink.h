@@ -43,6 +43,11 @@ class ScriptCallScope {
  public:
   ScriptCallScope();
   ~ScriptCallScope();
+  // True when this call nests deeper than calls into scripts may go on one thread: Lua bounds
+  // the nesting of each state, but scripts that call through one host after another would
+  // otherwise nest until the thread's stack runs out. The caller makes no call then.
+  bool TooDeep() const;
+  static const char* const kTooDeep;
   ScriptCallScope(const ScriptCallScope&) = delete;
   ScriptCallScope& operator=(const ScriptCallScope&) = delete;
 };

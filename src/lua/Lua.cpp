@@ -103,10 +103,14 @@ bool CLua::CallChunk() {
 void CLua::LoadScript(const std::wstring& path) {
   BusyScope busy(*this);
   const ScriptCallScope call;
-  int top = lua_gettop(m_State);
-  std::string osPath = platform::ToOsPath(path);
-  if (luaL_loadfile(m_State, osPath.c_str()) != 0 || !CallChunk()) ReportError();
-  lua_settop(m_State, top);
+  if (call.TooDeep()) {
+    Error("%s: %s not loaded", ScriptCallScope::kTooDeep, platform::WideToUtf8(path).c_str());
+  } else {
+    int top = lua_gettop(m_State);
+    std::string osPath = platform::ToOsPath(path);
+    if (luaL_loadfile(m_State, osPath.c_str()) != 0 || !CallChunk()) ReportError();
+    lua_settop(m_State, top);
+  }
   if (m_Watcher) m_Watcher->WatchFile(path, 0);
 }
 
@@ -115,6 +119,10 @@ bool CLua::Run(const std::string& text) { return Run(text, text); }
 bool CLua::Run(const std::string& text, const std::string& chunkName) {
   BusyScope busy(*this);
   const ScriptCallScope call;
+  if (call.TooDeep()) {
+    Error("%s: the chunk is not run", ScriptCallScope::kTooDeep);
+    return false;
+  }
   int top = lua_gettop(m_State);
   bool ok = luaL_loadbuffer(m_State, text.data(), text.size(), chunkName.c_str()) == 0 && CallChunk();
   if (!ok) ReportError();

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "corvane/Corvane.h"
@@ -267,6 +269,35 @@ TEST_F(LuaTest, AScriptThatChecksForChangesWhileReloadedRunsOnce) {
   EXPECT_TRUE(errors.empty()) << errors.front();
   lua.CheckFileChanges();
   EXPECT_EQ(Number(lua, "loads"), 11);
+}
+
+// Scripts that call through one host after another nest deeper than any one state counts;
+// past the limit the next call is refused and reported, so the stack never runs out.
+std::vector<std::unique_ptr<CLua>> g_Ring;
+bool RunInNext(int index, const char* code) {
+  return g_Ring[static_cast<std::size_t>(index) % g_Ring.size()]->Run(std::string(code ? code : ""));
+}
+
+TEST_F(LuaTest, CallsThroughManyHostsStopAtTheNestingLimit) {
+  for (int i = 0; i < 40; ++i) {
+    g_Ring.push_back(std::make_unique<CLua>(L"", false));
+    auto* ns = corvane::MakeNamespace("");
+    ns->AddFunction(corvane::MakeFunction("RunInNext", &RunInNext));
+    g_Ring.back()->RegisterNamespace(ns);
+    ASSERT_TRUE(g_Ring.back()->Run("ME = " + std::to_string(i) + R"(
+      function Go(depth)
+        deepest = depth
+        RunInNext(ME + 1, 'Go(' .. (depth + 1) .. ')')
+      end)"));
+  }
+  EXPECT_TRUE(g_Ring[0]->Run("Go(1)"));
+  double deepest = 0;
+  for (auto& host : g_Ring) deepest = std::max(deepest, Number(*host, "deepest"));
+  g_Ring.clear();
+  EXPECT_EQ(deepest, 200);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.front().find("C stack overflow (calls into scripts nest more than 200 deep)"), std::string::npos)
+      << errors.front();
 }
 
 class CallTest : public LuaTest {
