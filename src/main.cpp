@@ -216,7 +216,8 @@ void PlayFrame(RunState& run, game::CApp& application, platform::HWND window) {
 }
 
 // The checks of a run that has ended; false when one fails, each with its message.
-bool CheckEnd(RunState& run) {
+// `closedByWindow`: the message loop ended on a close of the window, the last picture still shown.
+bool CheckEnd(RunState& run, bool closedByWindow) {
   const Options& options = run.options;
   if (options.frames > 0 && run.frames <= options.frames) {
     std::fprintf(stderr, "The game ended at frame %ld, before frame %ld%s.\n", run.frames, options.frames,
@@ -230,6 +231,14 @@ bool CheckEnd(RunState& run) {
   }
   if (options.frames <= 0 && !options.screenshot.empty()) {
     run.failed = !game::SaveScreenshot(options.screenshot) || run.failed;
+  }
+  if (run.replay && !run.replay->IsDone() && closedByWindow) {
+    // A close among the next frame's input ended the game before that frame began: the shots
+    // of that frame show the picture the last frame drew, which is still the one on screen.
+    std::vector<game::CReplay::Shot> shots;
+    bool quit = false;
+    run.replay->TakeShots(run.frames + 1, shots, quit);
+    for (const game::CReplay::Shot& shot : shots) run.failed = !game::TakeShot(shot.file, shot.reference) || run.failed;
   }
   if (run.replay && !run.replay->IsDone()) {
     std::fprintf(stderr, "The game ended at frame %ld, before the replay's last event (frame %ld).\n", run.frames,
@@ -325,7 +334,7 @@ int RunGame(const Options& options, game::CReplay* replay, game::CRecorder* reco
       replay->Play(0, integration.GetWindowHandle(), none, quit);
     }
     application.Run();
-    if (!CheckEnd(run)) result = EXIT_FAILURE;
+    if (!CheckEnd(run, !application.IsShutdown())) result = EXIT_FAILURE;
   }
   lua::FlushScriptErrorRepeats();
   lua::CLua::SetErrorObserver(nullptr);

@@ -202,13 +202,17 @@ bool CReplay::Parse(const std::string& text, const std::string& folder, std::str
 }
 
 void CReplay::Play(long frame, p::HWND window, std::vector<Shot>& shots, bool& quit) {
+  TakeShots(frame, shots, quit);
+  for (; m_NextInput < m_Events.size() && m_Events[m_NextInput].frame <= frame + 1; ++m_NextInput) {
+    if (IsInput(m_Events[m_NextInput])) Post(m_Events[m_NextInput], window);
+  }
+}
+
+void CReplay::TakeShots(long frame, std::vector<Shot>& shots, bool& quit) {
   for (; m_NextShot < m_Events.size() && m_Events[m_NextShot].frame <= frame; ++m_NextShot) {
     const Event& event = m_Events[m_NextShot];
     if (event.action == "shot") shots.push_back({event.text, event.reference});
     if (event.action == "quit") quit = true;
-  }
-  for (; m_NextInput < m_Events.size() && m_Events[m_NextInput].frame <= frame + 1; ++m_NextInput) {
-    if (IsInput(m_Events[m_NextInput])) Post(m_Events[m_NextInput], window);
   }
 }
 

@@ -61,6 +61,8 @@ class CReplay {
   // whether the replay ends the program here, and posts the input of the next frame to the
   // window, whose message loop hands it to the game before the next update.
   void Play(long frame, tarn::platform::HWND window, std::vector<Shot>& shots, bool& quit);
+  // Gives the shots of the frames up to `frame` not given yet, and whether a quit is among them.
+  void TakeShots(long frame, std::vector<Shot>& shots, bool& quit);
   // The frame of the last event (0 without events).
   long GetLastFrame() const { return m_Events.empty() ? 0 : m_Events.back().frame; }
   // Every event has been played.

@@ -330,6 +330,11 @@ TEST_F(AppProgramTest, ReplaysRepeatablyAndReportsWhatWasNotPlayed) {
   Write("replay.txt", "5 close\n9 shot late.png\n");
   EXPECT_NE(Run({"--headless", "--replay", replay}), 0);
   EXPECT_NE(Log().find("before the replay's last event"), std::string::npos) << Log();
+  // A shot and the close in one frame, as a recording writes the shot key pressed just before
+  // the close button: the shot shows the picture the game ended on.
+  Write("replay.txt", "5 move 100 100\n30 shot last.png\n30 close\n");
+  ASSERT_EQ(Run({"--headless", "--replay", replay}), 0) << Log();
+  EXPECT_TRUE(Read(m_Folder / "game" / "last.png") == first);
   Write("replay.txt", "5 jump 1 2\n");
   EXPECT_NE(Run({"--headless", "--replay", replay}), 0);
   EXPECT_NE(Log().find("Line 1 of the replay cannot be read"), std::string::npos) << Log();
