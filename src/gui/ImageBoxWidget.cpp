@@ -2,6 +2,7 @@
 
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
+#include "gui/ControlServices.h"
 #include "gui/SettingsRead.h"
 #include "gui/WidgetFactory.h"
 
@@ -51,7 +52,8 @@ void CImageBoxWidget::Load(const core::CSettingsGroup& node,
   ReadFloatValue(insets, L"right", read.Right);
   ReadFloatValue(insets, L"bottom", read.Bottom);
   SetInsets(read);
-  m_Frame.SetTexture(node.GetValue(L"frame_image"), true);
+  const std::wstring& frame = node.GetValue(L"frame_image");
+  m_Frame.SetTexture(frame, true);
   m_Frame.SetFlags(graphics::CImage::FlagBoxImage);
   misc::FloatVector size = GetSize();
   const misc::Rect<float>& rect = m_Frame.GetRect();
@@ -59,6 +61,8 @@ void CImageBoxWidget::Load(const core::CSettingsGroup& node,
   if (size.Y == 0.0f) size.Y = rect.Height;
   SetSize(size.X, size.Y);
   CWidget::Load(node, templates);
+  // After the base load, which gives the widget the id the report names it by.
+  ReportMissingPicture(L"image_box_widget", *this, frame);
 }
 
 void CImageBoxWidget::DoDraw(graphics::CRenderer& renderer) {

@@ -335,14 +335,16 @@ TEST_F(DamagedGameTest, NamesAnImageWidgetWhosePictureIsNotLoaded) {
   EXPECT_EQ(log.find("\"good\""), std::string::npos) << log;
 }
 
-// A progress bar and a toolbar name their pictures in gui.xml itself, as an image_widget does.
-TEST_F(DamagedGameTest, NamesAProgressBarOrToolbarPictureThatIsNotLoaded) {
+// A progress bar, a toolbar and an image box name their pictures in gui.xml itself, as an
+// image_widget does.
+TEST_F(DamagedGameTest, NamesAProgressBarToolbarOrImageBoxPictureThatIsNotLoaded) {
   ASSERT_NO_FATAL_FAILURE(WriteLaterRedPicture());
   Write("properties/gui.xml", R"(<?xml version="1.0"?>
 <GUI>
   <window id="menu" window_template="">
     <progress_bar_widget id="bar" frame="red" progress="rde"/>
     <toolbar_widget id="tools" back_image="bakc"/><toolbar_widget id="plain" back_image="red"/>
+    <image_box_widget id="box" frame_image="rd"/><image_box_widget id="framed" frame_image="red"/>
   </window>
 </GUI>)");
   WriteMenuLoader();
@@ -352,6 +354,9 @@ TEST_F(DamagedGameTest, NamesAProgressBarOrToolbarPictureThatIsNotLoaded) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("[gui 30] The toolbar_widget \"tools\" of window \"menu\" names the image \"bakc\""),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[gui 30] The image_box_widget \"box\" of window \"menu\" names the image \"rd\""),
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("names the image \"red\""), std::string::npos) << log;
