@@ -12,26 +12,11 @@ HWND g_Capture = nullptr;
 
 bool SdlVideoRuns() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
-bool SdlModifierDown(int virtualKey) {
-  const SDL_Keymod mods = SDL_GetModState();
-  switch (virtualKey) {
-    case VK_SHIFT:
-      return (mods & KMOD_SHIFT) != 0;
-    case VK_CONTROL:
-      return (mods & KMOD_CTRL) != 0;
-    case VK_MENU:
-      return (mods & KMOD_ALT) != 0;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 std::int16_t GetAsyncKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey >= 256) return 0;
-  const bool down = SdlVideoRuns() ? SdlModifierDown(virtualKey) : g_KeysDown[virtualKey];
-  return down ? static_cast<std::int16_t>(0x8000) : 0;
+  return g_KeysDown[virtualKey] ? static_cast<std::int16_t>(0x8000) : 0;
 }
 
 void SetAsyncKeyDown(int virtualKey, bool down) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/InputState.h"
 #include "platform/window/WindowObject.h"
 
 namespace tarn::platform {
@@ -15,6 +16,15 @@ constexpr int kSizingBorder = 4;
 std::unique_ptr<CWindowSystem>& CurrentSystem() {
   static std::unique_ptr<CWindowSystem> system;
   return system;
+}
+
+// A modifier key's message taken from the queue sets the key state that later messages are
+// handled with, as the system's own key state follows its message queue.
+void TrackModifierKey(const MSG& message) {
+  const bool down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+  const bool up = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
+  const bool modifier = message.wParam == VK_SHIFT || message.wParam == VK_CONTROL || message.wParam == VK_MENU;
+  if ((down || up) && modifier) SetAsyncKeyDown(static_cast<int>(message.wParam), down);
 }
 
 }  // namespace
@@ -252,6 +262,7 @@ bool CWindowSystem::PeekMessage(MSG& message) {
   if (m_Queue.empty()) return false;
   message = m_Queue.front();
   m_Queue.pop_front();
+  TrackModifierKey(message);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/InputState.h"
 #include "platform/window/SingleInstance.h"
 
 namespace tarn::platform {
@@ -99,6 +100,30 @@ TEST_F(WindowSystemTest, QueueDeliversInOrderBroadcastsAndDropsMessagesOfDestroy
   EXPECT_EQ(g_Received[0].lParam, 2);
   EXPECT_EQ(g_Received[1].message, WM_PAINT);
   EXPECT_EQ(g_Received[1].hwnd, first);
+}
+
+// Keys pressed quickly arrive in one pump of the system's events: each message is handled with
+// the modifiers held when it was pressed, not with those of the last event of the pump.
+TEST_F(WindowSystemTest, ModifierStateFollowsTheKeyMessagesTakenFromTheQueue) {
+  const HWND window = windows.CreateWindow(L"Test", L"", 0, 0, 0, 1, 1);
+  windows.PostMessage(window, WM_KEYDOWN, VK_SHIFT, 1);
+  windows.PostMessage(window, WM_KEYDOWN, VK_RIGHT, 1);
+  windows.PostMessage(window, WM_KEYUP, VK_SHIFT, 1);
+  windows.PostMessage(window, WM_SYSKEYDOWN, VK_MENU, 1);
+  windows.PostMessage(window, WM_KEYDOWN, VK_CONTROL, 1);
+  windows.PostMessage(window, WM_SYSKEYUP, VK_MENU, 1);
+  windows.PostMessage(window, WM_KEYUP, VK_CONTROL, 1);
+  const auto down = [](int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; };
+  // Shift, Control and Alt held after each message.
+  const std::vector<std::vector<bool>> expected = {{true, false, false}, {true, false, false},
+                                                   {false, false, false}, {false, false, true},
+                                                   {false, true, true}, {false, true, false},
+                                                   {false, false, false}};
+  MSG message;
+  for (const std::vector<bool>& held : expected) {
+    ASSERT_TRUE(windows.PeekMessage(message));
+    EXPECT_EQ((std::vector<bool>{down(VK_SHIFT), down(VK_CONTROL), down(VK_MENU)}), held) << message.message;
+  }
 }
 
 TEST_F(WindowSystemTest, RegisteredMessagesAreStableAndAboveTheFixedOnes) {
