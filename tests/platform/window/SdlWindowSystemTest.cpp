@@ -165,33 +165,46 @@ bool QuickPressesSideBySide(const std::string& display, std::FILE* out) {
   return true;
 }
 
-TEST(SdlWindowSystemTest, OnlyASecondPressOnTheSameSpotMakesADoubleClick) {
-  if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
-  if (!XTest().Available()) GTEST_SKIP() << "no X test extension library";
-  tarn::test::VirtualDisplay display("1280x1024x24");
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+// What a window made in a child process wrote: SDL keeps its connections to the display for the
+// whole process, so each such test opens its window in a process of its own. ok: the child's work
+// reported success.
+struct ChildOutput {
+  std::string text;
+  bool ok = false;
+};
+
+ChildOutput InChild(const std::function<bool(std::FILE*)>& work) {
+  ChildOutput result;
   int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  // SDL keeps its connections to the display for the whole process: the window lives in a child.
+  if (pipe(fds) != 0) return result;
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return result;
   if (child == 0) {
     close(fds[0]);
     std::FILE* out = fdopen(fds[1], "w");
-    const bool done = out != nullptr && QuickPressesSideBySide(display.Name(), out);
+    const bool done = out != nullptr && work(out);
     if (out != nullptr) std::fclose(out);
     _exit(done ? 0 : 1);
   }
   close(fds[1]);
   std::FILE* in = fdopen(fds[0], "r");
-  std::string heard;
-  char line[16];
-  while (std::fgets(line, sizeof line, in) != nullptr) heard += line;
+  char chunk[64];
+  while (std::fgets(chunk, sizeof chunk, in) != nullptr) result.text += chunk;
   std::fclose(in);
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window or the test extension did not come";
-  EXPECT_EQ(heard, "down\ndown\ndouble\n");
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
+}
+
+TEST(SdlWindowSystemTest, OnlyASecondPressOnTheSameSpotMakesADoubleClick) {
+  if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
+  if (!XTest().Available()) GTEST_SKIP() << "no X test extension library";
+  tarn::test::VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  const ChildOutput heard = InChild([&](std::FILE* out) { return QuickPressesSideBySide(display.Name(), out); });
+  ASSERT_TRUE(heard.ok) << "the window or the test extension did not come";
+  EXPECT_EQ(heard.text, "down\ndown\ndouble\n");
 }
 
 TEST(SdlWindowSystemTest, ThePointerGoesWhereTheProgramPutsIt) {
@@ -211,28 +224,11 @@ TEST(SdlWindowSystemTest, AWindowMovedAndResizedUnderAStillPointerHearsWhereTheP
   if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
   tarn::test::VirtualDisplay display("1280x1024x24");
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  // SDL keeps its connections to the display for the whole process: the window lives in a child.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(fds[0]);
-    std::FILE* out = fdopen(fds[1], "w");
-    const bool done = out != nullptr && PointerAfterMoveAndResize(display.Name(), out);
-    if (out != nullptr) std::fclose(out);
-    _exit(done ? 0 : 1);
-  }
-  close(fds[1]);
-  std::FILE* in = fdopen(fds[0], "r");
+  const ChildOutput heard = InChild([&](std::FILE* out) { return PointerAfterMoveAndResize(display.Name(), out); });
+  ASSERT_TRUE(heard.ok) << "the window, the pointer or the change did not show";
   int x = -1;
   int y = -1;
-  const int fields = std::fscanf(in, "%d %d", &x, &y);
-  std::fclose(in);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window, the pointer or the change did not show";
-  ASSERT_EQ(fields, 2);
+  ASSERT_EQ(std::sscanf(heard.text.c_str(), "%d %d", &x, &y), 2);
   // The pointer stands at (300, 250) of the screen; the window's client area is now at the
   // corner, below its caption and beside its border.
   const RECT frame = CWindowSystem::AdjustWindowRect(RECT{}, WS_CAPTION);
