@@ -7,7 +7,6 @@
 #include "app/Application.h"
 #include "graphics/Renderer.h"
 #include "misc/NumberCast.h"
-#include "platform/InputState.h"
 #include "platform/PlainFile.h"
 #include "platform/Text.h"
 #include "platform/window/WindowSystem.h"
@@ -266,7 +265,6 @@ void CReplay::PostKey(const Event& event, p::HWND window) {
     m_Buttons |= ModifierFlag(code);
     if (code == p::VK_MENU) m_AltHeld = true;
   }
-  if (code == p::VK_SHIFT || code == p::VK_CONTROL || code == p::VK_MENU) p::SetAsyncKeyDown(code, !up);
   // Alt combinations and F10 are system keys, as the window system reports them.
   const bool system = m_AltHeld || code == p::VK_F10;
   const p::LPARAM alt = m_AltHeld ? 1 << 29 : 0;
