@@ -196,6 +196,7 @@ void CSdlWindowSystem::PumpEvents() {
   SDL_Event event;
   std::vector<MSG> messages;
   while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) m_Modifiers = event.key.keysym.mod;
     // Every event kind that the engine uses carries its window id at the same place.
     WindowObject* window = FindNative(event.type == SDL_QUIT ? 0u : event.window.windowID);
     if (window == nullptr) continue;
@@ -225,7 +226,7 @@ void CSdlWindowSystem::PumpEvents() {
     context.clientX = client.left;
     context.clientY = client.top;
     context.buttons = SDL_GetMouseState(&context.mouseX, &context.mouseY);
-    context.modifiers = static_cast<Uint16>(SDL_GetModState());
+    context.modifiers = m_Modifiers;
     const bool resized = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
     const bool moved = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MOVED;
     if ((resized || moved) && window->native != nullptr) {
@@ -250,6 +251,8 @@ void CSdlWindowSystem::PumpEvents() {
     TranslateSdlEvent(event, context, messages);
     for (const MSG& message : messages) PostMessage(message.hwnd, message.message, message.wParam, message.lParam);
   }
+  // With every event taken, SDL's state is the one of the last; the next pump starts from it.
+  m_Modifiers = static_cast<std::uint16_t>(SDL_GetModState());
 }
 
 }  // namespace tarn::platform

@@ -1,6 +1,7 @@
 #pragma once
 // The window system over SDL2: real top-level windows, the desktop's work area and mode,
 // the pointer, and SDL events turned into messages.
+#include <cstdint>
 #include <memory>
 
 #include "platform/window/WindowSystem.h"
@@ -35,6 +36,10 @@ class CSdlWindowSystem : public CWindowSystem {
  private:
   CSdlWindowSystem() = default;
   WindowObject* FindNative(unsigned id) const;
+
+  // The modifier keys held at the event being translated. SDL's own state is the one after every
+  // event a pump brought, so a click between a Shift press and release of one frame would miss it.
+  std::uint16_t m_Modifiers = 0;
 };
 
 }  // namespace tarn::platform

@@ -1,5 +1,5 @@
-// The SDL window system on a virtual X display: what the window procedure hears when the window
-// changes under a pointer that stands still.
+// The SDL window system on a virtual X display: what the window procedure hears of the pointer, its
+// buttons and the keys held, when the player acts and when the window changes under a still pointer.
 #include "platform/window/SdlWindowSystem.h"
 
 #include <gtest/gtest.h>
@@ -119,14 +119,18 @@ struct XTest {
     flush = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFlush"));
     motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtest, "XTestFakeMotionEvent"));
     button = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtest, "XTestFakeButtonEvent"));
+    key = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtest, "XTestFakeKeyEvent"));
+    keycode = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11, "XKeysymToKeycode"));
   }
-  bool Available() const { return open && flush && motion && button; }
+  bool Available() const { return open && flush && motion && button && key && keycode; }
   void* x11;
   void* xtest;
   void* (*open)(const char*) = nullptr;
   int (*flush)(void*) = nullptr;
   int (*motion)(void*, int, int, int, unsigned long) = nullptr;
   int (*button)(void*, unsigned, int, unsigned long) = nullptr;
+  int (*key)(void*, unsigned, int, unsigned long) = nullptr;
+  unsigned char (*keycode)(void*, unsigned long) = nullptr;
 };
 
 // On the display: quick left presses at (150, 150) of the screen, at (170, 150) beside it (two
@@ -161,6 +165,40 @@ bool QuickPressesSideBySide(const std::string& display, std::FILE* out) {
       ++presses;
     }
     return presses == 3;
+  });
+  return true;
+}
+
+// On the display: a left click with Shift held, Shift pressed and released around it before the
+// program takes any of it (all within one frame), then a click without Shift. Writes the Shift
+// flag of each press the window heard, "shift" or "plain", one a line.
+bool ShiftClickWithinOneFrame(const std::string& display, std::FILE* out) {
+  setenv("DISPLAY", display.c_str(), 1);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  const XTest x;
+  std::unique_ptr<CSdlWindowSystem> windows = CSdlWindowSystem::Create();
+  if (!x.Available() || !windows || !windows->RegisterClass(L"Test", &Ignore, 0)) return false;
+  if (windows->CreateWindow(L"Test", L"shift", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300) == nullptr) return false;
+  SDL_WarpMouseGlobal(150, 150);
+  if (!PumpUntil(*windows, [](const MSG& message) { return message.message == WM_MOUSEMOVE; })) return false;
+  void* connection = x.open(display.c_str());
+  if (connection == nullptr) return false;
+  const unsigned shift = x.keycode(connection, 0xFFE1);  // XK_Shift_L
+  x.key(connection, shift, 1, 0);
+  x.button(connection, 1, 1, 0);
+  x.button(connection, 1, 0, 0);
+  x.key(connection, shift, 0, 0);
+  x.button(connection, 1, 1, 0);
+  x.button(connection, 1, 0, 0);
+  x.flush(connection);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  int presses = 0;
+  PumpUntil(*windows, [&](const MSG& message) {
+    if (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONDBLCLK) {
+      std::fprintf(out, "%s\n", (message.wParam & MK_SHIFT) != 0 ? "shift" : "plain");
+      ++presses;
+    }
+    return presses == 2;
   });
   return true;
 }
@@ -205,6 +243,16 @@ TEST(SdlWindowSystemTest, OnlyASecondPressOnTheSameSpotMakesADoubleClick) {
   const ChildOutput heard = InChild([&](std::FILE* out) { return QuickPressesSideBySide(display.Name(), out); });
   ASSERT_TRUE(heard.ok) << "the window or the test extension did not come";
   EXPECT_EQ(heard.text, "down\ndown\ndouble\n");
+}
+
+TEST(SdlWindowSystemTest, AClickHasTheShiftHeldAtItsOwnTimeEvenWithinOneFrame) {
+  if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
+  if (!XTest().Available()) GTEST_SKIP() << "no X test extension library";
+  tarn::test::VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  const ChildOutput heard = InChild([&](std::FILE* out) { return ShiftClickWithinOneFrame(display.Name(), out); });
+  ASSERT_TRUE(heard.ok) << "the window or the test extension did not come";
+  EXPECT_EQ(heard.text, "shift\nplain\n");
 }
 
 TEST(SdlWindowSystemTest, ThePointerGoesWhereTheProgramPutsIt) {
