@@ -296,6 +296,10 @@ bool CTransformationWidget::OnMouseDown(const misc::IntVector& point, MouseButto
   return true;
 }
 
+bool CTransformationWidget::OnDoubleClick(const misc::IntVector& point, int modifiers, bool broadcast) {
+  return OnMouseDown(point, LeftButton, modifiers, broadcast);
+}
+
 bool CTransformationWidget::OnMouseMove(const misc::IntVector& point, int modifiers,
                                         bool broadcast) {
   if (!broadcast) return false;

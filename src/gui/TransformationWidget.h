@@ -35,6 +35,8 @@ class CTransformationWidget : public CWidget {
                    bool broadcast) override;
   bool OnMouseUp(const misc::IntVector& point, MouseButtons button, int modifiers,
                  bool broadcast) override;
+  // The second press of a quick double click: it grabs a handle as any press does.
+  bool OnDoubleClick(const misc::IntVector& point, int modifiers, bool broadcast) override;
   void Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) override;
   void DoDraw(graphics::CRenderer& renderer) override;
 

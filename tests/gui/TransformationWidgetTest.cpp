@@ -174,6 +174,18 @@ TEST_F(TransformationTest, PivotAndMoveDrags) {
   EXPECT_FALSE(gizmo->OnMouseDown({0, 0}, kLeft, 0, false)) << "no handle there";
 }
 
+TEST_F(TransformationTest, TheSecondPressOfADoubleClickGrabsAHandle) {
+  Drag({100, 100}, {{{100, 100}, 0}});
+  parent->actions.clear();
+  EXPECT_TRUE(gizmo->OnDoubleClick({100, 100}, 0, false));
+  EXPECT_EQ(gizmo->GetDragType(), TW::DragPivotPoint);
+  gizmo->OnMouseMove({108, 103}, 0, true);
+  EXPECT_EQ(gizmo->GetPivot(), FloatVector(108, 103));
+  EXPECT_TRUE(gizmo->OnMouseUp({108, 103}, kLeft, 0, true));
+  EXPECT_EQ(parent->actions, std::vector<std::wstring>(1, L"pivot_moved"));
+  EXPECT_FALSE(gizmo->OnDoubleClick({0, 0}, 0, false)) << "no handle there";
+}
+
 TEST_F(TransformationTest, RotationTurnsAboutThePivot) {
   gizmo->SetPivot({50, 75});  // corner 0
   // Rotation handle 2 is hit where resize handle 4 is not.
