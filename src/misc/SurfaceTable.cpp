@@ -12,6 +12,7 @@
 #include "log/SubSystemLogClient.h"
 #include "misc/imagelib/ImageData.h"
 #include "platform/Path.h"
+#include "platform/Text.h"
 
 namespace tarn::misc {
 namespace {
@@ -20,24 +21,24 @@ class CUnitReader {
  public:
   CUnitReader(const unsigned char* bytes, std::size_t size) : m_Bytes(bytes), m_Count(size / 2) {}
 
-  // The code units of the next line without its LF; false when no LF ends it.
+  // The next line without its LF, its surrogate pairs joined into one character as the pack's
+  // names are; false when no LF ends it.
   bool NextLine(std::wstring& line) {
-    line.clear();
     for (std::size_t i = m_Pos; i < m_Count; ++i) {
-      const wchar_t unit = Unit(i);
-      if (unit == L'\n') {
+      if (Unit(i) == u'\n') {
+        line = platform::Utf16LeToWide(m_Bytes + 2 * m_Pos, i - m_Pos);
         m_Pos = i + 1;
         return true;
       }
-      line.push_back(unit);
     }
+    line = platform::Utf16LeToWide(m_Bytes + 2 * m_Pos, m_Count - m_Pos);
     return false;
   }
   bool AtEnd() const { return m_Pos == m_Count; }
 
  private:
-  wchar_t Unit(std::size_t i) const {
-    return static_cast<wchar_t>(m_Bytes[2 * i] | m_Bytes[2 * i + 1] << 8);
+  char16_t Unit(std::size_t i) const {
+    return static_cast<char16_t>(m_Bytes[2 * i] | m_Bytes[2 * i + 1] << 8);
   }
 
   const unsigned char* m_Bytes;

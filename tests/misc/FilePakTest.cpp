@@ -242,6 +242,17 @@ TEST_F(SurfaceTableTest, ReadsRecordsFromTheCurrentDirectory) {
   EXPECT_TRUE(out.empty());
 }
 
+// A name beyond the BMP is two code units in the file and one character in the key, as in the
+// pack's directory and the resource lists' paths.
+TEST_F(SurfaceTableTest, SurrogatePairsBecomeOneCharacter) {
+  const std::string smiley("\x3D\xD8\x00\xDE", 4);  // U+1F600 in UTF-16LE
+  EXPECT_EQ(Parse(Utf16(L"p\\") + smiley + Utf16(L".png\n4\n5\n")),
+            (std::map<std::wstring, std::pair<int, int>>{{L"P\\p\\\U0001F600.png", {4, 5}}}));
+  const std::string lone = "\x3D\xD8";
+  EXPECT_EQ(Parse(lone + Utf16(L"a\n4\n5\n")),
+            (std::map<std::wstring, std::pair<int, int>>{{L"P\\\uFFFDa", {4, 5}}}));
+}
+
 TEST_F(SurfaceTableTest, DamagedTablesNeverReachASurface) {
   using Expected = std::map<std::wstring, std::pair<int, int>>;
   const std::vector<std::tuple<const char*, std::string, Expected>> cases{
