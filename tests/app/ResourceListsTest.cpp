@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "core/Settings.h"
@@ -536,6 +537,29 @@ TEST_F(ResourceListsTest, FontMadeByTheTool) {
       if (sheet->GetBuffer()[(h.Rect.Y + y) * sheet->GetWidth() + h.Rect.X + x] >> 24) lastInk = y;
   sheet->DropBuffer();
   EXPECT_EQ(lastInk, font->Baseline - 1);
+}
+
+// A properties file that cannot be written leaves the sheet as it was: a new sheet beside the
+// old properties would cut its glyphs in the wrong places.
+TEST_F(ResourceListsTest, FontToolReplacesBothFilesOrNeither) {
+  const fs::path tool = FontMaker();
+  const char* ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(tool) || !fs::exists(ttf)) GTEST_SKIP() << "no font tool or no DejaVu font";
+  fs::create_directories("fonts");
+  const std::string make = tool.string() + " " + ttf;
+  ASSERT_EQ(std::system((make + " 16 fonts/pair.png fonts/pair.xml").c_str()), 0);
+  const auto bytes = [](const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string sheet = bytes("fonts/pair.png");
+  EXPECT_NE(std::system((make + " 24 fonts/pair.png missing/pair.xml 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(bytes("fonts/pair.png"), sheet);
+  EXPECT_NE(std::system((make + " 24 missing/pair.png fonts/pair.xml 2>/dev/null").c_str()), 0);
+  const std::string log = Load("<image id='pair_sheet' file='fonts\\pair.png'/>"
+                               "<font id='pair' file='fonts\\pair.xml' image='pair_sheet'/>");
+  ASSERT_NE(Manager().GetFont(L"pair"), nullptr) << log;
+  EXPECT_EQ(log.find("do not found"), std::string::npos) << log;
 }
 
 // Ranges and single codes beyond Latin-1; combining marks, which a bitmap font cannot set over a

@@ -14,12 +14,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/ImageLimits.h"
+#include "platform/SafeFile.h"
 #include "platform/Text.h"
 
 namespace {
@@ -167,14 +168,19 @@ std::vector<unsigned char> DrawSheet(const std::vector<Glyph>& glyphs, const Met
   return rgba;
 }
 
-bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, const Sheet& sheet) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+extern "C" void AppendPngBytes(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
+extern "C" void FlushNothing(png_structp) {}
+
+// The PNG file of the sheet; false when the library fails.
+bool EncodePng(const std::vector<unsigned char>& rgba, const Sheet& sheet, std::string& bytes) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, AppendPngBytes, FlushNothing);
     png_set_IHDR(png, info, sheet.width, sheet.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -184,7 +190,7 @@ bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, c
     ok = true;
   }
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 && ok;
+  return ok;
 }
 
 // One character as UTF-8 text inside a double-quoted XML attribute.
@@ -221,8 +227,7 @@ void CollectKerning(FT_Face face, const std::vector<Glyph>& glyphs, std::string&
   }
 }
 
-bool WriteProperties(const std::string& path, FT_Face face, const std::vector<Glyph>& glyphs,
-                     const Metrics& m) {
+std::string Properties(FT_Face face, const std::vector<Glyph>& glyphs, const Metrics& m) {
   std::string pairs;
   std::string data;
   CollectKerning(face, glyphs, pairs, data);
@@ -230,7 +235,7 @@ bool WriteProperties(const std::string& path, FT_Face face, const std::vector<Gl
   const int netHeight = m.ascent + m.descent;
   // The loader turns this into netHeight - value = the baseline's distance from the line top.
   const int baseline = netHeight - (kPadTop + m.ascent);
-  std::ofstream out(path, std::ios::binary);
+  std::ostringstream out;
   out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<data>\n";
   out << "  <Font Padding=\"" << m.padLeft << ' ' << kPadTop << ' ' << kPadRight << ' '
       << kPadBottom << "\" Space=\"" << m.space << "\" PixHeight=\"" << pixHeight
@@ -243,8 +248,16 @@ bool WriteProperties(const std::string& path, FT_Face face, const std::vector<Gl
         << "\" Width=\"" << g.advance << "\"/>\n";
   }
   out << "</data>\n";
-  out.close();
-  return static_cast<bool>(out);
+  return out.str();
+}
+
+// Both files are written in full before either replaces its old one: a sheet beside the
+// properties of another would cut its glyphs in the wrong places.
+bool WriteFonts(const std::string& sheetPath, const std::string& sheet, const std::string& propertiesPath,
+                const std::string& properties) {
+  tarn::platform::SafeFile sheetFile(sheetPath);
+  tarn::platform::SafeFile propertiesFile(propertiesPath);
+  return sheetFile.Write(sheet) && propertiesFile.Write(properties) && sheetFile.Commit() && propertiesFile.Commit();
 }
 
 }  // namespace
@@ -285,10 +298,13 @@ int main(int argc, char** argv) {
                 << " pixels a side and " << tarn::platform::kMaxImagePixels
                 << " in all): take a smaller pixel size or fewer characters\n";
       status = 1;
-    } else if (!WritePng(argv[3], DrawSheet(glyphs, metrics, sheet), sheet) ||
-               !WriteProperties(argv[4], face, glyphs, metrics)) {
-      std::cerr << "fontmaker: cannot write the output files\n";
-      status = 1;
+    } else {
+      std::string png;
+      if (!EncodePng(DrawSheet(glyphs, metrics, sheet), sheet, png) ||
+          !WriteFonts(argv[3], png, argv[4], Properties(face, glyphs, metrics))) {
+        std::cerr << "fontmaker: cannot write the output files; those there are as they were\n";
+        status = 1;
+      }
     }
   }
   FT_Done_Face(face);
