@@ -109,6 +109,12 @@ FolderPackResult BuildFolderPack(const std::string& osRoot) {
   std::vector<PackedFile> packed;
   std::vector<SurfaceRecord> records;
   for (const fs::path& relative : FindPictures(root)) {
+    // The table ends each of its lines with a line feed: one inside a path would shift every
+    // later record by a line.
+    if (relative.string().find('\n') != std::string::npos) {
+      result.unlisted.push_back(relative.string());
+      continue;
+    }
     const bool isGif = Lower(relative.extension().string()) == ".gif";
     int width = 0, height = 0;
     if (!PictureSize(root / relative, isGif, width, height)) {

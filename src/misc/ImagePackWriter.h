@@ -29,6 +29,7 @@ struct FolderPackResult {
   std::size_t packed = 0;             // PNG and JPEG files in the pack
   std::size_t listed = 0;             // records of the surface table (GIF files too)
   std::vector<std::string> skipped;   // pictures whose size could not be read
+  std::vector<std::string> unlisted;  // pictures with a line feed in their path, which the table cannot hold
   // No picture was found while the folder's pack holds some: neither file was replaced, as
   // that would lose every picture that is only in the pack.
   bool keptOldPack = false;

@@ -279,6 +279,7 @@ TEST_F(FilePakTest, FolderPackHoldsPngAndJpegAndListsGifToo) {
   WriteBytes("pics/c.gif", test::MakeGif({6, 3}, pixels));
   WriteBytes("pics/bad.png", "no picture");
   WriteBytes("pics/notes.txt", "text");
+  WriteBytes("pics/line\nbreak.png", png);
   WriteBytes("out_img_files/old.png", png);
   // A picture linked from outside the folder is packed under the link's name.
   const fs::path outside = m_Root.string() + "-outside.png";
@@ -290,6 +291,7 @@ TEST_F(FilePakTest, FolderPackHoldsPngAndJpegAndListsGifToo) {
   EXPECT_EQ(result.packed, 3u);
   EXPECT_EQ(result.listed, 4u);
   EXPECT_EQ(result.skipped, std::vector<std::string>{"pics/bad.png"});
+  EXPECT_EQ(result.unlisted, std::vector<std::string>{"pics/line\nbreak.png"});
   CFilePak pak;
   pak.Open(L"out_img_files\\images.pak");
   ASSERT_TRUE(pak.IsOpen());

@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
     const tarn::misc::FolderPackResult result = tarn::misc::BuildFolderPack(argv[1]);
     for (const std::string& skipped : result.skipped)
       std::fprintf(stderr, "imagepack: cannot read the size of %s, left out\n", skipped.c_str());
+    for (const std::string& unlisted : result.unlisted)
+      std::fprintf(stderr,
+                   "imagepack: the name of %s holds a line break, which the surface table cannot hold; left out\n",
+                   unlisted.c_str());
     if (!result.written) {
       if (result.keptOldPack) {
         std::fprintf(stderr, "imagepack: no pictures below %s, and its pack holds some: the pack and the surface "
