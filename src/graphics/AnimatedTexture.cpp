@@ -23,7 +23,9 @@ int CAnimatedTexture::GetFrameIndex(float t) const {
   if (!m_Once && !(AnimTime > 0.0f)) return FrameOrNone(m_FrameMap.front());
   if (!m_Once) {
     if (!std::isfinite(t)) t = 0.0f;
-    t -= std::floor(t / AnimTime) * AnimTime;
+    // A frame that lasts for ever (a delay beyond the float range) makes a pass that never
+    // wraps round; wrapping by it would give no time at all.
+    if (std::isfinite(AnimTime)) t -= std::floor(t / AnimTime) * AnimTime;
     t = std::clamp(t, 0.0f, AnimTime);
   } else if (t >= AnimTime) {
     return FrameOrNone(m_FrameMap.back());

@@ -117,6 +117,10 @@ TEST(AnimatedTexture, FrameByTime) {
       {{0, 0, 0}, {2, 1, 0}, false, 50, 2},
       {{0, 0, 0}, {2, 1, 0}, true, 0, 0},
       {{0, 0, 0}, {2, 1, 0}, true, 50, 0},
+      // A delay too large for a float lasts for ever: the pass never ends there.
+      {{100, INFINITY, 100}, {0, 1, 2}, false, 50, 0},
+      {{100, INFINITY, 100}, {0, 1, 2}, false, 1e9f, 1},
+      {{INFINITY, 100}, {0, 1}, true, 1e9f, 0},
   };
   for (const Case& c : cases) {
     const CAnimatedTexture animation = Animation(c.delays, c.map, c.once);
