@@ -51,6 +51,9 @@ bool CHTTPTransfer::Start(const std::wstring& url, std::string_view postData,
   m_Status.Abort = false;
   m_Status.Pause(false);
   m_Status.SetProgress(0.0f);
+  // Set here as well as by the worker, so that a script reading the state right after the
+  // start never sees the end state of the previous request.
+  m_Status.SetState(StateConnecting);
   m_Target = ParseHTTPUrl(url);
   m_Synchronous = !asynchronous;
   if (asynchronous)

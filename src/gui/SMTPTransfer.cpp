@@ -61,6 +61,10 @@ bool CSMTPTransfer::Send(const MailFields& mail) {
     return false;
   }
   m_Mail = mail;
+  // Set here as well as by the worker, so that a script reading them right after Send never
+  // sees the end of the previous mail.
+  m_Status.SetProgress(0.0f);
+  m_Status.SetState(StateConnecting);
   m_Worker.Start([this] { RunSession(); });
   return true;
 }

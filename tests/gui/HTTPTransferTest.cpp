@@ -291,6 +291,20 @@ TEST_F(HTTPTransferTest, AbortEndsARunningRequestAndRefusesNone) {
   EXPECT_FALSE(client.Status().Busy);
 }
 
+// A script polls the state right after starting: it must not see the previous request's end.
+TEST_F(HTTPTransferTest, ANewRequestReadsAsConnectingFromItsStart) {
+  Answer first("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  CHTTPTransfer client(false);
+  ASSERT_TRUE(client.Get(Url(first.Server), Destination(), false));
+  ASSERT_EQ(client.Status().GetState(), StateTransferringSuccessful);
+  LoopbackServer silent([](int, LoopbackServer& self) { self.WaitForStop(); });
+  ASSERT_TRUE(client.Get(Url(silent), Destination(), true));
+  EXPECT_EQ(client.Status().GetState(), StateConnecting);
+  EXPECT_FLOAT_EQ(client.Status().GetProgress(), 0.0f);
+  client.Abort();
+  EXPECT_EQ(client.Status().GetState(), StateCancelled);
+}
+
 // A large body goes out from the worker, slice by slice, so an abort ends it at once.
 TEST_F(HTTPTransferTest, AbortEndsALargePostThatThePeerDoesNotRead) {
   LoopbackServer server([](int, LoopbackServer& self) { self.WaitForStop(); });

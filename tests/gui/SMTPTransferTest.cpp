@@ -154,6 +154,20 @@ TEST_F(SMTPTransferTest, CanSendAgainAfterASuccessfulSend) {
   EXPECT_GT(server.Message.size(), 4000u);
 }
 
+// A script polls the state right after Send: it must not see the previous mail's end.
+TEST_F(SMTPTransferTest, ANewMailReadsAsConnectingFromItsStart) {
+  MailServer server("220 ready\r\n", MailServer::Standard);
+  SendAndWait(server, Mail());
+  ASSERT_EQ(m_Client.Status().GetState(), StateTransferringSuccessful);
+  MailServer silent("", MailServer::Standard);
+  m_Client.SetPort(silent.Port());
+  ASSERT_TRUE(m_Client.Send(Mail()));
+  EXPECT_EQ(m_Client.Status().GetState(), StateConnecting);
+  EXPECT_FLOAT_EQ(m_Client.Status().GetProgress(), 0.0f);
+  m_Client.Abort();
+  EXPECT_EQ(m_Client.Status().GetState(), StateCancelled);
+}
+
 TEST_F(SMTPTransferTest, RefusalsEndInTheStateOfTheirStep) {
   struct Case {
     const char* greeting;
