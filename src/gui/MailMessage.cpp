@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "log/SubSystemLogClient.h"
 #include "misc/Base64.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -38,10 +39,10 @@ std::string Quoted(std::string_view text) {
   return out + "\"";
 }
 
-std::string ReadFileBytes(const std::string& osPath, std::size_t limit) {
-  std::string bytes;
+// False when the file cannot be opened.
+bool ReadFileBytes(const std::string& osPath, std::size_t limit, std::string& bytes) {
   const int fd = open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
+  if (fd < 0) return false;
   char block[65536];
   while (bytes.size() < limit) {
     const std::size_t want =
@@ -52,7 +53,7 @@ std::string ReadFileBytes(const std::string& osPath, std::size_t limit) {
     bytes.append(block, static_cast<std::size_t>(count));
   }
   close(fd);
-  return bytes;
+  return true;
 }
 
 }  // namespace
@@ -102,7 +103,12 @@ std::string EncodeMailBase64(std::string_view bytes) {
 }
 
 std::string ReadAttachmentContent(const std::wstring& path) {
-  const std::string bytes = ReadFileBytes(platform::ToOsPath(path), kMaxAttachment);
+  std::string bytes;
+  if (!ReadFileBytes(platform::ToOsPath(path), kMaxAttachment, bytes)) {
+    GetLog().LogFormat(core::Warning, L"SMTP client: cannot read the attachment \"%s\"; its part goes out empty",
+                       path);
+    return bytes;
+  }
   if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
       static_cast<unsigned char>(bytes[1]) != 0xFE)
     return bytes;

@@ -32,7 +32,7 @@ std::string EncodeMailBase64(std::string_view bytes);
 
 // The bytes that an attachment file contributes: its first kMaxAttachment bytes; a file
 // that starts with the UTF-16LE byte-order mark gives its text up to the first NUL
-// character, in UTF-8. Empty when the file cannot be read.
+// character, in UTF-8. Empty, with a warning in the log, when the file cannot be opened.
 std::string ReadAttachmentContent(const std::wstring& path);
 
 // Lines that start with "." get one more, so that none is taken for the end of data.

@@ -294,7 +294,12 @@ TEST(MailMessage, LongContentIsWrappedAndMissingAttachmentsKeepTheirHeaders) {
   EXPECT_EQ(joined, misc::CBase64().Encode(bytes.data(), bytes.size()));
 
   MailFields mail{L"s", L"t", L"f", L"x", L"", L"no\\such\\folder\\log \"1\".txt"};
-  const std::string message = BuildMailMessage(mail, 0);
+  std::string message;
+  const std::string log = CaptureLog([&] { message = BuildMailMessage(mail, 0); });
+  EXPECT_NE(log.find("SMTP client: cannot read the attachment \"no\\such\\folder\\log \"1\".txt\"; its part "
+                     "goes out empty"),
+            std::string::npos)
+      << log;
   EXPECT_NE(message.find("name=\"log \\\"1\\\".txt\"\r\nContent-transfer-encoding: base64\r\n"),
             std::string::npos);
   EXPECT_NE(message.find("filename=\"log \\\"1\\\".txt\"\r\n\r\n\r\n\r\n--"), std::string::npos);
