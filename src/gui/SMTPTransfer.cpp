@@ -87,6 +87,8 @@ bool CSMTPTransfer::Fail(int state) {
 }
 
 void CSMTPTransfer::LogSocketError() {
+  // A wait that the script's abort ended is no error: the state tells that it was cancelled.
+  if (m_Status.Abort) return;
   if (m_Socket.GetError() == platform::CSocket::ErrorTooSlow)
     GetLog().LogFormat(core::Error, "SMTP client: stopped: fewer than %d bytes came or went in %d ms",
                        m_LeastRateBytes, m_LeastRatePeriod);

@@ -59,6 +59,7 @@ class CSMTPTransfer {
   bool SendMessage(const std::string& message);
   void End(int state);
   bool Fail(int state);
+  // Logs the socket's error, unless an abort caused it.
   void LogSocketError();
 
   platform::CSocket m_Socket;

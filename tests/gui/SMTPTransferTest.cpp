@@ -256,9 +256,10 @@ TEST_F(SMTPTransferTest, SilentServerTimesOutAndAbortCancels) {
   ASSERT_TRUE(m_Client.Send(Mail()));
   while (m_Client.Status().GetState() != StateTransferring) std::this_thread::yield();
   const auto start = std::chrono::steady_clock::now();
-  m_Client.Abort();
+  const std::string log = CaptureLog([&] { m_Client.Abort(); });
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(m_Client.Status().GetState(), StateCancelled);
+  EXPECT_EQ(log.find("SMTP client"), std::string::npos) << log;  // an abort is no error
 }
 
 TEST_F(SMTPTransferTest, ValuesThatWouldChangeACommandOrAHeaderAreRefused) {
