@@ -17,6 +17,7 @@ namespace tarn::gui {
 namespace {
 
 constexpr std::size_t kBase64Line = 76;
+constexpr std::size_t kHeaderWordBytes = 45;
 
 bool HasControl(std::wstring_view text) {
   for (wchar_t c : text)
@@ -91,6 +92,23 @@ std::string FormatMailDate(std::time_t time) {
   return text;
 }
 
+std::string EncodeHeaderText(std::string_view utf8) {
+  bool ascii = true;
+  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(utf8);
+  std::string out;
+  while (!utf8.empty()) {
+    // 45 bytes make 60 Base64 characters, so each word stays within 75; a word never
+    // splits a character, since each must decode on its own.
+    std::size_t take = utf8.size() < kHeaderWordBytes ? utf8.size() : kHeaderWordBytes;
+    while (take < utf8.size() && take > 1 && (static_cast<unsigned char>(utf8[take]) & 0xC0) == 0x80) --take;
+    if (!out.empty()) out += "\r\n ";
+    out += "=?UTF-8?B?" + misc::CBase64().Encode(utf8.data(), take) + "?=";
+    utf8.remove_prefix(take);
+  }
+  return out;
+}
+
 std::string EncodeMailBase64(std::string_view bytes) {
   const std::string encoded = misc::CBase64().Encode(bytes.data(), bytes.size());
   std::string out;
@@ -124,7 +142,7 @@ std::string BuildMailMessage(const MailFields& mail, std::time_t now) {
   std::string text = "DATE: " + FormatMailDate(now) + "\r\n";
   text += "FROM: " + platform::WideToUtf8(mail.From) + "\r\n";
   text += "To: " + platform::WideToUtf8(mail.To) + "\r\n";
-  text += "Subject: " + platform::WideToUtf8(mail.Subject) + "\r\n";
+  text += "Subject: " + EncodeHeaderText(platform::WideToUtf8(mail.Subject)) + "\r\n";
   text += "MIME-Version: 1.0\r\n";
   text += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
   text += "--" + boundary + "\r\n";

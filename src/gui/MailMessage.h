@@ -27,6 +27,11 @@ bool IsMailHeaderSafe(const MailFields& mail);
 // "Sat, 12 Dec 2026 14:41:54 +0000" for a UTC time.
 std::string FormatMailDate(std::time_t time);
 
+// A header text as a mail may carry it: as it is when plain ASCII, otherwise as encoded
+// words of its UTF-8 in Base64 ("=?UTF-8?B?...?="), at most 75 characters each, on folded
+// lines, so that no 8-bit byte goes into a header.
+std::string EncodeHeaderText(std::string_view utf8);
+
 // Base64 in lines of at most 76 characters joined by CRLF, as MIME bodies need.
 std::string EncodeMailBase64(std::string_view bytes);
 

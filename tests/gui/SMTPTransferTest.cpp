@@ -306,6 +306,23 @@ TEST(MailMessage, LongContentIsWrappedAndMissingAttachmentsKeepTheirHeaders) {
   EXPECT_NE(message.find("filename=\"log \\\"1\\\".txt\"\r\n\r\n\r\n\r\n--"), std::string::npos);
 }
 
+// No 8-bit byte goes into a header: a subject beyond ASCII becomes encoded words, none of
+// which splits a character.
+TEST(MailMessage, ASubjectBeyondAsciiGoesOutAsEncodedWords) {
+  const std::pair<std::wstring, std::string> cases[] = {
+      {L"Plain = ASCII ?", "Plain = ASCII ?"},
+      {L"Gr\u00fc\u00dfe \u2013 \u2603", "=?UTF-8?B?R3LDvMOfZSDigJMg4piD?="},
+      {std::wstring(40, L'\u00e9'),
+       "=?UTF-8?B?w6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6k=?=\r\n"
+       " =?UTF-8?B?w6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOp?="},
+  };
+  for (const auto& [subject, expected] : cases) {
+    const MailFields mail{L"s", L"t", L"f", subject, L"b", L""};
+    EXPECT_NE(BuildMailMessage(mail, 0).find("\r\nSubject: " + expected + "\r\nMIME-Version"), std::string::npos)
+        << expected;
+  }
+}
+
 TEST(MailMessage, DotStuffingAndDates) {
   EXPECT_EQ(DotStuff(".a\r\n..b\r\nc.d\r\n."), "..a\r\n...b\r\nc.d\r\n..");
   EXPECT_EQ(FormatMailDate(0), "Thu, 01 Jan 1970 00:00:00 +0000");
