@@ -19,6 +19,12 @@ namespace {
 constexpr std::size_t kBase64Line = 76;
 constexpr std::size_t kHeaderWordBytes = 45;
 
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 bool HasControl(std::wstring_view text) {
   for (wchar_t c : text)
     if (c < 0x20 || c == 0x7F) return true;
@@ -93,9 +99,7 @@ std::string FormatMailDate(std::time_t time) {
 }
 
 std::string EncodeHeaderText(std::string_view utf8) {
-  bool ascii = true;
-  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return std::string(utf8);
+  if (IsAscii(utf8)) return std::string(utf8);
   std::string out;
   while (!utf8.empty()) {
     // 45 bytes make 60 Base64 characters, so each word stays within 75; a word never
@@ -107,6 +111,17 @@ std::string EncodeHeaderText(std::string_view utf8) {
     utf8.remove_prefix(take);
   }
   return out;
+}
+
+std::string EncodeMailbox(std::string_view utf8) {
+  const std::size_t open = utf8.rfind('<');
+  if (open == std::string_view::npos) return std::string(utf8);
+  std::string_view name = utf8.substr(0, open);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  if (IsAscii(name)) return std::string(utf8);
+  return EncodeHeaderText(name) + " " + std::string(utf8.substr(open));
 }
 
 std::string EncodeMailBase64(std::string_view bytes) {
@@ -140,7 +155,7 @@ std::string ReadAttachmentContent(const std::wstring& path) {
 std::string BuildMailMessage(const MailFields& mail, std::time_t now) {
   const std::string boundary = kMailBoundary;
   std::string text = "DATE: " + FormatMailDate(now) + "\r\n";
-  text += "FROM: " + platform::WideToUtf8(mail.From) + "\r\n";
+  text += "FROM: " + EncodeMailbox(platform::WideToUtf8(mail.From)) + "\r\n";
   text += "To: " + platform::WideToUtf8(mail.To) + "\r\n";
   text += "Subject: " + EncodeHeaderText(platform::WideToUtf8(mail.Subject)) + "\r\n";
   text += "MIME-Version: 1.0\r\n";

@@ -32,6 +32,10 @@ std::string FormatMailDate(std::time_t time);
 // lines, so that no 8-bit byte goes into a header.
 std::string EncodeHeaderText(std::string_view utf8);
 
+// A sender "name <address>" whose name goes beyond ASCII, with the name (its quotes
+// dropped) as encoded words and the address as it is; any other text as it is.
+std::string EncodeMailbox(std::string_view utf8);
+
 // Base64 in lines of at most 76 characters joined by CRLF, as MIME bodies need.
 std::string EncodeMailBase64(std::string_view bytes);
 

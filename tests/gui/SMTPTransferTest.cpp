@@ -306,9 +306,9 @@ TEST(MailMessage, LongContentIsWrappedAndMissingAttachmentsKeepTheirHeaders) {
   EXPECT_NE(message.find("filename=\"log \\\"1\\\".txt\"\r\n\r\n\r\n\r\n--"), std::string::npos);
 }
 
-// No 8-bit byte goes into a header: a subject beyond ASCII becomes encoded words, none of
-// which splits a character.
-TEST(MailMessage, ASubjectBeyondAsciiGoesOutAsEncodedWords) {
+// No 8-bit byte goes into a header from the subject or the sender's name: they become encoded
+// words, none of which splits a character.
+TEST(MailMessage, ASubjectOrSenderNameBeyondAsciiGoesOutAsEncodedWords) {
   const std::pair<std::wstring, std::string> cases[] = {
       {L"Plain = ASCII ?", "Plain = ASCII ?"},
       {L"Gr\u00fc\u00dfe \u2013 \u2603", "=?UTF-8?B?R3LDvMOfZSDigJMg4piD?="},
@@ -320,6 +320,16 @@ TEST(MailMessage, ASubjectBeyondAsciiGoesOutAsEncodedWords) {
     const MailFields mail{L"s", L"t", L"f", subject, L"b", L""};
     EXPECT_NE(BuildMailMessage(mail, 0).find("\r\nSubject: " + expected + "\r\nMIME-Version"), std::string::npos)
         << expected;
+  }
+  // In the sender only a name beyond ASCII is encoded; the address stays as it is.
+  const std::pair<std::wstring, std::string> senders[] = {
+      {L"Game <game@x.test>", "Game <game@x.test>"},
+      {L"G\u00e4m\u00e9 <game@x.test>", "=?UTF-8?B?R8OkbcOp?= <game@x.test>"},
+      {L" \"\u00d6laf\" <o@x.test>", "=?UTF-8?B?w5ZsYWY=?= <o@x.test>"},
+  };
+  for (const auto& [from, expected] : senders) {
+    const MailFields mail{L"s", L"t", from, L"x", L"b", L""};
+    EXPECT_NE(BuildMailMessage(mail, 0).find("\r\nFROM: " + expected + "\r\nTo: "), std::string::npos) << expected;
   }
 }
 
