@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -186,8 +187,10 @@ std::int32_t CalcFileCRC(std::wstring_view path) {
   std::vector<unsigned char> chunk(kChunk);
   std::uint32_t crc = 0;
   off_t total = 0;
-  for (;;) {
-    const ssize_t count = read(fd, chunk.data(), chunk.size());
+  // The bytes the size gives, no more: a device such as /dev/zero never ends.
+  while (total < info.st_size) {
+    const auto wanted = static_cast<std::size_t>(std::min<off_t>(info.st_size - total, static_cast<off_t>(kChunk)));
+    const ssize_t count = read(fd, chunk.data(), wanted);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) break;
     crc = UpdateCRC(crc, chunk.data(), static_cast<std::size_t>(count));

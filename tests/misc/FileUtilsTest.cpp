@@ -79,6 +79,8 @@ TEST_F(FileUtilsTest, CrcOfFiles) {
   EXPECT_EQ(static_cast<std::uint32_t>(CalcFileCRC(L"abc")), 0xCA6598D0u);
   EXPECT_EQ(CalcFileCRC(L"empty"), 0);
   EXPECT_EQ(CalcFileCRC(L"missing"), -1);
+  // A device reads for ever and has no size: its CRC is that of no bytes, as the size says.
+  EXPECT_EQ(CalcFileCRC(L"/dev/zero"), 0);
 }
 
 TEST_F(FileUtilsTest, CompressRoundTripsAndSurvivesSameFile) {
