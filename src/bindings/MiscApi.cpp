@@ -240,8 +240,8 @@ const corvane::Doc kXmlElementDocs[] = {
     {"()",
      "(writer or parent element, name): opens an element at the top of a writer or inside an element; a name is "
      "letters, digits and _ (anything else is an error: the settings reader could not read it back)"},
-    {"Flush", "closes the element: its end tag, or \"/>\" when it has none; make its children before, each closed "
-              "before the next"},
+    {"Flush", "closes the element: its end tag, or \"/>\" when it has none; a child still open is closed first, "
+              "as it is when its next sibling opens"},
     {"Attr", "(name, value): writes an attribute; the name as an element's, the value escaped"},
 };
 

@@ -10,8 +10,9 @@ CXmlElement::CXmlElement(CXmlWriter& writer, std::string_view name) : m_Name(nam
   m_Writer.Write(" ");
 }
 
-CXmlElement::CXmlElement(CXmlElement& parent, std::string_view name) : m_Name(name), m_Writer(parent.m_Writer) {
-  parent.OpenChild();
+CXmlElement::CXmlElement(CXmlElement& parent, std::string_view name)
+    : m_Name(name), m_Writer(parent.m_Writer), m_Parent(&parent) {
+  parent.OpenChild(*this);
   m_Writer.Write("<");
   m_Writer.Write(m_Name);
   m_Writer.Write(" ");
@@ -19,7 +20,9 @@ CXmlElement::CXmlElement(CXmlElement& parent, std::string_view name) : m_Name(na
 
 CXmlElement::~CXmlElement() { Flush(); }
 
-void CXmlElement::OpenChild() {
+void CXmlElement::OpenChild(CXmlElement& child) {
+  if (m_OpenChild) m_OpenChild->Flush();
+  m_OpenChild = &child;
   if (m_HasChildren) return;
   m_HasChildren = true;
   m_Writer.Write(">\n");
@@ -48,7 +51,9 @@ void CXmlElement::WriteAttribute(const char* name, const Vector<float>& value) {
 
 void CXmlElement::Flush() {
   if (m_Closed) return;
+  if (m_OpenChild) m_OpenChild->Flush();
   m_Closed = true;
+  if (m_Parent && m_Parent->m_OpenChild == this) m_Parent->m_OpenChild = nullptr;
   if (m_HasChildren) {
     m_Writer.Write("</");
     m_Writer.Write(m_Name);

@@ -37,17 +37,21 @@ class CXmlElement {
   // The packed colour as a signed decimal.
   void WriteAttribute(const char* name, const graphics::Color& value);
 
-  // Closes the element; later calls do nothing.
+  // Closes the element, after its child that is still open (if any); later calls do nothing.
   void Flush();
 
  private:
-  void OpenChild();
+  void OpenChild(CXmlElement& child);
   void WriteAttr(const char* name, std::string_view text);
 
   std::string m_Name;  // copied: script callers pass temporary texts
   bool m_HasChildren = false;
   bool m_Closed = false;
   CXmlWriter& m_Writer;
+  // Scripts have no scopes to close an element for them: a child they leave open is closed
+  // when its next sibling opens or its parent closes, so that the document stays whole.
+  CXmlElement* m_Parent = nullptr;
+  CXmlElement* m_OpenChild = nullptr;
 };
 
 }  // namespace tarn::misc

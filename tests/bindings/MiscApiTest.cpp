@@ -275,6 +275,24 @@ TEST_F(MiscFilesTest, AnXmlNameTheSettingsReaderCannotReadIsRefused) {
   )")) << LastError() << "\n" << Read("save.xml");
 }
 
+// Lua closes nothing at the end of a scope: a script that leaves its elements open still saves
+// every one of them, each closed when the next opens or the root closes.
+TEST_F(MiscFilesTest, ElementsLeftOpenAreAllSaved) {
+  const std::string path = (folder / "open.xml").string();
+  EXPECT_TRUE(Run(R"(
+    local w = tarn.misc.CXmlWriter()
+    local root = tarn.misc.CXmlElement(w, 'save')
+    for i = 1, 3 do tarn.misc.CXmlElement(root, 'item').Attr('id', tostring(i)) end
+    root.Flush()
+    assert(w.SaveToFile(')" + path + R"('))
+    local read = tarn.core.CSettings()
+    assert(read.LoadXml(')" + path + R"('))
+    local item = read.GetChild('save', false).GetFirstChildRef()
+    for i = 1, 3 do assert(tostring(item.GetValue('id')) == tostring(i)) item = item.GetNextSiblingRef() end
+    assert(item == nil)
+  )")) << LastError() << "\n" << Read("open.xml");
+}
+
 TEST_F(ScriptTest, TheChangedFilesListHasNoScriptClass) {
   EXPECT_FALSE(Run("changed = tarn.misc.CFileWatcher(false, 100).GetChangedFiles()"));
   EXPECT_NE(LastError().find("can't find GenericClass"), std::string::npos) << LastError();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "core/Settings.h"
 #include "graphics/Color.h"
@@ -101,6 +102,31 @@ TEST_F(XmlWriterFileTest, GoldenBytes) {
   CXmlWriter headerOnly(true);
   ASSERT_TRUE(headerOnly.SaveToFile(Path("header.xml")));
   EXPECT_EQ(Read(Path("header.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+}
+
+// A script closes its elements by hand and may forget one: the element is closed when its next
+// sibling opens or its parent closes, so that no element after it is lost to the reader.
+TEST_F(XmlWriterFileTest, AChildLeftOpenIsClosedByItsNextSiblingOrItsParent) {
+  CXmlWriter writer(false);
+  auto root = std::make_unique<CXmlElement>(writer, "save");
+  auto first = std::make_unique<CXmlElement>(*root, "item");
+  first->Attr("id", 1);
+  auto second = std::make_unique<CXmlElement>(*root, "item");
+  second->Attr("id", 2);
+  auto inner = std::make_unique<CXmlElement>(*second, "part");
+  root->Flush();
+  first.reset();
+  inner.reset();
+  second.reset();
+  root.reset();
+  ASSERT_TRUE(writer.SaveToFile(Path("open.xml")));
+  EXPECT_EQ(Read(Path("open.xml")),
+            "<save >\r\n"
+            "<item id=\"1\" />\r\n"
+            "<item id=\"2\" >\r\n"
+            "<part />\r\n"
+            "</item>\r\n"
+            "</save>\r\n");
 }
 
 TEST_F(XmlWriterFileTest, ChunksGrowWithTheDocumentAndAreWrittenInOrder) {
