@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/Path.h"
 
@@ -41,7 +42,11 @@ bool CFileWatcher::WatchFile(const std::wstring& path, int userValue) {
   }
   Entry& entry = m_Entries.emplace_back();
   entry.path = path;
-  entry.osPath = platform::ToOsPath(path);
+  // The file the path names now: a later change of the current folder does not move the watch.
+  const std::string osPath = platform::ToOsPath(path);
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(osPath, error);
+  entry.osPath = error ? osPath : absolute.string();
   entry.userValue = userValue;
   // The first look happens here, so a change made right after the call is never missed.
   const bool exists = ReadStamp(entry.osPath, entry.stamp);

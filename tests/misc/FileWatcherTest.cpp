@@ -61,6 +61,23 @@ TEST_F(FileWatcherTest, DisabledSwitchRefusesEveryWatch) {
   }
 }
 
+// A relative path names the file it named when the watch began, wherever the current folder
+// goes after.
+TEST_F(FileWatcherTest, ARelativeWatchStaysOnItsFileWhenTheCurrentFolderChanges) {
+  const fs::path before = fs::current_path();
+  for (bool threaded : {false, true}) {
+    platform::CManualClock clock(0.0);
+    CFileWatcher watcher(threaded, 0, clock, 1ms);
+    fs::current_path(m_Dir);
+    ASSERT_TRUE(watcher.WatchFile(L"a.xml", 0));
+    fs::current_path(m_Dir.parent_path());
+    Write("a.xml", threaded ? "three" : "two", threaded ? 2 : 1);
+    clock.Advance(1.0);
+    EXPECT_TRUE(WaitForChange(watcher)) << (threaded ? "threaded" : "polling");
+  }
+  fs::current_path(before);
+}
+
 TEST_F(FileWatcherTest, PollingReportsChangesOnlyAfterTheInterval) {
   platform::CManualClock clock(5000.0);
   CFileWatcher watcher(false, 10000, clock, 1ms);
