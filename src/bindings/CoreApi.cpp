@@ -34,22 +34,23 @@ using graphics::CAnimatedTexture;
 using graphics::CFont;
 using graphics::CSurface;
 
-// Log channels answer whether the text went out to a listener.
+// Log channels answer whether the line went out: to a log service, the collector, or standard
+// error at its level.
 bool LogWide(CSubSystemLogClient& log, int level, const std::wstring& text) {
   log.LogString(level, text);
-  return log.IsListening();
+  return log.IsListening(level);
 }
 bool LogNarrow(CSubSystemLogClient& log, int level, const std::string& text) {
   log.LogString(level, text);
-  return log.IsListening();
+  return log.IsListening(level);
 }
 bool LogNarrowText(CSubSystemLogClient& log, int level, const char* text) {
   log.LogString(level, text ? text : "");
-  return log.IsListening();
+  return log.IsListening(level);
 }
 bool LogWideText(CSubSystemLogClient& log, int level, const wchar_t* text) {
   log.LogString(level, text ? text : L"");
-  return log.IsListening();
+  return log.IsListening(level);
 }
 
 // Settings groups: lookups by wide strings.
@@ -164,8 +165,8 @@ corvane::impl::GenericClass* LogClientClass() {
 const corvane::Doc kSubSystemLogClientDocs[] = {
     {"", "a log channel: its lines go to the log with the channel's name"},
     {"LogString",
-     "writes a line at a level (a CLogClient constant); true when a log service or the standard-error mirror "
-     "listens"},
+     "writes a line at a level (a CLogClient constant); true when the line went out: to a log service, or to "
+     "standard error at its level (TARN_LOG_STDERR; critical and fatal lines always)"},
 };
 
 corvane::impl::GenericClass* SubSystemLogClientClass() {

@@ -65,7 +65,7 @@ class CLogClient {
   // Whether a line goes anywhere (to the service, to standard error or to the collector).
   bool IsListening() const { return m_MirrorLevel != kNoMirror || IsEnabled() || IsCollecting(); }
   // Whether a line of this level goes anywhere.
-  bool IsListening(std::int32_t level) const { return IsListening() || IsMirrored(level); }
+  bool IsListening(std::int32_t level) const { return IsEnabled() || IsCollecting() || IsMirrored(level); }
   // Whether a line of this level is written to standard error (TARN_LOG_STDERR, or a line
   // that says why the program stops).
   bool IsMirrored(std::int32_t level) const { return level >= m_MirrorLevel || level >= kAlwaysMirrored; }

@@ -1,5 +1,6 @@
 // The root of the engine's script API: tables, scopes, constants and error texts.
 #include "Fixture.h"
+#include "log/LogClient.h"
 #include "log/SubSystemLogClient.h"
 
 namespace tarn::bindings::test {
@@ -37,6 +38,15 @@ TEST_F(ScriptTest, EveryGetLogIsTheScriptChannel) {
     EXPECT_EQ(ObjectOf(call), &lua::GetLog()) << call;
   }
   EXPECT_EQ(Eval("type(tarn.core.GetLog().LogString(tarn.core.CLogClient.Info, _T('wide')))"), "boolean");
+}
+
+// LogString answers for the line it was given: a critical line always reaches standard error,
+// a trace line only when the log takes lines of its level.
+TEST_F(ScriptTest, LogStringSaysWhetherThatLineWentOut) {
+  EXPECT_EQ(Eval("tarn.core.GetLog().LogString(tarn.core.CLogClient.Critical, 'shown whatever the mirror')"), "true");
+  // No collector runs here: a trace line goes to a log service or to a mirror that takes level 0.
+  const bool traceGoesOut = core::GetLogClient().IsEnabled() || core::GetLogClient().IsMirrored(core::Trace);
+  EXPECT_EQ(Eval("tarn.core.GetLog().LogString(tarn.core.CLogClient.Trace, 'trace')"), traceGoesOut ? "true" : "false");
 }
 
 TEST_F(ScriptTest, AWrongCallNamesTheCandidatesAndGoesOn) {
