@@ -4,6 +4,7 @@
 // a clip, and what of each makes its pixels (for telling a tile that stays the same).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/video/StagePipeline.h"
@@ -137,16 +138,21 @@ bool Bounds(Primitive primitive, const std::vector<Rasterizer::Vertex>& v, const
 void DecodeVertices(const Rasterizer::Layout& layout, const Rasterizer::State& state, const void* data, DWORD count,
                     std::vector<Rasterizer::Vertex>& out);
 
-// Asks for the cache lines of a primitive's vertices.
-inline void AskAhead(Primitive primitive, const std::vector<Rasterizer::Vertex>& v) {
-  if (primitive.kind == Primitive::ClearRect) return;
-  __builtin_prefetch(&v[primitive.a]);
-  __builtin_prefetch(&v[primitive.b]);
-  __builtin_prefetch(&v[primitive.c]);
+// Loads the first and last word of each vertex a primitive is drawn from (a vertex may
+// lie across two cache lines) and returns them or-ed together, so that the loads are kept.
+inline std::uint32_t LoadVertices(Primitive primitive, const std::vector<Rasterizer::Vertex>& v) {
+  if (primitive.kind == Primitive::ClearRect) return 0;
+  auto load = [&v](std::uint32_t i) {
+    std::uint32_t first, last;
+    std::memcpy(&first, &v[i].x, sizeof first);
+    std::memcpy(&last, &v[i].v[kTextureStageCount - 1], sizeof last);
+    return first | last;
+  };
+  std::uint32_t words = load(primitive.a) | load(primitive.b) | load(primitive.c);
   if (primitive.kind == Primitive::RectPair || primitive.kind == Primitive::QuadPair) {
-    __builtin_prefetch(&v[primitive.a + 2]);
-    __builtin_prefetch(&v[primitive.a + 5]);
+    words |= load(primitive.a + 1) | load(primitive.a + 2) | load(primitive.a + 5);
   }
+  return words;
 }
 
 // Calls hold(surface, written) for the surfaces a recorded call writes and reads.

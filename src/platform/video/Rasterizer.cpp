@@ -14,10 +14,6 @@ namespace {
 
 using namespace raster;
 
-// A tile's primitives and their vertices were written on the recording thread: a
-// drawing thread asks for their cache lines a few primitives ahead.
-constexpr std::size_t kReadAhead = 8;
-
 // A job takes some ten microseconds, about what waking a worker costs: one is woken for
 // every four jobs, so that a few changed tiles are drawn by the calling thread alone.
 constexpr int kJobsPerHelper = 4;
@@ -293,9 +289,16 @@ void Rasterizer::DrawJob(Recording& r, int index, int thread) {
   const std::vector<std::uint32_t>& bin = *entries;
   std::vector<std::uint32_t>& scratch = scratch_[static_cast<std::size_t>(thread)];
   AskForPixels(*r.target, clip);
+  // The primitives and their vertices were written on the recording thread. Loaded here
+  // one after the other, with nothing between the loads, their cache lines come over side
+  // by side, where drawing would wait for each line in turn; prefetching them a few
+  // primitives ahead was measured to bring them no sooner.
+  std::uint32_t loaded = 0;
   for (std::size_t k = start; k < bin.size(); ++k) {
-    if (k + kReadAhead < bin.size()) AskAhead(r.primitives[bin[k + kReadAhead] >> kBandBits], r.vertices);
-    if (k + 2 * kReadAhead < bin.size()) __builtin_prefetch(&r.primitives[bin[k + 2 * kReadAhead] >> kBandBits]);
+    loaded |= LoadVertices(r.primitives[bin[k] >> kBandBits], r.vertices);
+  }
+  asm volatile("" : : "r"(loaded));
+  for (std::size_t k = start; k < bin.size(); ++k) {
     const Primitive primitive = r.primitives[bin[k] >> kBandBits];
     DrawPrimitive(r.calls[primitive.call], primitive, r.vertices, r.rects, clip, scratch);
   }
