@@ -276,12 +276,13 @@ void Rasterizer::DrawJob(Recording& r, int index, int thread) {
   const PixelBox clip = r.JobBox(job);
   const std::vector<std::uint32_t>* entries = &r.bins[static_cast<std::size_t>(job.tile)];
   std::size_t start = r.starts[static_cast<std::size_t>(job.tile)];
-  if (job.part >= 0) {
-    // The band's own primitives, so that those asked for ahead are ones it draws.
+  if (job.bands < kBandBits) {
+    // The bands' own primitives.
+    const std::uint32_t bands = ((1u << job.bands) - 1) << job.part;
     std::vector<std::uint32_t>& picked = picked_[static_cast<std::size_t>(thread)];
     picked.clear();
     for (auto entry = entries->begin() + static_cast<std::ptrdiff_t>(start); entry != entries->end(); ++entry) {
-      if ((*entry & (1u << job.part)) != 0) picked.push_back(*entry);
+      if ((*entry & bands) != 0) picked.push_back(*entry);
     }
     entries = &picked;
     start = 0;

@@ -21,6 +21,7 @@ constexpr int kTileShift = 7;
 // still drawn whole, where a quarter's edge would also cut its rows in two.
 constexpr int kBandsShift = 2;
 constexpr int kBandShift = kTileShift - kBandsShift;
+constexpr int kBands = 1 << kBandsShift;
 static_assert(raster::kBandBits == 1 << kBandsShift, "a bit for each band of a tile");
 
 // The box of a primitive that changes no pixel of the target.
@@ -129,14 +130,14 @@ void Rasterizer::Recording::PlanJobs(const RenderPool& pool) {
   const auto threads = static_cast<std::size_t>(pool.Threads());
   for (const int tile : chosen) {
     const std::size_t size = drawn(tile);
-    if (size >= kFewest && 2 * threads * size > total) {
-      for (int part = 0; part < 4; ++part) {
-        const Job job{tile, part, size / 4};
-        const PixelBox box = JobBox(job);
-        if (box.left <= box.right && box.top <= box.bottom) jobs.push_back(job);
-      }
-    } else {
-      jobs.push_back({tile, -1, size});
+    // As few jobs as keep each within half a thread's part: 1, 2 or 4, each of as many bands.
+    int split = 1;
+    while (size >= kFewest && split < kBands && 2 * threads * size > split * total) split *= 2;
+    const int bands = kBands / split;
+    for (int part = 0; part < kBands; part += bands) {
+      const Job job{tile, part, bands, size / split};
+      const PixelBox box = JobBox(job);
+      if (box.left <= box.right && box.top <= box.bottom) jobs.push_back(job);
     }
   }
   const int count = static_cast<int>(jobs.size());
@@ -148,9 +149,8 @@ void Rasterizer::Recording::PlanJobs(const RenderPool& pool) {
 
 PixelBox Rasterizer::Recording::JobBox(const Job& job) const {
   const PixelBox tile = Tile(job.tile);
-  if (job.part < 0) return tile;
   const int top = tile.top + (job.part << kBandShift);
-  return {tile.left, top, tile.right, std::min(top + (1 << kBandShift) - 1, tile.bottom)};
+  return {tile.left, top, tile.right, std::min(top + (job.bands << kBandShift) - 1, tile.bottom)};
 }
 
 PixelBox Rasterizer::Recording::Tile(int tile) const { return TileAt(tile / columns, tile % columns); }

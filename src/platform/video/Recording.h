@@ -33,10 +33,12 @@ struct Rasterizer::Recording {
   // The tiles to draw, and what every tile holds once they are drawn (see DrawnTiles).
   std::vector<int> chosen;
   std::vector<std::uint64_t> after;
-  // A tile, or a band of one (part 0 to 3, from the top), drawn by one thread.
+  // Bands of a tile, one above the other, drawn by one thread: from band `part` (0 to 3,
+  // from the top) down, `bands` of them (4: the whole tile).
   struct Job {
     int tile;
-    int part;  // -1: the whole tile
+    int part;
+    int bands;
     std::size_t weight;
   };
   std::vector<Job> jobs;  // in the order they are taken
@@ -70,10 +72,12 @@ struct Rasterizer::Recording {
   // Whether a bin entry is a clear of the whole tile.
   bool ClearsWhole(std::uint32_t entry, int tile) const;
   // The jobs of the chosen tiles. A tile holding more than half a thread's part of the
-  // work is drawn as four bands, one above the other, each going over the tile's
-  // primitives. Each thread's share covers the same part of the target from one flush to
-  // the next when the same tiles are drawn. Within a share the busiest jobs go first, so
-  // that the threads that help with it at its end take the lighter ones.
+  // work is drawn as two or four jobs of bands, one above the other, each going over the
+  // tile's primitives: as few as keep each job within half a thread's part, as a primitive
+  // that reaches two jobs is set up in both. Each thread's share covers the same part of
+  // the target from one flush to the next when the same tiles are drawn. Within a share
+  // the busiest jobs go first, so that the threads that help with it at its end take the
+  // lighter ones.
   void PlanJobs(const RenderPool& pool);
   // The pixels a job draws, and those of a tile.
   raster::PixelBox JobBox(const Job& job) const;

@@ -196,7 +196,9 @@ class ParallelRasterTest : public VideoFixture {
            device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
            Draw(TurnedQuad(100, 100, 90, 0.5f, shaded));
          }},
-        {"a crowded tile drawn in bands",
+        // Two crowded tiles: with two threads each is drawn as two jobs of two bands, with
+        // more as four of one.
+        {"crowded tiles drawn in bands",
          [&] {
            MakeTarget(300, 260, 0xFF101010);
            device_->SetTexture(0, Texture(PixelFormat::A8R8G8B8, 16, 16, 5));
@@ -207,10 +209,11 @@ class ParallelRasterTest : public VideoFixture {
              return static_cast<float>(state >> 8) / 16777216.0f * range;
            };
            std::vector<StdVertex> sparks;
-           for (int i = 0; i < 600; ++i) {
+           for (int i = 0; i < 1200; ++i) {
              const std::uint32_t colour[4] = {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF};
-             const std::vector<StdVertex> quad = i % 3 == 0 ? Quad(130 + next(120), 130 + next(120), 3 + next(10), 3 + next(10), 0x80FF8040)
-                                                            : TurnedQuad(130 + next(120), 130 + next(120), 2 + next(6), next(6.3f), colour);
+             const float x = (i < 600 ? 130 : 2) + next(120), y = 130 + next(120);
+             const std::vector<StdVertex> quad = i % 3 == 0 ? Quad(x, y, 3 + next(10), 3 + next(10), 0x80FF8040)
+                                                            : TurnedQuad(x, y, 2 + next(6), next(6.3f), colour);
              sparks.insert(sparks.end(), quad.begin(), quad.end());
            }
            Draw(sparks);
