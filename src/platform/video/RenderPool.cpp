@@ -1,6 +1,7 @@
 #include "platform/video/RenderPool.h"
 
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -52,6 +53,9 @@ bool SpinWhile(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std::
       Pause();
     }
     if (std::chrono::steady_clock::now() > until) return false;
+    // A thread that waits gives its processor to any other that is ready to run there, such
+    // as the one drawing or binning what it waits for.
+    sched_yield();
   }
 }
 
