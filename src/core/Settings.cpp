@@ -270,7 +270,7 @@ class CSettingsTreeBuilder {
  public:
   explicit CSettingsTreeBuilder(CSettingsGroup& into) : m_Root(&into), m_Arena(CGroupArena::Create()) {}
   ~CSettingsTreeBuilder() {
-    for (TextSlot& slot : m_Texts) CountLent(slot);
+    for (TextSlot& slot : m_Texts) LetGo(slot);
     m_Arena->Seal();  // a rejected file's groups are dropped after the builder
     m_Arena->Release();
   }
@@ -300,6 +300,8 @@ class CSettingsTreeBuilder {
 
   struct TextSlot {
     CacheKey key;
+    // Not counted: a value that was given the text when it was resolved holds it, and the
+    // values stay in the tree while the builder lives.
     CSettingsRefCountedConstString text = CSettingsStringBatch::Unresolved();
     std::size_t queued = kNotQueued;  // the text's place in the batch until resolved
     std::size_t lent = 0;             // copies of text handed out and not yet counted
@@ -360,12 +362,9 @@ class CSettingsTreeBuilder {
       textIndex = m_Batch.Add(m_Buffer);
       m_Uses.push_back(0);
       if (slot) {
-        if (slot->queued != kNotQueued) --m_Uses[slot->queued];  // the slot lets go of it
-        CountLent(*slot);
+        LetGo(*slot);
         slot->key.Set(value);
-        slot->text = CSettingsStringBatch::Unresolved();
         slot->queued = textIndex;
-        ++m_Uses[textIndex];
       }
     }
     ++m_Uses[textIndex];
@@ -394,14 +393,14 @@ class CSettingsTreeBuilder {
   }
 
   // Pools the queued texts and hands each to its values and cache slot; the last
-  // one to take a text takes the batch's reference over instead of copying it.
+  // value to take a text takes the batch's reference over instead of copying it.
   void ResolveTexts() {
     StoreValues();
     if (m_Batch.Size() == 0) return;
     m_Batch.Resolve(m_Resolved);
     for (TextSlot& slot : m_Texts) {
       if (slot.queued == kNotQueued) continue;
-      slot.text = TakeText(slot.queued);
+      slot.text = CSettingsStringBatch::Uncounted(m_Resolved[slot.queued]);
       slot.queued = kNotQueued;
     }
     for (const PendingValue& pending : m_Pending) {
@@ -417,6 +416,11 @@ class CSettingsTreeBuilder {
     CSettingsStringBatch::Count(slot.text, slot.lent);
     slot.lent = 0;
   }
+  // Counts what the slot lent and drops its own uncounted text.
+  static void LetGo(TextSlot& slot) {
+    CountLent(slot);
+    CSettingsStringBatch::Forget(slot.text);
+  }
 
   CSettingsRefCountedConstString TakeText(std::size_t textIndex) {
     CSettingsRefCountedConstString& text = m_Resolved[textIndex];
@@ -431,7 +435,7 @@ class CSettingsTreeBuilder {
   std::vector<TextSlot> m_Texts{kTextSlots};
   CSettingsStringBatch m_Batch;
   std::vector<PendingValue> m_Pending;
-  std::vector<std::size_t> m_Uses;  // per queued text: the values and cache slot still to take it
+  std::vector<std::size_t> m_Uses;  // per queued text: the values still to take it
   std::vector<CSettingsRefCountedConstString> m_Resolved;
   CSettingsGroup* m_ValuesOwner = nullptr;  // the group the gathered values belong to
   std::vector<CSettingsGroup::Value> m_Values;

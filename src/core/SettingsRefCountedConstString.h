@@ -87,6 +87,8 @@ class CSettingsStringBatch {
     return CSettingsRefCountedConstString(held.m_Record);
   }
   static void Count(const CSettingsRefCountedConstString& held, std::size_t copies);
+  // Drops an uncounted string without releasing its record; it reads as the empty text.
+  static void Forget(CSettingsRefCountedConstString& uncounted) { uncounted.m_Record = nullptr; }
 
  private:
   std::wstring m_Chars;             // the queued texts, one after another
