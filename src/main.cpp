@@ -82,9 +82,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     if (argument == "--headless") {
       options.headless = true;
     } else if (argument == "--frames" && i + 1 < argc) {
+      const char* count = argv[++i];
       char* end = nullptr;
-      options.frames = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || options.frames < 0) return false;
+      options.frames = std::strtol(count, &end, 10);
+      if (end == count || *end != '\0' || options.frames < 0) return false;
     } else if (argument == "--folder" && i + 1 < argc) {
       if (!options.folder.empty()) {
         error = "Name one game folder, not two.";

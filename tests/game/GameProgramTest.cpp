@@ -130,8 +130,11 @@ TEST_F(GameProgramTest, RunsHeadlessForSomeFramesAndShutsDownCleanly) {
 }
 
 TEST_F(GameProgramTest, RefusesUnknownArgumentsAndAWindowWithoutDisplay) {
-  EXPECT_NE(Run({"--frames", "x"}), 0);
-  EXPECT_NE(Log().find("usage"), std::string::npos);
+  // An empty count is no count: read as 0, it would run a headless game until the game quits.
+  for (const char* frames : {"x", "", "3x"}) {
+    EXPECT_NE(Run({"--headless", "--frames", frames}), 0) << "--frames \"" << frames << '"';
+    EXPECT_NE(Log().find("usage"), std::string::npos) << Log();
+  }
   // The environment of the spawned program names no display.
   EXPECT_NE(Run({"--frames", "1"}), 0);
   EXPECT_NE(Log().find("--headless --frames N --screenshot F.png"), std::string::npos) << Log();
