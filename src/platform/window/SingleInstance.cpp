@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -15,6 +17,7 @@ namespace tarn::platform {
 namespace {
 
 constexpr char kWakeRequest[] = "wake";
+constexpr std::size_t kMaxSocketPath = 107;
 
 // The lock belongs to this process alone. A child forked without exec (the window system shows a
 // message box in one) would share it and, outliving a killed game, keep every later start out.
@@ -51,7 +54,17 @@ std::string RuntimePath(const std::wstring& product, const char* suffix) {
 }  // namespace
 
 std::string CSingleInstance::LockPath(const std::wstring& product) { return RuntimePath(product, ".lock"); }
-std::string CSingleInstance::SocketPath(const std::wstring& product) { return RuntimePath(product, ".notify"); }
+// A local socket's path holds at most 107 bytes: a path that would be longer names the socket
+// by a hash of the product's name instead, the same in every process.
+std::string CSingleInstance::SocketPath(const std::wstring& product) {
+  const std::string path = RuntimePath(product, ".notify");
+  if (path.size() <= kMaxSocketPath) return path;
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const unsigned char c : FileStem(product)) hash = (hash ^ c) * 1099511628211ull;
+  char name[17];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+  return RuntimePath(Utf8ToWide(name), ".notify");
+}
 
 CSingleInstance::CSingleInstance(int lockFd, std::optional<CLocalDatagramReceiver> listener)
     : m_LockFd(lockFd), m_Listener(std::move(listener)) {}

@@ -167,6 +167,22 @@ TEST_F(SingleInstanceTest, SecondAcquireIsRefusedAndWakesTheFirst) {
   EXPECT_EQ(CSingleInstance::Acquire(L"Game/One", second), CSingleInstance::Result::Acquired);
 }
 
+// A local socket's path holds at most 107 bytes; a long product name still wakes its running
+// instance, and two long names that differ only at their ends keep apart.
+TEST_F(SingleInstanceTest, ALongProductNameStillWakesTheRunningInstance) {
+  const std::wstring stem(150, L'x');
+  std::unique_ptr<CSingleInstance> first;
+  ASSERT_EQ(CSingleInstance::Acquire(stem + L"1", first), CSingleInstance::Result::Acquired);
+  ASSERT_TRUE(first);
+  std::unique_ptr<CSingleInstance> other;
+  ASSERT_EQ(CSingleInstance::Acquire(stem + L"2", other), CSingleInstance::Result::Acquired);
+  EXPECT_LT(CSingleInstance::SocketPath(stem + L"1").size(), 108u);
+  EXPECT_NE(CSingleInstance::SocketPath(stem + L"1"), CSingleInstance::SocketPath(stem + L"2"));
+  EXPECT_TRUE(CSingleInstance::WakeRunning(stem + L"1"));
+  EXPECT_TRUE(first->PollWake());
+  EXPECT_FALSE(other->PollWake());
+}
+
 TEST_F(SingleInstanceTest, LockFileIsPrivateAndNotInherited) {
   std::unique_ptr<CSingleInstance> instance;
   ASSERT_EQ(CSingleInstance::Acquire(L"Private", instance), CSingleInstance::Result::Acquired);
