@@ -269,6 +269,32 @@ TEST_F(ListTest, LoadsLookLinesAndSelectionFromTemplateAndNode) {
   EXPECT_EQ(sounds, (std::vector<std::wstring>{L"pick"}));
 }
 
+// A loaded list whose lines fit hides its scroll bar: the background and the lines then take the
+// whole width, and turning the wheel does not move the lines sideways.
+TEST_F(ListTest, ALoadedListWithoutItsScrollBarUsesTheWholeWidth) {
+  Add(templates, Node(L"list_template", {{L"id", L"barless"}, {L"font", L"plain"}, {L"background", L"bg"}}));
+  const struct {
+    const wchar_t* look;
+    int lines;
+    float bar;
+  } cases[] = {{L"std", 1, 0}, {L"std", 20, 16}, {L"barless", 1, 0}, {L"barless", 20, 0}};
+  for (const auto& [look, lines, bar] : cases) {
+    ListPtrT list(new L(graphics::CImage(), nullptr, nullptr, L"", 0, 0));
+    const auto node = Node(L"list_widget", {{L"list_template", look}});
+    const auto strings = Add(node, Node(L"strings"));
+    for (int i = 0; i < lines; ++i) Add(strings, Node(L"string", {{L"text", L"abcdefghabcdefgh"}}));
+    list->Load(*node, *templates);
+    parent->AddWidget(list);
+    SCOPED_TRACE(std::wstring(look) + L", " + std::to_wstring(lines) + L" lines");
+    if (list->GetScrollBar()) EXPECT_EQ(ScrollShown(list), bar != 0);
+    EXPECT_EQ(list->GetBackground()->GetSize().X, list->GetSize().X - bar);
+    const misc::FloatVector before = list->GetLineLabel(0)->GetSize();
+    EXPECT_EQ(before.X, list->GetBackground()->GetSize().X);
+    list->OnMouseWheel({10, 10}, 1, 0, false);
+    EXPECT_EQ(list->GetLineLabel(0)->GetSize(), before);
+  }
+}
+
 TEST_F(ListTest, FactoryBuildsAnEmptyList) {
   RegisterWidgetTypes();
   const WidgetPtrT widget = CreateWidget(L"list_widget");
