@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -133,20 +134,37 @@ struct XTest {
   unsigned char (*keycode)(void*, unsigned long) = nullptr;
 };
 
+// On the display: a window at (100, 100) of the screen with the pointer resting over it at
+// (150, 150), and a connection through which the X test extension acts on it as a player would.
+// Null members when the window, the pointer or the connection did not come.
+struct WindowUnderPointer {
+  std::unique_ptr<CSdlWindowSystem> windows;
+  void* connection = nullptr;
+};
+
+WindowUnderPointer OpenUnderPointer(const std::string& display, const XTest& x, const wchar_t* title) {
+  setenv("DISPLAY", display.c_str(), 1);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  WindowUnderPointer result;
+  std::unique_ptr<CSdlWindowSystem> windows = CSdlWindowSystem::Create();
+  if (!x.Available() || !windows || !windows->RegisterClass(L"Test", &Ignore, 0)) return result;
+  if (windows->CreateWindow(L"Test", title, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300) == nullptr) return result;
+  SDL_WarpMouseGlobal(150, 150);
+  if (!PumpUntil(*windows, [](const MSG& message) { return message.message == WM_MOUSEMOVE; })) return result;
+  result.connection = x.open(display.c_str());
+  if (result.connection != nullptr) result.windows = std::move(windows);
+  return result;
+}
+
 // On the display: quick left presses at (150, 150) of the screen, at (170, 150) beside it (two
 // things side by side), and at (170, 150) again. Writes what the window heard of each press,
 // "down" or "double", one a line; false when the window or the test extension did not come.
 bool QuickPressesSideBySide(const std::string& display, std::FILE* out) {
-  setenv("DISPLAY", display.c_str(), 1);
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   const XTest x;
-  std::unique_ptr<CSdlWindowSystem> windows = CSdlWindowSystem::Create();
-  if (!x.Available() || !windows || !windows->RegisterClass(L"Test", &Ignore, 0)) return false;
-  if (windows->CreateWindow(L"Test", L"presses", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300) == nullptr) return false;
-  SDL_WarpMouseGlobal(150, 150);
-  if (!PumpUntil(*windows, [](const MSG& message) { return message.message == WM_MOUSEMOVE; })) return false;
-  void* connection = x.open(display.c_str());
-  if (connection == nullptr) return false;
+  const WindowUnderPointer window = OpenUnderPointer(display, x, L"presses");
+  if (!window.windows) return false;
+  CSdlWindowSystem& windows = *window.windows;
+  void* connection = window.connection;
   // Each event is given its own moment, as a hand gives them, well within a double click's time.
   const auto send = [&](const std::function<void()>& event) {
     event();
@@ -159,7 +177,7 @@ bool QuickPressesSideBySide(const std::string& display, std::FILE* out) {
     send([&] { x.button(connection, 1, 0, 0); });
   }
   int presses = 0;
-  PumpUntil(*windows, [&](const MSG& message) {
+  PumpUntil(windows, [&](const MSG& message) {
     if (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONDBLCLK) {
       std::fprintf(out, "%s\n", message.message == WM_LBUTTONDOWN ? "down" : "double");
       ++presses;
@@ -173,16 +191,11 @@ bool QuickPressesSideBySide(const std::string& display, std::FILE* out) {
 // program takes any of it (all within one frame), then a click without Shift. Writes the Shift
 // flag of each press the window heard, "shift" or "plain", one a line.
 bool ShiftClickWithinOneFrame(const std::string& display, std::FILE* out) {
-  setenv("DISPLAY", display.c_str(), 1);
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   const XTest x;
-  std::unique_ptr<CSdlWindowSystem> windows = CSdlWindowSystem::Create();
-  if (!x.Available() || !windows || !windows->RegisterClass(L"Test", &Ignore, 0)) return false;
-  if (windows->CreateWindow(L"Test", L"shift", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300) == nullptr) return false;
-  SDL_WarpMouseGlobal(150, 150);
-  if (!PumpUntil(*windows, [](const MSG& message) { return message.message == WM_MOUSEMOVE; })) return false;
-  void* connection = x.open(display.c_str());
-  if (connection == nullptr) return false;
+  const WindowUnderPointer window = OpenUnderPointer(display, x, L"shift");
+  if (!window.windows) return false;
+  CSdlWindowSystem& windows = *window.windows;
+  void* connection = window.connection;
   const unsigned shift = x.keycode(connection, 0xFFE1);  // XK_Shift_L
   x.key(connection, shift, 1, 0);
   x.button(connection, 1, 1, 0);
@@ -193,7 +206,7 @@ bool ShiftClickWithinOneFrame(const std::string& display, std::FILE* out) {
   x.flush(connection);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   int presses = 0;
-  PumpUntil(*windows, [&](const MSG& message) {
+  PumpUntil(windows, [&](const MSG& message) {
     if (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONDBLCLK) {
       std::fprintf(out, "%s\n", (message.wParam & MK_SHIFT) != 0 ? "shift" : "plain");
       ++presses;
@@ -235,44 +248,44 @@ ChildOutput InChild(const std::function<bool(std::FILE*)>& work) {
   return result;
 }
 
-TEST(SdlWindowSystemTest, OnlyASecondPressOnTheSameSpotMakesADoubleClick) {
-  if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
+// Each test has a virtual display of its own, and is skipped where Xvfb is missing.
+class SdlWindowSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
+    display = std::make_unique<tarn::test::VirtualDisplay>("1280x1024x24");
+    ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
+  }
+
+  std::unique_ptr<tarn::test::VirtualDisplay> display;
+};
+
+TEST_F(SdlWindowSystemTest, OnlyASecondPressOnTheSameSpotMakesADoubleClick) {
   if (!XTest().Available()) GTEST_SKIP() << "no X test extension library";
-  tarn::test::VirtualDisplay display("1280x1024x24");
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  const ChildOutput heard = InChild([&](std::FILE* out) { return QuickPressesSideBySide(display.Name(), out); });
+  const ChildOutput heard = InChild([&](std::FILE* out) { return QuickPressesSideBySide(display->Name(), out); });
   ASSERT_TRUE(heard.ok) << "the window or the test extension did not come";
   EXPECT_EQ(heard.text, "down\ndown\ndouble\n");
 }
 
-TEST(SdlWindowSystemTest, AClickHasTheShiftHeldAtItsOwnTimeEvenWithinOneFrame) {
-  if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
+TEST_F(SdlWindowSystemTest, AClickHasTheShiftHeldAtItsOwnTimeEvenWithinOneFrame) {
   if (!XTest().Available()) GTEST_SKIP() << "no X test extension library";
-  tarn::test::VirtualDisplay display("1280x1024x24");
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  const ChildOutput heard = InChild([&](std::FILE* out) { return ShiftClickWithinOneFrame(display.Name(), out); });
+  const ChildOutput heard = InChild([&](std::FILE* out) { return ShiftClickWithinOneFrame(display->Name(), out); });
   ASSERT_TRUE(heard.ok) << "the window or the test extension did not come";
   EXPECT_EQ(heard.text, "shift\nplain\n");
 }
 
-TEST(SdlWindowSystemTest, ThePointerGoesWhereTheProgramPutsIt) {
-  if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
-  tarn::test::VirtualDisplay display("1280x1024x24");
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+TEST_F(SdlWindowSystemTest, ThePointerGoesWhereTheProgramPutsIt) {
   // SDL keeps its connections to the display for the whole process: the window lives in a child.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) _exit(PointerPutByTheProgram(display.Name()) ? 0 : 1);
+  if (child == 0) _exit(PointerPutByTheProgram(display->Name()) ? 0 : 1);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window never heard the pointer arrive";
 }
 
-TEST(SdlWindowSystemTest, AWindowMovedAndResizedUnderAStillPointerHearsWhereThePointerIsNow) {
-  if (!tarn::test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
-  tarn::test::VirtualDisplay display("1280x1024x24");
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  const ChildOutput heard = InChild([&](std::FILE* out) { return PointerAfterMoveAndResize(display.Name(), out); });
+TEST_F(SdlWindowSystemTest, AWindowMovedAndResizedUnderAStillPointerHearsWhereThePointerIsNow) {
+  const ChildOutput heard = InChild([&](std::FILE* out) { return PointerAfterMoveAndResize(display->Name(), out); });
   ASSERT_TRUE(heard.ok) << "the window, the pointer or the change did not show";
   int x = -1;
   int y = -1;
