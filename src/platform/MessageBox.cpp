@@ -37,6 +37,21 @@ void WriteToStderr(const std::string& text, const std::string& caption) {
   std::fflush(stderr);
 }
 
+// The text as the dialog shows it: a tab (which starts every line of a script's traceback) as
+// four blanks, since the dialog draws a tab as a glyph of its own.
+std::string MessageDialogText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\t') {
+      shown += "    ";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 void SetMessageBoxWindowShown(bool shown) { g_WindowShown.store(shown); }
@@ -53,7 +68,7 @@ void PrepareDialogLocale() {
 bool IsMessageBoxWindowShown() { return g_WindowShown.load(); }
 
 bool ShowMessageDialog(std::string_view text, std::string_view caption, unsigned long style) {
-  const std::string textZ(text), captionZ(caption);
+  const std::string textZ = MessageDialogText(text), captionZ(caption);
   return IsMessageBoxWindowShown() && !ForcedToStderr() &&
          SDL_ShowSimpleMessageBox(DialogFlags(style), captionZ.c_str(), textZ.c_str(), nullptr) == 0;
 }

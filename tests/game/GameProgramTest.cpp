@@ -216,6 +216,43 @@ TEST_F(GameProgramTest, AMessageBoxShowsTheGamesOwnText) {
   EXPECT_EQ(end.status, 0) << Log();
 }
 
+// A script error's box shows the lines of its traceback indented, each as the log writes it
+// with its tab as blanks: the dialog would draw the tab as a glyph of its own.
+TEST_F(GameProgramTest, AScriptErrorsBoxShowsItsTracebackIndented) {
+  const fs::path closer = BuildFolder() / "tools" / "closewindow" / "closewindow";
+  if (!test::VirtualDisplay::Available() || !fs::exists(closer)) GTEST_SKIP() << "no Xvfb or closewindow";
+  Write("scripts/main.lua", std::string(kMainLua) +
+                                "function Run(quest)\n"
+                                "  local timer = tarn.core.g_Application.GetTimeManager().AttachTimer('gone', nil)\n"
+                                "  timer.Destroy()\n"
+                                "  timer.GetTime()\n"
+                                "end\n");
+  test::VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  auto game = Start({}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0",
+                         "PATH=" + (m_Folder / "no-programs").string()});
+  ASSERT_TRUE(WaitForLog("in function <scripts/main.lua:")) << Log();
+  std::vector<std::string> lines;
+  std::istringstream log(Log());
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line[0] == '\t') lines.push_back("    " + line.substr(1));
+  }
+  ASSERT_FALSE(lines.empty()) << Log();
+  std::vector<std::string> reader = {closer.string(), "Lua Error!", "120"};
+  reader.insert(reader.end(), lines.begin(), lines.end());
+  const fs::path said = m_Folder / "reader.txt";
+  const test::ChildEnd read =
+      test::RunChild(reader, {"DISPLAY=" + display.Name()}, said.string(), std::chrono::seconds(150));
+  std::stringstream reason;
+  reason << std::ifstream(said).rdbuf();
+  EXPECT_EQ(read.status, 0) << reason.str() << Log();
+  const test::ChildEnd closed =
+      test::RunChild({closer.string(), "Moonlit Study", "40"}, {"DISPLAY=" + display.Name()}, {}, kLimit);
+  ASSERT_EQ(closed.status, 0);
+  const test::ChildEnd end = game->Wait(kLimit);
+  ASSERT_FALSE(end.timedOut) << Log();
+}
+
 TEST_F(GameProgramTest, EndsPromptlyWhenTheDisplayGoesAway) {
   if (!test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
   test::VirtualDisplay display("1280x1024x24");
