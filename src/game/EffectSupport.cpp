@@ -6,8 +6,10 @@
 
 #include "app/Application.h"
 #include "core/SettingsGroup.h"
+#include "graphics/RenderStateStack.h"
 #include "graphics/Renderer.h"
 #include "log/SubSystemLogClient.h"
+#include "misc/Matrix.h"
 #include "misc/Poly.h"
 
 namespace game {
@@ -65,7 +67,8 @@ EffectTimes ReadEffectTimes(const tarn::core::CSettingsGroup& settings) {
 
 void ShadeGameArea(tarn::graphics::CRenderer& renderer, const tarn::graphics::Color& color) {
   tarn::graphics::CRenderer::CStateGuard guard(renderer);
-  renderer.ApplyMatrix(tarn::misc::MatrixInvert(renderer.GetMatrix()));
+  // Set, not undone by the inverse: a window drawn flat (a scale with a 0) has none.
+  renderer.GetStates().SetMatrix(tarn::misc::MatrixIdentity());
   const auto area = renderer.GetSourceResolution();
   renderer.RenderFilledPoly4(tarn::misc::Poly4FromRect(tarn::misc::FloatRect(
                                  0.0f, 0.0f, static_cast<float>(area.X), static_cast<float>(area.Y))),
