@@ -203,6 +203,9 @@ class Reader {
     return m_Line;
   }
 
+  // The notes are written only when wanted: their callers test m_Notes first, so that a
+  // reading without notes spends no call on them.
+
   // Whether a note at `at` is to be written; one that does not fit is only counted, so that
   // broken markup repeated all over a file costs no text and no line count.
   bool Keep(const char* at) {
@@ -352,7 +355,7 @@ class Reader {
   Step ReadEndTag() {
     const char* close = Find(m_Pos, m_End, '>');
     if (!close) return Reject(kUnfinished);
-    NoteEndTag(close);
+    if (m_Notes) NoteEndTag(close);
     if (m_Depth > 0) --m_Depth;
     m_Pos = close + 1;
     return Step::Continue;
@@ -383,7 +386,7 @@ class Reader {
       const char* gap = m_Pos;
       m_Pos = ScanTo(m_Pos, m_End, [](char c) { return IsNameChar(c) || c == '/' || c == '>'; });
       if (m_Pos == m_End) return Reject(kUnfinished);
-      NoteSkippedText(gap, m_Pos);
+      if (m_Notes) NoteSkippedText(gap, m_Pos);
       if (*m_Pos == '/' || *m_Pos == '>') break;
       if (!ReadAttribute()) return Step::Reject;
     }
@@ -412,19 +415,21 @@ class Reader {
     m_Pos = ScanTo(m_Pos, m_End, [](char c) { return c == '"' || c == '\''; });
     m_Reason = "an attribute of this element has a value that is not closed";
     if (m_Pos == m_End) return false;
-    NoteBeforeValue(std::string_view(name, nameLength), afterName, m_Pos);
+    if (m_Notes) NoteBeforeValue(std::string_view(name, nameLength), afterName, m_Pos);
     const char quote = *m_Pos;
     const char* value = ++m_Pos;
     bool entities = false;
     if (!SkipValue(quote, entities)) return false;
-    NoteHiddenQuote(std::string_view(name, nameLength));
-    NoteValueOverMarkup(std::string_view(name, nameLength), value);
+    if (m_Notes) {
+      NoteHiddenQuote(std::string_view(name, nameLength));
+      NoteValueOverMarkup(std::string_view(name, nameLength), value);
+    }
     std::string_view text(value, static_cast<std::size_t>(m_Pos - value));
     ++m_Pos;  // the closing quote
     if (entities) {
       std::size_t oddReference;
       DecodeValue(text, m_Decoded, oddReference);
-      if (oddReference != std::string_view::npos) {
+      if (m_Notes && oddReference != std::string_view::npos) {
         NoteOddReference(std::string_view(name, nameLength), value + oddReference, m_Pos - 1);
       }
       text = m_Decoded;
