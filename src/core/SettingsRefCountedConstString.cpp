@@ -33,17 +33,40 @@ std::uint32_t Size(const SettingsStringRecord& record) {
   return static_cast<std::uint32_t>(record.text.size() + 1);
 }
 
+// Two characters at a time, multiplied and folded: settings texts are short, and the
+// sets compare the whole hash before any text.
+std::size_t Hash(std::wstring_view text) {
+  std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15u;
+  std::size_t i = 0;
+  for (; i + 2 <= text.size(); i += 2) {
+    const std::uint64_t pair =
+        static_cast<std::uint32_t>(text[i]) | std::uint64_t{static_cast<std::uint32_t>(text[i + 1])} << 32;
+    hash = (hash ^ pair) * 0xC2B2AE3D27D4EB4Fu;
+    hash ^= hash >> 29;
+  }
+  if (i < text.size()) hash = (hash ^ static_cast<std::uint32_t>(text[i])) * 0xC2B2AE3D27D4EB4Fu;
+  return static_cast<std::size_t>(hash ^ hash >> 32);
+}
+
 // Open addressing over record pointers: a lookup takes a view of the text and its
 // hash, so finding a text never builds a string, and inserting allocates no node.
 // Slots keep the hash beside the pointer, so probing touches no record but a match.
 class CRecordSet {
  public:
-  SettingsStringRecord* Find(std::wstring_view text, std::size_t hash) const {
-    if (m_Slots.empty()) return nullptr;
+  // The record of text, or null with at set to the slot where it belongs. Room for one
+  // more record is made first, so that at stays good for Insert.
+  SettingsStringRecord* Find(std::wstring_view text, std::size_t hash, std::size_t& at) {
+    if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
+    std::size_t free = kNoSlot;
     for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
       const Slot& slot = m_Slots[i];
-      if (!slot.record) return nullptr;
-      if (slot.hash == hash && slot.record != Tombstone() && std::wstring_view(slot.record->text) == text) {
+      if (!slot.record) {
+        at = free == kNoSlot ? i : free;
+        return nullptr;
+      }
+      if (slot.record == Tombstone()) {
+        if (free == kNoSlot) free = i;
+      } else if (slot.hash == hash && std::wstring_view(slot.record->text) == text) {
         return slot.record;
       }
     }
@@ -54,12 +77,10 @@ class CRecordSet {
     if (!m_Slots.empty()) __builtin_prefetch(&m_Slots[hash & Mask()]);
   }
 
-  void Insert(SettingsStringRecord* record) {
-    if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
-    std::size_t i = record->hash & Mask();
-    while (m_Slots[i].record && m_Slots[i].record != Tombstone()) i = (i + 1) & Mask();
-    if (!m_Slots[i].record) ++m_Used;
-    m_Slots[i] = {record->hash, record};
+  // Puts record in the slot that Find gave, with no change to the set in between.
+  void Insert(std::size_t at, SettingsStringRecord* record) {
+    if (!m_Slots[at].record) ++m_Used;
+    m_Slots[at] = {record->hash, record};
   }
 
   void Erase(const SettingsStringRecord* record) {
@@ -83,6 +104,7 @@ class CRecordSet {
     static SettingsStringRecord tombstone(std::wstring_view(), 0);
     return &tombstone;
   }
+  static constexpr std::size_t kNoSlot = SIZE_MAX;
   std::size_t Mask() const { return m_Slots.size() - 1; }
 
   // Rebuilds without tombstones, at most a quarter full.
@@ -96,7 +118,11 @@ class CRecordSet {
     m_Slots.assign(size, Slot());
     m_Used = 0;
     for (const Slot& slot : old) {
-      if (slot.record && slot.record != Tombstone()) Insert(slot.record);
+      if (!slot.record || slot.record == Tombstone()) continue;
+      std::size_t i = slot.hash & Mask();
+      while (m_Slots[i].record) i = (i + 1) & Mask();
+      m_Slots[i] = slot;
+      ++m_Used;
     }
   }
 
@@ -160,16 +186,21 @@ class Pool {
     return AcquireLocked(text, hash);
   }
 
-  // Acquires every text under one lock. Each look-up first asks for the slot of a
-  // text a few places ahead, so their cache misses overlap.
-  void AcquireMany(const std::vector<std::wstring_view>& texts, SettingsStringRecord** out) {
+  // Acquires every text, whose hashes are given, under one lock, and hands each record to
+  // take in order. Each look-up first asks for the slot of a text a few places ahead, so
+  // their cache misses overlap.
+  template <class Take>
+  void AcquireMany(const std::wstring& chars, const std::vector<std::size_t>& ends,
+                   const std::vector<std::size_t>& hashes, Take take) {
     constexpr std::size_t kAhead = 8;
-    std::vector<std::size_t> hashes(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) hashes[i] = Hash(texts[i]);
+    const std::size_t count = ends.size();
+    auto length = [&ends](std::size_t i) { return ends[i] - (i == 0 ? 0 : ends[i - 1]); };
     std::lock_guard<std::mutex> guard(m_Lock);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (i + kAhead < texts.size()) SetFor(texts[i + kAhead]).Prefetch(hashes[i + kAhead]);
-      out[i] = AcquireLocked(texts[i], hashes[i]);
+    for (std::size_t i = 0; i < count && i < kAhead; ++i) SetFor(length(i)).Prefetch(hashes[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) SetFor(length(i + kAhead)).Prefetch(hashes[i + kAhead]);
+      const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+      take(AcquireLocked(std::wstring_view(chars.data() + begin, ends[i] - begin), hashes[i]));
     }
   }
 
@@ -208,27 +239,15 @@ class Pool {
   }
 
  private:
-  // Two characters at a time, multiplied and folded: settings texts are short, and the
-  // sets compare the whole hash before any text.
-  static std::size_t Hash(std::wstring_view text) {
-    std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15u;
-    std::size_t i = 0;
-    for (; i + 2 <= text.size(); i += 2) {
-      const std::uint64_t pair = static_cast<std::uint32_t>(text[i]) | std::uint64_t{static_cast<std::uint32_t>(text[i + 1])} << 32;
-      hash = (hash ^ pair) * 0xC2B2AE3D27D4EB4Fu;
-      hash ^= hash >> 29;
-    }
-    if (i < text.size()) hash = (hash ^ static_cast<std::uint32_t>(text[i])) * 0xC2B2AE3D27D4EB4Fu;
-    return static_cast<std::size_t>(hash ^ hash >> 32);
-  }
-  CRecordSet& SetFor(std::wstring_view text) { return m_Sets[std::min(text.size(), kLongSet)]; }
+  CRecordSet& SetFor(std::size_t length) { return m_Sets[std::min(length, kLongSet)]; }
 
   SettingsStringRecord* AcquireLocked(std::wstring_view text, std::size_t hash) {
-    CRecordSet& set = SetFor(text);
-    SettingsStringRecord* record = set.Find(text, hash);
+    CRecordSet& set = SetFor(text.size());
+    std::size_t at;
+    SettingsStringRecord* record = set.Find(text, hash, at);
     if (!record) {
       record = m_Records.Make(text, hash);
-      set.Insert(record);
+      set.Insert(at, record);
       m_Total += Size(*record);
     }
     // A record nobody refers to cannot be touched by any other thread, which needs a
@@ -320,6 +339,7 @@ void CSettingsRefCountedConstString::CollectGarbage() { GetPool().CollectNow(); 
 std::size_t CSettingsStringBatch::Add(std::wstring_view text) {
   m_Chars.append(text);
   m_Ends.push_back(m_Chars.size());
+  m_Hashes.push_back(Hash(text));
   return m_Ends.size() - 1;
 }
 
@@ -328,28 +348,14 @@ void CSettingsStringBatch::Count(const CSettingsRefCountedConstString& held, std
 }
 
 void CSettingsStringBatch::Resolve(std::vector<CSettingsRefCountedConstString>& out) {
-  std::vector<std::wstring_view> texts;
-  texts.reserve(m_Ends.size());
-  std::size_t begin = 0;
-  for (std::size_t end : m_Ends) {
-    texts.emplace_back(m_Chars.data() + begin, end - begin);
-    begin = end;
-  }
-  std::vector<SettingsStringRecord*> records(texts.size(), nullptr);
   out.clear();
-  out.reserve(records.size());  // so handing the records over cannot throw
-  try {
-    GetPool().AcquireMany(texts, records.data());
-  } catch (...) {
-    // Out of memory part way: give back what was counted.
-    for (SettingsStringRecord* record : records) {
-      if (record) GetPool().Release(record);
-    }
-    throw;
-  }
-  for (SettingsStringRecord* record : records) out.push_back(CSettingsRefCountedConstString(record));
+  out.reserve(m_Ends.size());  // so handing the records over cannot throw
+  GetPool().AcquireMany(m_Chars, m_Ends, m_Hashes, [&out](SettingsStringRecord* record) {
+    out.push_back(CSettingsRefCountedConstString(record));
+  });
   m_Chars.clear();
   m_Ends.clear();
+  m_Hashes.clear();
 }
 
 bool operator==(const CSettingsRefCountedConstString& a, const CSettingsRefCountedConstString& b) {

@@ -91,8 +91,9 @@ class CSettingsStringBatch {
   static void Forget(CSettingsRefCountedConstString& uncounted) { uncounted.m_Record = nullptr; }
 
  private:
-  std::wstring m_Chars;             // the queued texts, one after another
-  std::vector<std::size_t> m_Ends;  // where each queued text ends in m_Chars
+  std::wstring m_Chars;               // the queued texts, one after another
+  std::vector<std::size_t> m_Ends;    // where each queued text ends in m_Chars
+  std::vector<std::size_t> m_Hashes;  // of each queued text, taken while its characters are at hand
 };
 
 bool operator==(const CSettingsRefCountedConstString& a, const CSettingsRefCountedConstString& b);
