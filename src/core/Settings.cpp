@@ -63,24 +63,40 @@ constexpr std::size_t kMaxCachedBytes = 24;
 constexpr std::size_t kNameSlots = 128;
 constexpr std::size_t kTextSlots = 509;
 
+std::uint64_t Word(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+std::uint32_t HalfWord(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The bytes of a text shorter than eight, in a word that differs for every two texts of one
+// length: from four bytes on, the first and the last four (which overlap); below, the first,
+// middle and last byte, which are all of them. Read without a loop over the bytes.
+std::uint64_t ShortWord(const char* text, std::size_t length) {
+  if (length >= 4) return HalfWord(text) | std::uint64_t{HalfWord(text + length - 4)} << 32;
+  if (length == 0) return 0;
+  const auto byte = [text](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(text[i])}; };
+  return byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
+}
+
 // From the length and the first and last eight bytes: enough to spread the texts
 // of a file over a cache, where a collision only costs a miss.
 std::size_t CacheHash(std::string_view bytes) {
   std::uint64_t head = 0, tail = 0;
   if (bytes.size() >= 8) {
-    std::memcpy(&head, bytes.data(), 8);
-    std::memcpy(&tail, bytes.data() + bytes.size() - 8, 8);
+    head = Word(bytes.data());
+    tail = Word(bytes.data() + bytes.size() - 8);
   } else {
-    for (std::size_t i = 0; i < bytes.size(); ++i) head = head << 8 | static_cast<unsigned char>(bytes[i]);
+    head = ShortWord(bytes.data(), bytes.size());
   }
   const std::uint64_t mixed = ((head * 0x9E3779B97F4A7C15u) ^ tail ^ bytes.size()) * 0xC2B2AE3D27D4EB4Fu;
   return static_cast<std::size_t>(mixed >> 32);
-}
-
-std::uint64_t Word(const char* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
 }
 
 struct CacheKey {
@@ -91,12 +107,7 @@ struct CacheKey {
   bool Matches(std::string_view text) const {
     if (length != text.size()) return false;
     const char* other = text.data();
-    if (length < 8) {
-      for (std::size_t i = 0; i < length; ++i) {
-        if (bytes[i] != other[i]) return false;
-      }
-      return true;
-    }
+    if (length < 8) return ShortWord(bytes, length) == ShortWord(other, length);
     for (std::size_t i = 0; i + 8 <= length; i += 8) {
       if (Word(bytes + i) != Word(other + i)) return false;
     }

@@ -33,18 +33,25 @@ std::uint32_t Size(const SettingsStringRecord& record) {
   return static_cast<std::uint32_t>(record.text.size() + 1);
 }
 
-// Two characters at a time, multiplied and folded: settings texts are short, and the
+// Four characters at a time, multiplied and folded: settings texts are short, and the
 // sets compare the whole hash before any text.
 std::size_t Hash(std::wstring_view text) {
+  constexpr std::uint64_t kOdd = 0xC2B2AE3D27D4EB4Fu;
+  const auto pair = [&text](std::size_t i) {
+    return static_cast<std::uint32_t>(text[i]) | std::uint64_t{static_cast<std::uint32_t>(text[i + 1])} << 32;
+  };
   std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15u;
   std::size_t i = 0;
-  for (; i + 2 <= text.size(); i += 2) {
-    const std::uint64_t pair =
-        static_cast<std::uint32_t>(text[i]) | std::uint64_t{static_cast<std::uint32_t>(text[i + 1])} << 32;
-    hash = (hash ^ pair) * 0xC2B2AE3D27D4EB4Fu;
+  for (; i + 4 <= text.size(); i += 4) {
+    hash = ((hash ^ pair(i)) * kOdd ^ pair(i + 2)) * kOdd;
     hash ^= hash >> 29;
   }
-  if (i < text.size()) hash = (hash ^ static_cast<std::uint32_t>(text[i])) * 0xC2B2AE3D27D4EB4Fu;
+  if (i + 2 <= text.size()) {
+    hash = (hash ^ pair(i)) * kOdd;
+    hash ^= hash >> 29;
+    i += 2;
+  }
+  if (i < text.size()) hash = (hash ^ static_cast<std::uint32_t>(text[i])) * kOdd;
   return static_cast<std::size_t>(hash ^ hash >> 32);
 }
 
