@@ -197,6 +197,7 @@ void CFolderCheck::LoadWindows(CApp& application) {
     if (window->GetValue(L"id") == L"loading") continue;  // loaded as the loading window
     boost::intrusive_ptr<tarn::gui::CWindow> loaded(new tarn::gui::CWindow());
     loaded->Load(*window, templates);
+    loaded->CheckScriptHooks();
   }
 }
 

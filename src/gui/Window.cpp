@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "app/Application.h"
 #include "core/SettingsGroup.h"
@@ -47,6 +48,11 @@ std::pair<int, int> JustificationsIn(const std::wstring& text) {
   const int v = has(L"top") ? JustifyTop : has(L"bottom") ? JustifyBottom : JustifyCenterV;
   return {h, v};
 }
+
+// The hooks a scripted window calls, each as the suffix of its table's name.
+const std::initializer_list<const char*> kHooks = {".OnChar", ".OnKeyDown", ".OnKeyUp", ".OnMouseMove",
+                                                   ".OnMouseDown", ".OnMouseUp", ".OnDoubleClick", ".OnMouseWheel",
+                                                   ".OnChildAction", ".DoDraw", ".DoUpdate"};
 
 // The id of the window definition being loaded (main thread only).
 const std::wstring* g_LoadingId = nullptr;
@@ -117,14 +123,24 @@ R CWindow::CallHook(const char* suffix, const A&... args) {
   const std::string name = m_ScriptTable + suffix;
   CWindow* window = this;
   const lua::CallResult<R> result = lua::TryCallLuaHook<R>(*host, name.c_str(), window, args...);
-  if (result.missing) {
-    const std::wstring owner = GetId().empty() ? L"a window without id" : L"window \"" + GetId() + L"\"";
-    m_HookReport.Missing(*host, m_ScriptTable, suffix, owner,
-                         {".OnChar", ".OnKeyDown", ".OnKeyUp", ".OnMouseMove", ".OnMouseDown", ".OnMouseUp",
-                          ".OnDoubleClick", ".OnMouseWheel", ".OnChildAction", ".DoDraw", ".DoUpdate"},
-                         "the window's events that would call them count as not handled");
-  }
+  if (result.missing) ReportMissingHook(*host, suffix);
   if constexpr (!std::is_void_v<R>) return result.value;
+}
+
+void CWindow::ReportMissingHook(lua::CLua& host, const char* suffix) {
+  const std::wstring owner = GetId().empty() ? L"a window without id" : L"window \"" + GetId() + L"\"";
+  m_HookReport.Missing(host, m_ScriptTable, suffix, owner, kHooks,
+                       "the window's events that would call them count as not handled");
+}
+
+void CWindow::CheckScriptHooks() {
+  if (!IsScripted()) return;
+  for (const char* suffix : kHooks) {
+    if (!lua::HasGlobal(*ScriptHost(), (m_ScriptTable + suffix).c_str())) {
+      ReportMissingHook(*ScriptHost(), suffix);
+      return;
+    }
+  }
 }
 
 void CWindow::OnChildAction(const std::wstring& action, CWidget* sender) {

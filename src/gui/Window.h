@@ -75,6 +75,9 @@ class CWindow : public CBaseWindow {
   bool SuperOnMouseWheel(const misc::IntVector& point, int steps, int modifiers, bool broadcast);
   void SuperOnChildAction(const std::wstring& action, CWidget* sender);
 
+  // Reports, as a call of it would, the first hook that the window's table lacks: for a check of
+  // the game folder, which loads every window but calls none of its hooks.
+  void CheckScriptHooks();
   // The script host (held by its liveness handle) and the table that implements the window.
   void SetScript(lua::CLua* host, const std::string& table, const std::string& actionScript);
   void SetTileSteps(int x, int y);
@@ -96,6 +99,7 @@ class CWindow : public CBaseWindow {
   // is reported once per table).
   template <class R, class... A>
   R CallHook(const char* suffix, const A&... args);
+  void ReportMissingHook(lua::CLua& host, const char* suffix);
   void LoadDefinition(const core::CSettingsGroup& node, const core::CSettingsGroup& templates);
   void ReportNoDefinition();
   void AttachBackground(boost::intrusive_ptr<CImageWidget> background);

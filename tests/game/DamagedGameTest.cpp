@@ -841,6 +841,26 @@ Game.Widget(menu, "quitt", tarn.gui.CButtonWidget).SetText("x")
         "<label_widget id=\"title\">: color=\"#255 255 abc 0\" is no colour",
         "window \"menu\": \"$9999\" names no string of \"properties/strings.xml\"",
         "objects box widget \"box\" of window \"menu\": bad \"visible_cells_count\" \"three\", using 1"}},
+      {"window tables that their host lacks, or that lack hooks, while a whole table passes",
+       {{"properties/gui.xml", R"(<?xml version="1.0"?>
+<GUI>
+  <window id="menu" window_template="" lua="main" lua_overload_table="Menu"/>
+  <window id="quit" window_template="" lua="main" lua_overload_table="Qiut"/>
+  <window id="help" window_template="" lua="main" lua_overload_table="Help"/>
+</GUI>)"},
+        {"scripts/main.lua", R"(Menu = {}
+function Menu.DoDraw() end
+Help = {}
+for _, hook in ipairs({"OnChar", "OnKeyDown", "OnKeyUp", "OnMouseMove", "OnMouseDown", "OnMouseUp", "OnDoubleClick",
+                       "OnMouseWheel", "OnChildAction", "DoDraw", "DoUpdate"}) do
+  Help[hook] = function() return false end
+end
+function Init() end
+function Run(quest) end
+)"}},
+       {"window \"menu\": its Lua table Menu (lua_overload_table) lacks OnChar, OnKeyDown, OnKeyUp, OnMouseMove, "
+        "OnMouseDown, OnMouseUp, OnDoubleClick, OnMouseWheel, OnChildAction and DoUpdate",
+        "window \"quit\": there is no Lua table Qiut (lua_overload_table) in the script host \"main\""}},
       {"markup that the XML file gets wrong",
        {{"properties/gui.xml", R"(<?xml version="1.0"?>
 <GUI>
