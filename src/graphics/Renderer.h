@@ -172,6 +172,9 @@ class CRenderer {
   void ClipTriangles(std::vector<StandardVertex>& vertices);
   void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                uint32_t diffuse);
+  // A textured quad, as the triangles (tl, tr, bl), (bl, tr, br), mapped, clipped and batched.
+  void SubmitQuad(IDirectDrawSurface7* texture, float x0, float y0, float x1, float y1, float u0,
+                  float v0, float u1, float v1, uint32_t diffuse);
   // The part of source space that can show on the target (through the current matrix,
   // letterbox and clip), as a bounding box; false when nothing can show.
   struct SourceArea {

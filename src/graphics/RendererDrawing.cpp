@@ -142,6 +142,34 @@ void CRenderer::AddQuad(float x0, float y0, float x1, float y1, float u0, float 
   m_Vertices.insert(m_Vertices.end(), {tl, tr, bl, bl, tr, br});
 }
 
+void CRenderer::SubmitQuad(IDirectDrawSurface7* texture, float x0, float y0, float x1, float y1,
+                           float u0, float v0, float u1, float v1, uint32_t diffuse) {
+  if (m_States->HasClip()) {
+    m_Vertices.clear();
+    AddQuad(x0, y0, x1, y1, u0, v0, u1, v1, diffuse);
+    TransformAndClip(m_Vertices);
+    Submit(kTriangleList, texture, m_Vertices);
+    return;
+  }
+  // Without a clip polygon the two triangles share their corners: each of the four is mapped
+  // once, as TransformAndClip maps it, and the six vertices go to the batch from here. Many
+  // small quads (particles, sprites) are drawn this way.
+  const misc::Matrix<float> composite = Composite();
+  auto corner = [&composite, diffuse](float x, float y, float u, float v) {
+    misc::Vector<float> p(x, y);
+    p *= composite;
+    return StandardVertex{p.X - 0.5f, p.Y - 0.5f, 0.0f, 1.0f, diffuse, 0, u, v};
+  };
+  const StandardVertex tl = corner(x0, y0, u0, v0);
+  const StandardVertex tr = corner(x1, y0, u1, v0);
+  const StandardVertex bl = corner(x0, y1, u0, v1);
+  const StandardVertex br = corner(x1, y1, u1, v1);
+  const StandardVertex quad[6] = {tl, tr, bl, bl, tr, br};
+  m_Batch->SetAdditiveBlend(m_States->GetBlendMode() == BlendAdditive);
+  m_Batch->SetTexture(0, texture);
+  m_Batch->AddStandardVertices(kTriangleList, quad, 6);
+}
+
 void CRenderer::SetClipPoly(const misc::Poly<4>& quad) {
   const misc::Matrix<float> composite = Composite();
   ClipPolygonT mapped;
@@ -196,11 +224,9 @@ void CRenderer::RenderTexture(const ITextureParts* texture, float x, float y, co
     }
     const float x0 = static_cast<float>(part->destination.X) + x;
     const float y0 = static_cast<float>(part->destination.Y) + y;
-    m_Vertices.clear();
-    AddQuad(x0, y0, x0 + static_cast<float>(part->width), y0 + static_cast<float>(part->height),
-            part->uLeft, part->vTop, part->uRight, part->vBottom, diffuse);
-    TransformAndClip(m_Vertices);
-    Submit(kTriangleList, surface, m_Vertices);
+    SubmitQuad(surface, x0, y0, x0 + static_cast<float>(part->width),
+               y0 + static_cast<float>(part->height), part->uLeft, part->vTop, part->uRight,
+               part->vBottom, diffuse);
   }
 }
 
@@ -259,10 +285,7 @@ void CRenderer::DrawTexturePieces(const ITextureParts* texture,
     const float u1 = pinU ? u0 : static_cast<float>(sx + piece.Width) / w;
     const float v0 = pinV ? (static_cast<float>(sy) + 0.5f) / h : static_cast<float>(sy) / h;
     const float v1 = pinV ? v0 : static_cast<float>(sy + piece.Height) / h;
-    m_Vertices.clear();
-    AddQuad(x0, y0, x1, y1, u0, v0, u1, v1, diffuse);
-    TransformAndClip(m_Vertices);
-    Submit(kTriangleList, surface, m_Vertices);
+    SubmitQuad(surface, x0, y0, x1, y1, u0, v0, u1, v1, diffuse);
   }
 }
 
