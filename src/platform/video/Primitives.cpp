@@ -89,7 +89,7 @@ float ReadFloat(const std::uint8_t* p) {
 
 // The vertices were last read by the workers: their cache lines are asked for, to own,
 // this many vertices ahead.
-constexpr DWORD kVerticesAhead = 16;
+constexpr DWORD kVerticesAhead = 64;
 
 #ifdef __SSE2__
 // The layout the engine's renderer draws everything with: a transformed position, the

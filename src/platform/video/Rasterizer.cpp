@@ -4,6 +4,7 @@
 
 #include "platform/video/DisplayState.h"
 #include "platform/video/IDirectDrawSurface7.h"
+#include "platform/video/Prefetch.h"
 #include "platform/video/Presenter.h"
 #include "platform/video/Recording.h"
 #include "platform/video/RecordingHash.h"
@@ -23,6 +24,8 @@ constexpr std::size_t kMeasureRun = 512;
 // half a millisecond: shared out, the binning waits for the workers to wake and has each of
 // them read every primitive's box, and ends up slower.
 constexpr std::size_t kBinAlone = 32 * kMeasureRun;
+// A recorded primitive's line is asked for to own this many primitives ahead.
+constexpr std::size_t kPrimitivesAhead = 64;
 
 // A tile's rows lie a pitch apart, each in a page of its own, where the processor's own
 // prefetching does not follow them: a job asks for all its pixels at once, into the
@@ -128,8 +131,17 @@ HRESULT Rasterizer::Draw(IDirectDrawSurface7& target, const State& state, DWORD 
     target.Touch();
   } else {
     recorded.hash = HashPipeline(recorded.pipeline);
-    ok = ForEachPrimitive(type, r.vertices, first, count, stages, call, [&](Primitive primitive) {
-      r.primitives.push_back(primitive);
+    // The workers read the primitives of the last recording: their lines are asked for to
+    // own ahead of the writes, as the vertices' are (a call has no more primitives than
+    // vertices).
+    std::vector<Primitive>& list = r.primitives;
+    if (list.capacity() < list.size() + count) {
+      list.reserve(std::max<std::size_t>(list.size() + count, 2 * list.capacity()));
+    }
+    ok = ForEachPrimitive(type, r.vertices, first, count, stages, call, [&list](Primitive primitive) {
+      const std::size_t ahead = list.size() + kPrimitivesAhead;
+      if (ahead < list.capacity()) PrefetchToWrite(list.data() + ahead);
+      list.push_back(primitive);
     });
     HoldSurfaces(target, recorded.pipeline,
                  [this](IDirectDrawSurface7* surface, bool written) { Hold(surface, written); });
