@@ -21,9 +21,12 @@ constexpr int kJobsPerHelper = 4;
 // Primitives measured and hashed in one job: about as long as drawing a tile.
 constexpr std::size_t kMeasureRun = 512;
 // Recordings of up to this many primitives are binned by the calling thread alone, in about
-// half a millisecond: shared out, the binning waits for the workers to wake and has each of
-// them read every primitive's box, and ends up slower.
+// half a millisecond, while the workers sleep: shared out, the binning waits for the workers
+// to wake and has each of them read every primitive's box, and ends up slower.
 constexpr std::size_t kBinAlone = 32 * kMeasureRun;
+// Workers already woken for the recording (see RenderPool::Prepare) share the binning of
+// a recording of more primitives than this: they would only wait for it otherwise.
+constexpr std::size_t kBinAloneWoken = 2 * kMeasureRun;
 // A recorded primitive's line is asked for to own this many primitives ahead.
 constexpr std::size_t kPrimitivesAhead = 64;
 
@@ -216,9 +219,10 @@ void Rasterizer::DrawRecording(Recording& r) {
   IDirectDrawSurface7::DrawnTiles& drawn = r.target->Drawn();
   // Workers that helped with the last recording will most likely help with this one too:
   // they wake while it is binned.
-  if (drewWithHelpers_) Pool().Prepare();
+  const bool woken = drewWithHelpers_;
+  if (woken) Pool().Prepare();
   drewWithHelpers_ = false;
-  BinPrimitives(r, drawn);
+  BinPrimitives(r, drawn, woken);
   r.ChooseTiles(drawn, RedrawsUnchangedFrames());
   std::size_t busy = 0;
   for (const std::vector<std::uint32_t>& bin : r.bins) busy += !bin.empty();
@@ -245,26 +249,34 @@ void Rasterizer::DrawRecording(Recording& r) {
   drawn.changes = r.target->Changes();
 }
 
-void Rasterizer::BinPrimitives(Recording& r, const IDirectDrawSurface7::DrawnTiles& drawn) {
+void Rasterizer::BinPrimitives(Recording& r, const IDirectDrawSurface7::DrawnTiles& drawn, bool woken) {
   const std::size_t count = r.primitives.size();
   r.boxes.resize(count);
   r.hashes.resize(count);
   r.after.assign(r.bins.size(), 0);
-  if (workers_ == 0 || count <= kBinAlone) {
+  if (workers_ == 0 || count <= (woken ? kBinAloneWoken : kBinAlone)) {
     r.Measure(0, count);
     r.BinRows(0, r.rows - 1, drawn);
     return;
   }
   const int runs = static_cast<int>((count + kMeasureRun - 1) / kMeasureRun);
-  Pool().Run(runs, runs / kJobsPerHelper, [&r, count](int index, int) {
-    const auto begin = static_cast<std::size_t>(index) * kMeasureRun;
-    r.Measure(begin, std::min(begin + kMeasureRun, count));
-  });
+  // The workers look out for the binning after the measuring, and for the drawing after
+  // that, rather than falling asleep in between and having to be woken again.
+  Pool().Run(
+      runs, runs / kJobsPerHelper,
+      [&r, count](int index, int) {
+        const auto begin = static_cast<std::size_t>(index) * kMeasureRun;
+        r.Measure(begin, std::min(begin + kMeasureRun, count));
+      },
+      true);
   // Each thread bins every primitive into its own rows of tiles.
   const int parts = std::min(r.rows, pool_->Threads());
-  pool_->Run(parts, parts - 1, [&r, &drawn, parts](int index, int) {
-    r.BinRows(r.rows * index / parts, r.rows * (index + 1) / parts - 1, drawn);
-  });
+  pool_->Run(
+      parts, parts - 1,
+      [&r, &drawn, parts](int index, int) {
+        r.BinRows(r.rows * index / parts, r.rows * (index + 1) / parts - 1, drawn);
+      },
+      true);
 }
 
 RenderPool& Rasterizer::Pool() {

@@ -81,8 +81,8 @@ class Rasterizer {
  private:
   void FlushLocked();
   // The boxes, hashes and bins of a recording's primitives, on the calling thread, helped
-  // by the workers for a large recording.
-  void BinPrimitives(Recording& r, const IDirectDrawSurface7::DrawnTiles& drawn);
+  // by the workers for a large recording, or for a smaller one when they are `woken` for it.
+  void BinPrimitives(Recording& r, const IDirectDrawSurface7::DrawnTiles& drawn, bool woken);
   // The workers, started when first needed.
   RenderPool& Pool();
   // Draws the tiles of a recording that its calls change.

@@ -103,7 +103,7 @@ RenderPool::~RenderPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void RenderPool::Run(int count, int helpers, const std::function<void(int, int)>& job) {
+void RenderPool::Run(int count, int helpers, const std::function<void(int, int)>& job, bool more) {
   helpers = std::clamp(helpers, 0, static_cast<int>(workers_.size()));
   job_ = &job;
   const int threads = Threads();
@@ -115,7 +115,7 @@ void RenderPool::Run(int count, int helpers, const std::function<void(int, int)>
   if (helpers == 0) {
     CallOff();
   } else {
-    prepared_.store(false, std::memory_order_relaxed);
+    prepared_.store(more, std::memory_order_relaxed);
     busy_.store(static_cast<std::uint32_t>(helpers));
     tickets_.store(helpers);
     batch_.fetch_add(1);

@@ -35,8 +35,9 @@ class RenderPool {
   // A batch calls job(index, thread) once for every index in [0, count), spread over the
   // calling thread and at most `helpers` workers (thread numbers in [0, Threads())); thread
   // k's share is the k-th of Threads() runs of indices. Run returns once all calls have
-  // returned; the calling thread takes jobs too.
-  void Run(int count, int helpers, const std::function<void(int index, int thread)>& job);
+  // returned; the calling thread takes jobs too. With `more`, the workers look out for the
+  // next batch afterwards as after Prepare: the calling thread starts it soon.
+  void Run(int count, int helpers, const std::function<void(int index, int thread)>& job, bool more = false);
   // Wakes every sleeping worker to look out for a batch that the calling thread will start
   // soon, for at most kPreparedSpin: waking a thread can take longer than the work the
   // calling thread does before that batch, which it then overlaps.
