@@ -101,6 +101,27 @@ class GameProgramTest : public ::testing::Test {
     text << file.rdbuf();
     return text.str();
   }
+  // Reads the dialog of that caption on the display, expecting the lines, and closes it; then
+  // closes the game's window and waits for the game to end.
+  test::ChildEnd ReadDialogThenClose(test::ChildProcess& game, const std::string& display, const fs::path& closer,
+                                     const std::string& caption, const std::vector<std::string>& lines) {
+    // Generous waits: under a fully loaded sanitizer run the game takes long to show its box.
+    std::vector<std::string> reader = {closer.string(), caption, "120"};
+    reader.insert(reader.end(), lines.begin(), lines.end());
+    const fs::path said = m_Folder / "reader.txt";
+    const test::ChildEnd read =
+        test::RunChild(reader, {"DISPLAY=" + display}, said.string(), std::chrono::seconds(150));
+    std::stringstream reason;
+    reason << std::ifstream(said).rdbuf();
+    EXPECT_EQ(read.status, 0) << reason.str() << Log();
+    // The box closed; the game goes on until its window is closed.
+    const test::ChildEnd closed =
+        test::RunChild({closer.string(), "Moonlit Study", "40"}, {"DISPLAY=" + display}, {}, kLimit);
+    EXPECT_EQ(closed.status, 0);
+    const test::ChildEnd end = game.Wait(kLimit);
+    EXPECT_FALSE(end.timedOut) << Log();
+    return end;
+  }
 
   fs::path m_Folder;
 };
@@ -199,21 +220,7 @@ TEST_F(GameProgramTest, AMessageBoxShowsTheGamesOwnText) {
   // the game finds no programs to start.
   auto game = Start({}, {"DISPLAY=" + display.Name(), "ASAN_OPTIONS=detect_leaks=0",
                          "PATH=" + (m_Folder / "no-programs").string()});
-  // Generous waits: under a fully loaded sanitizer run the game takes long to show its box.
-  std::vector<std::string> reader = {closer.string(), caption, "120"};
-  reader.insert(reader.end(), lines.begin(), lines.end());
-  const fs::path said = m_Folder / "reader.txt";
-  const test::ChildEnd read = test::RunChild(reader, {"DISPLAY=" + display.Name()}, said.string(), std::chrono::seconds(150));
-  std::stringstream reason;
-  reason << std::ifstream(said).rdbuf();
-  EXPECT_EQ(read.status, 0) << reason.str() << Log();
-  // The box closed; the game goes on until its window is closed.
-  const test::ChildEnd closed =
-      test::RunChild({closer.string(), "Moonlit Study", "40"}, {"DISPLAY=" + display.Name()}, {}, kLimit);
-  ASSERT_EQ(closed.status, 0);
-  const test::ChildEnd end = game->Wait(kLimit);
-  ASSERT_FALSE(end.timedOut) << Log();
-  EXPECT_EQ(end.status, 0) << Log();
+  EXPECT_EQ(ReadDialogThenClose(*game, display.Name(), closer, caption, lines).status, 0) << Log();
 }
 
 // A script error's box shows the lines of its traceback indented, each as the log writes it
@@ -238,19 +245,7 @@ TEST_F(GameProgramTest, AScriptErrorsBoxShowsItsTracebackIndented) {
     if (!line.empty() && line[0] == '\t') lines.push_back("    " + line.substr(1));
   }
   ASSERT_FALSE(lines.empty()) << Log();
-  std::vector<std::string> reader = {closer.string(), "Lua Error!", "120"};
-  reader.insert(reader.end(), lines.begin(), lines.end());
-  const fs::path said = m_Folder / "reader.txt";
-  const test::ChildEnd read =
-      test::RunChild(reader, {"DISPLAY=" + display.Name()}, said.string(), std::chrono::seconds(150));
-  std::stringstream reason;
-  reason << std::ifstream(said).rdbuf();
-  EXPECT_EQ(read.status, 0) << reason.str() << Log();
-  const test::ChildEnd closed =
-      test::RunChild({closer.string(), "Moonlit Study", "40"}, {"DISPLAY=" + display.Name()}, {}, kLimit);
-  ASSERT_EQ(closed.status, 0);
-  const test::ChildEnd end = game->Wait(kLimit);
-  ASSERT_FALSE(end.timedOut) << Log();
+  ReadDialogThenClose(*game, display.Name(), closer, "Lua Error!", lines);
 }
 
 TEST_F(GameProgramTest, EndsPromptlyWhenTheDisplayGoesAway) {
