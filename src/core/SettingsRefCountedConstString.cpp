@@ -201,13 +201,15 @@ class Pool {
                    const std::vector<std::size_t>& hashes, Take take) {
     constexpr std::size_t kAhead = 8;
     const std::size_t count = ends.size();
-    auto length = [&ends](std::size_t i) { return ends[i] - (i == 0 ? 0 : ends[i - 1]); };
-    std::lock_guard<std::mutex> guard(m_Lock);
-    for (std::size_t i = 0; i < count && i < kAhead; ++i) SetFor(length(i)).Prefetch(hashes[i]);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count) SetFor(length(i + kAhead)).Prefetch(hashes[i + kAhead]);
+    auto text = [&chars, &ends](std::size_t i) {
       const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-      take(AcquireLocked(std::wstring_view(chars.data() + begin, ends[i] - begin), hashes[i]));
+      return std::wstring_view(chars.data() + begin, ends[i] - begin);
+    };
+    std::lock_guard<std::mutex> guard(m_Lock);
+    for (std::size_t i = 0; i < count && i < kAhead; ++i) SetFor(text(i).size()).Prefetch(hashes[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) SetFor(text(i + kAhead).size()).Prefetch(hashes[i + kAhead]);
+      take(AcquireLocked(text(i), hashes[i]));
     }
   }
 

@@ -203,8 +203,9 @@ class Reader {
     return m_Line;
   }
 
-  // The notes are written only when wanted: their callers test m_Notes first, so that a
-  // reading without notes spends no call on them.
+  // The notes below that are looked for at every end tag and attribute are called only when
+  // notes are wanted (the reading loop tests m_Notes), so a reading without notes spends no
+  // call on them.
 
   // Whether a note at `at` is to be written; one that does not fit is only counted, so that
   // broken markup repeated all over a file costs no text and no line count.
@@ -232,7 +233,6 @@ class Reader {
 
   // The end tag's name against the element it closes.
   void NoteEndTag(const char* close) {
-    if (!m_Notes) return;
     const char* name = ScanTo(m_Pos + 1, close, [](char c) { return c != ' '; });
     const std::string_view tag(name, static_cast<std::size_t>(ScanTo(name, close, [](char c) {
                                                                 return !IsNameChar(c);
@@ -249,7 +249,6 @@ class Reader {
 
   // Text between attributes that is no attribute.
   void NoteSkippedText(const char* from, const char* to) {
-    if (!m_Notes) return;
     const char* text = ScanTo(from, to, [](char c) { return !IsBlank(c); });
     if (text == to || !Keep(text)) return;
     Note(text, "the text " + Quoted(text, to) + " in " + ElementName(m_Depth) + " is no attribute and is skipped");
@@ -257,7 +256,6 @@ class Reader {
 
   // What lies between an attribute's name and the quote of its value, normally "=".
   void NoteBeforeValue(std::string_view attribute, const char* from, const char* to) {
-    if (!m_Notes) return;
     bool equals = false;
     for (const char* p = from; p < to; ++p) {
       if (*p == '=' && !equals) {
