@@ -379,10 +379,14 @@ void CListWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGr
   SetSize(preferred.X, preferred.Y);
   AttachBackground(GetSize().X - GetScrollWidth(), GetSize().Y);
   if (m_Scroll) AttachScrollBar(m_Background->GetSize().X, GetSize().Y);
-  // The lines were laid out before the new background had its size; and a bar the lines do not
-  // need leaves its column to the background, as it does whenever the lines change.
-  if (m_Scroll && !IsScrollShown()) m_Background->SetSize(GetSize().X, GetSize().Y);
-  LayOutLines();
+  // The lines were added before the new background had its size: the bar is shown or hidden
+  // for them as whenever the lines change (a hidden one leaves its column to the background),
+  // and the lines are laid out again.
+  if (m_Scroll) {
+    UpdateScrollBar();
+  } else {
+    LayOutLines();
+  }
   const std::wstring& justification = look.GetValue(L"justification");
   ReadJustification(justification, L"left", L"right", m_JustificationH);
   ReadJustification(justification, L"top", L"bottom", m_JustificationV);
