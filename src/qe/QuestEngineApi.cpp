@@ -9,11 +9,14 @@
 #include "core/Settings.h"
 #include "gui/Window.h"
 #include "log/Format.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "qe/EditorSelection.h"
 #include "qe/Level.h"
 #include "qe/ObjectsBox.h"
 #include "qe/QuestApiClasses.h"
+#include "qe/QuestXml.h"
 #include "qe/WidgetTypes.h"
 #include "qe/minigames/MiniGamesApi.h"
 
@@ -26,6 +29,16 @@ constexpr std::size_t kFormatLimit = 1022;
 std::wstring CutToBuffer(std::wstring text) {
   if (text.size() > kFormatLimit) text.resize(kFormatLimit);
   return text;
+}
+
+// Click, focus, level and scene scripts run in the host that the id "qe_level" finds: a level
+// started in any other host would pass over every click without a word.
+void WarnUnlessLevelHost(const tarn::lua::CLua& host) {
+  if (GetLevelLua() == &host) return;
+  tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning,
+                                 L"StartLevel: the host \"%s\" is not the level host \"qe_level\", where the "
+                                 L"level's click, pointer, level and scene scripts run: they will not run in it",
+                                 host.GetId());
 }
 
 float GetClipTime(const tarn::misc::anim::CClip* clip) {
@@ -114,6 +127,7 @@ std::wstring ReplaceDollarByS(std::wstring text) {
 int StartLevel(tarn::lua::CLua& host, tarn::gui::CWindow* window, CLevel* level, const std::wstring& first,
                const tarn::core::CSettings* settings, const std::string& initScript, const std::wstring& second,
                const std::wstring& third, bool flag) {
+  WarnUnlessLevelHost(host);
   BindLevelHostApis(host);
   DefineInitScript(host, initScript);
   host.LoadScript(L"scripts/game_engine/quest.lua");

@@ -15,6 +15,7 @@
 #include "qe/Level.h"
 #include "qe/LuaThreadManager.h"
 #include "qe/QuestEngineApi.h"
+#include "support/LogCapture.h"
 
 extern "C" {
 #include <lua.h>
@@ -173,6 +174,20 @@ TEST_F(QuestApiTest, StartLevelGoesOnAfterFailuresAndGivesZero) {
   EXPECT_EQ(StartLevel(MakeHost(L"third"), "syntax error here"), 1);
   WriteQuestScript("quest = {StartLevel = function() return 'text' end}");
   EXPECT_EQ(StartLevel(MakeHost(L"fourth"), ""), 0);
+}
+
+// The level's click, pointer, level and scene scripts run in the host "qe_level" finds; a level
+// started in another host is said to be one whose scripts never run.
+TEST_F(QuestApiTest, StartLevelSaysWhenItsHostIsNotTheLevelHost) {
+  WriteQuestScript("quest = {StartLevel = function() return 1 end}");
+  const char* warning = "is not the level host \"qe_level\"";
+  tarn::lua::CLua& level = MakeHost(L"qe_level");
+  EXPECT_EQ(tarn::graphics::test::CaptureLog([&] { StartLevel(level, ""); }).find(warning), std::string::npos);
+  const std::string other = tarn::graphics::test::CaptureLog([&] { EXPECT_EQ(StartLevel(MakeHost(L"level"), ""), 1); });
+  EXPECT_NE(other.find("StartLevel: the host \"level\" " + std::string(warning)), std::string::npos) << other;
+  // A second host of that id is not the one the id finds.
+  const std::string second = tarn::graphics::test::CaptureLog([&] { StartLevel(MakeHost(L"qe_level"), ""); });
+  EXPECT_NE(second.find(warning), std::string::npos) << second;
 }
 
 TEST_F(QuestApiTest, LevelHoldsScenesThatScriptsBuild) {
