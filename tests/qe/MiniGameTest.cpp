@@ -165,6 +165,19 @@ TEST_F(MiniGameTest, ScriptTable) {
   EXPECT_EQ(Calls(), "load");
 }
 
+// A script that names a host that does not exist gets a widget whose hooks are all off: the call
+// says so with its line, as a lookup of a scene does, and is no script error.
+TEST_F(MiniGameTest, ScriptNamingNoHostIsTold) {
+  const std::string log = tarn::graphics::test::CaptureLog([&] {
+    ASSERT_TRUE(host->Run("w = tminigames.CMiniGameWidget('w')\nw.SetOnLoadScriptName('OnLoad', 'qe_levle')", "=board"));
+    ASSERT_TRUE(host->Run("w.SetOnLoadScriptName('OnLoad', 'qe_level')"));
+  });
+  EXPECT_NE(log.find("board:2: SetOnLoadScriptName: there is no script host \"qe_levle\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"qe_level\""), std::string::npos) << log;
+  EXPECT_EQ(Calls(), "load");
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST(MiniGameApiTest, MainLuaIsNilWithoutTheLevelHost) {
   tarn::lua::CLua host(L"another", false);
   tarn::bindings::BindEngineApi(host);

@@ -4,7 +4,11 @@
 
 #include "corvane/Containers.h"
 #include "corvane/Corvane.h"
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
+#include "lua/ErrorSink.h"
 #include "lua/Lua.h"
+#include "platform/Text.h"
 #include "qe/minigames/MiniGameWidget.h"
 
 namespace tminigames {
@@ -12,6 +16,19 @@ namespace {
 
 using corvane::impl::CustomClass;
 using Name = const std::string&;
+
+// A host id that names no host turns every hook of the widget off: like a lookup of a window or
+// a scene, the call says so with the script line that names the id.
+void SetOnLoadScriptName(CMiniGameWidget& widget, Name name, const std::wstring& hostId) {
+  if (!hostId.empty() && !tarn::lua::CLua::GetLua(hostId)) {
+    const std::string id = tarn::platform::WideToUtf8(hostId);
+    tarn::lua::ReportLookupMiss(tarn::core::GetLog(), tarn::core::LogLevel::Warning,
+                                "SetOnLoadScriptName: there is no script host \"" + id +
+                                    "\": the mini-game calls none of its hooks",
+                                id);
+  }
+  widget.SetOnLoadScriptName(name, hostId);
+}
 
 void AddHookNames(CustomClass<CMiniGameWidget>& cls) {
   using W = CMiniGameWidget;
@@ -31,7 +48,7 @@ void AddHookNames(CustomClass<CMiniGameWidget>& cls) {
   cls.Method("GetOnDoubleClickScriptName", &W::GetOnDoubleClickScriptName);
   cls.Method("SetOnMouseWheelScriptName", &W::SetOnMouseWheelScriptName);
   cls.Method("GetOnMouseWheelScriptName", &W::GetOnMouseWheelScriptName);
-  cls.Method("SetOnLoadScriptName", &W::SetOnLoadScriptName);
+  cls.Method("SetOnLoadScriptName", &SetOnLoadScriptName);
   cls.Method("GetOnLoadScriptName", &W::GetOnLoadScriptName);
   cls.Method("SetOnUpdateScriptName", &W::SetOnUpdateScriptName);
   cls.Method("GetOnUpdateScriptName", &W::GetOnUpdateScriptName);
@@ -58,7 +75,8 @@ const corvane::Doc kMiniGameWidgetDocs[] = {
     {"SetOnDoubleClickScriptName GetOnDoubleClickScriptName", "the hook called for a double click"},
     {"SetOnMouseWheelScriptName GetOnMouseWheelScriptName", "the hook called when the wheel turns"},
     {"SetOnLoadScriptName",
-     "(function name, host id): chooses the host and calls that function at once with the widget"},
+     "(function name, host id): chooses the host and calls that function at once with the widget; a host id "
+     "that names no host is logged, and turns the hooks off"},
     {"GetOnLoadScriptName", "the load function's name"},
     {"SetOnUpdateScriptName GetOnUpdateScriptName", "the hook called every frame"},
     {"SetGroupScriptName GetGroupScriptName", "the group name put before every hook's name (a table name and a dot)"},
