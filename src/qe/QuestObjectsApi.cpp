@@ -100,14 +100,14 @@ const corvane::Doc kBaseSceneObjectDocs[] = {
     {"GetParentGroup SetParentGroup", "the group the object belongs to, nil for none"},
     {"IsParentGroupVisible", "false only when the parent group is hidden in the editor"},
     {"RaiseFlag ReadFlag ClearFlag GetFlags SetFlags",
-     "the editor flags, Flag... (Raise sets the bits given, Clear clears them, Read tells whether they are set; Get "
-     "and Set read and replace all)"},
+     "the editor flags, Flag... (Raise sets the bits given when none of them is set, Clear clears them, Read tells "
+     "whether any of them is set; Get and Set read and replace all)"},
     {"GetLuaScript", "the object's script of a kind (Script...), empty for a kind out of range"},
     {"SetLuaScript", "(text, kind): sets the object's script of a kind"},
     {"DoDrawForEditor", "draws the object as the editor shows it"},
     {"RaiseObjectFlag ClearObjectFlag ReadObjectFlag GetObjectFlags SetObjectFlags",
-     "the object flags, ObjectFlag... (Raise sets the bits given, Clear clears them, Read tells whether they are "
-     "set; Get and Set read and replace all)"},
+     "the object flags, ObjectFlag... (Raise sets the bits given when none of them is set, Clear clears them, Read "
+     "tells whether any of them is set; Get and Set read and replace all)"},
     {"Clone", "a new copy, owned by the script"},
     {"Save", "(element, lite): writes the object into an element of the quest file (lite: the play state only)"},
     {"Load", "(group, lite): reads the object from an element of the quest file (lite: the play state only)"},
@@ -152,8 +152,8 @@ const corvane::Doc kSceneGroupDocs[] = {
     {"EnumChilds", "the number of children"},
     {"GetChilds", "an iterator over the children"},
     {"RaiseFlag ClearFlag ReadFlag GetFlags SetFlags",
-     "the editor flags of the group and its children (Raise sets the bits given, Clear clears them, Read tells "
-     "whether they are set; Get and Set read and replace all)"},
+     "the editor flags of the group and its children (Raise sets the bits given when none of them is set, Clear clears "
+     "them, Read tells whether any of them is set; Get and Set read and replace all)"},
     {"IsCurrent", "true when the state of that id is shown"},
     {"SetCurrent",
      "(state id, instant, duration ms, timer): shows the states of that id and hides the others, cross-fading over "

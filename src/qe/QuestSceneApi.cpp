@@ -91,8 +91,8 @@ const corvane::Doc kSceneDocs[] = {
     {"RemoveArea", "removes a click area"},
     {"SetSize GetSize", "the scene's size"},
     {"RaiseFlag ClearFlag ReadFlag GetFlags SetFlags",
-     "the scene flags, FlagMainScene and FlagSceneInNewWindow (Raise sets the bits given, Clear clears them, Read "
-     "tells whether they are set; Get and Set read and replace all)"},
+     "the scene flags, FlagMainScene and FlagSceneInNewWindow (Raise sets the bits given when none of them is "
+     "set, Clear clears them, Read tells whether any of them is set; Get and Set read and replace all)"},
     {"GetScript SetScript", "the scene's script, run when the scene is shown"},
     {"GetParentLevel SetParentLevel", "the level the scene belongs to, nil for none"},
     {"IsContentObject", "the last top-level object of that id, nil when none"},
