@@ -278,6 +278,29 @@ TEST_F(SampleLevelsTest, MenuThenPlayKeepsTheHintsChargeAndThePuzzlesBoard) {
   EXPECT_EQ(resumed, "4");
 }
 
+// The objects box comes back through Menu and Play in the order the player filled it, though
+// the hints worked out in between rebuild it in the order of the quest file.
+TEST_F(SampleLevelsTest, MenuThenPlayKeepsTheOrderOfTheObjectsBox) {
+  CSampleRun run(m_Home);
+  const std::string box =
+      "(function() local t = {} for i = 0, Level.box.EnumObjects() - 1 do "
+      "t[#t + 1] = tostring(Level.box.GetObject(i).Item.GetId()) end return table.concat(t, ' ') end)()";
+  std::string before, after;
+  // The cup (later than the key in the quest file) goes into the box first, then the key is
+  // found; Menu and Play.
+  run.Play(std::string(kToStudy) + Click(330, 100, 582) + Click(370, 911, 641) + Click(400, 512, 252) + "450 quit\n",
+           [&](long frame) {
+             if (frame == 320) {
+               Level("(function() local cup = Level.level.FindObjectById('cup', false, true) "
+                     "cup.RaiseObjectFlag(qe.CBaseSceneObject.ObjectFlagRemoved) Level.Land(cup) return 0 end)()");
+             }
+             if (frame == 365) before = Level(box);
+             if (frame == 440) after = Level(box);
+           });
+  EXPECT_EQ(before, "cup key");
+  EXPECT_EQ(after, before);
+}
+
 // A save that keeps more than a full charge of the hint (damaged, or edited by hand) holds the
 // hint back for one full charge at most.
 TEST_F(SampleLevelsTest, ASavedHintChargeIsAtMostAFullCharge) {

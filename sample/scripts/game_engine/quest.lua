@@ -194,12 +194,18 @@ function Level.MainScene()
   return ""
 end
 
--- The hint file: every way through the level from here, worked out by playing it ahead.
+-- The hint file: every way through the level from here, worked out by playing it ahead. The
+-- generator gives the objects box back in the order of the quest file; the player's order of a
+-- resumed level is put back after it.
 function Level.GenerateHints()
+  local held = {}
+  for i = 0, Level.box.EnumObjects() - 1 do table.insert(held, tostring(Level.box.GetObject(i).Item.GetId())) end
   Level.generator = qe.CLevelHintsGenerator(Level.level, Cursor(), Level.box, Level.scene)
   Level.scene.SetScene(Level.level.GetSceneById(Level.main))
   Level.generator.Generate()
   Level.generator = nil
+  Level.box.Clear()
+  for _, id in ipairs(held) do Level.Land(Level.level.FindObjectById(id, true, true)) end
 end
 
 -- Menu: the level stays in the player's save file, and Play brings it back.
