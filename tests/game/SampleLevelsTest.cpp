@@ -1,9 +1,9 @@
 // The sample game's levels as a player meets them, played in this process from short replays
 // (see SampleRun.h): the hint in every state the hint generator found for both levels, and the
 // small things players tripped over (the pointer after a change of scene, clicks held after
-// misses, words left from a scene, the hint's charge and the puzzle's board through Menu, a save
-// read back after an edit of its level, a double click on the puzzle, achievements earned
-// together).
+// misses, words left from a scene, the hint's charge, the puzzle's board and the objects box's
+// order through Menu, a save read back after an edit of its level or with a damaged score, a
+// double click on the puzzle, achievements earned together).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -32,7 +32,7 @@ std::string Click(long frame, int x, int y) {
 }
 
 // Sets a value that the root of the save file at path keeps (hint: the hint's charge in ms;
-// scene: the scene shown).
+// scene: the scene shown; score: the level's points).
 void SetSavedValue(const std::string& path, const std::string& name, const std::string& value) {
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -276,6 +276,25 @@ TEST_F(SampleLevelsTest, MenuThenPlayKeepsTheHintsChargeAndThePuzzlesBoard) {
   EXPECT_EQ(boardAgain, board);
   EXPECT_EQ(charging, "true") << "Menu then Play filled the hint's bar";
   EXPECT_EQ(resumed, "4");
+}
+
+// A save whose score is no whole number of points that the profile can hold (damaged, or edited
+// by hand) gives the level no points, rather than a number of points no play could earn.
+TEST_F(SampleLevelsTest, ASavedScoreThatIsNoWholeNumberOfPointsGivesNone) {
+  CSampleRun run(m_Home);
+  const std::vector<std::string> saved = {"nan", "-300", "1e300", "2.5"};
+  std::vector<std::string> scores;
+  std::string replay = std::string(kToStudy) + Click(310, 318, 236);
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    replay += Click(330 + 80 * i, 911, 641) + Click(360 + 80 * i, 512, 252);
+  }
+  run.Play(replay + "700 quit\n", [&](long frame) {
+    if (frame >= 350 && (frame - 350) % 80 == 0 && frame < 350 + 80 * 4) {
+      SetSavedValue(Main("Game.CurrentProfile().GetSaveFileName()"), "score", saved[(frame - 350) / 80]);
+    }
+    if (frame >= 400 && (frame - 400) % 80 == 0 && frame < 400 + 80 * 4) scores.push_back(Level("quest.score"));
+  });
+  EXPECT_EQ(scores, (std::vector<std::string>{"0", "0", "0", "0"}));
 }
 
 // The objects box comes back through Menu and Play in the order the player filled it, though

@@ -259,7 +259,9 @@ function Level.Restore()
   -- player in the level's first scene.
   local scene = Level.level.GetSceneById(tostring(root.GetValue("scene")))
   if scene ~= nil and not IsCloseup(scene) then Level.main = tostring(scene.GetId()) end
-  quest.score = tonumber(tostring(root.GetValue("score"))) or 0
+  -- Only a whole number of points that a profile can hold: a damaged or edited save gives none.
+  local score = tonumber(tostring(root.GetValue("score")))
+  quest.score = (score and score >= 0 and score < 2 ^ 31 and score == math.floor(score)) and score or 0
   -- At most a full charge: a damaged or edited save never holds the hint back longer.
   Level.hintAt = Now() + math.min(kHintCharge, math.max(0, tonumber(tostring(root.GetValue("hint"))) or 0))
   Puzzle.SetBoard(tostring(root.GetValue("board")))
