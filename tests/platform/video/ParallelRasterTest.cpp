@@ -161,6 +161,54 @@ class ParallelRasterTest : public VideoFixture {
     };
   }
 
+  // Many small quads, turned and upright, at sub-pixel positions, sizes and squashes,
+  // wound either way, some with corners on pixel centres, over the tile and band edges
+  // of a 300 x 260 target and past its edges: drawn as lists, each pair takes the
+  // one-quadrilateral path; as strips, the triangle path. Untextured, each adds 1 to the
+  // pixels it covers; textured, they are sampled bilinear and added on, as particles
+  // are, then point-sampled and blended by alpha (the second triangle of a strip has
+  // texture coordinates of its own plane, a rounding apart from the quad's, so only
+  // coverage is the same either way).
+  void SmallQuads(bool strips, bool textured) {
+    MakeTarget(300, 260, 0xFF102030);
+    device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    device_->SetTexture(0, textured ? Texture(PixelFormat::A8R8G8B8, 16, 16, 47) : nullptr);
+    device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+    std::uint32_t state = 12345;
+    auto unit = [&state] {
+      state = state * 1664525u + 1013904223u;
+      return static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    for (const bool linear : {true, false}) {
+      device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, linear || !textured ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+      device_->SetTextureStageState(0, D3DTSS_MAGFILTER, linear ? D3DTFG_LINEAR : D3DTFG_POINT);
+      for (int i = 0; i < 500; ++i) {
+        float cx = -12 + 324 * unit(), cy = -12 + 284 * unit(), half = 0.3f + 12 * unit();
+        const float angle = i % 4 == 0 ? 0.0f : i % 4 == 1 ? 1.5707964f : 6.2831855f * unit();
+        const float squash = i % 3 == 0 ? 1.0f : 0.1f + unit();
+        float ux = std::cos(angle) * half, uy = std::sin(angle) * half, vx = -uy * squash, vy = ux * squash;
+        if (i % 5 >= 3) {
+          // Corners on pixel centres, so that the fill rule decides edge pixels; sheared
+          // with two edges horizontal, or turned.
+          cx = std::round(cx * 2) / 2;
+          cy = std::round(cy * 2) / 2;
+          ux = std::round(ux);
+          uy = i % 5 == 3 ? 0 : std::round(uy);
+          vx = i % 5 == 3 ? static_cast<float>(1 + i % 3) : std::round(vx);
+          vy = std::round(vy);
+        }
+        const std::uint32_t colour = textured ? 0x40000000u * (1 + i % 3) | (state >> 8) : 0xFF010101u;
+        StdVertex tl = V(cx - ux - vx, cy - uy - vy, colour, 0, 0), tr = V(cx + ux - vx, cy + uy - vy, colour, 1, 0);
+        StdVertex bl = V(cx - ux + vx, cy - uy + vy, colour, 0, 1), br = V(cx + ux + vx, cy + uy + vy, colour, 1, 1);
+        if (i % 2 == 1) {
+          std::swap(tl, tr);
+          std::swap(bl, br);
+        }
+        ASSERT_EQ(strips ? Draw({tl, tr, bl, br}, D3DPT_TRIANGLESTRIP) : Draw({tl, tr, bl, bl, tr, br}), D3D_OK);
+      }
+    }
+  }
+
   // Primitives, states and surfaces at the edges of what the rasteriser does.
   Scenes EdgeCases() {
     static constexpr std::uint32_t shaded[4] = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xC0FFFFFF};
@@ -378,6 +426,24 @@ TEST_F(ParallelRasterTest, EveryPathGivesTheSamePixels) {
     ExpectSame(Render(0, scene), fastest, name + " with the generic combiner");
     raster::ForceGenericCombiner(false);
   }
+}
+
+TEST_F(ParallelRasterTest, SmallQuadsCoverWhatTheirTrianglesCoverAndShadeAsOne) {
+  const std::vector<std::uint32_t> triangles = Render(kImmediate, [&] { SmallQuads(true, false); });
+  for (int workers : {kImmediate, 0, 3}) {
+    ExpectSame(Render(workers, [&] { SmallQuads(false, false); }), triangles,
+               "coverage of quads with " + std::to_string(workers) + " workers");
+  }
+  const std::vector<std::uint32_t> quads = Render(kImmediate, [&] { SmallQuads(false, true); });
+  for (int workers : {0, 3}) {
+    ExpectSame(Render(workers, [&] { SmallQuads(false, true); }), quads,
+               "textured quads with " + std::to_string(workers) + " workers");
+  }
+  raster::ForceLoops(raster::LoopSet::Avx2);
+  ExpectSame(Render(0, [&] { SmallQuads(false, true); }), quads, "textured quads with the AVX2 loops");
+  raster::ForceLoops(raster::LoopSet::Processor);
+  raster::ForceGenericCombiner(true);
+  ExpectSame(Render(0, [&] { SmallQuads(false, true); }), quads, "textured quads with the generic combiner");
 }
 
 TEST_F(ParallelRasterTest, EdgeCasesAreTheSame) {
