@@ -322,18 +322,27 @@ class Reader {
     return Step::Reject;
   }
 
+  unsigned Byte(std::size_t i) const { return static_cast<unsigned char>(m_Begin[i]); }
+
   // An editor's "Unicode" is UTF-16, whose declaration the reader cannot see: a zero byte
   // stands beside every character.
   bool IsUtf16() const {
-    const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(m_Begin[i]); };
     if (m_End - m_Begin < 2) return false;
-    return (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF) || byte(0) == 0 ||
-           byte(1) == 0;
+    return (Byte(0) == 0xFF && Byte(1) == 0xFE) || (Byte(0) == 0xFE && Byte(1) == 0xFF) ||
+           (Byte(0) == 0) != (Byte(1) == 0);
   }
+
+  // No UTF-8 text begins with two zero bytes; a file whose writing was cut off (a machine that
+  // lost power) can keep its length and hold nothing else.
+  bool StartsWithZeros() const { return m_End - m_Begin >= 2 && Byte(0) == 0 && Byte(1) == 0; }
 
   bool ReadDeclaration() {
     if (IsUtf16()) {
       m_Reason = "it is saved as UTF-16: save it as UTF-8";
+      return false;
+    }
+    if (StartsWithZeros()) {
+      m_Reason = "it begins with zero bytes, as a file whose writing was cut off does";
       return false;
     }
     m_Reason = "it does not begin with an XML declaration (<?xml version=\"1.0\"?>)";
