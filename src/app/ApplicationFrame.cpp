@@ -211,8 +211,6 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool bpp32, unsigned width,
     } else {
       // No window exists yet: without one the game would show nothing at all.
       const misc::Vector<int> source = renderer.GetSourceResolution();
-      GetLog().LogFormat(Warning, L"No display mode is available for full screen; the game opens in a window of %dx%d",
-                         source.X, source.Y);
       fullscreen = false;
       fellBackToWindow = true;
       width = static_cast<unsigned>(std::max(0, source.X));
@@ -224,7 +222,15 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool bpp32, unsigned width,
   // Success is the requested mode in effect, also when it already was (the options window
   // applies the mode it shows).
   bool succeeded = false;
-  if (fullscreen || FitWindowRequest(width, height)) {
+  const bool fits = fullscreen || FitWindowRequest(width, height);
+  // Named once the window is fitted to the work area, as the player sees it.
+  if (fellBackToWindow && fits) {
+    GetLog().LogFormat(Warning, L"No display mode is available for full screen; the game opens in a window of %ux%u",
+                       width, height);
+  } else if (fellBackToWindow) {
+    GetLog().LogString(Warning, L"No display mode is available for full screen");
+  }
+  if (fits) {
     GetLog().LogString(Trace, L"Changing screen mode...");
     if (CanChangeScreenMode(fullscreen, bpp32, width, height) &&
         m_SystemIntegration->CreateMainWindow(fullscreen, bpp32, width, height) &&

@@ -637,8 +637,27 @@ TEST_F(ApplicationTest, FullScreenWithoutAnyModeOpensAWindowOfTheGameSize) {
   EXPECT_FALSE(renderer.IsFullscreen());
   EXPECT_EQ(renderer.GetWidth(), 800);
   platform::video::SetHeadlessDisplayModes({});
-  const std::string log = testing::internal::GetCapturedStderr();
+  std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("the game opens in a window of 800x600"), std::string::npos) << log;
+
+  // On a portrait screen the window is made smaller than the game to fit, and the log names the
+  // size it got.
+  platform::video::SetHeadlessDisplayModes({{600, 800, 32, 60}});
+  GetWindowSystem().SetWorkArea(RECT{0, 0, 600, 800});
+  testing::internal::CaptureStderr();
+  app = std::make_unique<CTestApplication>();
+  integration = std::make_unique<CStandaloneApplication>(false, false);
+  app->SetSystemIntegration(integration.get());
+  ASSERT_TRUE(app->Init());
+  app->GetRenderer()->SetSourceResolution(1024, 768);
+  EXPECT_FALSE(app->ChangeScreenMode(true, true, 0, 0));
+  const std::string fitted = std::to_string(app->GetRenderer()->GetWidth()) + "x" +
+                             std::to_string(app->GetRenderer()->GetHeight());
+  EXPECT_LT(app->GetRenderer()->GetWidth(), 600);
+  platform::video::SetHeadlessDisplayModes({});
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("the game opens in a window of " + fitted), std::string::npos) << log;
+  EXPECT_EQ(log.find("1024x768"), std::string::npos) << log;
 }
 
 TEST_F(ApplicationTest, CursorIsClippedToTheGameAreaAndAppliedOverTheClientArea) {
