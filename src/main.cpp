@@ -39,6 +39,7 @@
 #include "platform/Path.h"
 #include "platform/ProgramFolders.h"
 #include "platform/Services.h"
+#include "platform/StandardStreams.h"
 #include "platform/Termination.h"
 #include "platform/Text.h"
 #include "qe/QuestEngineApi.h"
@@ -368,6 +369,7 @@ int CheckFolder(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::OpenMissingStandardStreams();
   std::setlocale(LC_CTYPE, "C.UTF-8");
   Options options;
   std::string error;

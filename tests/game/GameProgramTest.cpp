@@ -290,6 +290,35 @@ TEST_F(GameProgramTest, DebugLevelTwoRedirectsStandardErrorLineByLine) {
   EXPECT_NE(log.find("Shutdown complete"), std::string::npos) << log;
 }
 
+// Started with standard input, output and error closed, as some launchers start programs, the
+// game keeps them apart from what it opens: at debug level 2 standard error goes to the saves
+// folder without closing the single-instance lock with it, so a second start is still refused.
+TEST_F(GameProgramTest, StartedWithoutStandardStreamsItKeepsItsLock) {
+  if (!test::VirtualDisplay::Available()) GTEST_SKIP() << "no Xvfb";
+  Write("game.xml", R"(<?xml version="1.0" encoding="UTF-8"?><settings debug="2" company="Co" product="Closed"/>)");
+  test::VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  // A shell closes the three streams and then becomes the game.
+  test::ChildProcess first({"/bin/sh", "-c", "exec \"$0\" 0<&- 1>&- 2>&-", (m_Folder / "game" / "game").string()},
+                           {"XDG_RUNTIME_DIR=" + (m_Folder / "runtime").string(),
+                            "XDG_DATA_HOME=" + (m_Folder / "data").string(), "TARN_LOG_STDERR=0",
+                            "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin", "DISPLAY=" + display.Name(),
+                            "ASAN_OPTIONS=detect_leaks=0"});
+  const fs::path redirected = m_Folder / "data" / "Co" / "Closed" / "saves" / "qv4_stderr.txt";
+  bool started = false;
+  for (auto end = std::chrono::steady_clock::now() + kLimit; !started && std::chrono::steady_clock::now() < end;) {
+    std::stringstream text;
+    text << std::ifstream(redirected).rdbuf();
+    started = text.str().find("Screen mode changed.") != std::string::npos;
+    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(started) << "the game did not start in its window";
+  EXPECT_EQ(Run({"--headless", "--frames", "3"}), 1) << Log();
+  EXPECT_NE(Log().find("Closed is already running"), std::string::npos) << Log();
+  first.Signal(SIGTERM);
+  EXPECT_FALSE(first.Wait(kLimit).timedOut);
+}
+
 TEST_F(GameProgramTest, ASignalEndsTheGameCleanly) {
   for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
     auto game = Start({"--headless"});
