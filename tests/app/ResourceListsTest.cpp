@@ -9,12 +9,14 @@
 #include <atomic>
 #include <thread>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 #include "core/Settings.h"
 #include "core/TimeManager.h"
@@ -563,9 +565,10 @@ TEST_F(ResourceListsTest, FontToolReplacesBothFilesOrNeither) {
 }
 
 // Ranges and single codes beyond Latin-1; combining marks, which a bitmap font cannot set over a
-// letter, left out; the space keeps its width when the ranges leave it out; a sheet too large for
-// the game is not made. Every texel of the sheet is white, the transparent ones too, so that a
-// filtered sample at a glyph's edge never mixes in black.
+// letter, left out; the space keeps its width when the ranges leave it out; a character that ranges
+// name twice gets one cell and its kerning pairs once; a sheet too large for the game is not made.
+// Every texel of the sheet is white, the transparent ones too, so that a filtered sample at a
+// glyph's edge never mixes in black.
 TEST_F(ResourceListsTest, FontToolTakesRangesAndCodesAndKeepsTransparentTexelsWhite) {
   const fs::path tool = FontMaker();
   const char* ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -577,7 +580,18 @@ TEST_F(ResourceListsTest, FontToolTakesRangesAndCodesAndKeepsTransparentTexelsWh
   const std::string huge = tool.string() + " " + ttf + " 256 fonts/huge.png fonts/huge.xml 20-7E A0-FF 370-3FF 400-4FF";
   EXPECT_NE(std::system((huge + " 2>/dev/null").c_str()), 0) << "a 16384 x 8192 sheet";
   EXPECT_FALSE(fs::exists("fonts/huge.png"));
-  ASSERT_EQ(std::system((make + "21-7E 370-3FF 400-489 2026").c_str()), 0);
+  ASSERT_EQ(std::system((make + "21-7E 370-3FF 400-489 2026 41-5A 2026").c_str()), 0);
+  std::ifstream in("fonts/wide.xml");
+  const std::string properties((std::istreambuf_iterator<char>(in)), {});
+  std::size_t cells = 0;
+  for (std::size_t at = 0; (at = properties.find("Code=\"A\"", at)) != std::string::npos; ++at) ++cells;
+  EXPECT_EQ(cells, 1u) << "A is in two ranges";
+  const std::size_t pairs = properties.find("KernPairs=\"");
+  ASSERT_NE(pairs, std::string::npos);
+  std::istringstream kerning(properties.substr(pairs + 11, properties.find('"', pairs + 11) - pairs - 11));
+  std::vector<std::string> all{std::istream_iterator<std::string>(kerning), {}};
+  std::sort(all.begin(), all.end());
+  EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end()) << "a kerning pair written twice";
   const std::string log = Load("<image id='wide_sheet' file='fonts\\wide.png'/>"
                                "<font id='wide' file='fonts\\wide.xml' image='wide_sheet'/>");
   const graphics::CFont* font = Manager().GetFont(L"wide");

@@ -79,6 +79,15 @@ bool ParseRanges(int argc, char** argv, std::vector<unsigned long>& codes) {
     }
     for (unsigned long c = first; c <= last; ++c) codes.push_back(c);
   }
+  // Ranges that overlap name a character more than once; its cell and kerning pairs go in once.
+  std::vector<bool> taken(0x10000, false);
+  codes.erase(std::remove_if(codes.begin(), codes.end(),
+                             [&](unsigned long c) {
+                               const bool again = taken[c];
+                               taken[c] = true;
+                               return again;
+                             }),
+              codes.end());
   return true;
 }
 
