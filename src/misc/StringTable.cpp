@@ -79,6 +79,27 @@ bool ReadFile(const std::wstring& path, std::string& bytes) {
   return !in.bad();
 }
 
+// An entry holds one plain text under an id. Text the table cannot take is said: an entry
+// without an id, and what follows the first markup or comment in an entry (an entry that
+// begins with one is left out whole).
+void ReportLostText(const std::wstring& path, const TiXmlElement& entry, const TiXmlText* text) {
+  const char* id = entry.Attribute("id");
+  const TiXmlNode* cut = text ? text->NextSibling() : entry.FirstChild();
+  if (!id) {
+    if (entry.FirstChild())
+      GetLog().LogFormat(core::Warning, L"%s: line %i: <string> has no id: it is left out", platform::ToLogPath(path),
+                         entry.Row());
+  } else if (text && cut) {
+    GetLog().LogFormat(core::Warning,
+                       L"%s: line %i: <string id=\"%S\"> holds markup or a comment: only the text before it is used",
+                       platform::ToLogPath(path), cut->Row(), id);
+  } else if (cut) {
+    GetLog().LogFormat(core::Warning,
+                       L"%s: line %i: <string id=\"%S\"> begins with markup or a comment, not its text: it is left out",
+                       platform::ToLogPath(path), entry.Row(), id);
+  }
+}
+
 }  // namespace
 
 CStringTable::CStringTable(const platform::IClock& clock)
@@ -133,6 +154,7 @@ bool CStringTable::Load(const std::wstring& path) {
     const char* id = entry->Attribute("id");
     const TiXmlNode* first = entry->FirstChild();
     const TiXmlText* text = first ? first->ToText() : nullptr;
+    ReportLostText(path, *entry, text);
     if (!id || !text) continue;
     const int number = ParseInt(id);
     const auto [row, added] = rows.emplace(number, entry->Row());

@@ -57,6 +57,30 @@ TEST_F(StringTableTest, LoadsEntriesExactlyAsWritten) {
   EXPECT_EQ(table.GetString(999999999), L"big");
 }
 
+// Text written in the file that the table does not take is named in the log with its line.
+TEST_F(StringTableTest, TextTheTableCannotTakeIsLogged) {
+  WriteStrings(
+      "<string id=\"1\">Hello <b>bold</b> world</string>\r\n"
+      "<string id=\"2\"><!-- a note -->Text</string>\r\n"
+      "<string>no id</string>\r\n"
+      "<string id=\"3\">plain</string><string id=\"4\"></string>\r\n");
+  CStringTable table;
+  test::CollectedLog collected;
+  ASSERT_TRUE(table.Load(L"properties\\strings.xml"));
+  EXPECT_EQ(table.GetString(1), L"Hello ");
+  EXPECT_EQ(table.GetString(3), L"plain");
+  const std::string& log = collected.Text();
+  for (const char* line :
+       {"[misc 20] properties/strings.xml: line 3: <string id=\"1\"> holds markup or a comment: only the text before "
+        "it is used",
+        "[misc 20] properties/strings.xml: line 4: <string id=\"2\"> begins with markup or a comment, not its text: "
+        "it is left out",
+        "[misc 20] properties/strings.xml: line 5: <string> has no id: it is left out"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("id=\"3\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("id=\"4\""), std::string::npos) << "an empty entry is no mistake\n" << log;
+}
+
 // A strings file needs no declaration: its text is UTF-8 either way, and a character
 // reference gives its character.
 TEST_F(StringTableTest, CharacterReferencesGiveTheirCharacterWithOrWithoutADeclaration) {
