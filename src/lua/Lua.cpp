@@ -48,6 +48,42 @@ int SetLocaleButNumbers(lua_State* state) {
   return 1;
 }
 
+// A standard file function whose first argument, a path, is taken as the engine takes the game's
+// paths: with backslashes, and in another case than the names on disk, as content written on
+// Windows has them. Other arguments, and a first one that is no string, go as they are.
+int WithGamePath(lua_State* state) {
+  if (lua_type(state, 1) == LUA_TSTRING) {
+    std::size_t length = 0;
+    const char* path = lua_tolstring(state, 1, &length);
+    const std::string resolved = platform::ToOsPath(std::string_view(path, length));
+    lua_pushlstring(state, resolved.data(), resolved.size());
+    lua_replace(state, 1);
+  }
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+  return lua_gettop(state);
+}
+
+// Wraps the function `name` of the table on top of the stack (or of the globals, with no table).
+void WrapWithGamePath(lua_State* state, const char* name, bool global) {
+  if (global) {
+    lua_getglobal(state, name);
+  } else {
+    lua_getfield(state, -1, name);
+  }
+  if (!lua_isfunction(state, -1)) {
+    lua_pop(state, 1);
+    return;
+  }
+  lua_pushcclosure(state, &WithGamePath, 1);
+  if (global) {
+    lua_setglobal(state, name);
+  } else {
+    lua_setfield(state, -2, name);
+  }
+}
+
 }  // namespace
 
 CLua::CLua(const std::wstring& id, bool watchFiles)
@@ -72,6 +108,14 @@ void CLua::Open() {
     lua_getfield(m_State, -1, "setlocale");
     lua_pushcclosure(m_State, &SetLocaleButNumbers, 1);
     lua_setfield(m_State, -2, "setlocale");
+  }
+  lua_settop(m_State, 0);
+  WrapWithGamePath(m_State, "dofile", true);
+  WrapWithGamePath(m_State, "loadfile", true);
+  lua_getglobal(m_State, "io");
+  if (lua_istable(m_State, -1)) {
+    WrapWithGamePath(m_State, "open", false);
+    WrapWithGamePath(m_State, "lines", false);
   }
   lua_settop(m_State, 0);
 }

@@ -93,6 +93,34 @@ TEST_F(LuaTest, StateHasStandardLibrariesAndFileSystem) {
   EXPECT_TRUE(errors.empty());
 }
 
+// Content written on Windows names its files with backslashes and in any case: a script's own
+// dofile, loadfile, io.open and io.lines find them as the engine's loaders do.
+TEST_F(LuaTest, StandardFileFunctionsTakeTheGamesPaths) {
+  fs::create_directories(dir / "Scripts");
+  std::ofstream(dir / "Scripts" / "Helper.lua") << "helped = (helped or 0) + 1\nreturn 'line one'\n";
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  CLua lua(L"", false);
+  EXPECT_TRUE(lua.Run(R"(
+    dofile("scripts\\helper.lua")
+    assert(loadfile("SCRIPTS/HELPER.LUA"))()
+    assert(helped == 2)
+    local file = assert(io.open("scripts\\Helper.lua"))
+    assert(file:read("*l") == "helped = (helped or 0) + 1")
+    file:close()
+    local count = 0
+    for _ in io.lines("scripts/helper.lua") do count = count + 1 end
+    assert(count == 2)
+    local new = assert(io.open("scripts\\made.txt", "w"))
+    new:write("made")
+    new:close()
+    assert(select(2, io.open("no such file")):find("no such file", 1, true))
+  )"));
+  fs::current_path(old);
+  EXPECT_TRUE(fs::exists(dir / "Scripts" / "made.txt"));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // A script may localise dates, but not numbers: the files the engine writes keep "." whatever
 // the player's locale is.
 TEST_F(LuaTest, ScriptsCannotChangeHowNumbersAreWritten) {
