@@ -343,9 +343,10 @@ const SpanLoops kSse2Loops = {
     nullptr, nullptr};
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The AVX2 loops with the clamped rows and the scaled rectangles of AVX-512.
+// The AVX2 loops with the clamped rows, the scaled rectangles and the copied rows of AVX-512.
 SpanLoops Avx512Loops() {
   SpanLoops loops = kAvx2Loops;
+  std::copy(&kAvx512CopyRows[0][0], &kAvx512CopyRows[0][0] + 6, &loops.copyRows[0][0]);
   std::copy(&kAvx512ClampedRows[0][0], &kAvx512ClampedRows[0][0] + 6, &loops.clampedRows[0][0]);
   std::copy(&kAvx512ScaleRect[0][0], &kAvx512ScaleRect[0][0] + 6, &loops.scaleRect[0][0]);
   return loops;

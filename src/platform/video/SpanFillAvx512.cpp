@@ -1,6 +1,7 @@
 // The AVX-512 loops: the same numbers as the AVX2 ones, sixteen pixels at a time, for
 // the bilinear rows of turned quads, whose rows are short (a row of up to sixteen pixels
-// takes one pass, its end masked without a branch), and for scaled upright rectangles.
+// takes one pass, its end masked without a branch), for scaled upright rectangles and for
+// rows of texels copied 1:1.
 // Like SpanFillAvx2.cpp, this file alone is compiled for its instruction set and calls no
 // inline function of another file.
 //
@@ -302,6 +303,42 @@ void ScaleRectAvx512(const ScaledRect& r) {
   }
 }
 
+// CopyRowsAvx2 sixteen pixels at a time, with the same numbers: a row's last pixels are
+// masked off, neither read nor written. Texels without alpha leave their pixels as they
+// are, so they are not written either; where every other texel of sixteen is opaque and
+// the colour is too, blending gives the modulated texels themselves, which are stored as
+// they are.
+template <ColorMode C, BlendMode B>
+void CopyRowsAvx512(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t* from, std::ptrdiff_t fromStride,
+                    int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  const Planar colour = Split(_mm512_set1_epi32(static_cast<int>(flat)));
+  const __m512i fill = _mm512_set1_epi32(static_cast<int>(orMask));
+  const __m512i alphas = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const bool opaqueColour = C == ColorMode::White || (flat >> 24) == 0xFF;
+  const int whole = count & ~15;
+  const __mmask16 tail = static_cast<__mmask16>((1u << (count - whole)) - 1);
+  for (int row = 0; row < rows; ++row, d += dStride, from += fromStride) {
+    for (int i = 0; i < count; i += 16) {
+      const __mmask16 mask = i < whole ? __mmask16(0xFFFF) : tail;
+      const __m512i texels = _mm512_or_si512(_mm512_maskz_loadu_epi32(mask, from + i), fill);
+      Planar p = Split(texels);
+      if (C == ColorMode::Flat) p = Modulate(p, colour);
+      if (B == BlendMode::Replace) {
+        _mm512_mask_storeu_epi32(d + i, mask, Join(p));
+        continue;
+      }
+      const __mmask16 drawn = _mm512_mask_test_epi32_mask(mask, texels, alphas);
+      if (drawn == 0) continue;
+      if (B == BlendMode::Normal && opaqueColour &&
+          _mm512_mask_cmpeq_epi32_mask(drawn, _mm512_and_si512(texels, alphas), alphas) == drawn) {
+        _mm512_mask_storeu_epi32(d + i, drawn, Join(p));
+        continue;
+      }
+      _mm512_mask_storeu_epi32(d + i, drawn, BlendPlanar<B>(_mm512_maskz_loadu_epi32(drawn, d + i), p));
+    }
+  }
+}
+
 #endif
 
 }  // namespace
@@ -313,6 +350,9 @@ constexpr BlendMode R = BlendMode::Replace, N = BlendMode::Normal, A = BlendMode
 extern const RowsFunction kAvx512ClampedRows[2][3] = {
     {BilinearClampRowsAvx512<W, R>, BilinearClampRowsAvx512<W, N>, BilinearClampRowsAvx512<W, A>},
     {BilinearClampRowsAvx512<F, R>, BilinearClampRowsAvx512<F, N>, BilinearClampRowsAvx512<F, A>}};
+extern const SpanLoops::CopyRowsFunction kAvx512CopyRows[2][3] = {
+    {CopyRowsAvx512<W, R>, CopyRowsAvx512<W, N>, CopyRowsAvx512<W, A>},
+    {CopyRowsAvx512<F, R>, CopyRowsAvx512<F, N>, CopyRowsAvx512<F, A>}};
 extern const SpanLoops::RectFunction kAvx512ScaleRect[2][3] = {
     {ScaleRectAvx512<W, R>, ScaleRectAvx512<W, N>, ScaleRectAvx512<W, A>},
     {ScaleRectAvx512<F, R>, ScaleRectAvx512<F, N>, ScaleRectAvx512<F, A>}};

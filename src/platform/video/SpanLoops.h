@@ -53,6 +53,8 @@ extern const SpanLoops kAvx2Loops;
 extern const RowsFunction kAvx512ClampedRows[2][3];
 // ScaleRect sixteen pixels at a time, in place of the AVX2 one on such a processor.
 extern const SpanLoops::RectFunction kAvx512ScaleRect[2][3];
+// The copied rows of CopyRows sixteen pixels at a time, likewise.
+extern const SpanLoops::CopyRowsFunction kAvx512CopyRows[2][3];
 
 // The table in use.
 const SpanLoops& Loops();

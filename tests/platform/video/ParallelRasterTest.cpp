@@ -25,6 +25,20 @@ std::vector<std::uint32_t> Texels(DWORD w, DWORD h, std::uint32_t seed) {
   return texels;
 }
 
+// Texels in runs of one kind: clear, opaque, of one alpha or of any, so that the loops'
+// groups of pixels meet each mix of them.
+std::vector<std::uint32_t> Runs(DWORD w, DWORD h, std::uint32_t seed) {
+  std::vector<std::uint32_t> texels = Texels(w, h, seed);
+  std::uint32_t state = seed, kind = 0;
+  for (std::size_t i = 0; i < texels.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    if ((state >> 28) < 3) kind = (state >> 8) % 4;
+    const std::uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 0xFF : kind == 2 ? ((state >> 16) & 1) * 0xFF : texels[i] >> 24;
+    texels[i] = alpha << 24 | (texels[i] & 0xFFFFFF);
+  }
+  return texels;
+}
+
 // A quad turned by `angle` about (cx, cy), its corners in the given colours.
 std::vector<StdVertex> TurnedQuad(float cx, float cy, float half, float angle, const std::uint32_t (&colours)[4],
                                   float repeat = 1) {
@@ -130,7 +144,8 @@ class ParallelRasterTest : public VideoFixture {
   }
 
   // Scenes that take the fast loops: the recorded frame, enlarged and wrapped, sprites
-  // with every fast blend, and textures too thin for some loops.
+  // with every fast blend, random upright sprites of every kind, and textures too thin for
+  // some loops.
   Scenes FastPaths() {
     return {
         {"frame", [&] { RecordedFrame(1024, 768, D3DTADDRESS_CLAMP); }},
@@ -145,6 +160,47 @@ class ParallelRasterTest : public VideoFixture {
              device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
              Sprites(texture);
            }
+         }},
+        {"random upright sprites",
+         [&] {
+           MakeTarget(300, 260, 0xC0406080);
+           device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+           const std::pair<DWORD, DWORD> sizes[] = {{64, 64}, {9, 16}, {37, 23}};
+           std::vector<IDirectDrawSurface7*> sheets;
+           for (const auto& [w, h] : sizes) {
+             sheets.push_back(MakeTexture(PixelFormat::A8R8G8B8, w, h, Runs(w, h, w * 7 + h)));
+             textures_.push_back(sheets.back());
+           }
+           IDirectDrawSurface7* opaque = Texture(PixelFormat::X8R8G8B8, 40, 40, 53);
+           const std::uint32_t colours[] = {0xFFFFFFFF, 0xA0FFFFFF, 0xFFFFE0A0, 0x60C08040};
+           std::uint32_t state = 3;
+           auto next = [&state](std::uint32_t range) {
+             state = state * 1664525u + 1013904223u;
+             return (state >> 8) % range;
+           };
+           for (int i = 0; i < 600; ++i) {
+             const int sheet = static_cast<int>(next(4));
+             const float w = sheet == 3 ? 40.0f : static_cast<float>(sizes[sheet].first);
+             const float h = sheet == 3 ? 40.0f : static_cast<float>(sizes[sheet].second);
+             device_->SetTexture(0, sheet == 3 ? opaque : sheets[static_cast<std::size_t>(sheet)]);
+             const std::uint32_t blend = next(4);
+             device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blend != 3);
+             device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, blend == 2 ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+             float x = static_cast<float>(next(360)) - 50, y = static_cast<float>(next(320)) - 50;
+             if (next(2) == 0) {
+               x += static_cast<float>(next(64)) / 64;
+               y += static_cast<float>(next(64)) / 64;
+             }
+             // Own size, a part of the sheet at its own size, or scaled by up to four.
+             const std::uint32_t size = next(3);
+             const float scale = size == 2 ? 0.3f + static_cast<float>(next(100)) / 27 : 1;
+             const float part = size == 1 ? 0.5f : 1;
+             const std::uint32_t colour = colours[next(4)];
+             Draw(Quad(x, y, w * scale * part, h * scale * part, colour, size == 1 ? 0.25f : 0, 0,
+                       size == 1 ? 0.75f : 1, part));
+           }
+           device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+           device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
          }},
         {"thin textures past their edges",
          [&] {
