@@ -20,7 +20,9 @@ struct Span {
   Sampler tex;
   std::int64_t s = 0, t = 0, ds = 0, dt = 0;
   std::uint32_t flat = 0xFFFFFFFF;
-  std::int32_t c[4] = {}, dc[4] = {};  // a, r, g, b in 16.16
+  // a, r, g, b in 16.16, set by the maker: a span is made for every primitive, and one
+  // cleared whole is cleared with a string instruction slow to start.
+  std::int32_t c[4], dc[4];
   DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO;
 };
 

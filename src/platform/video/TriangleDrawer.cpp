@@ -25,7 +25,8 @@ bool TriangleDrawer::Draw(const Rasterizer::Vertex& a, const Rasterizer::Vertex&
   if (!Finite(a, stages) || !Finite(b, stages) || !Finite(c, stages)) return false;
   const Triangle tri = TriangleOf(v);
   if (tri.det == 0 || !std::isfinite(tri.det) || Culled(tri.det)) return true;
-  Shade(tri, v, Cover{});
+  Cover triangle;
+  Shade(tri, v, triangle);
   return true;
 }
 
@@ -159,6 +160,7 @@ void TriangleDrawer::DrawStandard(const Triangle& tri, const Rasterizer::Vertex*
   TexMode texMode = TexMode::None;
   TextureSetup tex;
   Span span;
+  for (int k = 0; k < 4; ++k) span.c[k] = span.dc[k] = 0;
   bool opaque = opaqueDiffuse_;
   if (p_.useTexture) {
     tex = SetUpTexture(p_, p_.stage[0], tri, v, 0);
