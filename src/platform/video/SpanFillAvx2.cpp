@@ -17,9 +17,11 @@ namespace {
 // v kept within [lo, hi].
 inline std::int64_t Clamped(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// (x + 128) / 255 rounded as the SSE2 loops round it, ((x + 128) + ((x + 128) >> 8)) >> 8,
+// for x up to 255 * 255 (every product of two channels, and every blend of two such):
+// there it equals ((x + 128) * 257) >> 16, one multiply in place of two shifts and an add.
 inline __m256i Divide255x16(__m256i x) {
-  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 inline __m256i Alphas16(__m256i x) {

@@ -31,9 +31,11 @@ inline Planar Split(__m512i pixels) {
 
 inline __m512i Join(const Planar& p) { return _mm512_or_si512(p.rb, _mm512_slli_epi16(p.ag, 8)); }
 
+// (x + 128) / 255 rounded as the SSE2 loops round it, ((x + 128) + ((x + 128) >> 8)) >> 8,
+// for x up to 255 * 255 (every product of two channels, and every blend of two such):
+// there it equals ((x + 128) * 257) >> 16, one multiply in place of two shifts and an add.
 inline __m512i Divide255x16(__m512i x) {
-  x = _mm512_add_epi16(x, _mm512_set1_epi16(128));
-  return _mm512_srli_epi16(_mm512_add_epi16(x, _mm512_srli_epi16(x, 8)), 8);
+  return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
 }
 
 // A 32-bit lane's low 16 bits in both of its halves.

@@ -86,24 +86,28 @@ std::uint32_t Div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8
 std::uint32_t Channel(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
 
 TEST_F(RasterTest, TexturedBlendingModulatesThenBlendsEveryPixel) {
-  // Rows of odd length (whole groups of four and a rest) with alphas from 0 to 255.
-  std::vector<std::uint32_t> texels(9 * 3);
-  for (std::size_t i = 0; i < texels.size(); ++i) {
-    texels[i] = static_cast<std::uint32_t>((i * 37) % 256) << 24 | static_cast<std::uint32_t>(i * 0x0B1D07u & 0xFFFFFF);
+  // Every alpha (one a row) with every channel value, in rows of odd length (whole groups
+  // of sixteen and a rest).
+  constexpr int kWidth = 259, kHeight = 256;
+  std::vector<std::uint32_t> texels(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const auto c = static_cast<std::uint32_t>(x & 0xFF);
+      texels[y * kWidth + x] = static_cast<std::uint32_t>(y) << 24 | c << 16 | (255 - c) << 8 | ((c * 7 + y) & 0xFF);
+    }
   }
-  texels[0] |= 0xFF000000;
-  texels[1] &= 0x00FFFFFF;
-  const std::uint32_t background = 0xFF405060;
+  const std::uint32_t background = 0xFF40C0FF;
   for (std::uint32_t colour : {0xFFFFFFFFu, 0xC080FF40u}) {
     for (DWORD destBlend : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}) {
-      MakeTarget(11, 4, background);
-      IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 9, 3, texels);
+      MakeTarget(kWidth + 2, kHeight + 1, background);
+      IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, kWidth, kHeight, texels);
       device_->SetTexture(0, texture);
       device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, destBlend);
-      ASSERT_EQ(Draw(Quad(1, 1, 9, 3, colour)), D3D_OK);
-      for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 9; ++x) {
-          const std::uint32_t t = texels[y * 9 + x];
+      ASSERT_EQ(Draw(Quad(1, 1, kWidth, kHeight, colour)), D3D_OK);
+      const std::vector<std::uint32_t> pixels = Pixels();
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const std::uint32_t t = texels[y * kWidth + x];
           std::uint32_t expected = 0xFF000000;
           const std::uint32_t a = Div255(Channel(t, 24) * Channel(colour, 24));
           for (int shift : {0, 8, 16}) {
@@ -113,7 +117,7 @@ TEST_F(RasterTest, TexturedBlendingModulatesThenBlendsEveryPixel) {
                                                                 : Div255(src * a + dst * (255 - a));
             expected |= out << shift;
           }
-          ASSERT_EQ(At(x + 1, y + 1), expected) << "colour " << std::hex << colour << " blend " << destBlend
+          ASSERT_EQ(pixels[(y + 1) * (kWidth + 2) + x + 1], expected) << "colour " << std::hex << colour << " blend " << destBlend
                                                  << " at " << x << "," << y;
         }
       }
