@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "lua/ErrorSink.h"
 
@@ -128,12 +129,28 @@ std::string DefinedAt(corvane::CHost& host, const char* name) {
   return where;
 }
 
+// Whether the message begins with the place Lua gives an error raised on a script line
+// ("scripts/main.lua:16: ...", "[string \"...\"]:1: ...").
+bool SaysItsPlace(std::string_view message) {
+  for (std::size_t colon = message.find(':'); colon != std::string_view::npos; colon = message.find(':', colon + 1)) {
+    std::size_t end = colon + 1;
+    while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
+    if (end > colon + 1 && end < message.size() && message[end] == ':') return true;
+  }
+  return false;
+}
+
 // An error that no Lua line says the place of (calling what is not a function, an error value
-// that is not a text) is told with the function that native code called.
+// that is not a text) is told with the function that native code called. A traceback of the
+// scripts that made the native call may follow: the naming goes before it.
 std::string NamingTheCall(corvane::CHost& host, const char* name, const std::string& text) {
-  if (text.find("stack traceback:") != std::string::npos) return text;
+  const std::size_t traceback = text.find("\nstack traceback:");
+  const std::size_t headEnd = traceback == std::string::npos ? text.size() : traceback;
+  const std::string_view head(text.data(), headEnd);
+  if (SaysItsPlace(head.substr(0, head.find('\n')))) return text;
   const std::string where = DefinedAt(host, name);
-  return text + " (calling " + name + (where.empty() ? "" : ", " + where) + ")";
+  return text.substr(0, headEnd) + " (calling " + name + (where.empty() ? "" : ", " + where) + ")" +
+         text.substr(headEnd);
 }
 
 }  // namespace

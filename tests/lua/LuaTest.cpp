@@ -386,6 +386,44 @@ TEST_F(CallTest, FailuresReportTheirTextAndLeaveTheStack) {
   EXPECT_EQ(lua_tointeger(lua->GetLuaState(), 1), 42);
 }
 
+// A hook that native code calls while scripts run (a hint generator started by a script) has a
+// traceback of those scripts after its error: an error without a place of its own still names it.
+TEST_F(CallTest, FailuresUnderScriptsNameTheHookBeforeTheTraceback) {
+  struct Row {
+    const char* name;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"notfunction", "attempt to call a number value (calling notfunction)\nstack traceback:"},
+      {"fail", "%s%n (calling fail, [string \"...\"]:6)\nstack traceback:"},
+      {"raising.f", "index raised (calling raising.f)\nstack traceback:"},
+  };
+  lua_State* L = lua->GetLuaState();
+  lua_pushlightuserdata(L, lua.get());
+  lua_pushcclosure(
+      L,
+      [](lua_State* state) -> int {
+        auto* host = static_cast<CLua*>(lua_touserdata(state, lua_upvalueindex(1)));
+        host->TryCallLuaFunction<int>(lua_tostring(state, 1), std::string("%s%n"));
+        return 0;
+      },
+      1);
+  lua_setglobal(L, "callhook");
+  ASSERT_TRUE(lua->Run("function placed() local none = nil; return none.x end"));
+  for (const Row& row : rows) {
+    errors.clear();
+    ASSERT_TRUE(lua->Run(std::string("callhook('") + row.name + "')"));
+    ASSERT_EQ(errors.size(), 1u) << row.name;
+    EXPECT_NE(errors[0].find(row.text), std::string::npos) << row.name << ": " << errors[0];
+  }
+  errors.clear();
+  ASSERT_TRUE(lua->Run("callhook('placed')"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("attempt to index local 'none' (a nil value)\nstack traceback:"), std::string::npos)
+      << errors[0];
+  EXPECT_EQ(errors[0].find("(calling"), std::string::npos) << errors[0];
+}
+
 TEST_F(CallTest, ResultsConvertOrGiveTheDefault) {
   EXPECT_FALSE(lua->CallLuaFunction<bool>("half"));
   EXPECT_TRUE(lua->CallLuaFunction<bool>("echo", 2));
