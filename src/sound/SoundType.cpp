@@ -52,7 +52,10 @@ bool CAudioManager::CSoundType::LoadData(const std::wstring& path, int maxConcur
     AfterLoad();
     return true;
   }
-  if (::access(platform::ToOsPath(path).c_str(), F_OK) != 0) return false;
+  if (::access(platform::ToOsPath(path).c_str(), F_OK) != 0) {
+    if (m_Failure) *m_Failure = L"the file cannot be opened";
+    return false;
+  }
   if (loadOnDemand) {
     m_Path = path;
     return true;

@@ -380,7 +380,9 @@ TEST_F(ResourceListsTest, SoundEntries) {
   EXPECT_EQ(audio->GetBalance(L"click"), 0.5f);
   const std::string missing = Load("<sound id='gone' file='sounds\\none.wav' group_template='sfx'/>");
   EXPECT_FALSE(audio->IsSound(L"gone"));
-  EXPECT_NE(missing.find("[core 30] Cannot load sound 'gone' (file \"sounds/none.wav\")"), std::string::npos) << missing;
+  EXPECT_NE(missing.find("[core 30] Cannot load sound 'gone' (file \"sounds/none.wav\"): the file cannot be opened"),
+            std::string::npos)
+      << missing;
 }
 
 TEST_F(ResourceListsTest, HandWrittenFontProperties) {
