@@ -11,6 +11,9 @@
 #include "gui/SMTPClient.h"
 #include "gui/SocketHTTPClient.h"
 #include "gui/WinHTTPClient.h"
+#include "lua/ErrorSink.h"
+#include "misc/StringTable.h"
+#include "platform/Text.h"
 
 namespace tarn::bindings::gui_api {
 namespace {
@@ -57,6 +60,13 @@ GenericClass* ImageWidgetClass() {
 
 std::wstring GetLabelText(const CLabelWidget& label) { return label.GetText(); }
 
+// A "$" reference to a string the table lacks names the script line that set the text.
+void SetLabelText(CLabelWidget& label, const std::wstring& text) {
+  const misc::CStringTable::CReferenceScope where(
+      platform::Utf8ToWide(lua::ScriptPosition(corvane::GetCallingThread())));
+  label.SetText(text);
+}
+
 const corvane::Doc kLabelWidgetDocs[] = {
     {"", "a text in a bitmap font inside the widget's rectangle; it takes no input"},
     {"()", "(): no font, no text; (font, text, id, layer, broadcast mask)"},
@@ -75,7 +85,7 @@ GenericClass* LabelWidgetClass() {
   cls->Inherits<gui::CWidget>();
   cls->Constructor<>().Constructor<const graphics::CFont*, const std::wstring&, Id, std::uint32_t, int>();
   cls->Method("ResizeToFitText", &CLabelWidget::ResizeToFitText);
-  cls->Method("SetText", &CLabelWidget::SetText).Method("GetText", &GetLabelText);
+  cls->Method("SetText", &SetLabelText).Method("GetText", &GetLabelText);
   cls->Method("SetJustifications", &CLabelWidget::SetJustifications);
   cls->Method("SetFontScale", &CLabelWidget::SetFontScale).Method("SetWordBreak", &CLabelWidget::SetWordBreak);
   return cls;

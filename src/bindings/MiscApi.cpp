@@ -16,6 +16,7 @@
 #include "corvane/Containers.h"
 #include "graphics/Color.h"
 #include "log/Format.h"
+#include "lua/ErrorSink.h"
 #include "misc/FileUtils.h"
 #include "misc/FileWatcher.h"
 #include "misc/Geometry.h"
@@ -279,6 +280,14 @@ const corvane::Doc kStringTableDocs[] = {
     {"FormatByStringsID", "the text with every \"$id\" replaced by its entry (\"$$\" stands for \"$\")"},
 };
 
+// A text that a script resolves names the script line in the log when it refers to a string the
+// table lacks (a hint of the quest file shown by a level script, say).
+std::wstring FormatByStringsIDForScript(const misc::CStringTable& table, const std::wstring& text) {
+  const misc::CStringTable::CReferenceScope where(
+      platform::Utf8ToWide(lua::ScriptPosition(corvane::GetCallingThread())));
+  return table.FormatByStringsID(text);
+}
+
 GenericClass* StringTableClass() {
   using misc::CStringTable;
   auto* cls = new CustomClass<CStringTable>("CStringTable");
@@ -286,7 +295,7 @@ GenericClass* StringTableClass() {
   cls->Constructor<>();
   cls->Method("SetFileName", &CStringTable::SetFileName).Method("CheckChanges", &CStringTable::CheckChanges);
   cls->Method("GetString", &CStringTable::GetString);
-  cls->Method("FormatByStringsID", &CStringTable::FormatByStringsID);
+  cls->Method("FormatByStringsID", &FormatByStringsIDForScript);
   return cls;
 }
 

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "Fixture.h"
+#include "misc/StringTable.h"
+#include "support/LogCapture.h"
 
 namespace tarn::bindings::test {
 namespace {
@@ -297,6 +299,20 @@ TEST_F(ScriptTest, TheChangedFilesListHasNoScriptClass) {
   EXPECT_FALSE(Run("changed = tarn.misc.CFileWatcher(false, 100).GetChangedFiles()"));
   EXPECT_NE(LastError().find("can't find GenericClass"), std::string::npos) << LastError();
   EXPECT_EQ(Eval("changed"), "nil");
+}
+
+TEST_F(MiscFilesTest, AReferenceToNoStringNamesTheScriptLineThatResolvesIt) {
+  std::ofstream(folder / "strings.xml") << "<?xml version=\"1.0\"?>\n<strings><string id=\"1\">One</string></strings>";
+  const std::string log = graphics::test::CaptureLog([&] {
+    EXPECT_TRUE(Run("local table = tarn.misc.g_StringTable.Instance()\n"
+                    "table.SetFileName('" + (folder / "strings.xml").string() + "')\n"
+                    "assert(tostring(table.FormatByStringsID('$1 $9997')) == 'One ')\n"
+                    "tarn.gui.CLabelWidget().SetText('$9998')\n"))
+        << LastError();
+  });
+  EXPECT_NE(log.find("]:3: \"$9997\" names no string of"), std::string::npos) << log;
+  EXPECT_NE(log.find("]:4: \"$9998\" names no string of"), std::string::npos) << log;
+  misc::CStringTable::Instance().SetFileName(std::wstring());
 }
 
 TEST_F(ScriptTest, StringTableSingletonAndLocalStrings) {
