@@ -169,7 +169,8 @@ TEST_F(MiniGameTest, ScriptTable) {
 // says so with its line, as a lookup of a scene does, and is no script error.
 TEST_F(MiniGameTest, ScriptNamingNoHostIsTold) {
   const std::string log = tarn::graphics::test::CaptureLog([&] {
-    ASSERT_TRUE(host->Run("w = tminigames.CMiniGameWidget('w')\nw.SetOnLoadScriptName('OnLoad', 'qe_levle')", "=board"));
+    ASSERT_TRUE(
+        host->Run("w = tminigames.CMiniGameWidget('w')\nw.SetOnLoadScriptName('OnLoad', 'qe_levle')", "=board"));
     ASSERT_TRUE(host->Run("w.SetOnLoadScriptName('OnLoad', 'qe_level')"));
   });
   EXPECT_NE(log.find("board:2: SetOnLoadScriptName: there is no script host \"qe_levle\""), std::string::npos) << log;

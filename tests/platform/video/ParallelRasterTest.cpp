@@ -33,7 +33,8 @@ std::vector<std::uint32_t> Runs(DWORD w, DWORD h, std::uint32_t seed) {
   for (std::size_t i = 0; i < texels.size(); ++i) {
     state = state * 1664525u + 1013904223u;
     if ((state >> 28) < 3) kind = (state >> 8) % 4;
-    const std::uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 0xFF : kind == 2 ? ((state >> 16) & 1) * 0xFF : texels[i] >> 24;
+    const std::uint32_t alpha =
+        kind == 0 ? 0 : kind == 1 ? 0xFF : kind == 2 ? ((state >> 16) & 1) * 0xFF : texels[i] >> 24;
     texels[i] = alpha << 24 | (texels[i] & 0xFFFFFF);
   }
   return texels;

@@ -117,8 +117,8 @@ TEST_F(RasterTest, TexturedBlendingModulatesThenBlendsEveryPixel) {
                                                                 : Div255(src * a + dst * (255 - a));
             expected |= out << shift;
           }
-          ASSERT_EQ(pixels[(y + 1) * (kWidth + 2) + x + 1], expected) << "colour " << std::hex << colour << " blend " << destBlend
-                                                 << " at " << x << "," << y;
+          ASSERT_EQ(pixels[(y + 1) * (kWidth + 2) + x + 1], expected)
+              << "colour " << std::hex << colour << " blend " << destBlend << " at " << x << "," << y;
         }
       }
       device_->SetTexture(0, nullptr);
