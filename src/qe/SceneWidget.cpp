@@ -247,6 +247,9 @@ void CSceneWidget::ProcessClick(const IntVector& point) {
       GetAbsPos(false) + FloatVector(static_cast<float>(point.X), static_cast<float>(point.Y));
   if (CBaseSceneObject* hit = HitTest(point)) {
     RunMouseCickScript(hit, clickPos);
+    // The click may have taken, hidden or disabled what the pointer rests on: it is worked out
+    // again, so that a thing found no longer keeps its hint, its scripts or its pointer.
+    InvalidatePointer();
     return;
   }
   if (IsClickThread()) return;

@@ -227,6 +227,24 @@ TEST_F(SampleLevelsTest, ThePointerFollowsTheSceneUnderIt) {
   EXPECT_EQ(pointed, "0") << "the pointer over the garden's sky";
 }
 
+// A thing found under a still pointer is no longer what the pointer points at: its name goes
+// from beside the pointer without a move of the mouse.
+TEST_F(SampleLevelsTest, AThingFoundUnderAStillPointerLetsItGo) {
+  CSampleRun run(m_Home);
+  std::string before, after, hint;
+  run.Play(std::string(kToStudy) + "320 move 318 236\n321 down 318 236\n322 up 318 236\n340 quit\n",
+           [&](long frame) {
+             if (frame == 321) before = Level("tostring(Level.pointed)");
+             if (frame == 330) {
+               after = Level("tostring(Level.pointed)");
+               hint = Level("qe.g_Cursor.Instance().GetHintText()");
+             }
+           });
+  EXPECT_EQ(before, "apple");
+  EXPECT_EQ(after, "nil") << "the apple found still pointed at";
+  EXPECT_EQ(hint, "") << "the name of the apple found still beside the pointer";
+}
+
 // Three quick misses hold the painting's clicks back for a moment, but not a way out: the
 // window still leads to the garden, and its words replace those of the study.
 TEST_F(SampleLevelsTest, MissesHoldThePaintingButNotTheWaysOut) {
