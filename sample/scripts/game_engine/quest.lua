@@ -256,7 +256,7 @@ function Level.Restore()
   local root = file.GetChild("Progress", false)
   if tostring(root.GetValue("level")) ~= Level.id then return end
   -- A scene the level no longer has (the quest file was edited since), or a close-up, leaves the
-  -- player in the level's first scene.
+  -- player in the level's main scene.
   local scene = Level.level.GetSceneById(tostring(root.GetValue("scene")))
   if scene ~= nil and not IsCloseup(scene) then Level.main = tostring(scene.GetId()) end
   -- Only a whole number of points that a profile can hold: a damaged or edited save gives none.
