@@ -60,8 +60,10 @@ GenericClass* ImageWidgetClass() {
 
 std::wstring GetLabelText(const CLabelWidget& label) { return label.GetText(); }
 
-// A "$" reference to a string the table lacks names the script line that set the text.
+// A "$" reference to a string the table lacks names the script line that set the text. A text
+// without one, which a script may set every frame, is set without looking up the line.
 void SetLabelText(CLabelWidget& label, const std::wstring& text) {
+  if (text.find(L'$') == std::wstring::npos) return label.SetText(text);
   const misc::CStringTable::CReferenceScope where(
       platform::Utf8ToWide(lua::ScriptPosition(corvane::GetCallingThread())));
   label.SetText(text);

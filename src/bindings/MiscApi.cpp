@@ -281,8 +281,10 @@ const corvane::Doc kStringTableDocs[] = {
 };
 
 // A text that a script resolves names the script line in the log when it refers to a string the
-// table lacks (a hint of the quest file shown by a level script, say).
+// table lacks (a hint of the quest file shown by a level script, say). A text without a "$" names
+// no string, so the line is not looked up for it.
 std::wstring FormatByStringsIDForScript(const misc::CStringTable& table, const std::wstring& text) {
+  if (text.find(L'$') == std::wstring::npos) return table.FormatByStringsID(text);
   const misc::CStringTable::CReferenceScope where(
       platform::Utf8ToWide(lua::ScriptPosition(corvane::GetCallingThread())));
   return table.FormatByStringsID(text);
