@@ -1,5 +1,6 @@
 #include "graphics/RenderStateStack.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "log/LogLevel.h"
@@ -14,6 +15,8 @@ void CRenderStateStack::Reset() {
   m_Color.Clear();
   m_Clip.Clear();
   m_Blend.Clear();
+  m_Floor = 0;
+  m_RefusedPops = 0;
   m_Matrix.Push(misc::MatrixIdentity());
   m_Color.Push(Color());
   m_Blend.Push(BlendNormal);
@@ -37,6 +40,10 @@ void CRenderStateStack::PushState() {
 }
 
 void CRenderStateStack::PopState() {
+  if (m_Matrix.GetDepth() <= m_Floor) {
+    ++m_RefusedPops;
+    return;
+  }
   // The bottom entries of the matrix, colour and blend stacks stay for the rest of the scene.
   bool ok = m_Matrix.Pop(1);
   ok = m_Color.Pop(1) && ok;
@@ -47,6 +54,23 @@ void CRenderStateStack::PopState() {
   if (!ok) {
     GetLog().LogString(core::Warning, L"Render state stack underflow: pop ignored");
   }
+}
+
+CRenderStateStack::Bracket CRenderStateStack::BeginBracket() {
+  const Bracket bracket{m_Matrix.GetDepth(), m_Floor, m_RefusedPops};
+  m_Floor = bracket.depth;
+  m_RefusedPops = 0;
+  return bracket;
+}
+
+int CRenderStateStack::EndBracket(const Bracket& bracket) {
+  const int left = m_Matrix.GetDepth() - bracket.depth;
+  for (int i = 0; i < left; ++i) PopState();
+  const int refused = m_RefusedPops;
+  // A scene begun inside the bracket reset the stacks below the outer floor.
+  m_Floor = std::min(bracket.outerFloor, m_Matrix.GetDepth());
+  m_RefusedPops = bracket.outerRefusedPops;
+  return left > 0 ? left : -refused;
 }
 
 void CRenderStateStack::ApplyMatrix(const misc::Matrix<float>& m) {

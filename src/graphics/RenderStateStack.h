@@ -21,6 +21,8 @@ class CFixedStack {
 
   bool IsEmpty() const { return m_Top < 0; }
   int GetSize() const { return m_Top + 1; }
+  // The entries pushed and not yet popped, the refused pushes among them.
+  int GetDepth() const { return m_Top + 1 + m_Refused; }
   const T& Top() const { return m_Items[static_cast<size_t>(m_Top)]; }
   T& Top() { return m_Items[static_cast<size_t>(m_Top)]; }
   void Clear() {
@@ -65,6 +67,19 @@ class CRenderStateStack {
   void PushState();
   void PopState();
 
+  // A bracket around code that must leave the stacks as it found them (a script's draw hook):
+  // within it PopState pops no state pushed before the bracket began, and its end pops what the
+  // code left pushed. Brackets nest.
+  struct Bracket {
+    int depth;
+    int outerFloor;
+    int outerRefusedPops;
+  };
+  Bracket BeginBracket();
+  // Ends the bracket: the states left pushed within it (popped now), or minus the pops it
+  // refused; 0 when the code inside was balanced.
+  int EndBracket(const Bracket& bracket);
+
   // top := m x top (m applies first, then the existing transform).
   void ApplyMatrix(const misc::Matrix<float>& m);
   void SetMatrix(const misc::Matrix<float>& m) { m_Matrix.Top() = m; }
@@ -86,6 +101,9 @@ class CRenderStateStack {
   CFixedStack<ClipPolygonT> m_Clip;
   CFixedStack<int> m_Blend;
   ClipPolygonT m_Scratch;
+  // PopState leaves at least this many matrix entries (the depth of the innermost bracket).
+  int m_Floor = 0;
+  int m_RefusedPops = 0;
 };
 
 }  // namespace tarn::graphics

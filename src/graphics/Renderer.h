@@ -79,6 +79,28 @@ class CRenderer {
     CRenderer& m_Renderer;
   };
 
+  // Brackets a script's draw hook: the hook cannot pop the states of the drawing around it,
+  // and what it leaves pushed is popped when the bracket closes (CRenderStateStack::Bracket).
+  class CScriptStateGuard {
+   public:
+    explicit CScriptStateGuard(CRenderer& renderer)
+        : m_States(renderer.GetStates()), m_Bracket(m_States.BeginBracket()) {}
+    ~CScriptStateGuard() { Close(); }
+    CScriptStateGuard(const CScriptStateGuard&) = delete;
+    CScriptStateGuard& operator=(const CScriptStateGuard&) = delete;
+    // Closes the bracket once: the states the hook left pushed, or minus its pops refused.
+    int Close() {
+      if (m_Closed) return 0;
+      m_Closed = true;
+      return m_States.EndBracket(m_Bracket);
+    }
+
+   private:
+    CRenderStateStack& m_States;
+    CRenderStateStack::Bracket m_Bracket;
+    bool m_Closed = false;
+  };
+
   explicit CRenderer(IGraphicsHost& host);
   ~CRenderer();
   CRenderer(const CRenderer&) = delete;

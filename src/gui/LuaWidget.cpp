@@ -41,11 +41,15 @@ void CLuaWidget::SetOverloadTable(const std::string& name) {
   if (!instance.value.empty()) m_Table = instance.value;
 }
 
-void CLuaWidget::ReportMissing(lua::CLua& host, const std::string& table, const char* suffix) {
+std::wstring CLuaWidget::Owner() const {
   std::wstring owner = L"lua_widget \"" + GetId() + L"\"";
   const std::wstring window = WindowIdOf(*this);
   if (!window.empty()) owner += L" of window \"" + window + L"\"";
-  m_HookReport.Missing(host, table, suffix, owner,
+  return owner;
+}
+
+void CLuaWidget::ReportMissing(lua::CLua& host, const std::string& table, const char* suffix) {
+  m_HookReport.Missing(host, table, suffix, Owner(),
                        {".__CreateInstance", ".Load", ".OnChar", ".OnKeyDown", ".OnKeyUp", ".OnMouseMove",
                         ".OnMouseDown", ".OnMouseUp", ".OnDoubleClick", ".OnMouseWheel", ".OnChildAction",
                         ".DoDraw", ".DoUpdate"},
@@ -126,7 +130,10 @@ void CLuaWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGro
 
 void CLuaWidget::DoDraw(graphics::CRenderer& renderer) {
   const CLuaWidget* self = this;
-  if (CallHook(".DoDraw", self, &renderer)) return;
+  graphics::CRenderer::CScriptStateGuard states(renderer);
+  const bool handled = CallHook(".DoDraw", self, &renderer);
+  ReportUnbalancedStates(states.Close(), m_Table + ".DoDraw", Owner());
+  if (handled) return;
   CWidget::DoDraw(renderer);
 }
 

@@ -52,6 +52,8 @@ class CLuaWidget : public CWidget {
   R CallHook(const char* suffix, Self self, const A&... args);
   // A function of the table that does not exist, reported once per table, naming the widget
   // and its window.
+  // The widget as the log names it: `lua_widget "dial" of window "menu"`.
+  std::wstring Owner() const;
   void ReportMissing(lua::CLua& host, const std::string& table, const char* suffix);
 
   lua::CLuaRef m_Lua;

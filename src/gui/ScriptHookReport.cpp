@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "log/LogLevel.h"
+#include "log/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "platform/Text.h"
 
@@ -22,6 +24,20 @@ std::string MissingHooks(lua::CLua& host, const std::string& table, std::initial
 }
 
 }  // namespace
+
+void ReportUnbalancedStates(int unbalanced, const std::string& hook, const std::wstring& owner) {
+  if (unbalanced == 0) return;
+  const std::wstring where = owner + L": " + platform::Utf8ToWide(hook);
+  if (unbalanced > 0) {
+    GetLog().LogStringOnce(core::Warning, where + L" left " + std::to_wstring(unbalanced) +
+                                              L" render state(s) pushed (PushState without PopState); "
+                                              L"they are popped, so that what is drawn next does not take them");
+  } else {
+    GetLog().LogStringOnce(core::Warning, where + L" called PopState " + std::to_wstring(-unbalanced) +
+                                              L" time(s) more than PushState; those pops are ignored, so "
+                                              L"that the drawing around it keeps its states");
+  }
+}
 
 void CScriptHookReport::Missing(lua::CLua& host, const std::string& table, const char* suffix,
                                 const std::wstring& owner, std::initializer_list<const char*> hooks,

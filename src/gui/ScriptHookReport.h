@@ -12,6 +12,11 @@ class CLua;
 
 namespace tarn::gui {
 
+// Says once in the log that a draw hook (such as "Dial.DoDraw" of `lua_widget "dial"`) left
+// its render states unbalanced, as CRenderer::CScriptStateGuard::Close tells: the count of the
+// states it left pushed, or minus its pops beyond its own pushes; nothing when 0.
+void ReportUnbalancedStates(int unbalanced, const std::string& hook, const std::wstring& owner);
+
 class CScriptHookReport {
  public:
   // Reports that table + suffix did not exist when the owner (named as the log names it, such

@@ -127,9 +127,12 @@ R CWindow::CallHook(const char* suffix, const A&... args) {
   if constexpr (!std::is_void_v<R>) return result.value;
 }
 
+std::wstring CWindow::Owner() const {
+  return GetId().empty() ? L"a window without id" : L"window \"" + GetId() + L"\"";
+}
+
 void CWindow::ReportMissingHook(lua::CLua& host, const char* suffix) {
-  const std::wstring owner = GetId().empty() ? L"a window without id" : L"window \"" + GetId() + L"\"";
-  m_HookReport.Missing(host, m_ScriptTable, suffix, owner, kHooks,
+  m_HookReport.Missing(host, m_ScriptTable, suffix, Owner(), kHooks,
                        "the window's events that would call them count as not handled");
 }
 
@@ -381,7 +384,11 @@ void CWindow::LoadToolTip(const core::CSettingsGroup& look, const core::CSetting
 }
 
 void CWindow::DoDraw(graphics::CRenderer& renderer) {
-  if (IsScripted()) CallHook<void>(".DoDraw", &renderer);
+  if (IsScripted()) {
+    graphics::CRenderer::CScriptStateGuard states(renderer);
+    CallHook<void>(".DoDraw", &renderer);
+    ReportUnbalancedStates(states.Close(), m_ScriptTable + ".DoDraw", Owner());
+  }
   CBaseWindow::DoDraw(renderer);
   if (m_ToolTipLabel && (m_ToolTipLabel->GetFlags() & FlagHidden) == 0) {
     if (m_ToolTipBackground) m_ToolTipBackground->Draw(renderer);

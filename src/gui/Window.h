@@ -99,6 +99,8 @@ class CWindow : public CBaseWindow {
   // is reported once per table).
   template <class R, class... A>
   R CallHook(const char* suffix, const A&... args);
+  // The window as the log names it: `window "menu"`.
+  std::wstring Owner() const;
   void ReportMissingHook(lua::CLua& host, const char* suffix);
   void LoadDefinition(const core::CSettingsGroup& node, const core::CSettingsGroup& templates);
   void ReportNoDefinition();

@@ -98,5 +98,39 @@ TEST(RenderStateStackTest, ClipOfATurnedSquareAndAPanelOnItsCentreLineKeepsItsIn
   }
 }
 
+// Code in a bracket (a script's draw hook) can neither pop the states around it nor leave its
+// own pushed; the end of the bracket says which it tried, and brackets nest.
+TEST(RenderStateStackTest, ABracketKeepsTheStatesAroundItAsItFoundThem) {
+  CRenderStateStack states;
+  CPolygonClipper clipper;
+  states.PushState();
+  states.SetColor(Color(1, 2, 3));
+  states.NarrowClip(Quad(0, 0, 100, 100), clipper);
+
+  CRenderStateStack::Bracket outer = states.BeginBracket();
+  states.PushState();
+  states.PushState();
+  states.ApplyMatrix(misc::MatrixTranslation(5, 6));
+  states.NarrowClip(Quad(200, 200, 300, 300), clipper);
+  CRenderStateStack::Bracket inner = states.BeginBracket();
+  states.PopState();
+  EXPECT_EQ(states.EndBracket(inner), -1);
+  EXPECT_EQ(states.GetMatrix(), misc::MatrixTranslation(5, 6)) << "the inner bracket popped nothing";
+  EXPECT_EQ(states.EndBracket(outer), 2);
+  EXPECT_EQ(states.GetMatrix(), misc::MatrixIdentity());
+  EXPECT_EQ(states.GetColor(), Color(1, 2, 3));
+  ASSERT_TRUE(states.HasClip());
+  EXPECT_EQ(states.GetClip().size(), 4u);
+
+  outer = states.BeginBracket();
+  for (int i = 0; i < 3; ++i) states.PopState();
+  EXPECT_EQ(states.GetColor(), Color(1, 2, 3));
+  EXPECT_EQ(states.EndBracket(outer), -3);
+  EXPECT_EQ(states.EndBracket(states.BeginBracket()), 0);
+  states.PopState();
+  EXPECT_EQ(states.GetColor(), Color()) << "outside the brackets pops work again";
+  EXPECT_FALSE(states.HasClip());
+}
+
 }  // namespace
 }  // namespace tarn::graphics

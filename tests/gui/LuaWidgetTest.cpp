@@ -30,7 +30,10 @@ class LuaWidgetTest : public RendererFixture {
     // The widget and positions are published by the script API; a small stand-in here.
     host->RegisterClass(new corvane::impl::CustomClass<CLuaWidget>("CLuaWidget"));
     host->RegisterClass(new corvane::impl::CustomClass<core::CSettingsGroup>("CSettingsGroup"));
-    host->RegisterClass(new corvane::impl::CustomClass<graphics::CRenderer>("CRenderer"));
+    host->RegisterClass(&(new corvane::impl::CustomClass<graphics::CRenderer>("CRenderer"))
+                             ->Method("PushState", &graphics::CRenderer::PushState)
+                             .Method("PopState", &graphics::CRenderer::PopState)
+                             .Method("SetBlendMode", &graphics::CRenderer::SetBlendMode));
     host->RegisterClass(&(new corvane::impl::CustomClass<misc::IntVector>("IntVector"))
                              ->Member("X", &misc::IntVector::X)
                              .Member("Y", &misc::IntVector::Y));
@@ -264,6 +267,46 @@ TEST_F(LuaWidgetTest, AHookMayDropTheWidget) {
   host->RegisterFunction(corvane::MakeFunction("drop", &DropChildren));
   raw->Update();  // ASan reports a use after free if the call did not keep it alive
   EXPECT_EQ(ChildIds(*parent), L"");
+}
+
+// A draw hook that pushes states without popping them, or pops more than it pushed, would
+// move or tint everything drawn after it: the widget and the window put the states back, and
+// the log says once which hook did it.
+TEST_F(LuaWidgetTest, ADrawHookLeavesTheRenderStatesAsItFoundThem) {
+  RegisterWidgetTypes();
+  host->RegisterClass(new corvane::impl::CustomClass<CWindow>("CWindow"));
+  const auto node = Node(L"window", {{L"id", L"board"}, {L"lua", L"ui"}, {L"lua_overload_table", L"Board"}});
+  Add(node, Node(L"lua_widget", {{L"id", L"dial"}, {L"lua", L"ui"}, {L"lua_overload_table", L"Dial"}}));
+  ASSERT_TRUE(host->Run(std::string(
+      "local function none() return false end\n"
+      "Board = { OnChildAction = function() end, DoUpdate = function() end }\n"
+      "for _, n in ipairs({'OnChar', 'OnKeyDown', 'OnKeyUp', 'OnMouseMove', 'OnMouseDown', 'OnMouseUp',\n"
+      "                    'OnDoubleClick', 'OnMouseWheel'}) do Board[n] = none end\n"
+      "function Board.DoDraw(w, r) for i = 1, board_pops do r.PopState() end end\n"
+      "Dial = { __CreateInstance = function() return '' end, Load = function() end }\n"
+      "function Dial.DoDraw(w, r) r.SetBlendMode(1) r.PushState() r.PushState() return false end\n"
+      "board_pops = 0\n")));
+  const boost::intrusive_ptr<CWindow> window(new CWindow);
+  window->Load(*node, *Node(L"GUITemplates"));
+  graphics::CRenderStateStack& states = renderer->GetStates();
+  states.PushState();
+  states.SetColor(graphics::Color(1, 2, 3));
+
+  std::string log = CaptureLog([&] { window->Draw(*renderer); });
+  EXPECT_EQ(states.GetBlendMode(), graphics::BlendNormal);
+  EXPECT_NE(log.find("lua_widget \"dial\" of window \"board\": Dial.DoDraw left 2 render state(s) pushed"),
+            std::string::npos)
+      << log;
+  log = CaptureLog([&] { window->Draw(*renderer); });
+  EXPECT_EQ(log.find("Dial.DoDraw"), std::string::npos) << "said once: " << log;
+
+  ASSERT_TRUE(host->Run(std::string("board_pops = 3")));
+  log = CaptureLog([&] { window->Draw(*renderer); });
+  EXPECT_EQ(states.GetColor(), graphics::Color(1, 2, 3));
+  EXPECT_NE(log.find("window \"board\": Board.DoDraw called PopState 3 time(s) more than PushState"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST(LuaWidgetFactory, CreatesAPlainUnscriptedWidget) {
