@@ -27,7 +27,7 @@ CLuaWidget::CLuaWidget(std::wstring id, std::uint32_t layer, int broadcastMask)
 CLuaWidget::~CLuaWidget() = default;
 
 void CLuaWidget::SetLua(const std::wstring& id) {
-  lua::CLua* host = lua::CLua::GetLua(id);
+  lua::CLua* host = FindScriptHost(id, GetId());
   m_Lua = host ? host->GetRef() : lua::CLuaRef();
 }
 
@@ -121,9 +121,7 @@ bool CLuaWidget::OnMouseWheel(const misc::IntVector& point, int steps, int modif
 
 void CLuaWidget::Load(const core::CSettingsGroup& node, const core::CSettingsGroup& templates) {
   CWidget::Load(node, templates);
-  // SetLua, with a word in the log when the name is no host's.
-  lua::CLua* named = FindScriptHost(node.GetValue(L"lua"), node.GetValue(L"id"));
-  m_Lua = named ? named->GetRef() : lua::CLuaRef();
+  SetLua(node.GetValue(L"lua"));
   SetOverloadTable(node.GetNarrowString(L"lua_overload_table"));
   CallHook<void>(".Load", this, &node, &templates);
 }

@@ -21,7 +21,7 @@ class CLuaWidget : public CWidget {
   CLuaWidget(std::wstring id, std::uint32_t layer, int broadcastMask);
   ~CLuaWidget() override;
 
-  // The host registered under id, or none.
+  // The host registered under id, or none (said in the log when the id is not empty).
   void SetLua(const std::wstring& id);
   lua::CLua* GetLua() const { return m_Lua.Get(); }
   // Stores the class table's name and, with a host, asks name.__CreateInstance() for the

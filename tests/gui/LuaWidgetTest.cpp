@@ -254,6 +254,21 @@ TEST_F(LuaWidgetTest, ATableThatDoesNotExistYetIsNamedOnceWithItsWindow) {
   EXPECT_EQ(errors.size(), 1u) << errors.back();
 }
 
+// A script that names a host that does not exist gets a widget whose hooks are never called;
+// the log says why, as it does for a definition in gui.xml.
+TEST_F(LuaWidgetTest, AHostThatDoesNotExistIsNamedInTheLog) {
+  const auto widget = MakeLuaWidget();
+  std::string log = CaptureLog([&] { widget->SetLua(L"hud"); });
+  EXPECT_NE(log.find("\"lw\" names the script host \"hud\", which does not exist"), std::string::npos) << log;
+  widget->SetOverloadTable("Button");
+  EXPECT_FALSE(widget->IsScripted());
+  log = CaptureLog([&] { widget->SetLua(L""); });
+  EXPECT_EQ(log, "") << "no host asked for";
+  widget->SetLua(L"ui");
+  widget->SetOverloadTable("Button");
+  EXPECT_TRUE(widget->IsScripted());
+}
+
 TEST_F(LuaWidgetTest, AHookMayDropTheWidget) {
   const auto parent = MakeProbe(L"p", nullptr);
   boost::intrusive_ptr<CLuaWidget> widget = MakeLuaWidget();
