@@ -1,5 +1,6 @@
 #include "game/DrawWindowWidget.h"
 
+#include "app/Application.h"
 #include "graphics/Renderer.h"
 #include "misc/Matrix.h"
 
@@ -33,6 +34,12 @@ void CDrawWindowWidget::DoUpdate() {
     m_WindowLeft = true;
   } else if (m_WindowLeft) {
     AddFlags(FlagDead);
+  }
+  // Gone, it no longer covers what lies beneath it, and the pointer may rest there without
+  // moving: what it is over is worked out again, so that a hint or a lit control follows.
+  if ((GetFlags() & FlagDead) && !m_Uncovered) {
+    m_Uncovered = true;
+    if (tarn::core::g_Application) tarn::core::g_Application->GetGuiManager().InvalidatePointer();
   }
 }
 

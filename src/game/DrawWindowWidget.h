@@ -33,6 +33,7 @@ class CDrawWindowWidget : public tarn::gui::CWidget {
 
   tarn::gui::WindowPtrT m_Window;
   bool m_WindowLeft = false;
+  bool m_Uncovered = false;  // the pointer was worked out again once it had gone
 };
 
 }  // namespace game

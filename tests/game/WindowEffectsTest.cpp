@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
+#include <vector>
 
 #include "Fixture.h"
 #include "app/Application.h"
@@ -392,6 +394,46 @@ TEST_F(WindowEffectsTest, AClosingWindowTakesTheClicksOverIt) {
   At(1302, *main);
   click(150, 110);
   EXPECT_EQ(scene->clicks, 2) << "the dialog has gone";
+}
+
+// The pointer rests where a dialog closed: once the dialog has faded out and its stand-in has
+// gone, what lies beneath hears of the pointer at once, as if it had moved (a scene drops the
+// hint of the thing the pointer was over before the dialog opened).
+TEST_F(WindowEffectsTest, WhatAFadedDialogUncoversHearsOfTheStillPointer) {
+  LoadEffects(kEffects);
+  RegisterWindowEffects();
+  struct CScene : tarn::gui::CWidget {
+    CScene() : CWidget(L"scene", 0, 0) { SetSize(1024, 768); }
+    bool OnMouseMove(const tarn::misc::IntVector& point, int, bool broadcast) override {
+      if (!broadcast) moves.push_back(point);
+      return true;
+    }
+    std::vector<tarn::misc::IntVector> moves;
+  };
+  app.SetGuiManager(std::make_unique<tarn::gui::CGuiManager>());
+  tarn::core::IGuiManager& manager = app.GetGuiManager();
+  const boost::intrusive_ptr<CScene> scene(new CScene());
+  tarn::gui::WindowPtrT main(new tarn::gui::CBaseWindow(L"main"));
+  main->AddWidget(scene);
+  manager.SetViewport(tarn::misc::Rect<float>(0, 0, 1024, 768), tarn::misc::Vector<float>(1, 1));
+  manager.SetMainWindow(main);
+  manager.Update();
+  const auto at = static_cast<tarn::platform::LPARAM>((110 << 16) | 150);
+  manager.HandleMessage(nullptr, tarn::platform::WM_MOUSEMOVE, 0, at);
+  ASSERT_EQ(scene->moves.size(), 1u);
+  const boost::intrusive_ptr<tarn::gui::CWindow> dialog = MakeDialog();
+  dialog->SetHideEffect(L"hide_window_effect");
+  main->AddChildWindow(dialog);
+  manager.Update();
+  main->RemoveChildWindow();
+  clock.Set(1001);
+  manager.Update();
+  EXPECT_EQ(scene->moves.size(), 1u) << "the fading dialog still covers the scene";
+  clock.Set(1301);
+  manager.Update();
+  ASSERT_EQ(scene->moves.size(), 2u) << "the dialog has gone from under the still pointer";
+  EXPECT_EQ(scene->moves.back().X, 150);
+  EXPECT_EQ(scene->moves.back().Y, 110);
 }
 
 TEST_F(WindowEffectsTest, ZoomEndsWhereItsAnimationWasHeading) {
