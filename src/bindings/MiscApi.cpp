@@ -220,7 +220,8 @@ void Attr(misc::CXmlElement& element, const char* name, const char* value) {
 const corvane::Doc kXmlWriterDocs[] = {
     {"", "writes an XML document in memory, element by element (CXmlElement), and saves it"},
     {"()", "(): with the XML declaration; (header): with it when true; (header, unused)"},
-    {"SaveToFile", "writes the document to a file; false when it could not be written"},
+    {"SaveToFile", "writes the document to a file, with the elements still open closed there as Flush would close "
+                   "them (the writer's own document stays open to more); false when it could not be written"},
     {"Write", "(text): appends the text escaped as an attribute value is; (text, length): appends the first length "
               "bytes as they stand (-1: all)"},
 };
@@ -239,8 +240,9 @@ GenericClass* XmlWriterClass() {
 const corvane::Doc kXmlElementDocs[] = {
     {"", "one element being written; its attributes come first, then its child elements; it closes when it goes"},
     {"()",
-     "(writer or parent element, name): opens an element at the top of a writer or inside an element; a name is "
-     "letters, digits and _ (anything else is an error: the settings reader could not read it back)"},
+     "(writer or parent element, name): opens an element at the top of a writer or inside an element, closing the "
+     "one still open there first; a name is letters, digits and _ (anything else is an error: the settings reader "
+     "could not read it back)"},
     {"Flush", "closes the element: its end tag, or \"/>\" when it has none; a child still open is closed first, "
               "as it is when its next sibling opens"},
     {"Attr", "(name, value): writes an attribute; the name as an element's, the value escaped"},

@@ -5,6 +5,8 @@
 namespace tarn::misc {
 
 CXmlElement::CXmlElement(CXmlWriter& writer, std::string_view name) : m_Name(name), m_Writer(writer) {
+  if (m_Writer.m_OpenElement) m_Writer.m_OpenElement->Flush();
+  m_Writer.m_OpenElement = this;
   m_Writer.Write("<");
   m_Writer.Write(m_Name);
   m_Writer.Write(" ");
@@ -49,18 +51,20 @@ void CXmlElement::WriteAttribute(const char* name, const Vector<float>& value) {
   WriteAttr(name, FormatFloatVector(value));
 }
 
+std::string CXmlElement::EndTag() const { return m_HasChildren ? "</" + m_Name + ">\n" : std::string("/>\n"); }
+
 void CXmlElement::Flush() {
   if (m_Closed) return;
   if (m_OpenChild) m_OpenChild->Flush();
   m_Closed = true;
   if (m_Parent && m_Parent->m_OpenChild == this) m_Parent->m_OpenChild = nullptr;
-  if (m_HasChildren) {
-    m_Writer.Write("</");
-    m_Writer.Write(m_Name);
-    m_Writer.Write(">\n");
-  } else {
-    m_Writer.Write("/>\n");
-  }
+  if (m_Writer.m_OpenElement == this) m_Writer.m_OpenElement = nullptr;
+  m_Writer.Write(EndTag());
+}
+
+std::string CXmlElement::PendingEndTags() const {
+  if (m_Closed) return {};
+  return (m_OpenChild ? m_OpenChild->PendingEndTags() : std::string()) + EndTag();
 }
 
 }  // namespace tarn::misc

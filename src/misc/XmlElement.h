@@ -39,9 +39,12 @@ class CXmlElement {
 
   // Closes the element, after its child that is still open (if any); later calls do nothing.
   void Flush();
+  // The bytes that Flush would write now, the open child's first; nothing once closed.
+  std::string PendingEndTags() const;
 
  private:
   void OpenChild(CXmlElement& child);
+  std::string EndTag() const;
   void WriteAttr(const char* name, std::string_view text);
 
   std::string m_Name;  // copied: script callers pass temporary texts

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "log/SubSystemLogClient.h"
+#include "misc/XmlElement.h"
 #include "platform/Path.h"
 #include "platform/SafeFile.h"
 #include "platform/Text.h"
@@ -112,6 +113,12 @@ bool CXmlWriter::SaveToFile(const std::wstring& path) const {
   for (std::size_t i = 0; i < m_Chunks.size() && written; ++i) {
     converted.clear();
     AppendTextMode(converted, m_Chunks[i].get(), i + 1 < m_Chunks.size() ? ChunkSize(i) : m_Fill);
+    written = file.Write(converted);
+  }
+  if (written && m_OpenElement) {
+    const std::string endTags = m_OpenElement->PendingEndTags();
+    converted.clear();
+    AppendTextMode(converted, endTags.data(), endTags.size());
     written = file.Write(converted);
   }
   if (!written || !file.Commit()) {

@@ -9,6 +9,8 @@
 
 namespace tarn::misc {
 
+class CXmlElement;
+
 // text in UTF-8 with & < > " ' written as entities and bytes below 0x20 as "&#xHH;".
 std::string XmlEscape(std::wstring_view text);
 // The same for narrow text in the ANSI code page (UTF-8 here; invalid bytes become U+FFFD).
@@ -33,7 +35,8 @@ class CXmlWriter {
 
   // Writes the document in text mode (a carriage return before every line feed)
   // through a temporary file renamed over path, so a failed save keeps the old file.
-  // Logs and returns false when the file cannot be written.
+  // Elements still open are saved as their Flush would close them; the document itself
+  // stays open to further writes. Logs and returns false when the file cannot be written.
   bool SaveToFile(const std::wstring& path) const;
 
   std::size_t GetChunkCount() const { return m_Chunks.size(); }
@@ -43,8 +46,13 @@ class CXmlWriter {
   // The size of the chunk with that index.
   static std::size_t ChunkSize(std::size_t index);
 
+  friend class CXmlElement;
+
   std::vector<std::unique_ptr<char[]>> m_Chunks;
   std::size_t m_Fill = 0;  // bytes used in the last chunk
+  // The top-level element still open; a new one at the top closes it first, as a sibling
+  // closes its open sibling, so that neither is written into the other's tag.
+  CXmlElement* m_OpenElement = nullptr;
 };
 
 }  // namespace tarn::misc

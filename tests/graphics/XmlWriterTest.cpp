@@ -129,6 +129,37 @@ TEST_F(XmlWriterFileTest, AChildLeftOpenIsClosedByItsNextSiblingOrItsParent) {
             "</save>\r\n");
 }
 
+// The same at the top of the document: a second top-level element is not opened inside the
+// tag of the first, and a save made while elements are open reads back whole.
+TEST_F(XmlWriterFileTest, ATopElementLeftOpenIsClosedByTheNextOneAndSavedClosed) {
+  CXmlWriter writer(false);
+  auto options = std::make_unique<CXmlElement>(writer, "options");
+  options->Attr("volume", 80);
+  auto records = std::make_unique<CXmlElement>(writer, "records");
+  auto record = std::make_unique<CXmlElement>(*records, "record");
+  record->Attr("score", 5);
+  ASSERT_TRUE(writer.SaveToFile(Path("open.xml")));
+  EXPECT_EQ(Read(Path("open.xml")),
+            "<options volume=\"80\" />\r\n"
+            "<records >\r\n"
+            "<record score=\"5\" />\r\n"
+            "</records>\r\n");
+
+  auto part = std::make_unique<CXmlElement>(*record, "part");
+  part.reset();
+  record.reset();
+  records.reset();
+  options.reset();
+  ASSERT_TRUE(writer.SaveToFile(Path("closed.xml")));
+  EXPECT_EQ(Read(Path("closed.xml")),
+            "<options volume=\"80\" />\r\n"
+            "<records >\r\n"
+            "<record score=\"5\" >\r\n"
+            "<part />\r\n"
+            "</record>\r\n"
+            "</records>\r\n");
+}
+
 TEST_F(XmlWriterFileTest, ChunksGrowWithTheDocumentAndAreWrittenInOrder) {
   CXmlWriter writer(false);
   const std::string line = "0123456\n";  // 8 bytes: a chunk holds a whole number of them
