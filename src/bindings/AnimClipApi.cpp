@@ -108,7 +108,8 @@ const corvane::Doc kKeyStateDocs[] = {
     {"", "one key of an object's animation: a state at a time"},
     {"Time",
      "the key's time in milliseconds; a key given another time takes its place in time order when the object next "
-     "updates (of two keys at one time the first stays, and the keys' handles are destroyed)"},
+     "works out its state: at its next update while it plays, at SetTime or MoveTime (with update) while it is "
+     "stopped or paused (of two keys at one time the first stays, and the keys' handles are destroyed)"},
     {"Interpolate", "true when the way to the next key is interpolated"},
     {"State", "the object's state at the key"},
 };

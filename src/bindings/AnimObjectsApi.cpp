@@ -267,7 +267,7 @@ misc::anim::CPath& GetPathData(CPathObject& object) { return object.GetPathData(
 
 const corvane::Doc kPathObjectDocs[] = {
     {"", "the clip object that carries a path, which other objects of the clip can follow"},
-    {"()", "(): an empty path; (path): a copy of that path"},
+    {"()", "(): an empty, closed path; (path): a copy of that path"},
     {"GetClassType", "\"path\", what GetType of such an object gives"},
     {"GetPathData", "the object's path, changeable in place"},
     {"SetClosed IsClosed", "whether the path's last point joins the first"},

@@ -65,7 +65,7 @@ const corvane::Doc kPathDocs[] = {
     {"",
      "a chain of cubic Bezier curves inside a location; a coefficient (0 to 1 of its length) maps to a point and "
      "back"},
-    {"()", "(): no points; (other): a copy"},
+    {"()", "(): no points, closed (its last point will join its first: SetClosed(false) opens it); (other): a copy"},
     {"Segment", "one curve of a path, between two points"},
     {"ConstPointIteratorT", "walks the points of a path"},
     {"ConstSegmentIteratorT", "walks the segments of a path"},
