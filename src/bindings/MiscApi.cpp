@@ -201,8 +201,18 @@ const char* ReadableName(const char* name, const char* operation) {
   }
   return name;
 }
+// What a script writes into an element already closed would stand outside it, and an attribute
+// after the element's children would stand among them, where the settings reader reads none.
+void RefuseClosed(const misc::CXmlElement& element, const char* operation, const char* what) {
+  if (element.IsClosed()) {
+    corvane::RaiseError(std::string(operation) + ": <" + element.GetName() + "> is closed (Flush) already: " + what +
+                        " would stand outside it");
+  }
+}
 misc::CXmlElement* MakeChildElement(misc::CXmlElement& parent, const char* name) {
-  return new misc::CXmlElement(parent, ReadableName(name, "CXmlElement"));
+  const char* checked = ReadableName(name, "CXmlElement");
+  RefuseClosed(parent, "CXmlElement", "a new element in it");
+  return new misc::CXmlElement(parent, checked);
 }
 misc::CXmlElement* MakeElement(misc::CXmlWriter& writer, const char* name) {
   return new misc::CXmlElement(writer, ReadableName(name, "CXmlElement"));
@@ -214,7 +224,13 @@ void WriteBytesTo(misc::CXmlWriter& writer, const char* text, int length) {
 void WriteWideTo(misc::CXmlWriter& writer, const wchar_t* text) { writer.Write(std::wstring(text ? text : L"")); }
 // A script's attribute value is plain text: it is escaped, so that any text reads back.
 void Attr(misc::CXmlElement& element, const char* name, const char* value) {
-  element.Attr(ReadableName(name, "CXmlElement.Attr"), misc::XmlEscapeAnsi(value ? value : "").c_str());
+  const char* checked = ReadableName(name, "CXmlElement.Attr");
+  RefuseClosed(element, "CXmlElement.Attr", "the attribute");
+  if (element.HasChildren()) {
+    corvane::RaiseError("CXmlElement.Attr: <" + element.GetName() +
+                        "> has elements in it already: its attributes go before the first of them");
+  }
+  element.Attr(checked, misc::XmlEscapeAnsi(value ? value : "").c_str());
 }
 
 const corvane::Doc kXmlWriterDocs[] = {
@@ -240,12 +256,13 @@ GenericClass* XmlWriterClass() {
 const corvane::Doc kXmlElementDocs[] = {
     {"", "one element being written; its attributes come first, then its child elements; it closes when it goes"},
     {"()",
-     "(writer or parent element, name): opens an element at the top of a writer or inside an element, closing the "
-     "one still open there first; a name is letters, digits and _ (anything else is an error: the settings reader "
-     "could not read it back)"},
+     "(writer or parent element, name): opens an element at the top of a writer or inside an element that is not "
+     "closed, closing the one still open there first; a name is letters, digits and _ (anything else is an error: "
+     "the settings reader could not read it back)"},
     {"Flush", "closes the element: its end tag, or \"/>\" when it has none; a child still open is closed first, "
               "as it is when its next sibling opens"},
-    {"Attr", "(name, value): writes an attribute; the name as an element's, the value escaped"},
+    {"Attr", "(name, value): writes an attribute; the name as an element's, the value escaped; an error once the "
+             "element holds an element or is closed"},
 };
 
 GenericClass* XmlElementClass() {

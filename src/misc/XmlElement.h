@@ -42,6 +42,10 @@ class CXmlElement {
   // The bytes that Flush would write now, the open child's first; nothing once closed.
   std::string PendingEndTags() const;
 
+  const std::string& GetName() const { return m_Name; }
+  bool IsClosed() const { return m_Closed; }
+  bool HasChildren() const { return m_HasChildren; }
+
  private:
   void OpenChild(CXmlElement& child);
   std::string EndTag() const;

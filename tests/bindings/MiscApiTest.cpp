@@ -295,6 +295,34 @@ TEST_F(MiscFilesTest, ElementsLeftOpenAreAllSaved) {
   )")) << LastError() << "\n" << Read("open.xml");
 }
 
+// Written into an element already closed, or as an attribute after the element's children, a
+// value would land outside the element or among its children, where the reader reads none.
+TEST_F(MiscFilesTest, WritingIntoAClosedElementOrAnAttributeAfterChildrenIsAnError) {
+  ASSERT_TRUE(Run(R"(
+    w = tarn.misc.CXmlWriter()
+    root = tarn.misc.CXmlElement(w, 'save')
+    root.Attr('version', '2')
+    item = tarn.misc.CXmlElement(root, 'item')
+    item.Flush()
+  )")) << LastError();
+  const struct {
+    const char* call;
+    const char* error;
+  } cases[] = {
+      {"root.Attr('late', '1')", "<save> has elements in it already"},
+      {"item.Attr('late', '1')", "<item> is closed (Flush) already: the attribute"},
+      {"tarn.misc.CXmlElement(item, 'inner')", "<item> is closed (Flush) already: a new element in it"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Run(c.call)) << c.call;
+    EXPECT_NE(LastError().find(c.error), std::string::npos) << c.call << ": " << LastError();
+  }
+  const std::string path = (folder / "save.xml").string();
+  EXPECT_TRUE(Run("root.Flush() assert(w.SaveToFile('" + path + "'))")) << LastError();
+  EXPECT_EQ(Read("save.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<save version=\"2\" >\r\n<item />\r\n</save>\r\n");
+}
+
 TEST_F(ScriptTest, TheChangedFilesListHasNoScriptClass) {
   EXPECT_FALSE(Run("changed = tarn.misc.CFileWatcher(false, 100).GetChangedFiles()"));
   EXPECT_NE(LastError().find("can't find GenericClass"), std::string::npos) << LastError();
