@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -37,22 +38,53 @@ void WriteToStderr(const std::string& text, const std::string& caption) {
   std::fflush(stderr);
 }
 
-// The text as the dialog shows it: a tab (which starts every line of a script's traceback) as
-// four blanks, since the dialog draws a tab as a glyph of its own.
-std::string MessageDialogText(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    if (c == '\t') {
-      shown += "    ";
-    } else {
-      shown += c;
-    }
+// The byte offset of the character with that index in UTF-8 text (its size when shorter).
+std::size_t OffsetOfCharacter(std::string_view text, std::size_t index) {
+  for (std::size_t offset = 0; offset < text.size(); ++offset) {
+    if ((static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) continue;
+    if (index-- == 0) return offset;
   }
-  return shown;
+  return text.size();
+}
+
+// One line, broken before kDialogLineLength characters at its last blank there (beyond its
+// indentation), or at that length when it has none.
+void AppendWrapped(std::string& shown, std::string_view line) {
+  const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+  for (std::size_t cut = OffsetOfCharacter(line, kDialogLineLength); cut < line.size();
+       cut = OffsetOfCharacter(line, kDialogLineLength)) {
+    const std::size_t blank = line.rfind(' ', cut);
+    const bool atBlank = blank != std::string_view::npos && blank > indent;
+    shown.append(line.substr(0, atBlank ? blank : cut));
+    shown += '\n';
+    line.remove_prefix(atBlank ? blank + 1 : cut);
+  }
+  shown.append(line);
 }
 
 }  // namespace
+
+std::string MessageDialogText(std::string_view text) {
+  std::string untabbed;
+  untabbed.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\t') {
+      untabbed += "    ";
+    } else {
+      untabbed += c;
+    }
+  }
+  std::string shown;
+  shown.reserve(untabbed.size());
+  std::string_view rest = untabbed;
+  for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+    AppendWrapped(shown, rest.substr(0, end));
+    shown += '\n';
+    rest.remove_prefix(end + 1);
+  }
+  AppendWrapped(shown, rest);
+  return shown;
+}
 
 void SetMessageBoxWindowShown(bool shown) { g_WindowShown.store(shown); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Message boxes: a real dialog while the program shows a window, otherwise a line on
 // standard error, so a headless run or a test never waits for a click.
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tarn::platform {
@@ -26,6 +28,15 @@ bool IsMessageBoxWindowShown();
 // shows nothing past ASCII. When the environment names no UTF-8 locale, this makes it name
 // C.UTF-8 for character types. Called once, before the program starts threads.
 void PrepareDialogLocale();
+
+// The longest line the dialog shows whole: the system's dialog breaks no line itself, and a
+// longer one runs off both sides of the screen.
+constexpr std::size_t kDialogLineLength = 100;
+
+// The text as the dialog shows it: a tab (which starts every line of a script's traceback) as
+// four blanks, since the dialog draws a tab as a glyph of its own, and every line longer than
+// kDialogLineLength characters broken at a blank (or at that length when it has none).
+std::string MessageDialogText(std::string_view text);
 
 // Shows the box and returns IDOK once it is closed (at once when it went to standard error).
 int ShowMessageBox(std::wstring_view text, std::wstring_view caption, unsigned long style);

@@ -156,5 +156,26 @@ TEST(MessageBox, WithoutWindowGoesToStandardError) {
   unsetenv("TARN_MESSAGE_BOX_STDERR");
 }
 
+// The dialog breaks no line itself: a script error of one long line ran off both sides of the
+// screen, and its start, which says what went wrong, could not be read.
+TEST(MessageBox, TheDialogBreaksLongLinesAtBlanksAndShowsTabsAsBlanks) {
+  const std::string words = "Error in function Table.__CreateInstance, lua_widget \"dial\" of window \"menu\": there "
+                            "is no Lua table Table in the script host \"main\" now";
+  const std::string shown = MessageDialogText(words + "\n\tscripts/main.lua:3: in main chunk");
+  EXPECT_EQ(shown,
+            "Error in function Table.__CreateInstance, lua_widget \"dial\" of window \"menu\": there is no Lua table\n"
+            "Table in the script host \"main\" now\n"
+            "    scripts/main.lua:3: in main chunk");
+
+  // Characters, not bytes, count; a line without a blank is cut at the length.
+  const std::string greek = "\xCE\xB1";
+  std::string letters;
+  for (std::size_t i = 0; i < kDialogLineLength + 5; ++i) letters += greek;
+  const std::string cut = MessageDialogText(letters);
+  EXPECT_EQ(cut.find('\n'), kDialogLineLength * greek.size());
+  EXPECT_EQ(cut.size(), letters.size() + 1);
+  EXPECT_EQ(MessageDialogText("short\n"), "short\n");
+}
+
 }  // namespace
 }  // namespace tarn::platform
