@@ -195,6 +195,11 @@ void CApplication::MakeAppDataFolder() {
   platform::AddContentFolder(m_AppDataFolder);
 }
 
+void CApplication::SetDebugLevel(int level) {
+  m_DebugLevel = level;
+  if (m_AudioManager) m_AudioManager->SetDebugLevel(level);
+}
+
 void CApplication::CreateManagers() {
   m_ResourceManager = CreateResourceManager();
   m_GraphicsHost = std::make_unique<CApplicationGraphicsHost>(*this);

@@ -66,7 +66,9 @@ class CApplication {
   sound::CAudioManager* GetAudioManager() const { return m_AudioManager.get(); }
   CSubSystemLogClient& GetLog() const;
   int GetDebugLevel() const { return m_DebugLevel; }
-  void SetDebugLevel(int level) { m_DebugLevel = level; }
+  // Later reads see the new level, the audio manager's statistics among them; what start-up did
+  // from game.xml's level stays.
+  void SetDebugLevel(int level);
   const std::wstring& GetAppDataFolder() const { return m_AppDataFolder; }
   const std::wstring& GetWindowTitle() const { return m_WindowTitle; }
   const std::wstring& GetCompany() const { return m_Company; }

@@ -142,6 +142,9 @@ TEST_F(ApplicationTest, StartsReadsItsSettingsAndShutsDownOnce) {
   EXPECT_NE(app->GetRenderer(), nullptr);
   ASSERT_NE(app->GetAudioManager(), nullptr);
   EXPECT_EQ(app->GetAudioManager()->GetDebugLevel(), CApplication::DebugLight);  // the statistics follow game.xml
+  app->SetDebugLevel(CApplication::DebugHeavy);  // and a level a script sets later
+  EXPECT_EQ(app->GetAudioManager()->GetDebugLevel(), CApplication::DebugHeavy);
+  app->SetDebugLevel(CApplication::DebugLight);
   EXPECT_NE(app->GetTimeManager().GetTimer(L"AudioManager"), nullptr);
   EXPECT_TRUE(fs::is_directory(m_Folder / "data" / "Studio" / "Game"));
   EXPECT_EQ(fs::status(m_Folder / "data" / "Studio").permissions() & fs::perms::others_write, fs::perms::none);
