@@ -5,6 +5,7 @@
 
 #include "platform/video/DisplayState.h"
 #include "platform/video/IDirectDraw7.h"
+#include "platform/video/NeighbourTexels.h"
 #include "platform/video/PixelCodec.h"
 
 namespace tarn::platform::video {
@@ -240,7 +241,6 @@ IDirectDrawSurface7::TexelView IDirectDrawSurface7::View() {
         }
       }
     }
-    viewStale_ = false;
   }
   view.opaque = opaque_;
   if (wide) {
@@ -251,6 +251,13 @@ IDirectDrawSurface7::TexelView IDirectDrawSurface7::View() {
     view.texels = argb_.data();
     view.stride = view.width;
   }
+  if (viewStale_) {
+    if (raster::WantsNeighbourTexels(view.width, view.height)) {
+      raster::BuildNeighbourTexels(view.texels, view.stride, view.width, view.height, neighbours_);
+    }
+    viewStale_ = false;
+  }
+  view.neighbours = neighbours_.empty() ? nullptr : neighbours_.data();
   return view;
 }
 

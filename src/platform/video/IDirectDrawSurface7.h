@@ -82,6 +82,9 @@ class IDirectDrawSurface7 {
     std::int32_t height = 0;
     std::uint32_t alphaOr = 0;     // 0xFF000000 for formats without alpha
     bool opaque = false;           // every texel has alpha 255
+    // The texels beside their neighbours, for a small texture (see NeighbourTexels.h);
+    // null for others.
+    const std::uint32_t* neighbours = nullptr;
   };
   TexelView View();
   std::uint8_t* Row(DWORD y) { return Pixels() + static_cast<std::size_t>(y) * pitch_; }
@@ -149,6 +152,7 @@ class IDirectDrawSurface7 {
   DrawnTiles drawn_;
 
   std::vector<std::uint32_t> argb_;  // converted copy of 16-bit pixels
+  std::vector<std::uint32_t> neighbours_;  // the texels beside their neighbours, or empty
   bool viewStale_ = true;
   bool opaque_ = false;
 };

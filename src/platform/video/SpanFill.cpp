@@ -730,6 +730,14 @@ void ForceLoops(LoopSet set) {
   g_loops.store(loops, std::memory_order_relaxed);
 }
 
+bool LoopsReadNeighbourTexels() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  return g_processorLoops == &kAvx512Loops;
+#else
+  return false;
+#endif
+}
+
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b) {
   return kSpans[static_cast<std::size_t>(t) * 12 + static_cast<std::size_t>(c) * 4 + static_cast<std::size_t>(b)];
 }

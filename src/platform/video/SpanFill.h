@@ -82,4 +82,7 @@ bool ScaleRect(ColorMode c, BlendMode b, const ScaledRect& rect);
 enum class LoopSet { Processor, Avx2, Sse2 };
 void ForceLoops(LoopSet set);
 
+// Whether the processor's loops draw from a texture's neighbour table where it has one.
+bool LoopsReadNeighbourTexels();
+
 }  // namespace tarn::platform::video::raster

@@ -46,6 +46,11 @@ inline __m512i Clamp32(__m512i v, __m512i most) {
   return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), most);
 }
 
+// Each 32-bit lane of v clamped to [least, most].
+inline __m512i Clamp32To(__m512i v, __m512i least, __m512i most) {
+  return _mm512_min_epi32(_mm512_max_epi32(v, least), most);
+}
+
 // (a * (256 - f) + b * f) >> 8 in each 16-bit lane, `rest` holding 256 - f.
 inline __m512i Weigh(__m512i a, __m512i b, __m512i rest, __m512i f) {
   return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(a, rest), _mm512_mullo_epi16(b, f)), 8);
@@ -95,12 +100,149 @@ inline __m512i BlendPlanar(__m512i target, const Planar& p) {
       Join({Divide255x16(_mm512_mullo_epi16(p.rb, alpha)), Divide255x16(_mm512_mullo_epi16(p.ag, alpha))}), target);
 }
 
+// Each 128-bit lane's pixels as 16-bit lanes, pixels 4j, 4j + 1 in lo and 4j + 2, 4j + 3
+// in hi (the order the target's bytes unpack in), blended onto sixteen pixels of the
+// target: the same numbers as BlendEight.
+template <BlendMode B>
+inline __m512i BlendSixteen(__m512i target, __m512i lo, __m512i hi) {
+  if (B == BlendMode::Replace) return _mm512_packus_epi16(lo, hi);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i alo = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(lo, 0xFF), 0xFF);
+  const __m512i ahi = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(hi, 0xFF), 0xFF);
+  if (B == BlendMode::Normal) {
+    const __m512i full = _mm512_set1_epi16(255);
+    const __m512i dlo = _mm512_unpacklo_epi8(target, zero), dhi = _mm512_unpackhi_epi8(target, zero);
+    lo = Divide255x16(_mm512_add_epi16(_mm512_mullo_epi16(lo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(full, alo))));
+    hi = Divide255x16(_mm512_add_epi16(_mm512_mullo_epi16(hi, ahi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(full, ahi))));
+    return _mm512_packus_epi16(lo, hi);
+  }
+  return _mm512_adds_epu8(
+      _mm512_packus_epi16(Divide255x16(_mm512_mullo_epi16(lo, alo)), Divide255x16(_mm512_mullo_epi16(hi, ahi))),
+      target);
+}
+
+// Four pixels' texels, each pixel's four from the neighbour table in one 128-bit lane: the
+// pixels whose words of the table lie `at` a, b, c and d words past `origin`.
+inline __m512i NeighbourTexels(const std::uint32_t* origin, int a, int b, int c, int d) {
+  const auto lane = [origin](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(origin + at)); };
+  __m512i four = _mm512_castsi128_si512(lane(a));
+  four = _mm512_inserti32x4(four, lane(b), 1);
+  four = _mm512_inserti32x4(four, lane(c), 2);
+  return _mm512_inserti32x4(four, lane(d), 3);
+}
+
+// Four pixels filtered from their texels (see NeighbourTexels) by their weights' 16-bit
+// fractions s and t, each pixel's in the eight words of its 128-bit lane: the pixels'
+// channels in the low four words of each lane. The numbers of FilterPairs.
+inline __m512i FilterNeighbours(__m512i texels, __m512i s, __m512i t) {
+  const __m512i zero = _mm512_setzero_si512(), whole = _mm512_set1_epi16(256);
+  const __m512i fy = _mm512_srli_epi16(t, 8), fx = _mm512_srli_epi16(s, 8);
+  const __m512i top = _mm512_unpacklo_epi8(texels, zero), bottom = _mm512_unpackhi_epi8(texels, zero);
+  const __m512i columns = Weigh(top, bottom, _mm512_sub_epi16(whole, fy), fy);
+  // 256 - fx for the left texel's four words of each lane, fx for the right one's.
+  const __m512i across = _mm512_mask_blend_epi16(0xF0F0F0F0, _mm512_sub_epi16(whole, fx), fx);
+  const __m512i weighed = _mm512_mullo_epi16(columns, across);
+  return _mm512_srli_epi16(_mm512_add_epi16(weighed, _mm512_bsrli_epi128(weighed, 8)), 8);
+}
+
+// BilinearClampRowsAvx512 with the same numbers, for a texture with a neighbour table:
+// each pixel's four texels come in one load, four pixels to a vector (pixels k, k + 4,
+// k + 8 and k + 12 in vector k), and the table's repeated edges stand for clamping the
+// texel pairs and the horizontal weights. The weights' fractions step in 16-bit words
+// laid out as the texels are: only a coordinate's low 16 bits reach them.
+template <ColorMode C, BlendMode B>
+void NeighbourRowsAvx512(const Span& sp, const SpanRow* rows, int rowCount) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i colour = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(sp.flat)), zero);
+  const __m512i fill = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(sp.tex.orMask)), zero);
+  const int width = sp.tex.width;
+  const __m512i before = _mm512_set1_epi32(-1);
+  const __m512i xMax = _mm512_set1_epi32(width - 1), yMax = _mm512_set1_epi32(sp.tex.height - 1);
+  const __m512i entries = _mm512_set1_epi32(width + 1);
+  const auto low = [](std::int64_t v) { return static_cast<int>(v); };
+  const auto low16 = [](std::int64_t v) { return static_cast<short>(v); };
+  const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i sSteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(low(sp.ds)));
+  const __m512i tSteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(low(sp.dt)));
+  const __m512i ds16 = _mm512_set1_epi32(low(16 * sp.ds)), dt16 = _mm512_set1_epi32(low(16 * sp.dt));
+  const __m512i dsWords = _mm512_set1_epi16(low16(16 * sp.ds)), dtWords = _mm512_set1_epi16(low16(16 * sp.dt));
+  // The fractions' steps from a row's first pixel: pixel 4j + k's in lane j of vector k.
+  const __m512i lanes = _mm512_setr_epi32(0, 0, 0, 0, 0x40004, 0x40004, 0x40004, 0x40004, 0x80008, 0x80008, 0x80008,
+                                          0x80008, 0xC000C, 0xC000C, 0xC000C, 0xC000C);
+  __m512i sFrom[4], tFrom[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m512i pixelWords = _mm512_add_epi16(lanes, _mm512_set1_epi16(static_cast<short>(k)));
+    sFrom[k] = _mm512_mullo_epi16(pixelWords, _mm512_set1_epi16(low16(sp.ds)));
+    tFrom[k] = _mm512_mullo_epi16(pixelWords, _mm512_set1_epi16(low16(sp.dt)));
+  }
+  // Entry (0, 0) of the table, whose first row and column are those of x and y -1.
+  const std::uint32_t* const origin = sp.tex.neighbours + 4 * (width + 2);
+  const bool skipClear = B != BlendMode::Replace && (sp.tex.orMask >> 24) == 0;
+  alignas(64) std::int32_t at[16];
+  for (const SpanRow* row = rows; row != rows + rowCount; ++row) {
+    __m512i sv = _mm512_add_epi32(_mm512_set1_epi32(low(row->s)), sSteps);
+    __m512i tv = _mm512_add_epi32(_mm512_set1_epi32(low(row->t)), tSteps);
+    const __m512i s0 = _mm512_set1_epi16(low16(row->s)), t0 = _mm512_set1_epi16(low16(row->t));
+    __m512i sw[4], tw[4];
+    for (int k = 0; k < 4; ++k) {
+      sw[k] = _mm512_add_epi16(s0, sFrom[k]);
+      tw[k] = _mm512_add_epi16(t0, tFrom[k]);
+    }
+    std::uint32_t* const dst = row->dst;
+    const int count = row->count;
+    for (int i = 0; i < count; i += 16) {
+      const __m512i x = Clamp32To(_mm512_srai_epi32(sv, 16), before, xMax);
+      const __m512i y = Clamp32To(_mm512_srai_epi32(tv, 16), before, yMax);
+      _mm512_store_si512(at, _mm512_slli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(y, entries), x), 2));
+      // The offsets are read back from memory, each in a load that the texels' loads take
+      // as an address: cheaper than taking them out of the vector one by one.
+      asm("" : "+m"(at));
+      const __m512i q0 = NeighbourTexels(origin, at[0], at[4], at[8], at[12]);
+      const __m512i q1 = NeighbourTexels(origin, at[1], at[5], at[9], at[13]);
+      const __m512i q2 = NeighbourTexels(origin, at[2], at[6], at[10], at[14]);
+      const __m512i q3 = NeighbourTexels(origin, at[3], at[7], at[11], at[15]);
+      const int left = count - i;
+      const __mmask16 mask = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+      bool clear = false;
+      if (skipClear) {
+        // The texels of the pixels past the row's end count too: they only ever keep a
+        // pass of clear pixels from being skipped.
+        const __m512i any = _mm512_or_si512(_mm512_or_si512(q0, q1), _mm512_or_si512(q2, q3));
+        clear = _mm512_test_epi32_mask(any, _mm512_set1_epi32(static_cast<int>(0xFF000000u))) == 0;
+      }
+      if (!clear) {
+        const __m512i p0 = FilterNeighbours(q0, sw[0], tw[0]), p1 = FilterNeighbours(q1, sw[1], tw[1]);
+        const __m512i p2 = FilterNeighbours(q2, sw[2], tw[2]), p3 = FilterNeighbours(q3, sw[3], tw[3]);
+        __m512i lo = _mm512_or_si512(_mm512_unpacklo_epi64(p0, p1), fill);
+        __m512i hi = _mm512_or_si512(_mm512_unpacklo_epi64(p2, p3), fill);
+        if (C == ColorMode::Flat) {
+          lo = Divide255x16(_mm512_mullo_epi16(lo, colour));
+          hi = Divide255x16(_mm512_mullo_epi16(hi, colour));
+        }
+        std::uint32_t* out = dst + i;
+        const __m512i target = B == BlendMode::Replace ? zero : _mm512_maskz_loadu_epi32(mask, out);
+        _mm512_mask_storeu_epi32(out, mask, BlendSixteen<B>(target, lo, hi));
+      }
+      sv = _mm512_add_epi32(sv, ds16);
+      tv = _mm512_add_epi32(tv, dt16);
+      for (int k = 0; k < 4; ++k) {
+        sw[k] = _mm512_add_epi16(sw[k], dsWords);
+        tw[k] = _mm512_add_epi16(tw[k], dtWords);
+      }
+    }
+  }
+}
+
 // BilinearClampRowsAvx2 sixteen pixels at a time, with the same numbers: the even pixels'
 // coordinates in the low half of each vector and the odd ones' in the high half, so that
 // each half indexes one gather of texel pairs. The pixels past a row's end are masked
 // off: their texels are not fetched, their target neither read nor written.
 template <ColorMode C, BlendMode B>
 void BilinearClampRowsAvx512(const Span& sp, const SpanRow* rows, int rowCount) {
+  if (sp.tex.neighbours != nullptr) {
+    NeighbourRowsAvx512<C, B>(sp, rows, rowCount);
+    return;
+  }
   const __m512i zero = _mm512_setzero_si512();
   const __m512i whole = _mm512_set1_epi16(256);
   const Planar colour = Split(_mm512_set1_epi32(static_cast<int>(sp.flat)));
@@ -161,27 +303,6 @@ void BilinearClampRowsAvx512(const Span& sp, const SpanRow* rows, int rowCount) 
       _mm512_mask_storeu_epi32(at, mask, BlendPlanar<B>(target, p));
     }
   }
-}
-
-// Each 128-bit lane's pixels as 16-bit lanes, pixels 4j, 4j + 1 in lo and 4j + 2, 4j + 3
-// in hi (the order the target's bytes unpack in), blended onto sixteen pixels of the
-// target: the same numbers as BlendEight.
-template <BlendMode B>
-inline __m512i BlendSixteen(__m512i target, __m512i lo, __m512i hi) {
-  if (B == BlendMode::Replace) return _mm512_packus_epi16(lo, hi);
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i alo = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(lo, 0xFF), 0xFF);
-  const __m512i ahi = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(hi, 0xFF), 0xFF);
-  if (B == BlendMode::Normal) {
-    const __m512i full = _mm512_set1_epi16(255);
-    const __m512i dlo = _mm512_unpacklo_epi8(target, zero), dhi = _mm512_unpackhi_epi8(target, zero);
-    lo = Divide255x16(_mm512_add_epi16(_mm512_mullo_epi16(lo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(full, alo))));
-    hi = Divide255x16(_mm512_add_epi16(_mm512_mullo_epi16(hi, ahi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(full, ahi))));
-    return _mm512_packus_epi16(lo, hi);
-  }
-  return _mm512_adds_epu8(
-      _mm512_packus_epi16(Divide255x16(_mm512_mullo_epi16(lo, alo)), Divide255x16(_mm512_mullo_epi16(hi, ahi))),
-      target);
 }
 
 // Four pixels, one in each 128-bit lane, from the weighted texel columns at a, b, c and d,

@@ -19,6 +19,9 @@ struct Sampler {
   std::uint32_t orMask = 0;
   DWORD addressU = D3DTADDRESS_CLAMP;
   DWORD addressV = D3DTADDRESS_CLAMP;
+  // The texels beside their neighbours (see NeighbourTexels.h), null when the texture has
+  // no such table.
+  const std::uint32_t* neighbours = nullptr;
 };
 
 // A texel index of a row or column of n texels for an addressing mode (border counts as clamp).

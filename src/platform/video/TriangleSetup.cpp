@@ -24,7 +24,8 @@ TextureSetup SetUpTexture(const Pipeline& p, const StageInfo& stage, const Trian
   }
   setup.linear = (lod > 0 ? stage.minFilter : stage.magFilter) >= D3DTFG_LINEAR;
   const IDirectDrawSurface7::TexelView& view = levels[level];
-  setup.sampler = {view.texels, view.stride, view.width, view.height, view.alphaOr, stage.addressU, stage.addressV};
+  setup.sampler = {view.texels, view.stride, view.width, view.height, view.alphaOr, stage.addressU, stage.addressV,
+                   view.neighbours};
   setup.opaque = view.opaque;
   const double w = view.width, h = view.height;
   // Texel k's centre lies at (k + 0.5) / size.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "VideoFixture.h"
+#include "platform/video/NeighbourTexels.h"
 #include "platform/video/SpanFill.h"
 #include "platform/video/StagePipeline.h"
 #include "support/RecordedFrame.h"
@@ -58,6 +59,7 @@ class ParallelRasterTest : public VideoFixture {
     unsetenv("TARN_RENDER_THREADS");
     raster::ForceLoops(raster::LoopSet::Processor);
     raster::ForceGenericCombiner(false);
+    raster::ForgoNeighbourTexels(false);
   }
 
   // The target's pixels once `scene` has drawn, on a device with `workers` workers, or
@@ -264,6 +266,51 @@ class ParallelRasterTest : public VideoFixture {
         ASSERT_EQ(strips ? Draw({tl, tr, bl, br}, D3DPT_TRIANGLESTRIP) : Draw({tl, tr, bl, bl, tr, br}), D3D_OK);
       }
     }
+  }
+
+  // Many small quads, turned and upright, on small textures of several sizes and formats:
+  // sub-pixel corners, every scale from a texel a pixel to many, colours, the three fast
+  // blends, clamped and wrapped, texture coordinates past the edges, over the target's
+  // edges; a texture written after it was drawn is drawn again.
+  void SmallTexturedQuads() {
+    MakeTarget(300, 260, 0xFF102030);
+    device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    std::uint32_t state = 777;
+    auto unit = [&state] {
+      state = state * 1664525u + 1013904223u;
+      return static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    const std::pair<DWORD, DWORD> sizes[] = {{2, 1}, {2, 2}, {3, 5}, {7, 3}, {16, 16}, {32, 32}, {31, 33}};
+    const DWORD blends[][2] = {{D3DBLEND_ONE, D3DBLEND_ZERO},
+                               {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                               {D3DBLEND_SRCALPHA, D3DBLEND_ONE}};
+    std::uint32_t seed = 60;
+    for (const auto& [w, h] : sizes) {
+      for (const PixelFormat format : {PixelFormat::A8R8G8B8, PixelFormat::A4R4G4B4}) {
+        IDirectDrawSurface7* texture = MakeTexture(format, w, h, Runs(w, h, ++seed));
+        textures_.push_back(texture);
+        device_->SetTexture(0, texture);
+        for (int i = 0; i < 240; ++i) {
+          if (i == 160) Fill(texture, Runs(w, h, ++seed));
+          device_->SetRenderState(D3DRENDERSTATE_SRCBLEND, blends[i % 3][0]);
+          device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, blends[i % 3][1]);
+          device_->SetTextureStageState(0, D3DTSS_ADDRESS, i % 7 == 6 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+          const float cx = -20 + 340 * unit(), cy = -20 + 300 * unit(), half = 0.5f + 24 * unit();
+          const float angle = i % 4 == 0 ? 0.0f : 6.2831855f * unit();
+          const float ux = std::cos(angle) * half, uy = std::sin(angle) * half;
+          const float squash = 0.2f + unit(), vx = -uy * squash, vy = ux * squash;
+          const float u0 = -0.6f + unit(), u1 = u0 + 0.1f + 1.5f * unit();
+          const float v0 = -0.6f + unit(), v1 = v0 + 0.1f + 1.5f * unit();
+          const std::uint32_t colour = i % 5 == 0 ? 0xFFFFFFFFu : state;
+          const StdVertex tl = V(cx - ux - vx, cy - uy - vy, colour, u0, v0);
+          const StdVertex tr = V(cx + ux - vx, cy + uy - vy, colour, u1, v0);
+          const StdVertex bl = V(cx - ux + vx, cy - uy + vy, colour, u0, v1);
+          const StdVertex br = V(cx + ux + vx, cy + uy + vy, colour, u1, v1);
+          ASSERT_EQ(Draw({tl, tr, bl, bl, tr, br}), D3D_OK);
+        }
+      }
+    }
+    device_->SetTexture(0, nullptr);
   }
 
   // Primitives, states and surfaces at the edges of what the rasteriser does.
@@ -501,6 +548,25 @@ TEST_F(ParallelRasterTest, SmallQuadsCoverWhatTheirTrianglesCoverAndShadeAsOne) 
   raster::ForceLoops(raster::LoopSet::Processor);
   raster::ForceGenericCombiner(true);
   ExpectSame(Render(0, [&] { SmallQuads(false, true); }), quads, "textured quads with the generic combiner");
+}
+
+// The loops that read small textures' neighbour tables give the pixels of those that read
+// the texels themselves (AVX-512 and AVX2).
+TEST_F(ParallelRasterTest, SmallTexturesDrawTheSameFromTheirNeighbourTables) {
+  if (!raster::LoopsReadNeighbourTexels()) GTEST_SKIP() << "the processor's loops read no neighbour tables";
+  const std::vector<std::uint32_t> tables = Render(0, [&] {
+    SmallTexturedQuads();
+    IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 16, 16, Runs(16, 16, 5));
+    textures_.push_back(texture);
+    EXPECT_NE(texture->View().neighbours, nullptr);
+  });
+  raster::ForgoNeighbourTexels(true);
+  ExpectSame(Render(0, [&] { SmallTexturedQuads(); }), tables, "small quads without the tables");
+  ExpectSame(Render(3, [&] { SmallTexturedQuads(); }), tables, "small quads without the tables, 3 workers");
+  raster::ForgoNeighbourTexels(false);
+  ExpectSame(Render(3, [&] { SmallTexturedQuads(); }), tables, "small quads with 3 workers");
+  raster::ForceLoops(raster::LoopSet::Avx2);
+  ExpectSame(Render(0, [&] { SmallTexturedQuads(); }), tables, "small quads with the AVX2 loops");
 }
 
 TEST_F(ParallelRasterTest, EdgeCasesAreTheSame) {
