@@ -145,6 +145,78 @@ inline __m512i FilterNeighbours(__m512i texels, __m512i s, __m512i t) {
   return _mm512_srli_epi16(_mm512_add_epi16(weighed, _mm512_bsrli_epi128(weighed, 8)), 8);
 }
 
+// NeighbourTexels for two pixels, one in each 128-bit lane.
+inline __m256i NeighbourTexelsTwo(const std::uint32_t* origin, int a, int b) {
+  const auto lane = [origin](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(origin + at)); };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(lane(a)), lane(b), 1);
+}
+
+// FilterNeighbours for two pixels, one in each 128-bit lane.
+inline __m256i FilterNeighboursTwo(__m256i texels, __m256i s, __m256i t) {
+  const __m256i zero = _mm256_setzero_si256(), whole = _mm256_set1_epi16(256);
+  const __m256i fy = _mm256_srli_epi16(t, 8), fx = _mm256_srli_epi16(s, 8);
+  const __m256i top = _mm256_unpacklo_epi8(texels, zero), bottom = _mm256_unpackhi_epi8(texels, zero);
+  const __m256i columns = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(whole, fy)), _mm256_mullo_epi16(bottom, fy)), 8);
+  const __m256i across = _mm256_blend_epi16(_mm256_sub_epi16(whole, fx), fx, 0xF0);
+  const __m256i weighed = _mm256_mullo_epi16(columns, across);
+  return _mm256_srli_epi16(_mm256_add_epi16(weighed, _mm256_bsrli_epi128(weighed, 8)), 8);
+}
+
+// Divide255x16 in eight 16-bit lanes.
+inline __m256i Divide255x8(__m256i x) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// BlendSixteen for the eight pixels of two 128-bit lanes.
+template <BlendMode B>
+inline __m256i BlendEightPixels(__m256i target, __m256i lo, __m256i hi) {
+  if (B == BlendMode::Replace) return _mm256_packus_epi16(lo, hi);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xFF), 0xFF);
+  const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xFF), 0xFF);
+  if (B == BlendMode::Normal) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i dlo = _mm256_unpacklo_epi8(target, zero), dhi = _mm256_unpackhi_epi8(target, zero);
+    lo = Divide255x8(
+        _mm256_add_epi16(_mm256_mullo_epi16(lo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(full, alo))));
+    hi = Divide255x8(
+        _mm256_add_epi16(_mm256_mullo_epi16(hi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(full, ahi))));
+    return _mm256_packus_epi16(lo, hi);
+  }
+  return _mm256_adds_epu8(
+      _mm256_packus_epi16(Divide255x8(_mm256_mullo_epi16(lo, alo)), Divide255x8(_mm256_mullo_epi16(hi, ahi))),
+      target);
+}
+
+// Up to eight pixels at `out` (those of `mask`) of NeighbourRowsAvx512's pass, whose
+// texels' offsets are `at` and fractions the low halves of `s` and `t`: the pixels of the
+// low halves of the pass's vectors alone, half the work of sixteen on a processor that
+// splits each 512-bit operation in two.
+template <ColorMode C, BlendMode B>
+inline void NeighbourEight(std::uint32_t* out, __mmask16 mask, const std::uint32_t* origin, const std::int32_t* at,
+                           const __m512i (&s)[4], const __m512i (&t)[4], __m512i fill, __m512i colour,
+                           bool skipClear) {
+  const __m256i q0 = NeighbourTexelsTwo(origin, at[0], at[4]), q1 = NeighbourTexelsTwo(origin, at[1], at[5]);
+  const __m256i q2 = NeighbourTexelsTwo(origin, at[2], at[6]), q3 = NeighbourTexelsTwo(origin, at[3], at[7]);
+  if (skipClear && _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(q0, q1), _mm256_or_si256(q2, q3)),
+                                      _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) {
+    return;
+  }
+  const auto low = [](__m512i v) { return _mm512_castsi512_si256(v); };
+  const __m256i p0 = FilterNeighboursTwo(q0, low(s[0]), low(t[0])), p1 = FilterNeighboursTwo(q1, low(s[1]), low(t[1]));
+  const __m256i p2 = FilterNeighboursTwo(q2, low(s[2]), low(t[2])), p3 = FilterNeighboursTwo(q3, low(s[3]), low(t[3]));
+  __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi64(p0, p1), low(fill));
+  __m256i hi = _mm256_or_si256(_mm256_unpacklo_epi64(p2, p3), low(fill));
+  if (C == ColorMode::Flat) {
+    lo = Divide255x8(_mm256_mullo_epi16(lo, low(colour)));
+    hi = Divide255x8(_mm256_mullo_epi16(hi, low(colour)));
+  }
+  const __m256i target =
+      B == BlendMode::Replace ? _mm256_setzero_si256() : _mm512_castsi512_si256(_mm512_maskz_loadu_epi32(mask, out));
+  _mm512_mask_storeu_epi32(out, mask, _mm512_castsi256_si512(BlendEightPixels<B>(target, lo, hi)));
+}
+
 // BilinearClampRowsAvx512 with the same numbers, for a texture with a neighbour table:
 // each pixel's four texels come in one load, four pixels to a vector (pixels k, k + 4,
 // k + 8 and k + 12 in vector k), and the table's repeated edges stand for clamping the
@@ -197,12 +269,16 @@ void NeighbourRowsAvx512(const Span& sp, const SpanRow* rows, int rowCount) {
       // The offsets are read back from memory, each in a load that the texels' loads take
       // as an address: cheaper than taking them out of the vector one by one.
       asm("" : "+m"(at));
+      const int left = count - i;
+      const __mmask16 mask = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+      if (left <= 8) {
+        NeighbourEight<C, B>(dst + i, mask, origin, at, sw, tw, fill, colour, skipClear);
+        break;
+      }
       const __m512i q0 = NeighbourTexels(origin, at[0], at[4], at[8], at[12]);
       const __m512i q1 = NeighbourTexels(origin, at[1], at[5], at[9], at[13]);
       const __m512i q2 = NeighbourTexels(origin, at[2], at[6], at[10], at[14]);
       const __m512i q3 = NeighbourTexels(origin, at[3], at[7], at[11], at[15]);
-      const int left = count - i;
-      const __mmask16 mask = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
       bool clear = false;
       if (skipClear) {
         // The texels of the pixels past the row's end count too: they only ever keep a
