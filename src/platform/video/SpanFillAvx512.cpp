@@ -262,7 +262,7 @@ void NeighbourRowsAvx512(const Span& sp, const SpanRow* rows, int rowCount) {
     }
     std::uint32_t* const dst = row->dst;
     const int count = row->count;
-    for (int i = 0; i < count; i += 16) {
+    for (int i = 0;;) {
       const __m512i x = Clamp32To(_mm512_srai_epi32(sv, 16), before, xMax);
       const __m512i y = Clamp32To(_mm512_srai_epi32(tv, 16), before, yMax);
       _mm512_store_si512(at, _mm512_slli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(y, entries), x), 2));
@@ -299,6 +299,8 @@ void NeighbourRowsAvx512(const Span& sp, const SpanRow* rows, int rowCount) {
         const __m512i target = B == BlendMode::Replace ? zero : _mm512_maskz_loadu_epi32(mask, out);
         _mm512_mask_storeu_epi32(out, mask, BlendSixteen<B>(target, lo, hi));
       }
+      i += 16;
+      if (i >= count) break;
       sv = _mm512_add_epi32(sv, ds16);
       tv = _mm512_add_epi32(tv, dt16);
       for (int k = 0; k < 4; ++k) {
