@@ -131,16 +131,18 @@ inline __m512i NeighbourTexels(const std::uint32_t* origin, int a, int b, int c,
   return _mm512_inserti32x4(four, lane(d), 3);
 }
 
-// Four pixels filtered from their texels (see NeighbourTexels) by their weights' 16-bit
-// fractions s and t, each pixel's in the eight words of its 128-bit lane: the pixels'
-// channels in the low four words of each lane. The numbers of FilterPairs.
-inline __m512i FilterNeighbours(__m512i texels, __m512i s, __m512i t) {
+// Four pixels filtered from their texels (see NeighbourTexels) by the 16-bit fractions of
+// their coordinates, each pixel's in the eight words of its 128-bit lane: t's in every
+// word; s's in the high four words and its complement, 0xFFFF - s, in the low four, whose
+// high byte is 255 - fx, so that the horizontal weights are those bytes with 1 added to
+// the low four. The pixels' channels in the low four words of each lane; the numbers of
+// FilterPairs.
+inline __m512i FilterNeighbours(__m512i texels, __m512i s, __m512i t, __m512i leftOnes) {
   const __m512i zero = _mm512_setzero_si512(), whole = _mm512_set1_epi16(256);
-  const __m512i fy = _mm512_srli_epi16(t, 8), fx = _mm512_srli_epi16(s, 8);
+  const __m512i fy = _mm512_srli_epi16(t, 8);
   const __m512i top = _mm512_unpacklo_epi8(texels, zero), bottom = _mm512_unpackhi_epi8(texels, zero);
   const __m512i columns = Weigh(top, bottom, _mm512_sub_epi16(whole, fy), fy);
-  // 256 - fx for the left texel's four words of each lane, fx for the right one's.
-  const __m512i across = _mm512_mask_blend_epi16(0xF0F0F0F0, _mm512_sub_epi16(whole, fx), fx);
+  const __m512i across = _mm512_add_epi16(_mm512_srli_epi16(s, 8), leftOnes);
   const __m512i weighed = _mm512_mullo_epi16(columns, across);
   return _mm512_srli_epi16(_mm512_add_epi16(weighed, _mm512_bsrli_epi128(weighed, 8)), 8);
 }
@@ -152,13 +154,13 @@ inline __m256i NeighbourTexelsTwo(const std::uint32_t* origin, int a, int b) {
 }
 
 // FilterNeighbours for two pixels, one in each 128-bit lane.
-inline __m256i FilterNeighboursTwo(__m256i texels, __m256i s, __m256i t) {
+inline __m256i FilterNeighboursTwo(__m256i texels, __m256i s, __m256i t, __m256i leftOnes) {
   const __m256i zero = _mm256_setzero_si256(), whole = _mm256_set1_epi16(256);
-  const __m256i fy = _mm256_srli_epi16(t, 8), fx = _mm256_srli_epi16(s, 8);
+  const __m256i fy = _mm256_srli_epi16(t, 8);
   const __m256i top = _mm256_unpacklo_epi8(texels, zero), bottom = _mm256_unpackhi_epi8(texels, zero);
   const __m256i columns = _mm256_srli_epi16(
       _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(whole, fy)), _mm256_mullo_epi16(bottom, fy)), 8);
-  const __m256i across = _mm256_blend_epi16(_mm256_sub_epi16(whole, fx), fx, 0xF0);
+  const __m256i across = _mm256_add_epi16(_mm256_srli_epi16(s, 8), leftOnes);
   const __m256i weighed = _mm256_mullo_epi16(columns, across);
   return _mm256_srli_epi16(_mm256_add_epi16(weighed, _mm256_bsrli_epi128(weighed, 8)), 8);
 }
@@ -196,7 +198,7 @@ inline __m256i BlendEightPixels(__m256i target, __m256i lo, __m256i hi) {
 template <ColorMode C, BlendMode B>
 inline void NeighbourEight(std::uint32_t* out, __mmask16 mask, const std::uint32_t* origin, const std::int32_t* at,
                            const __m512i (&s)[4], const __m512i (&t)[4], __m512i fill, __m512i colour,
-                           bool skipClear) {
+                           __m512i leftOnes, bool skipClear) {
   const __m256i q0 = NeighbourTexelsTwo(origin, at[0], at[4]), q1 = NeighbourTexelsTwo(origin, at[1], at[5]);
   const __m256i q2 = NeighbourTexelsTwo(origin, at[2], at[6]), q3 = NeighbourTexelsTwo(origin, at[3], at[7]);
   if (skipClear && _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(q0, q1), _mm256_or_si256(q2, q3)),
@@ -204,8 +206,11 @@ inline void NeighbourEight(std::uint32_t* out, __mmask16 mask, const std::uint32
     return;
   }
   const auto low = [](__m512i v) { return _mm512_castsi512_si256(v); };
-  const __m256i p0 = FilterNeighboursTwo(q0, low(s[0]), low(t[0])), p1 = FilterNeighboursTwo(q1, low(s[1]), low(t[1]));
-  const __m256i p2 = FilterNeighboursTwo(q2, low(s[2]), low(t[2])), p3 = FilterNeighboursTwo(q3, low(s[3]), low(t[3]));
+  const __m256i ones = low(leftOnes);
+  const __m256i p0 = FilterNeighboursTwo(q0, low(s[0]), low(t[0]), ones);
+  const __m256i p1 = FilterNeighboursTwo(q1, low(s[1]), low(t[1]), ones);
+  const __m256i p2 = FilterNeighboursTwo(q2, low(s[2]), low(t[2]), ones);
+  const __m256i p3 = FilterNeighboursTwo(q3, low(s[3]), low(t[3]), ones);
   __m256i lo = _mm256_or_si256(_mm256_unpacklo_epi64(p0, p1), low(fill));
   __m256i hi = _mm256_or_si256(_mm256_unpacklo_epi64(p2, p3), low(fill));
   if (C == ColorMode::Flat) {
@@ -237,14 +242,21 @@ void NeighbourRowsAvx512(const Span& sp, const SpanRow* rows, int rowCount) {
   const __m512i sSteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(low(sp.ds)));
   const __m512i tSteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(low(sp.dt)));
   const __m512i ds16 = _mm512_set1_epi32(low(16 * sp.ds)), dt16 = _mm512_set1_epi32(low(16 * sp.dt));
-  const __m512i dsWords = _mm512_set1_epi16(low16(16 * sp.ds)), dtWords = _mm512_set1_epi16(low16(16 * sp.dt));
+  // The low four words of each 128-bit lane, where s's fractions are complemented (see
+  // FilterNeighbours) and step backwards.
+  constexpr __mmask32 kLeft = 0x0F0F0F0F;
+  const __m512i complement = _mm512_maskz_set1_epi16(kLeft, -1), leftOnes = _mm512_maskz_set1_epi16(kLeft, 1);
+  const __m512i dsWords = _mm512_mask_sub_epi16(_mm512_set1_epi16(low16(16 * sp.ds)), kLeft, zero,
+                                                _mm512_set1_epi16(low16(16 * sp.ds)));
+  const __m512i dtWords = _mm512_set1_epi16(low16(16 * sp.dt));
   // The fractions' steps from a row's first pixel: pixel 4j + k's in lane j of vector k.
   const __m512i lanes = _mm512_setr_epi32(0, 0, 0, 0, 0x40004, 0x40004, 0x40004, 0x40004, 0x80008, 0x80008, 0x80008,
                                           0x80008, 0xC000C, 0xC000C, 0xC000C, 0xC000C);
   __m512i sFrom[4], tFrom[4];
   for (int k = 0; k < 4; ++k) {
     const __m512i pixelWords = _mm512_add_epi16(lanes, _mm512_set1_epi16(static_cast<short>(k)));
-    sFrom[k] = _mm512_mullo_epi16(pixelWords, _mm512_set1_epi16(low16(sp.ds)));
+    const __m512i signedWords = _mm512_mask_sub_epi16(pixelWords, kLeft, zero, pixelWords);
+    sFrom[k] = _mm512_mullo_epi16(signedWords, _mm512_set1_epi16(low16(sp.ds)));
     tFrom[k] = _mm512_mullo_epi16(pixelWords, _mm512_set1_epi16(low16(sp.dt)));
   }
   // Entry (0, 0) of the table, whose first row and column are those of x and y -1.
@@ -254,7 +266,8 @@ void NeighbourRowsAvx512(const Span& sp, const SpanRow* rows, int rowCount) {
   for (const SpanRow* row = rows; row != rows + rowCount; ++row) {
     __m512i sv = _mm512_add_epi32(_mm512_set1_epi32(low(row->s)), sSteps);
     __m512i tv = _mm512_add_epi32(_mm512_set1_epi32(low(row->t)), tSteps);
-    const __m512i s0 = _mm512_set1_epi16(low16(row->s)), t0 = _mm512_set1_epi16(low16(row->t));
+    const __m512i s0 = _mm512_xor_si512(_mm512_set1_epi16(low16(row->s)), complement);
+    const __m512i t0 = _mm512_set1_epi16(low16(row->t));
     __m512i sw[4], tw[4];
     for (int k = 0; k < 4; ++k) {
       sw[k] = _mm512_add_epi16(s0, sFrom[k]);
@@ -272,7 +285,7 @@ void NeighbourRowsAvx512(const Span& sp, const SpanRow* rows, int rowCount) {
       const int left = count - i;
       const __mmask16 mask = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
       if (left <= 8) {
-        NeighbourEight<C, B>(dst + i, mask, origin, at, sw, tw, fill, colour, skipClear);
+        NeighbourEight<C, B>(dst + i, mask, origin, at, sw, tw, fill, colour, leftOnes, skipClear);
         break;
       }
       const __m512i q0 = NeighbourTexels(origin, at[0], at[4], at[8], at[12]);
@@ -287,8 +300,10 @@ void NeighbourRowsAvx512(const Span& sp, const SpanRow* rows, int rowCount) {
         clear = _mm512_test_epi32_mask(any, _mm512_set1_epi32(static_cast<int>(0xFF000000u))) == 0;
       }
       if (!clear) {
-        const __m512i p0 = FilterNeighbours(q0, sw[0], tw[0]), p1 = FilterNeighbours(q1, sw[1], tw[1]);
-        const __m512i p2 = FilterNeighbours(q2, sw[2], tw[2]), p3 = FilterNeighbours(q3, sw[3], tw[3]);
+        const __m512i p0 = FilterNeighbours(q0, sw[0], tw[0], leftOnes);
+        const __m512i p1 = FilterNeighbours(q1, sw[1], tw[1], leftOnes);
+        const __m512i p2 = FilterNeighbours(q2, sw[2], tw[2], leftOnes);
+        const __m512i p3 = FilterNeighbours(q3, sw[3], tw[3], leftOnes);
         __m512i lo = _mm512_or_si512(_mm512_unpacklo_epi64(p0, p1), fill);
         __m512i hi = _mm512_or_si512(_mm512_unpacklo_epi64(p2, p3), fill);
         if (C == ColorMode::Flat) {
