@@ -254,6 +254,8 @@ IDirectDrawSurface7::TexelView IDirectDrawSurface7::View() {
   if (viewStale_) {
     if (raster::WantsNeighbourTexels(view.width, view.height)) {
       raster::BuildNeighbourTexels(view.texels, view.stride, view.width, view.height, neighbours_);
+    } else {
+      neighbours_.clear();
     }
     viewStale_ = false;
   }

@@ -286,7 +286,7 @@ class ParallelRasterTest : public VideoFixture {
                                {D3DBLEND_SRCALPHA, D3DBLEND_ONE}};
     std::uint32_t seed = 60;
     for (const auto& [w, h] : sizes) {
-      for (const PixelFormat format : {PixelFormat::A8R8G8B8, PixelFormat::A4R4G4B4}) {
+      for (const PixelFormat format : {PixelFormat::A8R8G8B8, PixelFormat::A4R4G4B4, PixelFormat::R5G6B5}) {
         IDirectDrawSurface7* texture = MakeTexture(format, w, h, Runs(w, h, ++seed));
         textures_.push_back(texture);
         device_->SetTexture(0, texture);
@@ -559,6 +559,11 @@ TEST_F(ParallelRasterTest, SmallTexturesDrawTheSameFromTheirNeighbourTables) {
     IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 16, 16, Runs(16, 16, 5));
     textures_.push_back(texture);
     EXPECT_NE(texture->View().neighbours, nullptr);
+    // A texture written while tables are forgone keeps no table of its old texels.
+    raster::ForgoNeighbourTexels(true);
+    Fill(texture, Runs(16, 16, 6));
+    EXPECT_EQ(texture->View().neighbours, nullptr);
+    raster::ForgoNeighbourTexels(false);
   });
   raster::ForgoNeighbourTexels(true);
   ExpectSame(Render(0, [&] { SmallTexturedQuads(); }), tables, "small quads without the tables");
