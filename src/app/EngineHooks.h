@@ -44,6 +44,8 @@ class IGuiManager {
   virtual void SetMainWindow(const boost::intrusive_ptr<gui::CBaseWindow>& window) {}
   virtual gui::CBaseWindow* GetMainWindow() const { return nullptr; }
   virtual gui::CBaseWindow* GetTopWindow() const { return nullptr; }
+  // The top window from the next Update on: that of the pending main window when one waits.
+  virtual gui::CBaseWindow* GetNextTopWindow() const { return nullptr; }
   // What lies under a still pointer changed inside a window (a scene widget shows another
   // scene): the next Update works out again what the pointer is over and how it looks.
   virtual void InvalidatePointer() {}

@@ -156,7 +156,9 @@ CColorDialog::CColorDialog(const Color& color) : CBaseWindow(L"color_dialog"), m
 
 Color CColorDialog::Choose(const Color& color) {
   core::CApplication* application = core::g_Application;
-  CBaseWindow* top = application ? application->GetTopWindow() : nullptr;
+  // A dialog shown over the main window that a switch takes away at the next update would
+  // never be drawn, and nothing could end it.
+  CBaseWindow* top = application ? application->GetGuiManager().GetNextTopWindow() : nullptr;
   if (!platform::IsMessageBoxWindowShown() || top == nullptr) return color;
   boost::intrusive_ptr<CColorDialog> dialog(new CColorDialog(color));
   if (graphics::CRenderer* renderer = application->GetRenderer()) {

@@ -16,8 +16,8 @@ class CColorDialog : public CBaseWindow {
 
   explicit CColorDialog(const graphics::Color& color);
 
-  // Runs the dialog over the application's top window and returns the chosen colour, or the
-  // input when cancelled. Without a window on the screen (headless) it returns the input at once.
+  // Runs the dialog over the application's top window (that of the main window set for the
+  // next update, when one is) and returns the chosen colour, or the input when cancelled. Without a window on the screen (headless) it returns the input at once.
   static graphics::Color Choose(const graphics::Color& color);
 
   const graphics::Color& GetColor() const { return m_Color; }

@@ -62,6 +62,11 @@ bool IsRepresentable(wchar_t ch) {
   return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
+CBaseWindow* TopOfChain(CBaseWindow* window) {
+  while (window && window->GetChildWindow()) window = window->GetChildWindow().get();
+  return window;
+}
+
 // A point that no widget reaches: the widgets of a window that got covered hear from it that
 // the pointer left them.
 constexpr int kNowhere = -1000000;
@@ -93,10 +98,10 @@ void CGuiManager::Shutdown() {
   m_CaptureWindow = nullptr;
 }
 
-CBaseWindow* CGuiManager::GetTopWindow() const {
-  CBaseWindow* window = m_MainWindow.get();
-  while (window && window->GetChildWindow()) window = window->GetChildWindow().get();
-  return window;
+CBaseWindow* CGuiManager::GetTopWindow() const { return TopOfChain(m_MainWindow.get()); }
+
+CBaseWindow* CGuiManager::GetNextTopWindow() const {
+  return m_PendingMainWindow ? TopOfChain(m_PendingMainWindow.get()) : GetTopWindow();
 }
 
 bool CGuiManager::IsMainWindowUsable() const { return m_MainWindow && IsRoutable(*m_MainWindow); }

@@ -23,6 +23,7 @@ class CGuiManager : public core::IGuiManager {
   CBaseWindow* GetMainWindow() const override { return m_MainWindow.get(); }
   // The main window, or the last of the windows shown over it; null without a main window.
   CBaseWindow* GetTopWindow() const override;
+  CBaseWindow* GetNextTopWindow() const override;
 
   void Update() override;
   void Draw(graphics::CRenderer& renderer) override;

@@ -112,6 +112,21 @@ TEST_F(ColorDialogTest, CancelledGivesTheInputBack) {
   EXPECT_EQ(core::ShowColorDialog(Color(77, 200, 10, 30)), Color(77, 200, 10, 255));
 }
 
+TEST_F(ColorDialogTest, OpensOverTheMainWindowThatASwitchInTheSameFrameBrings) {
+  const WindowPtrT next(new CBaseWindow(L"next"));
+  next->AddChildWindow(new CBaseWindow(L"next_dialog"));
+  application.SetMainWindow(next);
+  integration.player = [&] {
+    application.GetGuiManager().Update();  // the next frame switches the screen
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_EQ(Dialog()->GetParentWindow(), next->GetChildWindow().get());
+    Dialog()->OnKeyDown(static_cast<int>(platform::VK_RETURN), 0, 0, false);
+  };
+  EXPECT_EQ(core::ShowColorDialog(Color(1, 2, 3, 4)), Color(1, 2, 3, 4));
+  EXPECT_EQ(integration.ended, 1);
+  EXPECT_EQ(application.GetTopWindow(), next->GetChildWindow().get());
+}
+
 TEST_F(ColorDialogTest, HeadlessGivesTheInputAtOnce) {
   platform::SetMessageBoxWindowShown(false);
   EXPECT_EQ(core::ShowColorDialog(Color(1, 2, 3, 4)), Color(1, 2, 3, 4));
