@@ -178,7 +178,7 @@ void CColorDialog::SetChannel(Channel channel, int value) {
 
 bool CColorDialog::OnKeyDown(int key, int modifiers, int keyData, bool broadcast) {
   if (key == static_cast<int>(platform::VK_RETURN) || key == static_cast<int>(platform::VK_ESCAPE)) {
-    EndModal(key == static_cast<int>(platform::VK_RETURN) ? ResultOk : ResultCancel);
+    Finish(key == static_cast<int>(platform::VK_RETURN) ? ResultOk : ResultCancel);
     return true;
   }
   return CBaseWindow::OnKeyDown(key, modifiers, keyData, broadcast);
@@ -192,10 +192,17 @@ void CColorDialog::OnChildAction(const std::wstring& action, CWidget* sender) {
     }
   }
   if (action == L"pressed" && (sender == m_Ok || sender == m_Cancel)) {
-    EndModal(sender == m_Ok ? ResultOk : ResultCancel);
+    Finish(sender == m_Ok ? ResultOk : ResultCancel);
     return;
   }
   CBaseWindow::OnChildAction(action, sender);
+}
+
+void CColorDialog::Finish(int result) {
+  EndModal(result);
+  // A dialog whose wait another window ended (one shown in its place) and that a script showed
+  // again has no loop left to end: it leaves the screen all the same.
+  AddFlags(FlagDead);
 }
 
 void CColorDialog::DoDraw(graphics::CRenderer& renderer) {

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's colour chooser: a modal window over the top window, made of the GUI's own
 // widgets: a bar for each of red, green and blue, a preview of the colour, and OK and Cancel
-// buttons. Enter confirms and Escape cancels. The input's alpha is kept.
+// buttons. Enter confirms and Escape cancels; either closes the dialog. The input's alpha is kept.
 #include <array>
 
 #include "graphics/Color.h"
@@ -28,6 +28,8 @@ class CColorDialog : public CBaseWindow {
   void DoDraw(graphics::CRenderer& renderer) override;
 
  private:
+  void Finish(int result);
+
   graphics::Color m_Color;
   std::array<CWidget*, 3> m_Bars{};
   CWidget* m_Ok = nullptr;

@@ -127,6 +127,27 @@ TEST_F(ColorDialogTest, OpensOverTheMainWindowThatASwitchInTheSameFrameBrings) {
   EXPECT_EQ(application.GetTopWindow(), next->GetChildWindow().get());
 }
 
+TEST_F(ColorDialogTest, ShownAgainAfterAWindowTookItsPlaceItsButtonsStillCloseIt) {
+  for (const bool byKey : {false, true}) {
+    WindowPtrT dialog;
+    integration.player = [&] {
+      dialog = Dialog();
+      // A quit question in its place ends the dialog's wait: the input comes back.
+      application.GetMainWindow()->AddChildWindow(new CBaseWindow(L"quit"));
+    };
+    EXPECT_EQ(core::ShowColorDialog(Color(1, 2, 3, 4)), Color(1, 2, 3, 4));
+    // "No" shows the dialog again, with no wait left for its buttons to end.
+    application.GetMainWindow()->AddChildWindow(dialog);
+    if (byKey) {
+      Dialog()->OnKeyDown(static_cast<int>(platform::VK_ESCAPE), 0, 0, false);
+    } else {
+      Click(160 + 10, 170 - 20 - 14);  // the Cancel button
+    }
+    application.GetGuiManager().Update();
+    EXPECT_EQ(application.GetTopWindow(), application.GetMainWindow()) << byKey;
+  }
+}
+
 TEST_F(ColorDialogTest, HeadlessGivesTheInputAtOnce) {
   platform::SetMessageBoxWindowShown(false);
   EXPECT_EQ(core::ShowColorDialog(Color(1, 2, 3, 4)), Color(1, 2, 3, 4));
