@@ -21,6 +21,8 @@ class CColorDialog : public CBaseWindow {
   static graphics::Color Choose(const graphics::Color& color);
 
   const graphics::Color& GetColor() const { return m_Color; }
+  // Ends the dialog as its Cancel button does.
+  void Cancel() { Finish(ResultCancel); }
   void SetChannel(Channel channel, int value);
 
   bool OnKeyDown(int key, int modifiers, int keyData, bool broadcast) override;

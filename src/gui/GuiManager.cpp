@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/SystemIntegration.h"
 #include "graphics/Renderer.h"
+#include "gui/ColorDialog.h"
 #include "gui/Cursor.h"
 #include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
@@ -153,6 +154,7 @@ void CGuiManager::UpdateWindows() {
       // comes back without it (a window that is shown again is drawn before the pointer is
       // worked out again).
       LosePointer(*old);
+      if (old != m_PendingMainWindow) CancelColorDialogs(*old);
       old->OnHide();
     }
     m_MainWindow = std::move(m_PendingMainWindow);
@@ -172,6 +174,17 @@ void CGuiManager::UpdateWindows() {
     // A disabled main window is neither updated nor drawn, but its effects go on: the show
     // effect of its template disables it until the effect ends, which it does only here.
     window->UpdateEffects();
+  }
+}
+
+void CGuiManager::CancelColorDialogs(CBaseWindow& screen) {
+  // Off the screen nobody could answer it, and its caller would wait for ever.
+  for (CBaseWindow* window = &screen; window; window = window->GetChildWindow().get()) {
+    if (auto* dialog = dynamic_cast<CColorDialog*>(window)) {
+      GetLog().LogFormat(core::Warning, L"The colour dialog over window \"%s\" is cancelled: another main window "
+                         L"takes its place", screen.GetId());
+      dialog->Cancel();
+    }
   }
 }
 

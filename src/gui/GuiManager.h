@@ -53,6 +53,8 @@ class CGuiManager : public core::IGuiManager {
   misc::IntVector PointIn(const CBaseWindow& target, const misc::IntVector& client) const;
   void Character(platform::WPARAM code, int keyData);
   void UpdateWindows();
+  // Cancels the colour dialogs shown over a main window that is switched away.
+  void CancelColorDialogs(CBaseWindow& screen);
   // The chain of windows from the main window to the top one, as the pointer meets it.
   struct WindowView {
     WindowPtrT window;

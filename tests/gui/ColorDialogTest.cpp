@@ -127,6 +127,19 @@ TEST_F(ColorDialogTest, OpensOverTheMainWindowThatASwitchInTheSameFrameBrings) {
   EXPECT_EQ(application.GetTopWindow(), next->GetChildWindow().get());
 }
 
+TEST_F(ColorDialogTest, AScreenSwitchedAwayUnderItCancelsIt) {
+  const WindowPtrT old(application.GetMainWindow());
+  const WindowPtrT next(new CBaseWindow(L"next"));
+  integration.player = [&] {
+    application.SetMainWindow(next);  // a Lua thread switches the screen while the dialog is up
+    application.GetGuiManager().Update();
+  };
+  EXPECT_EQ(core::ShowColorDialog(Color(1, 2, 3, 4)), Color(1, 2, 3, 4));
+  EXPECT_EQ(integration.ended, 1);
+  EXPECT_EQ(old->GetChildWindow(), nullptr);
+  EXPECT_EQ(application.GetTopWindow(), next.get());
+}
+
 TEST_F(ColorDialogTest, ShownAgainAfterAWindowTookItsPlaceItsButtonsStillCloseIt) {
   for (const bool byKey : {false, true}) {
     WindowPtrT dialog;
