@@ -162,11 +162,16 @@ Color CColorDialog::Choose(const Color& color) {
   if (!platform::IsMessageBoxWindowShown() || top == nullptr) return color;
   boost::intrusive_ptr<CColorDialog> dialog(new CColorDialog(color));
   if (graphics::CRenderer* renderer = application->GetRenderer()) {
-    const misc::Vector<int> area = renderer->GetSourceResolution();
-    dialog->SetOffset(std::floor((static_cast<float>(area.X) - kWidth) / 2.0f),
-                      std::floor((static_cast<float>(area.Y) - kHeight) / 2.0f));
+    dialog->CenterOver(*top, renderer->GetSourceResolution());
   }
   return top->DoModal(dialog) == ResultOk ? dialog->GetColor() : color;
+}
+
+void CColorDialog::CenterOver(const CBaseWindow& parent, const misc::Vector<int>& area) {
+  // A child window's offset is relative to its parent window, which need not be at the origin.
+  const misc::FloatVector parentPos = parent.GetAbsPos(true);
+  SetOffset(std::floor((static_cast<float>(area.X) - kWidth) / 2.0f) - parentPos.X,
+            std::floor((static_cast<float>(area.Y) - kHeight) / 2.0f) - parentPos.Y);
 }
 
 void CColorDialog::SetChannel(Channel channel, int value) {

@@ -20,6 +20,8 @@ class CColorDialog : public CBaseWindow {
   // next update, when one is) and returns the chosen colour, or the input when cancelled. Without a window on the screen (headless) it returns the input at once.
   static graphics::Color Choose(const graphics::Color& color);
 
+  // Places the dialog, to be shown over parent, in the middle of a GUI of that size.
+  void CenterOver(const CBaseWindow& parent, const misc::Vector<int>& area);
   const graphics::Color& GetColor() const { return m_Color; }
   // Ends the dialog as its Cancel button does.
   void Cancel() { Finish(ResultCancel); }

@@ -161,6 +161,17 @@ TEST_F(ColorDialogTest, ShownAgainAfterAWindowTookItsPlaceItsButtonsStillCloseIt
   }
 }
 
+TEST_F(ColorDialogTest, ItIsCentredOnTheScreenOverAWindowAwayFromTheOrigin) {
+  const WindowPtrT records(new CBaseWindow(L"records"));
+  records->SetOffset(237.0f, 130.0f);
+  application.GetMainWindow()->SetOffset(3.0f, 5.0f);
+  application.GetMainWindow()->AddChildWindow(records);
+  const WindowPtrT dialog(new CColorDialog(Color(1, 2, 3, 4)));
+  static_cast<CColorDialog&>(*dialog).CenterOver(*records, {1024, 768});
+  records->AddChildWindow(dialog);
+  EXPECT_EQ(dialog->GetAbsPos(true), misc::FloatVector(362.0f, 299.0f));
+}
+
 TEST_F(ColorDialogTest, HeadlessGivesTheInputAtOnce) {
   platform::SetMessageBoxWindowShown(false);
   EXPECT_EQ(core::ShowColorDialog(Color(1, 2, 3, 4)), Color(1, 2, 3, 4));
