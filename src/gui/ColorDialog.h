@@ -17,7 +17,8 @@ class CColorDialog : public CBaseWindow {
   explicit CColorDialog(const graphics::Color& color);
 
   // Runs the dialog over the application's top window (that of the main window set for the
-  // next update, when one is) and returns the chosen colour, or the input when cancelled. Without a window on the screen (headless) it returns the input at once.
+  // next update, when one is) and returns the chosen colour, or the input when cancelled.
+  // Without a window on the screen (headless) it returns the input at once.
   static graphics::Color Choose(const graphics::Color& color);
 
   // Places the dialog, to be shown over parent, in the middle of a GUI of that size.

@@ -112,8 +112,10 @@ inline __m512i BlendSixteen(__m512i target, __m512i lo, __m512i hi) {
   if (B == BlendMode::Normal) {
     const __m512i full = _mm512_set1_epi16(255);
     const __m512i dlo = _mm512_unpacklo_epi8(target, zero), dhi = _mm512_unpackhi_epi8(target, zero);
-    lo = Divide255x16(_mm512_add_epi16(_mm512_mullo_epi16(lo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(full, alo))));
-    hi = Divide255x16(_mm512_add_epi16(_mm512_mullo_epi16(hi, ahi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(full, ahi))));
+    lo = Divide255x16(
+        _mm512_add_epi16(_mm512_mullo_epi16(lo, alo), _mm512_mullo_epi16(dlo, _mm512_sub_epi16(full, alo))));
+    hi = Divide255x16(
+        _mm512_add_epi16(_mm512_mullo_epi16(hi, ahi), _mm512_mullo_epi16(dhi, _mm512_sub_epi16(full, ahi))));
     return _mm512_packus_epi16(lo, hi);
   }
   return _mm512_adds_epu8(
