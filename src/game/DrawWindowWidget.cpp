@@ -1,7 +1,7 @@
 #include "game/DrawWindowWidget.h"
 
-#include "app/Application.h"
 #include "graphics/Renderer.h"
+#include "gui/ControlServices.h"
 #include "misc/Matrix.h"
 
 namespace game {
@@ -39,7 +39,7 @@ void CDrawWindowWidget::DoUpdate() {
   // moving: what it is over is worked out again, so that a hint or a lit control follows.
   if ((GetFlags() & FlagDead) && !m_Uncovered) {
     m_Uncovered = true;
-    if (tarn::core::g_Application) tarn::core::g_Application->GetGuiManager().InvalidatePointer();
+    tarn::gui::InvalidatePointer();
   }
 }
 

@@ -76,6 +76,10 @@ void ReportMissingFont(const wchar_t* type, const CWidget& control, const std::w
   ReportMissing(L"font", resources && resources->GetFont(font), type, control, font, L"its texts do not show");
 }
 
+void InvalidatePointer() {
+  if (core::g_Application) core::g_Application->GetGuiManager().InvalidatePointer();
+}
+
 lua::CLua* FindScriptHost(const std::wstring& id, const std::wstring& user) {
   lua::CLua* host = lua::CLua::GetLua(id);
   if (!host && !id.empty())

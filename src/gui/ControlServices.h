@@ -46,4 +46,8 @@ void ReportMissingFont(const wchar_t* type, const CWidget& control, const std::w
 // that names no host is logged on "gui" (its scripts would never be called), and gives null.
 lua::CLua* FindScriptHost(const std::wstring& id, const std::wstring& user);
 
+// What lies under a still pointer changed (another scene shown, a window gone): the GUI
+// works out again what the pointer is over and how it looks at its next update.
+void InvalidatePointer();
+
 }  // namespace tarn::gui

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <map>
 
-#include "app/Application.h"
 #include "core/SettingsGroup.h"
 #include "graphics/Renderer.h"
+#include "gui/ControlServices.h"
 #include "log/SubSystemLogClient.h"
 #include "lua/Lua.h"
 #include "qe/Cursor.h"
@@ -37,11 +37,6 @@ ScriptCache& Cache() {
 }
 
 CLua* LevelLua() { return CLua::GetLua(L"qe_level"); }
-
-// Another scene under a still pointer: what it points at, and so its look, is worked out again.
-void InvalidatePointer() {
-  if (tarn::core::g_Application) tarn::core::g_Application->GetGuiManager().InvalidatePointer();
-}
 
 template <class... A>
 void CallLevel(const char* name, const A&... args) {
@@ -150,7 +145,7 @@ void CSceneWidget::SetScene(CScene* scene) {
   }
   SetSize(size.X, size.Y);
   if (m_Background) m_Background->SetSize(GetSize().X, GetSize().Y);
-  InvalidatePointer();
+  tarn::gui::InvalidatePointer();
 }
 
 void CSceneWidget::SetSize(float width, float height) {
@@ -249,7 +244,7 @@ void CSceneWidget::ProcessClick(const IntVector& point) {
     RunMouseCickScript(hit, clickPos);
     // The click may have taken, hidden or disabled what the pointer rests on: it is worked out
     // again, so that a thing found no longer keeps its hint, its scripts or its pointer.
-    InvalidatePointer();
+    tarn::gui::InvalidatePointer();
     return;
   }
   if (IsClickThread()) return;
@@ -332,7 +327,7 @@ void CSceneWidget::RunObjectScript(int kind, CBaseSceneObject* object, bool with
 
 void CSceneWidget::CloseScene() {
   m_Dead = true;
-  InvalidatePointer();
+  tarn::gui::InvalidatePointer();
   CSceneWidget* self = this;
   CallLevel("quest._OnCloseScene", self);
   CallLevel("quest.OnCloseScene", self);
