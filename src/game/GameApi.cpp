@@ -254,7 +254,8 @@ void RegisterLevelPart(tarn::lua::CLua& host) {
 
 const corvane::Doc kGlobalDocs[] = {
     {"__QEBindGame",
-     "(host): gives another host (a level's) the game's classes and the level helpers of the table \"game\""},
+     "(host): gives another host (a level's) the game's classes and the level helpers of the table \"game\"; "
+     "never the host \"main\" itself, whose game.CGameOptions would then keep only its constants"},
 };
 
 }  // namespace
