@@ -48,8 +48,11 @@ class ScriptLevelHints : public CLevelHints {
   KeptObjects m_Kept;
 };
 
+// The scene widget is what clicks: without one the search tries nothing, and would report a
+// level that it never played as one that cannot be completed.
 CLevelHintsGenerator* MakeGenerator(CLevel* level, CCursor* cursor, CObjectsBox* box, CSceneWidget* view) {
-  if (!level || !cursor || !box) corvane::RaiseError("CLevelHintsGenerator: a level, a cursor and a box are required");
+  if (!level || !cursor || !box || !view)
+    corvane::RaiseError("CLevelHintsGenerator: a level, a cursor, a box and a scene widget are required");
   return new ScriptHintsGenerator(KeptObjects{level, cursor, box, view});
 }
 

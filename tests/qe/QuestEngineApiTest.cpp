@@ -341,11 +341,16 @@ TEST_F(QuestApiTest, ScriptsBuildWalkAndChangeAWholeLevel) {
     Eval(host, call);
     EXPECT_FALSE(errors.empty()) << call << ": nil where an object is required is reported";
   }
-  errors.clear();
-  // Reported as every binding error is; the script goes on without a generator.
-  EXPECT_EQ(Eval(host, "qe.CLevelHintsGenerator(nil, nil, nil, nil)"), "nil");
-  ASSERT_FALSE(errors.empty());
-  EXPECT_NE(errors.back().find("a level, a cursor and a box are required"), std::string::npos) << errors.back();
+  // Reported as every binding error is; the script goes on without a generator. Without a scene
+  // widget nothing would be clicked, and the level called one that cannot be completed.
+  for (const char* make : {"qe.CLevelHintsGenerator(nil, nil, nil, nil)",
+                           "qe.CLevelHintsGenerator(level, qe.g_Cursor.Instance(), box, nil)"}) {
+    errors.clear();
+    EXPECT_EQ(Eval(host, make), "nil") << make;
+    ASSERT_FALSE(errors.empty()) << make;
+    EXPECT_NE(errors.back().find("a level, a cursor, a box and a scene widget are required"), std::string::npos)
+        << errors.back();
+  }
   ASSERT_TRUE(host.Run("level = nil scene = nil group = nil picture = nil clip = nil area = nil box = nil "
                        "collectgarbage() collectgarbage()"));
 }
