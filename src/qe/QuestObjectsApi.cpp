@@ -75,7 +75,8 @@ const corvane::Doc kBaseSceneObjectDocs[] = {
     {"FlagSelected FlagNoDrag FlagInvisible FlagExpanded",
      "an editor flag: selected, not draggable, hidden in the editor, expanded in its tree"},
     {"ScriptMouseClick ScriptMouseEnter ScriptMouseLeave ScriptInventoryClick",
-     "a kind of object script: a click, the pointer coming in, leaving, a click with the object carried"},
+     "a kind of object script: a click (also with a thing carried), the pointer coming in, leaving, and the "
+     "inventory click, which only the scene widget's RunIventoryClickScript runs"},
     {"ScriptCount", "the number of script kinds"},
     {"ObjectFlagDisable", "object flag: takes no clicks"},
     {"ObjectFlagHidden", "object flag: not drawn, takes no clicks"},
@@ -103,7 +104,9 @@ const corvane::Doc kBaseSceneObjectDocs[] = {
      "the editor flags, Flag... (Raise sets the bits given when none of them is set, Clear clears them, Read tells "
      "whether any of them is set; Get and Set read and replace all)"},
     {"GetLuaScript", "the object's script of a kind (Script...), empty for a kind out of range"},
-    {"SetLuaScript", "(text, kind): sets the object's script of a kind"},
+    {"SetLuaScript",
+     "(text, kind): sets the object's script of a kind; a script that a click or the pointer has run once stays "
+     "compiled as it was until qe.CSceneWidget.ClearScriptCache()"},
     {"DoDrawForEditor", "draws the object as the editor shows it"},
     {"RaiseObjectFlag ClearObjectFlag ReadObjectFlag GetObjectFlags SetObjectFlags",
      "the object flags, ObjectFlag... (Raise sets the bits given when none of them is set, Clear clears them, Read "
@@ -146,14 +149,17 @@ const corvane::Doc kSceneGroupDocs[] = {
      "walks a group's children, or a scene's objects; Get gives a CBaseSceneObjectPtrT"},
     {"", "a scene object made of state objects (pictures or clips), normally one of them shown: the current state"},
     {"()", "(): no children"},
-    {"RemoveChild", "removes a child"},
+    {"RemoveChild", "removes a child; the child's parent group stays as it was (SetParentGroup(nil) clears it)"},
     {"InsertChild",
-     "(child holder, after): inserts a child after another (nil: at the end); the group itself is refused"},
+     "(child holder, after): inserts a child after another (nil: at the end); the group itself is refused. The "
+     "child's parent group stays as it was: child.SetParentGroup(group) makes it a member that runs the group's "
+     "scripts, shows its hint and is passed over with it"},
     {"EnumChilds", "the number of children"},
     {"GetChilds", "an iterator over the children"},
     {"RaiseFlag ClearFlag ReadFlag GetFlags SetFlags",
-     "the editor flags of the group and its children (Raise sets the bits given when none of them is set, Clear clears "
-     "them, Read tells whether any of them is set; Get and Set read and replace all)"},
+     "the group's own editor flags, its children's unchanged (a child reads the group's FlagInvisible through "
+     "IsParentGroupVisible) (Raise sets the bits given when none of them is set, Clear clears them, Read tells "
+     "whether any of them is set; Get and Set read and replace all)"},
     {"IsCurrent", "true when the state of that id is shown"},
     {"SetCurrent",
      "(state id, instant, duration ms, timer): shows the states of that id and hides the others, cross-fading over "
@@ -303,7 +309,8 @@ tarn::misc::CConstGenericIterator<CArea::PointsT> GetPointsConst(const CArea& ar
 const corvane::Doc kAreaDocs[] = {
     {"", "an invisible click area: a polygon of points the player clicks like an object"},
     {"()", "(): no points"},
-    {"PointIsNearToContour", "true when a point lies within 6 units of the outline"},
+    {"PointIsNearToContour",
+     "(position): true when a corner of the area lies within 6 units of the position (the edges do not count)"},
     {"GetNearestPoint",
      "(position): (false, point) on a corner, (true, corner) on the edge that starts there, (false, nil) elsewhere"},
     {"UpdatePosition", "does nothing (the outline is the points)"},

@@ -70,7 +70,9 @@ const corvane::Doc kEffectsListDocs[] = {
     {"()", "(): an empty list"},
     {"Update", "updates every effect once and drops the ended ones"},
     {"AddEffect", "adds an effect (a holder)"},
-    {"Clear", "drops every effect"},
+    {"Clear",
+     "drops every effect without its last step: an object in mid-fade keeps the alpha it had (a hidden one stays "
+     "drawn, a shown one faint) until an effect on it ends; a CAlphaEffect of duration 0 ends within two frames"},
 };
 
 void AddEffectClasses(corvane::LuaNamespace& table) {
