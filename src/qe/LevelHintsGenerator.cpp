@@ -16,6 +16,7 @@
 #include "qe/HintsSceneView.h"
 #include "qe/Level.h"
 #include "qe/ObjectsBox.h"
+#include "qe/QuestXml.h"
 
 namespace qe {
 
@@ -76,8 +77,10 @@ void CLevelHintsGenerator::LogLine(const std::string& line) {
 void CLevelHintsGenerator::SceneOpened(const std::wstring& sceneId) {
   CScene* scene = m_Level->GetSceneById(sceneId);
   if (!scene) {
-    tarn::core::GetLog().LogFormat(tarn::core::LogLevel::Warning, "Hints: opened scene %s is not in the level",
-                                   tarn::platform::WideToUtf8(sceneId));
+    // Said once for the script line that names it: the search runs that line in every state.
+    LogLookupMiss("SceneOpened",
+                  L"the level \"" + m_Level->GetId() + L"\" has no scene \"" + sceneId + L"\"; the search opens none",
+                  sceneId);
     return;
   }
   const std::uint8_t bit = m_Table.GetSceneBit(sceneId);

@@ -355,6 +355,23 @@ TEST_F(QuestApiTest, ScriptsBuildWalkAndChangeAWholeLevel) {
                        "collectgarbage() collectgarbage()"));
 }
 
+// The search runs a click script in every state it reaches: a scene id it cannot find is said
+// once, with the level, the id and the script line that names it.
+TEST_F(QuestApiTest, AnUnknownSceneOpenedIsSaidOnceWithItsLine) {
+  tarn::lua::CLua& host = MakeBoundHost();
+  ASSERT_TRUE(host.Run(kScriptLevel)) << (errors.empty() ? "" : errors.back());
+  ASSERT_TRUE(host.Run("generator = qe.CLevelHintsGenerator(level, qe.g_Cursor.Instance(), box, qe.CSceneWidget())"));
+  const std::string logged = tarn::graphics::test::CaptureLog(
+      [&] { ASSERT_TRUE(host.Run("for i = 1, 3 do\n generator.SceneOpened('hall')\n end", "levelscript")); });
+  const std::string said = ":2: SceneOpened: the level \"L\" has no scene \"hall\"";
+  const std::size_t first = logged.find(said);
+  ASSERT_NE(first, std::string::npos) << logged;
+  EXPECT_EQ(logged.find(said, first + 1), std::string::npos) << logged;
+  EXPECT_EQ(Eval(host, "generator.IsSceneOpened('hall')"), "false");
+  ASSERT_TRUE(host.Run("generator = nil level = nil scene = nil group = nil picture = nil clip = nil area = nil "
+                       "box = nil collectgarbage() collectgarbage()"));
+}
+
 // A hint file the reader cannot take (here a folder in its place) leaves the level without
 // hints; the script that asked sees no error.
 TEST_F(QuestApiTest, AHintFileThatCannotBeReadIsNoScriptError) {
