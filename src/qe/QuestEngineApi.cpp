@@ -88,7 +88,7 @@ const corvane::Doc kQuestEngineDocs[] = {
     {"OnClose", "calls quest.OnClose() in the host; its answer, false when the call fails"},
     {"FindObjectInventCondition",
      "the picture of an object in the objects box: the object itself, or for a group its child \"__inv\", else "
-     "\"__cur\", else its first visible child"},
+     "\"__cur\", else its first visible child, else its first child (nil for a group without children)"},
     {"GetClipTime", "the longest period of the clip's objects that play once; -1 when none does, 0 for nil"},
     {"Clip_GetObjectById", "the first object of a clip with that id, nil when none or for a nil clip"},
 };

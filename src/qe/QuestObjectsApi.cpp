@@ -79,8 +79,10 @@ const corvane::Doc kBaseSceneObjectDocs[] = {
      "inventory click, which only the scene widget's RunIventoryClickScript runs"},
     {"ScriptCount", "the number of script kinds"},
     {"ObjectFlagDisable", "object flag: takes no clicks"},
-    {"ObjectFlagHidden", "object flag: not drawn, takes no clicks"},
-    {"ObjectFlagRemoved", "object flag: taken away (into the box)"},
+    {"ObjectFlagHidden", "object flag: not drawn, takes no clicks (an area still takes them)"},
+    {"ObjectFlagRemoved",
+     "object flag: taken away (into the box): not drawn, takes no clicks; an area still takes them, and a group "
+     "member is still drawn unless it is hidden too"},
     {"ObjectFlagDoNotNeed", "object flag: not needed to complete the level (the hints skip it)"},
     {"ObjectCanAlwaysTake", "object flag: can be taken at any time (the hints take it at once)"},
     {"ObjectType GroupType", "what GetType gives: a single object or a group"},
