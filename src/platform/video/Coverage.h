@@ -28,12 +28,24 @@ inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-
 // first row drawn, so a row gives the same span whichever rows are skipped. The corners
 // run round the polygon one way or the other, the first three not in a line.
 template <int N, class SpanFn>
-void CoverPolygon(const double* px, const double* py, int width, int height, int top, int bottom, SpanFn&& span) {
-  std::int64_t X[N], Y[N];
+void CoverPolygon(const double* px, const double* py, int width, int height, int top, int bottom, SpanFn&& span);
+
+// The corners snapped to sub-pixels, as CoverPolygon snaps them.
+template <int N>
+void SnapCorners(const double* px, const double* py, std::int64_t* X, std::int64_t* Y) {
   for (int i = 0; i < N; ++i) {
     X[i] = RoundToInt64(px[i] * kSubScale);
     Y[i] = RoundToInt64(py[i] * kSubScale);
   }
+}
+
+// CoverPolygon of corners already snapped (SnapCorners), for a caller that needs them too.
+template <int N, class SpanFn>
+void CoverSnapped(const std::int64_t* snappedX, const std::int64_t* snappedY, int width, int height, int top,
+                  int bottom, SpanFn&& span) {
+  std::int64_t X[N], Y[N];
+  std::copy(snappedX, snappedX + N, X);
+  std::copy(snappedY, snappedY + N, Y);
   std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
   if (area == 0) return;
   if (area < 0) {
@@ -97,6 +109,13 @@ void CoverPolygon(const double* px, const double* py, int width, int height, int
     }
     if (!empty && lo <= hi) span(static_cast<int>(j), static_cast<int>(lo), static_cast<int>(hi));
   }
+}
+
+template <int N, class SpanFn>
+void CoverPolygon(const double* px, const double* py, int width, int height, int top, int bottom, SpanFn&& span) {
+  std::int64_t X[N], Y[N];
+  SnapCorners<N>(px, py, X, Y);
+  CoverSnapped<N>(X, Y, width, height, top, bottom, span);
 }
 
 // CoverPolygon for a triangle.

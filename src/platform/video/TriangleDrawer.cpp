@@ -68,15 +68,17 @@ bool TriangleDrawer::RectCover(const Rasterizer::Vertex* v, Triangle& tri, Cover
 void TriangleDrawer::DrawQuad(const Rasterizer::Vertex* v) {
   const Rasterizer::Vertex* corners[3] = {&v[0], &v[1], &v[2]};
   const Triangle tri = TriangleOf(corners);
+  Cover quad;
+  quad.kind = Cover::Quad;
   const double qx[4] = {v[0].x, v[1].x, v[5].x, v[2].x}, qy[4] = {v[0].y, v[1].y, v[5].y, v[2].y};
-  if (!InsideBand(qx, qy) || !Convex(qx, qy)) {
+  const bool inside = InsideBand(qx, qy);
+  if (inside) SnapCorners<4>(qx, qy, quad.snappedX, quad.snappedY);
+  if (!inside || !Convex(quad.snappedX, quad.snappedY)) {
     Draw(v[0], v[1], v[2]);
     Draw(v[3], v[4], v[5]);
     return;
   }
   if (Culled(tri.det)) return;
-  Cover quad;
-  quad.kind = Cover::Quad;
   std::copy(qx, qx + 4, quad.x);
   std::copy(qy, qy + 4, quad.y);
   Shade(tri, corners, quad);
@@ -381,7 +383,7 @@ void TriangleDrawer::ForEachSpan(const Triangle& tri, const Cover& cover, SpanFn
     if (from <= to) span(y, x0, from, to);
   };
   if (cover.kind == Cover::Quad) {
-    CoverPolygon<4>(cover.x, cover.y, p_.width, p_.height, clip_.top, clip_.bottom, clipped);
+    CoverSnapped<4>(cover.snappedX, cover.snappedY, p_.width, p_.height, clip_.top, clip_.bottom, clipped);
     return;
   }
   if (cover.kind == Cover::Triangle) {
@@ -413,13 +415,9 @@ bool TriangleDrawer::InsideBand(const double* x, const double* y) const {
   return true;
 }
 
-// Whether the corners, snapped as coverage snaps them, turn the same way at each one.
-bool TriangleDrawer::Convex(const double* x, const double* y) {
-  std::int64_t X[4], Y[4];
-  for (int i = 0; i < 4; ++i) {
-    X[i] = RoundToInt64(x[i] * kSubScale);
-    Y[i] = RoundToInt64(y[i] * kSubScale);
-  }
+// Whether the corners, snapped as coverage snaps them (SnapCorners), turn the same way at
+// each one.
+bool TriangleDrawer::Convex(const std::int64_t* X, const std::int64_t* Y) {
   int positive = 0, negative = 0;
   for (int i = 0; i < 4; ++i) {
     const int a = (i + 1) % 4, b = (i + 2) % 4;

@@ -33,13 +33,15 @@ class TriangleDrawer {
 
  private:
   // The pixels a primitive covers: those of its triangle, of an upright rectangle (pixel
-  // bounds, inclusive) or of a quadrilateral (corners tl, tr, br, bl, set for a
-  // quadrilateral alone: a cover is made for every primitive, and one cleared whole is
-  // cleared with a string instruction slow to start).
+  // bounds, inclusive) or of a quadrilateral (corners tl, tr, br, bl, as given and snapped
+  // to sub-pixels once for all that reads them, set for a quadrilateral alone: a cover is
+  // made for every primitive, and one cleared whole is cleared with a string instruction
+  // slow to start).
   struct Cover {
     enum Kind { Triangle, Rect, Quad } kind = Triangle;
     std::int64_t left = 0, right = 0, top = 0, bottom = 0;
     double x[4], y[4];
+    std::int64_t snappedX[4], snappedY[4];
   };
 
   // The triangle (v[0], v[1], v[2]) of an upright rectangle and the pixels it covers;
@@ -68,7 +70,7 @@ class TriangleDrawer {
   bool InsideBand(const double* x, const double* y) const;
   // Whether the primitive's colour varies over it.
   bool Gouraud() const { return planes_.has_value(); }
-  static bool Convex(const double* x, const double* y);
+  static bool Convex(const std::int64_t* X, const std::int64_t* Y);
 
   const Pipeline& p_;
   std::vector<std::uint32_t>& scratch_;
