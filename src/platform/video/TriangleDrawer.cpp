@@ -275,19 +275,28 @@ void TriangleDrawer::FillRows(const Triangle& tri, const Cover& cover, const Fix
 // eight pixels past its right, lie within 2^29.
 bool TriangleDrawer::CoordinatesFit(const Triangle& tri, const Cover& cover, const FixedPlane& fs,
                                     const FixedPlane& ft) const {
-  const bool quad = cover.kind == Cover::Quad;
-  const double* xs = quad ? cover.x : tri.x;
-  const double* ys = quad ? cover.y : tri.y;
-  const int n = quad ? 4 : 3;
-  const double minX = *std::min_element(xs, xs + n), maxX = *std::max_element(xs, xs + n);
-  const double minY = *std::min_element(ys, ys + n), maxY = *std::max_element(ys, ys + n);
-  auto pixel = [](double v, int lo, int hi) {
-    return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
-  };
-  const int left = pixel(std::floor(minX), clip_.left, clip_.right);
-  const int right = pixel(std::ceil(maxX), clip_.left, clip_.right) + 8;
-  const int top = pixel(std::floor(minY), clip_.top, clip_.bottom);
-  const int bottom = pixel(std::ceil(maxY), clip_.top, clip_.bottom);
+  int left, right, top, bottom;
+  if (cover.kind == Cover::Quad) {
+    // The pixels whose centres the snapped corners take in: those it may cover.
+    const std::int64_t S = 1 << kSubBits;
+    const auto [minX, maxX] = std::minmax_element(cover.snappedX, cover.snappedX + 4);
+    const auto [minY, maxY] = std::minmax_element(cover.snappedY, cover.snappedY + 4);
+    auto pixel = [](std::int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<std::int64_t>(v, lo, hi)); };
+    left = pixel(CeilDiv(*minX, S), clip_.left, clip_.right);
+    right = pixel(FloorDiv(*maxX, S), clip_.left, clip_.right) + 8;
+    top = pixel(CeilDiv(*minY, S), clip_.top, clip_.bottom);
+    bottom = pixel(FloorDiv(*maxY, S), clip_.top, clip_.bottom);
+  } else {
+    const double minX = *std::min_element(tri.x, tri.x + 3), maxX = *std::max_element(tri.x, tri.x + 3);
+    const double minY = *std::min_element(tri.y, tri.y + 3), maxY = *std::max_element(tri.y, tri.y + 3);
+    auto pixel = [](double v, int lo, int hi) {
+      return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+    };
+    left = pixel(std::floor(minX), clip_.left, clip_.right);
+    right = pixel(std::ceil(maxX), clip_.left, clip_.right) + 8;
+    top = pixel(std::floor(minY), clip_.top, clip_.bottom);
+    bottom = pixel(std::ceil(maxY), clip_.top, clip_.bottom);
+  }
   constexpr std::int64_t kLimit = std::int64_t{1} << 29;
   for (const int x : {left, right}) {
     for (const int y : {top, bottom}) {
