@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/video/FixedPoint.h"
 
@@ -37,6 +40,29 @@ void SnapCorners(const double* px, const double* py, std::int64_t* X, std::int64
     X[i] = RoundToInt64(px[i] * kSubScale);
     Y[i] = RoundToInt64(py[i] * kSubScale);
   }
+}
+
+// SnapCorners of four corners within the band one pixel round a target (whose sides are at
+// most 16384 pixels), snapped into 32 bits: the same numbers, two at a time.
+inline void SnapBandCorners(const double* px, const double* py, std::int64_t* X, std::int64_t* Y) {
+#ifdef __SSE2__
+  const __m128d scale = _mm_set1_pd(kSubScale), half = _mm_set1_pd(0.5);
+  const auto snap = [&scale, &half](const double* from, std::int64_t* to) {
+    for (int i = 0; i < 4; i += 2) {
+      const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(from + i), scale), half);
+      const __m128i truncated = _mm_cvttpd_epi32(sum);
+      // One less where truncating went up, as RoundToInt64 takes the floor.
+      const __m128i up = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(truncated), sum));
+      const __m128i floor = _mm_add_epi32(truncated, _mm_shuffle_epi32(up, _MM_SHUFFLE(3, 3, 2, 0)));
+      to[i] = _mm_cvtsi128_si32(floor);
+      to[i + 1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(floor, 1));
+    }
+  };
+  snap(px, X);
+  snap(py, Y);
+#else
+  SnapCorners<4>(px, py, X, Y);
+#endif
 }
 
 // CoverPolygon of corners already snapped (SnapCorners), for a caller that needs them too.

@@ -72,7 +72,7 @@ void TriangleDrawer::DrawQuad(const Rasterizer::Vertex* v) {
   quad.kind = Cover::Quad;
   const double qx[4] = {v[0].x, v[1].x, v[5].x, v[2].x}, qy[4] = {v[0].y, v[1].y, v[5].y, v[2].y};
   const bool inside = InsideBand(qx, qy);
-  if (inside) SnapCorners<4>(qx, qy, quad.snappedX, quad.snappedY);
+  if (inside) SnapBandCorners(qx, qy, quad.snappedX, quad.snappedY);
   if (!inside || !Convex(quad.snappedX, quad.snappedY)) {
     Draw(v[0], v[1], v[2]);
     Draw(v[3], v[4], v[5]);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "VideoFixture.h"
+#include "platform/video/Coverage.h"
 #include "platform/video/FixedPoint.h"
 #include "platform/video/FlatSpans.h"
 #include "platform/video/PixelMath.h"
@@ -525,6 +526,33 @@ TEST(FixedPoint, RoundsAsTheFloorOfTheValuePlusAHalf) {
   for (const double v : values) ASSERT_EQ(raster::RoundToInt64(v), reference(v)) << v;
   EXPECT_EQ(raster::RoundToInt64(-1.5), -1);
   EXPECT_EQ(raster::RoundToInt64(two63), kMost);
+}
+
+// Corners in the band round the largest target, snapped two at a time, as one by one:
+// on both sides of zero, on and beside the halves of a sub-pixel, and anywhere.
+TEST(FixedPoint, BandCornersSnapAsEachCornerAlone) {
+  const double most = 16384.0, sub = 1.0 / raster::kSubScale;
+  std::vector<double> values = {-1.0, 0.0, -0.0, most, -0.5 * sub, 0.5 * sub, -1.5 * sub, 2.5 * sub, -1.0 + 0.5 * sub,
+                                most - 0.5 * sub, std::nextafter(0.5 * sub, 0.0), std::nextafter(-0.5 * sub, 0.0),
+                                std::nextafter(most, 0.0), 123.5 * sub + 7.0, -0.75};
+  std::uint64_t state = 11;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+    // Every fourth on a half sub-pixel, or one double beside it.
+    double v = -1.0 + unit * (most + 1.0);
+    if (state % 4 == 0) v = std::nextafter((std::floor(v * raster::kSubScale) + 0.5) * sub, (state & 8) ? most : -2);
+    values.push_back(v);
+  }
+  for (std::size_t i = 0; i + 8 <= values.size(); i += 8) {
+    std::int64_t bandX[4], bandY[4], oneX[4], oneY[4];
+    raster::SnapBandCorners(&values[i], &values[i + 4], bandX, bandY);
+    raster::SnapCorners<4>(&values[i], &values[i + 4], oneX, oneY);
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_EQ(bandX[k], oneX[k]) << values[i + k];
+      ASSERT_EQ(bandY[k], oneY[k]) << values[i + 4 + k];
+    }
+  }
 }
 
 }  // namespace
