@@ -79,8 +79,6 @@ void TriangleDrawer::DrawQuad(const Rasterizer::Vertex* v) {
     return;
   }
   if (Culled(tri.det)) return;
-  std::copy(qx, qx + 4, quad.x);
-  std::copy(qy, qy + 4, quad.y);
   Shade(tri, corners, quad);
 }
 

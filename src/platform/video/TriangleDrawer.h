@@ -33,14 +33,12 @@ class TriangleDrawer {
 
  private:
   // The pixels a primitive covers: those of its triangle, of an upright rectangle (pixel
-  // bounds, inclusive) or of a quadrilateral (corners tl, tr, br, bl, as given and snapped
-  // to sub-pixels once for all that reads them, set for a quadrilateral alone: a cover is
-  // made for every primitive, and one cleared whole is cleared with a string instruction
-  // slow to start).
+  // bounds, inclusive) or of a quadrilateral (corners tl, tr, br, bl snapped to sub-pixels,
+  // once for all that reads them, set for a quadrilateral alone: a cover is made for every
+  // primitive, and one cleared whole is cleared with a string instruction slow to start).
   struct Cover {
     enum Kind { Triangle, Rect, Quad } kind = Triangle;
     std::int64_t left = 0, right = 0, top = 0, bottom = 0;
-    double x[4], y[4];
     std::int64_t snappedX[4], snappedY[4];
   };
 
