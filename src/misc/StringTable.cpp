@@ -164,13 +164,19 @@ bool CStringTable::Load(const std::wstring& path) {
     table[number] = platform::Utf8ToWide(text->Value());
   }
   m_Table = std::move(table);
+  m_LoadedFileName = path;
   return true;
 }
 
 void CStringTable::SetFileName(const std::wstring& path) {
   m_Watcher.ClearWatches(true);
   m_FileName = path;
-  if (Load(path)) m_Watcher.WatchFile(path, 0);
+  if (Load(path)) {
+    m_Watcher.WatchFile(path, 0);
+  } else if (!m_LoadedFileName.empty() && m_LoadedFileName != path) {
+    GetLog().LogFormat(core::Warning, L"The strings file \"%s\" was not read: the texts stay those of \"%s\"",
+                       platform::ToLogPath(path), platform::ToLogPath(m_LoadedFileName));
+  }
   ResolveLocalStrings();
 }
 
@@ -201,13 +207,15 @@ void CStringTable::AppendEntry(std::wstring& out, int id) const {
 }
 
 // Texts made before the strings file is set are resolved again when it is, so only a
-// reference that the file itself lacks is a mistake.
+// reference that the file itself lacks is a mistake. The line names the file whose texts the
+// table holds, which is not the one last set when that one could not be read.
 void CStringTable::ReportMissing(int id) const {
   if (m_FileName.empty()) return;
+  const std::wstring& file = m_LoadedFileName.empty() ? m_FileName : m_LoadedFileName;
   const std::wstring& where = t_ReferenceWhere;
   const std::wstring line =
       FormatW(L"%s%s\"$%i\" names no string of \"%s\": it shows nothing (\"$$\" writes a \"$\")", where,
-              where.empty() ? L"" : L": ", id, platform::ToLogPath(m_FileName));
+              where.empty() ? L"" : L": ", id, platform::ToLogPath(file));
   std::lock_guard<std::mutex> lock(m_ReportedLock);
   if (m_Reported.insert(line).second) GetLog().LogString(core::Warning, line);
 }

@@ -23,7 +23,8 @@ class CStringTable {
   // The process-wide table, made on first use; local strings follow its reloads.
   static CStringTable& Instance();
 
-  // Loads the file, watches it, and resolves every live local string again.
+  // Loads the file, watches it, and resolves every live local string again. A file that
+  // cannot be read keeps the entries of the one read before, and a warning says so.
   void SetFileName(const std::wstring& path);
   // Reloads the file when the watcher saw it change.
   void CheckChanges();
@@ -63,6 +64,7 @@ class CStringTable {
 
   std::unordered_map<int, std::wstring> m_Table;
   std::wstring m_FileName;
+  std::wstring m_LoadedFileName;  // the file whose entries the table holds
   std::unordered_set<CLocalString*> m_LocalStrings;
   CFileWatcher m_Watcher;
   mutable std::mutex m_ReportedLock;

@@ -9,6 +9,7 @@
 
 #include "misc/LocalString.h"
 #include "platform/Clock.h"
+#include "platform/Text.h"
 #include "support/CollectedLog.h"
 
 namespace tarn::misc {
@@ -190,6 +191,37 @@ TEST_F(StringTableTest, AReferenceTheFileLacksIsLoggedOnce) {
   EXPECT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
   EXPECT_EQ(log.find("\"$1\""), std::string::npos) << log;
+}
+
+// Switching to a language file that is not there, or cannot be read, keeps the texts of the file
+// read before: the log says so, and a reference the table lacks names that file, not the one
+// that was asked for.
+TEST_F(StringTableTest, ASwitchToAFileThatCannotBeReadNamesTheFileWhoseTextsStay) {
+  WriteStrings("<string id=\"1\">one</string>");
+  std::ofstream("properties/broken.xml") << "<strings><string id=\"1\">lost</strings>";
+  CStringTable table;
+  table.SetFileName(L"properties/strings.xml");
+  test::CollectedLog collected;
+  const std::pair<const wchar_t*, std::string> cases[] = {{L"properties/strings_xx.xml", "7"},
+                                                           {L"properties/broken.xml", "8"}};
+  for (const auto& [path, id] : cases) {
+    collected.Clear();
+    table.SetFileName(path);
+    EXPECT_EQ(table.FormatByStringsID(L"$1$" + platform::Utf8ToWide(id)), L"one") << path;
+    const std::string& log = collected.Text();
+    const std::string name = platform::WideToUtf8(path);
+    EXPECT_NE(log.find("[misc 20] The strings file \"" + name +
+                       "\" was not read: the texts stay those of \"properties/strings.xml\""),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\"$" + id + "\" names no string of \"properties/strings.xml\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("names no string of \"" + name), std::string::npos) << log;
+  }
+  // A game without a strings file of its own says so only as information.
+  CStringTable empty;
+  collected.Clear();
+  empty.SetFileName(L"properties/none.xml");
+  EXPECT_EQ(collected.Text().find("[misc 20]"), std::string::npos) << collected.Text();
 }
 
 TEST_F(StringTableTest, LocalStringsFollowReloads) {
