@@ -20,7 +20,15 @@ void Check(bool condition, const char* expression, int line) {
   if (!condition) ReportAssertion(expression, "achievements", line);
 }
 
-CAchievements::AchievementSettings ReadDefinition(const tarn::core::CSettingsGroup& ach) {
+// A text of the definition, its "$N" replaced; one the strings file lacks is logged naming the
+// file, the achievement and the key.
+std::wstring ReadText(const std::wstring& path, const tarn::core::CSettingsGroup& ach, const wchar_t* key) {
+  const tarn::misc::CStringTable::CReferenceScope where(tarn::platform::ToLogPath(path) + L": ach \"" +
+                                                        ach.GetValue(L"id") + L"\" " + key);
+  return tarn::misc::CStringTable::Instance().FormatByStringsID(ach.GetValue(key));
+}
+
+CAchievements::AchievementSettings ReadDefinition(const std::wstring& path, const tarn::core::CSettingsGroup& ach) {
   Check(ach.IsValue(L"id"), "ach_settings->IsValue(L\"id\")", 82);
   Check(ach.IsValue(L"score"), "ach_settings->IsValue(L\"score\")", 83);
   Check(ach.IsValue(L"image"), "ach_settings->IsValue(L\"image\")", 84);
@@ -31,9 +39,8 @@ CAchievements::AchievementSettings ReadDefinition(const tarn::core::CSettingsGro
   ReadIntValue(ach, L"show_progress_step", settings.ShowProgressStep);
   ReadIntValue(ach, L"score", settings.Score);
   settings.Image = ach.GetValue(L"image");
-  const tarn::misc::CStringTable& strings = tarn::misc::CStringTable::Instance();
-  settings.Title = strings.FormatByStringsID(ach.GetValue(L"title"));
-  settings.Description = strings.FormatByStringsID(ach.GetValue(L"description"));
+  settings.Title = ReadText(path, ach, L"title");
+  settings.Description = ReadText(path, ach, L"description");
   return settings;
 }
 
@@ -53,7 +60,8 @@ void CAchievements::LoadSettings(const std::wstring& path) {
   Check(root.GetId() == L"Achievements", "root.GetId() == L\"Achievements\"", 75);
   for (auto* ach = root.GetFirstChildRef(); ach; ach = ach->GetNextSiblingRef()) {
     Check(ach->GetId() == L"ach", "ach_settings->GetId() == L\"ach\"", 81);
-    const bool inserted = m_AchievementsSettings.emplace(ach->GetNarrowString(L"id"), ReadDefinition(*ach)).second;
+    const bool inserted =
+        m_AchievementsSettings.emplace(ach->GetNarrowString(L"id"), ReadDefinition(path, *ach)).second;
     Check(inserted, "is_inserted.second", 103);
   }
 }

@@ -39,6 +39,7 @@ CRecordTable::CRecordTable(const tarn::core::CSettingsGroup* constants) {
   const tarn::core::CSettingsGroup& group = constants ? *constants : GetConstantsGroup();
   if (auto* window = group.GetChildRef(L"records_window")) {
     const std::wstring& name = window->GetValue(L"def_player_name");
+    const tarn::misc::CStringTable::CReferenceScope where(L"properties/constants.xml: records_window def_player_name");
     m_DefaultPlayerName = name.empty() ? L"Player" : tarn::misc::CStringTable::Instance().FormatByStringsID(name);
   }
 }

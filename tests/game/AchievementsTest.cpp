@@ -6,7 +6,9 @@
 #include "game/Profile.h"
 #include "game/ProfileManager.h"
 #include "misc/StringTable.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
+#include "support/CollectedLog.h"
 
 namespace game {
 namespace {
@@ -59,6 +61,20 @@ TEST_F(AchievementsTest, DefinitionsAreReadWithDefaultsAndStringReferences) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(m_Achievements.GetAchievementSettings("nope").Score, 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("(159)"), std::string::npos);
+}
+
+// A title or description naming a string the strings file lacks is logged with the file, the
+// achievement and the key, so that a translator finds the entry.
+TEST_F(AchievementsTest, AMissingStringNamesTheAchievementAndItsKey) {
+  tarn::test::CollectedLog collected;
+  Define(
+      "<Achievements><ach id=\"late\" score=\"1\" image=\"\" title=\"$41\" description=\"$42!\"/></Achievements>");
+  EXPECT_EQ(m_Achievements.GetAchievementSettings("late").Description, L"!");
+  const std::string file = tarn::platform::WideToUtf8(tarn::platform::ToLogPath(
+      tarn::platform::Utf8ToWide((m_Dir / "achievements.xml").string())));
+  for (const char* line :
+       {": ach \"late\" title: \"$41\" names no string", ": ach \"late\" description: \"$42\" names no string"})
+    EXPECT_NE(collected.Text().find(file + line), std::string::npos) << collected.Text();
 }
 
 TEST_F(AchievementsTest, ProgressCompletesOnceInCompletionOrder) {

@@ -4,6 +4,9 @@
 
 #include "Fixture.h"
 #include "game/Profile.h"
+#include "misc/StringTable.h"
+#include "platform/Text.h"
+#include "support/CollectedLog.h"
 
 namespace game {
 namespace {
@@ -61,6 +64,19 @@ TEST_F(RecordTableTest, ClearedTableAndDefaultName) {
   EXPECT_EQ(CRecordTable(&tarn::core::CSettingsGroup::GetEmptyGroup()).GetDefaultPlayerName(), L"");
   auto named = test::ParseSettings("<Constants><records_window def_player_name=\"Zoe $$1\"/></Constants>");
   EXPECT_EQ(CRecordTable(&named->GetChild(L"Constants")).GetDefaultPlayerName(), L"Zoe $1");
+}
+
+// A default name naming a string the strings file lacks is logged with the key that names it.
+TEST_F(RecordTableTest, AMissingStringOfTheDefaultNameNamesItsKey) {
+  const std::string strings = m_Dir / "strings.xml";
+  std::ofstream(strings, std::ios::binary) << test::kDeclaration << "<strings><string id=\"1\">one</string></strings>";
+  tarn::misc::CStringTable::Instance().SetFileName(tarn::platform::Utf8ToWide(strings));
+  tarn::test::CollectedLog collected;
+  auto named = test::ParseSettings("<Constants><records_window def_player_name=\"$1 $77\"/></Constants>");
+  EXPECT_EQ(CRecordTable(&named->GetChild(L"Constants")).GetDefaultPlayerName(), L"one ");
+  EXPECT_NE(collected.Text().find("properties/constants.xml: records_window def_player_name: \"$77\" names no string"),
+            std::string::npos)
+      << collected.Text();
 }
 
 TEST_F(RecordTableTest, InsertionOrderAndLimit) {
