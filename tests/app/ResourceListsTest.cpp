@@ -579,7 +579,8 @@ TEST_F(ResourceListsTest, FontToolTakesRangesAndCodesAndKeepsTransparentTexelsWh
   const std::string make = tool.string() + " " + ttf + " 16 fonts/wide.png fonts/wide.xml ";
   EXPECT_NE(std::system((make + "41-5A 48G 2>/dev/null").c_str()), 0) << "not a hexadecimal code";
   // A sheet larger than the game loads is refused rather than written.
-  const std::string huge = tool.string() + " " + ttf + " 256 fonts/huge.png fonts/huge.xml 20-7E A0-FF 370-3FF 400-4FF";
+  const std::string huge =
+      tool.string() + " " + ttf + " 256 fonts/huge.png fonts/huge.xml 20-7E A0-24F 370-3FF 400-52F 1E00-1EFF";
   EXPECT_NE(std::system((huge + " 2>/dev/null").c_str()), 0) << "a 16384 x 8192 sheet";
   EXPECT_FALSE(fs::exists("fonts/huge.png"));
   ASSERT_EQ(std::system((make + "21-7E 370-3FF 400-489 2026 41-5A 2026").c_str()), 0);
@@ -600,7 +601,11 @@ TEST_F(ResourceListsTest, FontToolTakesRangesAndCodesAndKeepsTransparentTexelsWh
   ASSERT_NE(font, nullptr) << log;
   for (wchar_t c : {L'A', wchar_t(0x3A9), wchar_t(0x416), wchar_t(0x2026)})
     EXPECT_EQ(font->Glyphs.count(static_cast<std::uint16_t>(c)), 1u) << int(c);
-  EXPECT_EQ(font->Glyphs.count(0x483), 0u) << "a combining mark";
+  // U+0488 and U+0489 enclose the letter before them: DejaVu gives them an advance, but their ink
+  // reaches so far left that every cell would carry it as padding.
+  for (std::uint16_t mark : {0x483, 0x488, 0x489})
+    EXPECT_EQ(font->Glyphs.count(mark), 0u) << "a combining mark " << mark;
+  EXPECT_LE(font->Padding.Left, 4);
   EXPECT_GT(font->SpaceWidth, 0);
   graphics::CSurface* sheet = font->Glyphs.at(L'A').Surface;
   sheet->CreateBuffer();

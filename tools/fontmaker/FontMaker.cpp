@@ -12,8 +12,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -91,6 +93,10 @@ bool ParseRanges(int argc, char** argv, std::vector<unsigned long>& codes) {
   return true;
 }
 
+// Combining marks and the other characters that set over their neighbour take no column of
+// their own (under the UTF-8 character classes that main sets).
+bool IsCombining(unsigned long code) { return wcwidth(static_cast<wchar_t>(code)) == 0; }
+
 bool RenderGlyphs(FT_Face face, const std::vector<unsigned long>& codes,
                   std::vector<Glyph>& glyphs, Metrics& metrics) {
   metrics.ascent = Ceil26(face->size->metrics.ascender);
@@ -99,8 +105,10 @@ bool RenderGlyphs(FT_Face face, const std::vector<unsigned long>& codes,
     if (FT_Get_Char_Index(face, code) == 0) continue;
     if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot slot = face->glyph;
-    // A combining mark takes no room of its own: a bitmap font cannot set it over a letter.
-    if (slot->advance.x <= 0) continue;
+    // A combining mark takes no room of its own: a bitmap font cannot set it over a letter. Some
+    // fonts give an enclosing mark (U+0488) an advance, but its ink reaches far to the left of its
+    // pen, and every cell of the sheet would carry that reach as padding.
+    if (slot->advance.x <= 0 || IsCombining(code)) continue;
     Glyph g;
     g.code = code;
     g.advance = Round26(slot->advance.x);
@@ -276,6 +284,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: fontmaker FONT.ttf PIXEL_SIZE SHEET.png PROPERTIES.xml [FIRST-LAST | CODE ...]\n";
     return 2;
   }
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   const int pixelSize = std::atoi(argv[2]);
   if (pixelSize < 4 || pixelSize > 256) {
     std::cerr << "fontmaker: pixel size must be 4..256\n";
