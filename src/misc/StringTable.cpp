@@ -176,8 +176,11 @@ void CStringTable::SetFileName(const std::wstring& path) {
   } else if (!m_LoadedFileName.empty() && m_LoadedFileName != path) {
     GetLog().LogFormat(core::Warning, L"The strings file \"%s\" was not read: the texts stay those of \"%s\"",
                        platform::ToLogPath(path), platform::ToLogPath(m_LoadedFileName));
+    // The entries are those the texts were resolved against, whose missing ones were said then.
+    m_ReportMissing = false;
   }
   ResolveLocalStrings();
+  m_ReportMissing = true;
 }
 
 void CStringTable::CheckChanges() {
@@ -210,7 +213,7 @@ void CStringTable::AppendEntry(std::wstring& out, int id) const {
 // reference that the file itself lacks is a mistake. The line names the file whose texts the
 // table holds, which is not the one last set when that one could not be read.
 void CStringTable::ReportMissing(int id) const {
-  if (m_FileName.empty()) return;
+  if (m_FileName.empty() || !m_ReportMissing) return;
   const std::wstring& file = m_LoadedFileName.empty() ? m_FileName : m_LoadedFileName;
   const std::wstring& where = t_ReferenceWhere;
   const std::wstring line =

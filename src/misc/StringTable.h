@@ -69,6 +69,7 @@ class CStringTable {
   CFileWatcher m_Watcher;
   mutable std::mutex m_ReportedLock;
   mutable std::unordered_set<std::wstring> m_Reported;
+  bool m_ReportMissing = true;  // false while texts are resolved again against unchanged entries
 };
 
 }  // namespace tarn::misc

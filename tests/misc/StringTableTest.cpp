@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "misc/LocalString.h"
 #include "platform/Clock.h"
@@ -222,6 +223,20 @@ TEST_F(StringTableTest, ASwitchToAFileThatCannotBeReadNamesTheFileWhoseTextsStay
   collected.Clear();
   empty.SetFileName(L"properties/none.xml");
   EXPECT_EQ(collected.Text().find("[misc 20]"), std::string::npos) << collected.Text();
+
+  // A text shown keeps its text; its missing entry was said when it was made, with what made it,
+  // and is not said again without it.
+  CStringTable& shared = CStringTable::Instance();
+  shared.SetFileName(L"properties/strings.xml");
+  std::optional<CLocalString> shown;
+  {
+    const CStringTable::CReferenceScope where(L"window \"menu\"");
+    shown.emplace(L"$1$9");
+  }
+  collected.Clear();
+  shared.SetFileName(L"properties/strings_xx.xml");
+  EXPECT_STREQ(shown->c_str(), L"one");
+  EXPECT_EQ(collected.Text().find("] \"$9\""), std::string::npos) << collected.Text();
 }
 
 TEST_F(StringTableTest, LocalStringsFollowReloads) {
