@@ -411,7 +411,8 @@ const corvane::Doc kFontDocs[] = {
     {"SpaceWidth", "the width of a blank in pixels"},
     {"LineSpacing", "pixels added between lines"},
     {"Texture", "the picture that holds the glyphs (nil once it left the resources)"},
-    {"GetStringWidth", "the width in pixels of one line of text"},
+    {"GetStringWidth", "the width in pixels of one line of text; letters the font lacks count 0, and the kerning of "
+                       "its last two letters is left out, so a label may draw it a few pixels wider or narrower"},
 };
 
 GenericClass* FontClass() {
