@@ -703,7 +703,7 @@ TEST_F(ApplicationTest, CursorIsClippedToTheGameAreaAndAppliedOverTheClientArea)
   testing::internal::GetCapturedStderr();
 }
 
-TEST_F(ApplicationTest, InactiveLoadedProgramDoesNotUpdateAndMessagesReachTheGuiOnlyWhileActive) {
+TEST_F(ApplicationTest, InactiveLoadedProgramDoesNotUpdateAndOnlyButtonReleasesReachTheGui) {
   testing::internal::CaptureStderr();
   Start();
   auto* gui = new CRecordingGui();
@@ -711,11 +711,16 @@ TEST_F(ApplicationTest, InactiveLoadedProgramDoesNotUpdateAndMessagesReachTheGui
   app->ProcessFrame();
   EXPECT_EQ(app->frames, 1);
   Send(WM_MOUSEMOVE);
+  Send(WM_LBUTTONDOWN);
   Send(WM_ACTIVATEAPP, 0);
-  Send(WM_MOUSEMOVE);
+  // A button held while the focus went elsewhere is let go there: its release ends the drag.
+  for (const UINT message : {WM_MOUSEMOVE, WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONUP,
+                             WM_MBUTTONUP, WM_MOUSEWHEEL, WM_KEYUP}) {
+    Send(message);
+  }
   app->ProcessFrame();
   EXPECT_EQ(app->frames, 1);
-  EXPECT_EQ(gui->messages, (std::vector<UINT>{WM_MOUSEMOVE}));
+  EXPECT_EQ(gui->messages, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP}));
   testing::internal::GetCapturedStderr();
 }
 
