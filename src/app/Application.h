@@ -105,6 +105,10 @@ class CApplication {
   void DrawLetterbox(graphics::CRenderer& renderer);
   void UpdateActivity();
   bool IsActive() const { return m_Active && !m_Minimized; }
+  // Whether the GUI gets this window message now: every message while active; while not, only
+  // the releases of mouse buttons, which end what a press in the game began (a drag, a pressed
+  // button) when the button is let go over another window.
+  bool PassesToGui(platform::UINT message) const;
   bool IsRunning() const { return m_Running; }
   bool IsMinimized() const { return m_Minimized; }
   bool IsSoundPaused() const { return m_SoundPaused; }

@@ -106,13 +106,14 @@ platform::LRESULT CApplication::WndProc(platform::HWND window, platform::UINT me
     default:
       break;
   }
-  // The release of a button pressed before the focus went elsewhere still ends what the press
-  // began (a slider's drag, a pressed button), or it would follow the pointer once the game is back.
-  const bool release = message == platform::WM_LBUTTONUP || message == platform::WM_RBUTTONUP ||
-                       message == platform::WM_MBUTTONUP;
-  if (IsActive() || release) m_GuiManager->HandleMessage(window, message, wParam, lParam);
+  if (PassesToGui(message)) m_GuiManager->HandleMessage(window, message, wParam, lParam);
   // Deinit above may have released the platform layer's window.
   return m_SystemIntegration->WindowProc(window, message, wParam, lParam);
+}
+
+bool CApplication::PassesToGui(platform::UINT message) const {
+  return IsActive() || message == platform::WM_LBUTTONUP || message == platform::WM_RBUTTONUP ||
+         message == platform::WM_MBUTTONUP;
 }
 
 void CApplication::PauseSoundAndMovies(bool pause) {

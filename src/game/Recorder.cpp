@@ -58,7 +58,7 @@ bool CRecorder::Open(const std::string& path, std::string& error) {
 
 bool CRecorder::OnMessage(long frame, p::HWND window, p::UINT message, p::WPARAM wParam, p::LPARAM lParam) {
   // Input that an inactive game does not take is not part of the session.
-  if (IsInput(message) && tarn::core::g_Application && !tarn::core::g_Application->IsActive()) return false;
+  if (IsInput(message) && tarn::core::g_Application && !tarn::core::g_Application->PassesToGui(message)) return false;
   frame = std::max(frame, 1L);
   if (IsKey(message) && wParam == kShotKey) {
     // A key held down repeats its press: one shot a press.

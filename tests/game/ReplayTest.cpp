@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
+#include "app/StandaloneApplication.h"
 #include "game/Recorder.h"
 #include "game/Replay.h"
 #include "game/Screenshots.h"
@@ -261,6 +263,29 @@ TEST_F(RecorderTest, AProgramEndedFromOutsideEndsTheRecordingWithAQuit) {
 
   EXPECT_FALSE(recorder.Open((m_Folder / "missing" / "x.replay").string(), error));
   EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
+}
+
+// While another window has the focus the game takes no input but the release of a button it
+// saw pressed, and the session holds just that: played back, the drag ends where it ended.
+TEST_F(RecorderTest, AnInactiveGameRecordsOnlyButtonReleases) {
+  tarn::core::CStandaloneApplication integration(false, false);
+  tarn::core::CApplication app;
+  app.SetSystemIntegration(&integration);
+  ASSERT_TRUE(integration.Init());
+  ASSERT_TRUE(integration.CreateMainWindow(false, true, 1024, 768));
+  p::GetWindowSystem().SendMessage(integration.GetWindowHandle(), p::WM_ACTIVATEAPP, 0, 0);
+  ASSERT_FALSE(app.IsActive());
+  const fs::path file = m_Folder / "inactive.replay";
+  CRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open(file.string(), error)) << error;
+  recorder.OnMessage(4, m_Window, p::WM_MOUSEMOVE, p::MK_LBUTTON, p::MakeLParam(1, 2));
+  recorder.OnMessage(5, m_Window, p::WM_LBUTTONUP, 0, p::MakeLParam(3, 4));
+  recorder.OnMessage(6, m_Window, p::WM_RBUTTONUP, 0, p::MakeLParam(5, 6));
+  recorder.OnMessage(7, m_Window, p::WM_LBUTTONDOWN, p::MK_LBUTTON, p::MakeLParam(7, 8));
+  recorder.OnMessage(7, m_Window, p::WM_KEYDOWN, 'M', 1);
+  ASSERT_TRUE(recorder.Close(9, error)) << error;
+  EXPECT_NE(Read(file).find("\n5 up 3 4\n6 rup 5 6\n9 quit\n"), std::string::npos) << Read(file);
 }
 
 // The recording is written as the saves are: a link planted at its name is replaced, and what
