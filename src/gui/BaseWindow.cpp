@@ -37,8 +37,11 @@ misc::FloatVector CBaseWindow::GetAbsPos(bool forWindow) const {
 
 void CBaseWindow::SetChildFocused(CWidget* widget) {
   if (widget == m_Focused.get()) return;
-  if (m_Focused && IsRoutable(*m_Focused)) m_Focused->SetFocused(false);
-  if (widget && IsRoutable(*widget)) widget->SetFocused(true);
+  // A disabled widget gives up and takes the focus as any other does: one that kept its focus
+  // would show its caret without getting keys and, once enabled, never ask for the keys again.
+  const auto alive = [](const CWidget& w) { return (w.GetFlags() & FlagDead) == 0; };
+  if (m_Focused && alive(*m_Focused)) m_Focused->SetFocused(false);
+  if (widget && alive(*widget)) widget->SetFocused(true);
   m_Focused = widget;
 }
 

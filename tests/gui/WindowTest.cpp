@@ -82,6 +82,34 @@ TEST(Windows, TheFocusedWidgetGetsKeysFirst) {
   EXPECT_TRUE(journal.empty());
 }
 
+// The focus moves on from a disabled widget and to one: each knows whether it has the keys, so
+// that a field enabled again asks for them when it is pressed.
+TEST(Windows, ADisabledWidgetGivesUpAndTakesTheFocus) {
+  JournalT journal;
+  const auto window = MakeWindow(L"w");
+  const ProbePtrT first = MakeProbe(L"a", &journal, 2);
+  const ProbePtrT second = MakeProbe(L"b", &journal, 1);
+  window->AddWidget(first);
+  window->AddWidget(second);
+  window->SetChildFocused(first.get());
+  first->AddFlags(CBaseWidget::FlagDisabled);
+  window->SetChildFocused(second.get());
+  EXPECT_FALSE(first->IsFocused());
+  EXPECT_TRUE(second->IsFocused());
+
+  second->AddFlags(CBaseWidget::FlagDisabled);
+  first->RemFlags(CBaseWidget::FlagDisabled);
+  window->SetChildFocused(first.get());
+  EXPECT_TRUE(first->IsFocused());
+  EXPECT_FALSE(second->IsFocused());
+  window->SetChildFocused(second.get());
+  EXPECT_TRUE(second->IsFocused()) << "a disabled widget is given the keys for when it is enabled";
+  second->RemFlags(CBaseWidget::FlagDisabled);
+  second->handles = true;
+  EXPECT_TRUE(window->OnKeyDown(65, 0, 0, false));
+  EXPECT_EQ(journal, (JournalT{"b:key"}));
+}
+
 // Keys typed while a tab page is not shown do not reach the control focused on it.
 TEST(Windows, AFocusedWidgetInADisabledContainerGetsNoKeys) {
   JournalT journal;
