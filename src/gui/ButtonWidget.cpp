@@ -183,6 +183,8 @@ bool CButtonWidget::OnMouseUp(const misc::IntVector& point, MouseButtons button,
   const States previous = m_State;
   if (previous == StatePressed) SetFadeStates(StateNormal, StateOver);
   m_State = inside ? StateOver : StateNormal;
+  // Let go away from the button, it looks as the pointer finds it: not lit, until the pointer comes back.
+  if (!inside) SetFadeK(1.0f);
   if (inside && previous == StatePressed) OnButtonPressed();
   return !broadcast;
 }

@@ -221,6 +221,18 @@ TEST_F(ButtonTest, WithoutFadeTimeTheLookSwitchesWithTheTimerDirection) {
   EXPECT_EQ(button->GetLabel()->GetColor(), graphics::Color()) << "the over colour";
 }
 
+// A press let go away from the button leaves it unlit at once, before the pointer moves again.
+TEST_F(ButtonTest, AButtonLetGoOutsideShowsTheNormalLook) {
+  const ButtonPtrT button = Load(L"std");
+  button->OnMouseMove({5, 5}, 0, false);
+  button->OnMouseDown({5, 5}, CBaseWidget::LeftButton, 0, false);
+  button->OnMouseUp({150, 10}, CBaseWidget::LeftButton, 0, true);
+  button->Update();
+  EXPECT_EQ(button->GetButtonState(), B::StateNormal);
+  EXPECT_EQ(Alpha(button, B::StateNormal), 255);
+  EXPECT_EQ(button->GetLabel()->GetColor(), graphics::Color(255, 10, 20, 30)) << "the normal colour";
+}
+
 // A button made in code, as a scroll bar makes its arrows, starts in the normal look too.
 TEST_F(ButtonTest, AButtonMadeInCodeStartsInTheNormalLook) {
   ButtonPtrT button(new B(graphics::CImage(L"frames"), nullptr, L"arrow", 0, 0));
