@@ -246,6 +246,12 @@ function Achievements.Add(id, amount)
   if earned then Toast.Show(achievements.GetAchievementSettings(id)) end
 end
 
+-- The game's clock for what the screens time: the timer "main" stands still while the game is in
+-- the background, so a notice shown then is still there when the player comes back.
+local function GameNow()
+  return app.GetTimeManager().GetTimer("main").GetTime()
+end
+
 -- The widget "toast" of gui.xml over the screen for a few seconds. Toasts that come while one
 -- shows stack under it, each leaving at its own time; a script widget on the screen counts the
 -- time and marks each toast dead, so that the screen drops it.
@@ -271,7 +277,7 @@ function Toast.Show(achievement)
     Game.screen.AddWidget(timer)
     Toast.screen, Toast.timer = Game.screen, timer
   end
-  table.insert(Toast.shown, {widget = toast, slot = slot, ends = app.GetTimeManager().GetTime() + kToastTime})
+  table.insert(Toast.shown, {widget = toast, slot = slot, ends = GameNow() + kToastTime})
   Game.screen.AddWidget(toast)
 end
 
@@ -295,7 +301,7 @@ end
 function Toast.__CreateInstance() return "" end
 function Toast.DoDraw() return false end
 function Toast.DoUpdate(widget)
-  local now = app.GetTimeManager().GetTime()
+  local now = GameNow()
   for i = #Toast.shown, 1, -1 do
     if now >= Toast.shown[i].ends then
       Toast.shown[i].widget.AddFlags(tarn.gui.CBaseWidget.FlagDead)

@@ -3,7 +3,8 @@
 // small things players tripped over (the pointer after a change of scene, clicks held after
 // misses, words left from a scene, the hint's charge, the puzzle's board and the objects box's
 // order through Menu, a save read back after an edit of its level or with a damaged score, a
-// double click on the puzzle, achievements earned together).
+// double click on the puzzle, achievements earned together, the hint, a notice and a flight while
+// the game's time stands still).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -284,7 +285,7 @@ TEST_F(SampleLevelsTest, MenuThenPlayKeepsTheHintsChargeAndThePuzzlesBoard) {
   run.Play(replay, [&](long frame) {
     if (frame == 398) board = Level("Puzzle.Board()");
     if (frame == 470) {
-      charging = Level("Level.hintAt > tarn.core.g_Application.GetTimeManager().GetTime()");
+      charging = Level("Level.hintAt > tarn.core.g_Application.GetTimeManager().GetTimer('main').GetTime()");
       boardAgain = Level("Level.lit and Puzzle.Board()");
       resumed = Level("Level.level.FindObjectById('key', false, true).GetObjectFlags()");
     }
@@ -348,7 +349,7 @@ TEST_F(SampleLevelsTest, ASavedHintChargeIsAtMostAFullCharge) {
            [&](long frame) {
              if (frame == 370) SetSavedValue(Main("Game.CurrentProfile().GetSaveFileName()"), "hint", "999999999");
              if (frame == 410)
-               left = Level("Level.hintAt - tarn.core.g_Application.GetTimeManager().GetTime() <= 15000");
+               left = Level("Level.hintAt - tarn.core.g_Application.GetTimeManager().GetTimer('main').GetTime() <= 15000");
            });
   EXPECT_EQ(left, "true");
 }
@@ -399,6 +400,43 @@ TEST_F(SampleLevelsTest, AchievementsEarnedTogetherEachLeaveOnTime) {
     if (frame == 470 || frame == 590 || frame == 660) shown.push_back(Main(count));
   });
   EXPECT_EQ(shown, (std::vector<std::string>{"2", "1", "0"}));
+}
+
+// While the game's time stands still (the program in the background pauses it), the hint does not
+// charge, a notice does not leave and a thing taken does not reach the box: each goes on from where
+// it was once time runs again.
+TEST_F(SampleLevelsTest, TheHintANoticeAndAFlightWaitWhileTheGamesTimeStandsStill) {
+  CSampleRun run(m_Home);
+  const std::string toasts =
+      "(function() local n, it = 0, Game.screen.GetWidgets() "
+      "while not it.IsEnd() do if tostring(it.Get().GetId()) == 'toast' and "
+      "it.Get().GetFlags() % (2 * tarn.gui.CBaseWidget.FlagDead) < tarn.gui.CBaseWidget.FlagDead then n = n + 1 end "
+      "it.Next() end return n end)()";
+  const char* pause = "tarn.core.g_Application.GetTimeManager().Pause(true)";
+  const char* resume = "tarn.core.g_Application.GetTimeManager().Pause(false)";
+  const std::string flying = "#Level.flights .. ' ' .. Level.box.EnumObjects()";
+  std::string charging, shown, inFlight, landed, chargedLater;
+  // The hint at frame 320; the game's time stands still from 330 for 1250 frames (20 s); the key
+  // is taken at 342.
+  run.Play(std::string(kToStudy) + Click(320, 118, 641) + Click(340, 100, 582) + "2600 quit\n", [&](long frame) {
+    if (frame == 325) {
+      CSampleRun::Run(L"main", "Toast.Show(game.g_Achievements.Instance().GetAchievementSettings('star_lighter'))");
+    }
+    if (frame == 330) CSampleRun::Run(L"main", pause);
+    if (frame == 1570) inFlight = Level(flying);
+    if (frame == 1580) CSampleRun::Run(L"main", resume);
+    if (frame == 1590) {
+      charging = Level("Level.charging");
+      shown = Main(toasts);
+    }
+    if (frame == 1600) landed = Level(flying);
+    if (frame == 2580) chargedLater = Level("Level.charging");
+  });
+  EXPECT_EQ(charging, "true") << "the hint charged while the game's time stood still";
+  EXPECT_EQ(shown, "1") << "the notice left while the game's time stood still";
+  EXPECT_EQ(inFlight, "1 0") << "the key reached the box while the game's time stood still";
+  EXPECT_EQ(landed, "0 1");
+  EXPECT_EQ(chargedLater, "false") << "the hint never charged once time ran again";
 }
 
 // After Leave on the chest's puzzle, with things still to find, the hint still shows one.

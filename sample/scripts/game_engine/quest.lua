@@ -38,8 +38,13 @@ local kMisses, kMissWindow, kMissHold = 3, 2000, 1500
 local kLastLook = 2500
 local kListLines = 6
 
+-- The level's clock: the game's timer "main", which stands still while the game is in the
+-- background and counts a stall of the whole program as half a second at most, as the clips do.
+-- (The time manager's own GetTime runs on through both: a hint would charge behind the player's
+-- back.)
+local gameTimer = app.GetTimeManager().GetTimer("main")
 local function Now()
-  return app.GetTimeManager().GetTime()
+  return gameTimer.GetTime()
 end
 
 local function MainHost()
@@ -586,11 +591,11 @@ end
 
 -- A thing taken flies from its place to the next free cell of the objects box (the widget
 -- "box" of gui.xml: cells 72 wide from x 584, centred on y 659) and lands in the box on arrival.
-local kFlightFrames = 15
+local kFlightTime = 240
 function Level.Fly(object)
   local cell = Level.box.EnumObjects() + #Level.flights
   local x, y = Level.Origin(object)
-  table.insert(Level.flights, {object = object, frame = 0, dx = x, dy = y, x = 584 + 72 * cell + 37, y = 659})
+  table.insert(Level.flights, {object = object, start = Now(), dx = x, dy = y, x = 584 + 72 * cell + 37, y = 659})
 end
 
 -- A way into another scene ("open:SCENE"). A close-up already open is not opened twice.
@@ -849,7 +854,7 @@ Overlay = {}
 function Overlay.__CreateInstance() return "" end
 function Overlay.DoDraw(widget, renderer)
   for _, flight in ipairs(Level.flights) do
-    local t = flight.frame / kFlightFrames
+    local t = math.min(1, (Now() - flight.start) / kFlightTime)
     local eased = t * (2 - t)
     local from = flight.object.GetPos()
     renderer.PushState()
@@ -881,7 +886,7 @@ end
 
 -- Things that have reached the box land in it; with all, every thing still flying does.
 function Level.LandFlights(all)
-  while Level.flights[1] and (all or Level.flights[1].frame >= kFlightFrames) do
+  while Level.flights[1] and (all or Now() - Level.flights[1].start >= kFlightTime) do
     Level.Land(table.remove(Level.flights, 1).object)
     -- The level's script s1, run each time a found thing lands in the box.
     Level.level.RunLevelScript()
@@ -889,7 +894,6 @@ function Level.LandFlights(all)
 end
 
 function Overlay.DoUpdate(widget)
-  for _, flight in ipairs(Level.flights) do flight.frame = flight.frame + 1 end
   Level.LandFlights(false)
   local now = Now()
   for i = #Level.marks, 1, -1 do
