@@ -10,8 +10,8 @@ namespace tarn::platform::video::raster {
 
 namespace {
 
-// At most 32 x 32 texels: a table of at most 17 kB.
-constexpr int kMostTexels = 1024;
+// At most 64 x 64 texels: a table of at most 68 kB.
+constexpr int kMostTexels = 4096;
 
 std::atomic<bool> g_forgone{false};
 
