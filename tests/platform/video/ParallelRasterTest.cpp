@@ -280,7 +280,9 @@ class ParallelRasterTest : public VideoFixture {
       state = state * 1664525u + 1013904223u;
       return static_cast<float>(state >> 8) / 16777216.0f;
     };
-    const std::pair<DWORD, DWORD> sizes[] = {{2, 1}, {2, 2}, {3, 5}, {7, 3}, {16, 16}, {32, 32}, {31, 33}, {64, 64}, {63, 65}};
+    // The last too big for a table.
+    const std::pair<DWORD, DWORD> sizes[] = {{2, 1},   {2, 2},   {3, 5},   {7, 3},   {16, 16},
+                                             {32, 32}, {31, 33}, {64, 64}, {63, 65}, {65, 64}};
     const DWORD blends[][2] = {{D3DBLEND_ONE, D3DBLEND_ZERO},
                                {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
                                {D3DBLEND_SRCALPHA, D3DBLEND_ONE}};
