@@ -257,10 +257,18 @@ void TriangleDrawer::FillRows(const Triangle& tri, const Cover& cover, const Fix
   constexpr int kRows = 32;
   SpanRow rows[kRows];
   int count = 0;
+  // FixedPlane::At(x0, y) is (origin + dy * y + dx * x0) >> 8, with the origin's terms
+  // gathered once for the primitive: the same integers.
+  const std::int64_t sOrigin = fs.base - fs.dx * fs.xo - fs.dy * fs.yo + 128, sdx = fs.dx, sdy = fs.dy;
+  const std::int64_t tOrigin = ft.base - ft.dx * ft.xo - ft.dy * ft.yo + 128, tdx = ft.dx, tdy = ft.dy;
+  const std::int64_t ds = span.ds, dt = span.dt;
+  std::uint8_t* const pixels = p_.target->Row(0);
+  const std::ptrdiff_t pitch = p_.target->Pitch();
   ForEachSpan(tri, cover, [&](int y, int x0, int from, int to) {
     const std::int64_t skip = from - x0;
-    rows[count++] = {reinterpret_cast<std::uint32_t*>(p_.target->Row(static_cast<DWORD>(y))) + from, to - from + 1,
-                     fs.At(x0, y) + skip * span.ds, ft.At(x0, y) + skip * span.dt};
+    rows[count++] = {reinterpret_cast<std::uint32_t*>(pixels + y * pitch) + from, to - from + 1,
+                     ((sOrigin + sdy * y + sdx * x0) >> 8) + skip * ds,
+                     ((tOrigin + tdy * y + tdx * x0) >> 8) + skip * dt};
     if (count == kRows) {
       fill(span, rows, count);
       count = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "VideoFixture.h"
 #include "platform/video/Coverage.h"
@@ -179,6 +180,63 @@ TEST_F(RasterTest, FastSpansMatchTheGeneralStageCombiner) {
           EXPECT_NE(results[0][24 * 48 + 24], 0xFF336699u);
         }
       }
+    }
+  }
+}
+
+TEST_F(RasterTest, ManySmallQuadsRowsMatchTheGeneralStageCombiner) {
+  // Small quads turned or upright (texture turned a quarter, so not a scaled rectangle)
+  // at sub-pixel positions, some cut by the target's sides and some reaching far past
+  // them (drawn as clipped triangles): the clamped rows start every row where the
+  // general per-pixel combiner does, or a pixel somewhere differs.
+  std::vector<std::uint32_t> texels(8 * 8);
+  for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint32_t>(i * 0x3C1F0B17u);
+  const std::uint32_t colour = 0xC0FFE0A0;
+  constexpr int kWidth = 37, kHeight = 29;
+  std::mt19937 random(7);
+  auto uniform = [&random](float lo, float hi) {
+    return lo + (hi - lo) * static_cast<float>(random() % 65536) / 65536.0f;
+  };
+  std::vector<StdVertex> quads;
+  for (int i = 0; i < 400; ++i) {
+    const bool upright = i % 3 == 0, large = i % 17 == 0;
+    const float cx = uniform(-5, kWidth + 5), cy = uniform(-5, kHeight + 5);
+    const float half = large ? uniform(10, 40) : uniform(0.3f, 7), angle = upright ? 0 : uniform(-3.2f, 3.2f);
+    const float ux = std::cos(angle) * half, uy = std::sin(angle) * half;
+    const float vx = -uy * uniform(0.3f, 1), vy = ux * uniform(0.3f, 1);
+    const float lo = uniform(-0.4f, 0.2f), hi = uniform(0.8f, 1.4f);
+    const StdVertex tl = V(cx - ux - vx, cy - uy - vy, colour, lo, upright ? hi : lo);
+    const StdVertex tr = V(cx + ux - vx, cy + uy - vy, colour, upright ? lo : hi, lo);
+    const StdVertex bl = V(cx - ux + vx, cy - uy + vy, colour, upright ? hi : lo, hi);
+    const StdVertex br = V(cx + ux + vx, cy + uy + vy, colour, upright ? lo : hi, upright ? lo : hi);
+    quads.insert(quads.end(), {tl, tr, bl, bl, tr, br});
+  }
+  for (DWORD destBlend : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}) {
+    std::vector<std::uint32_t> results[2];
+    for (int general = 0; general < 2; ++general) {
+      MakeTarget(kWidth, kHeight, 0xFF336699);
+      IDirectDrawSurface7* texture = MakeTexture(PixelFormat::A8R8G8B8, 8, 8, texels);
+      device_->SetTexture(0, texture);
+      device_->SetRenderState(D3DRENDERSTATE_DESTBLEND, destBlend);
+      device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+      device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+      device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFG_LINEAR);
+      std::vector<StdVertex> vertices = quads;
+      if (general == 1) {
+        device_->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, colour);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+        for (StdVertex& v : vertices) v.diffuse = 0xFFFFFFFF;
+      }
+      ASSERT_EQ(Draw(vertices), D3D_OK);
+      results[general] = Pixels();
+      device_->SetTexture(0, nullptr);
+      texture->Release();
+      Restart();
+    }
+    ASSERT_EQ(results[0].size(), results[1].size());
+    for (std::size_t k = 0; k < results[0].size(); ++k) {
+      ASSERT_EQ(results[0][k], results[1][k]) << "blend " << destBlend << " pixel " << k % kWidth << "," << k / kWidth;
     }
   }
 }
