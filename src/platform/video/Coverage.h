@@ -65,6 +65,61 @@ inline void SnapBandCorners(const double* px, const double* py, std::int64_t* X,
 #endif
 }
 
+// One slanted edge of a polygon as coverage walks it down the rows: the floor of its bound
+// kept as quotient and remainder of a division by `divisor`, stepped by dq, dr a row.
+struct CoverEdge {
+  std::int64_t q, r, dq, dr, divisor;
+  void Step() {
+    q += dq;
+    r += dr;
+    const bool carry = r >= divisor;
+    q += carry;
+    r -= carry ? divisor : 0;
+  }
+};
+
+// The rows from `first` to `last` of a polygon of L lower and U upper edges, the rest of its
+// N horizontal: the counts known when compiling, its edges step in registers.
+template <int N, int L, int U, class SpanFn>
+void WalkEdges(const CoverEdge* lowerEdges, const CoverEdge* upperEdges, const CoverEdge* flatEdges,
+               std::int64_t first, std::int64_t last, int width, SpanFn& span) {
+  constexpr int F = N - L - U;
+  CoverEdge lower[L], upper[U], flat[F > 0 ? F : 1];
+  std::copy(lowerEdges, lowerEdges + L, lower);
+  std::copy(upperEdges, upperEdges + U, upper);
+  std::copy(flatEdges, flatEdges + F, flat);
+  for (std::int64_t j = first; j <= last; ++j) {
+    std::int64_t lo = 0, hi = width - 1;
+    bool empty = false;
+    for (int k = 0; k < L; ++k) {
+      lo = std::max(lo, -lower[k].q);
+      lower[k].Step();
+    }
+    for (int k = 0; k < U; ++k) {
+      hi = std::min(hi, upper[k].q);
+      upper[k].Step();
+    }
+    for (int k = 0; k < F; ++k) {
+      empty = empty || flat[k].q < 0;
+      flat[k].q += flat[k].dq;
+    }
+    if (!empty && lo <= hi) span(static_cast<int>(j), static_cast<int>(lo), static_cast<int>(hi));
+  }
+}
+
+// WalkEdges for the counts of a polygon's lower and upper edges, each at least one.
+template <int N, int L, int U, class SpanFn>
+void DispatchEdges(int lowers, int uppers, const CoverEdge* lower, const CoverEdge* upper, const CoverEdge* flat,
+                   std::int64_t first, std::int64_t last, int width, SpanFn& span) {
+  if (lowers == L && uppers == U) {
+    WalkEdges<N, L, U>(lower, upper, flat, first, last, width, span);
+  } else if constexpr (L + U < N) {
+    DispatchEdges<N, L, U + 1>(lowers, uppers, lower, upper, flat, first, last, width, span);
+  } else if constexpr (L + 1 < N) {
+    DispatchEdges<N, L + 1, 1>(lowers, uppers, lower, upper, flat, first, last, width, span);
+  }
+}
+
 // CoverPolygon of corners already snapped (SnapCorners), for a caller that needs them too.
 template <int N, class SpanFn>
 void CoverSnapped(const std::int64_t* snappedX, const std::int64_t* snappedY, int width, int height, int top,
@@ -85,16 +140,7 @@ void CoverSnapped(const std::int64_t* snappedX, const std::int64_t* snappedY, in
   // edge keeps or drops whole rows (m_j >= 0). The floor is kept as quotient and
   // remainder, so rows need no division; the edges are kept apart by kind, so rows need
   // no branch either.
-  struct Edge {
-    std::int64_t q, r, dq, dr, divisor;
-    void Step() {
-      q += dq;
-      r += dr;
-      const bool carry = r >= divisor;
-      q += carry;
-      r -= carry ? divisor : 0;
-    }
-  };
+  using Edge = CoverEdge;
   Edge lower[N], upper[N], flat[N];
   int lowers = 0, uppers = 0, flats = 0;
   const std::int64_t S = 1 << kSubBits;
@@ -118,23 +164,7 @@ void CoverSnapped(const std::int64_t* snappedX, const std::int64_t* snappedY, in
     e.dq = FloorDiv(dx * S, e.divisor);
     e.dr = dx * S - e.dq * e.divisor;
   }
-  for (std::int64_t j = rowFirst; j <= rowLast; ++j) {
-    std::int64_t lo = 0, hi = width - 1;
-    bool empty = false;
-    for (int k = 0; k < lowers; ++k) {
-      lo = std::max(lo, -lower[k].q);
-      lower[k].Step();
-    }
-    for (int k = 0; k < uppers; ++k) {
-      hi = std::min(hi, upper[k].q);
-      upper[k].Step();
-    }
-    for (int k = 0; k < flats; ++k) {
-      empty = empty || flat[k].q < 0;
-      flat[k].q += flat[k].dq;
-    }
-    if (!empty && lo <= hi) span(static_cast<int>(j), static_cast<int>(lo), static_cast<int>(hi));
-  }
+  DispatchEdges<N, 1, 1>(lowers, uppers, lower, upper, flat, rowFirst, rowLast, width, span);
 }
 
 template <int N, class SpanFn>

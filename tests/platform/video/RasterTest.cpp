@@ -560,6 +560,62 @@ TEST(FlatSpans, BlendAsPixelByPixel) {
 // Rounding as floor(v + 0.5), saturating: on both sides of zero, of halves and of the
 // range's ends, where doubles stop having fractions, for values that are not numbers, and
 // for values of every size.
+TEST(Coverage, RowsAreThePixelsWhoseCentresPassEveryEdge) {
+  // Random small convex quadrilaterals and triangles at sub-pixel positions, some cut by
+  // the target's sides or by the rows asked for: every row's span holds exactly the
+  // pixels whose centres pass each edge function by the top-left rule.
+  constexpr int kWidth = 23, kHeight = 19;
+  constexpr std::int64_t S = 1 << raster::kSubBits;
+  std::mt19937 random(11);
+  auto uniform = [&random](double lo, double hi) { return lo + (hi - lo) * (random() % 65536) / 65536.0; };
+  auto check = [&](const std::int64_t* X, const std::int64_t* Y, int n, int top, int bottom) {
+    std::vector<int> covered(kWidth * kHeight, 0);
+    auto span = [&](int y, int x0, int x1) {
+      for (int x = x0; x <= x1; ++x) ++covered[y * kWidth + x];
+    };
+    if (n == 4) {
+      raster::CoverSnapped<4>(X, Y, kWidth, kHeight, top, bottom, span);
+    } else {
+      raster::CoverSnapped<3>(X, Y, kWidth, kHeight, top, bottom, span);
+    }
+    const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    for (int j = 0; j < kHeight; ++j) {
+      for (int i = 0; i < kWidth; ++i) {
+        bool inside = area != 0 && j >= top && j <= bottom;
+        for (int e = 0; e < n && inside; ++e) {
+          const int a = area > 0 ? e : (n - e) % n, b = area > 0 ? (e + 1) % n : (2 * n - e - 1) % n;
+          const std::int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+          const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+          inside = dx * (j * S - Y[a]) - dy * (i * S - X[a]) >= (topLeft ? 0 : 1);
+        }
+        ASSERT_EQ(covered[j * kWidth + i], inside ? 1 : 0)
+            << n << " corners, first (" << X[0] << "," << Y[0] << "), pixel " << i << "," << j;
+      }
+    }
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const int n = round % 3 == 0 ? 3 : 4;
+    const double cx = uniform(-3, kWidth + 3), cy = uniform(-3, kHeight + 3);
+    const double half = round % 5 == 0 ? uniform(0.1, 1) : uniform(1, 9), angle = uniform(-3.2, 3.2);
+    // Upright ones, and corners on whole and half pixels, meet the top-left rule's ties.
+    const double turn = round % 4 == 0 ? 0 : angle, grid = round % 7 == 0 ? 2.0 : raster::kSubScale;
+    const double squash = uniform(0.2, 1), ux = std::cos(turn) * half, uy = std::sin(turn) * half;
+    const double vx = -uy * squash, vy = ux * squash;
+    const double px[4] = {cx - ux - vx, cx + ux - vx, cx + ux + vx, cx - ux + vx};
+    const double py[4] = {cy - uy - vy, cy + uy - vy, cy + uy + vy, cy - uy + vy};
+    std::int64_t X[4], Y[4];
+    for (int k = 0; k < 4; ++k) {
+      X[k] = static_cast<std::int64_t>(std::floor(px[k] * grid + 0.5) * (raster::kSubScale / grid));
+      Y[k] = static_cast<std::int64_t>(std::floor(py[k] * grid + 0.5) * (raster::kSubScale / grid));
+    }
+    if (n == 3 && round % 2 == 0) X[2] = X[3], Y[2] = Y[3];
+    const int top = round % 6 == 0 ? static_cast<int>(random() % kHeight) : 0;
+    const int bottom = round % 6 == 1 ? static_cast<int>(random() % kHeight) : kHeight - 1;
+    check(X, Y, n, top, bottom);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST(FixedPoint, RoundsAsTheFloorOfTheValuePlusAHalf) {
   constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
