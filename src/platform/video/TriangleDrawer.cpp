@@ -264,7 +264,9 @@ void TriangleDrawer::FillRows(const Triangle& tri, const Cover& cover, const Fix
   const std::int64_t ds = span.ds, dt = span.dt;
   std::uint8_t* const pixels = p_.target->Row(0);
   const std::ptrdiff_t pitch = p_.target->Pitch();
-  ForEachSpan(tri, cover, [&](int y, int x0, int from, int to) {
+  // The constants are taken by value, each one load a row rather than two.
+  auto row = [&rows, &count, &span, fill, sOrigin, sdx, sdy, tOrigin, tdx, tdy, ds, dt, pixels, pitch](
+                 int y, int x0, int from, int to) {
     const std::int64_t skip = from - x0;
     rows[count++] = {reinterpret_cast<std::uint32_t*>(pixels + y * pitch) + from, to - from + 1,
                      ((sOrigin + sdy * y + sdx * x0) >> 8) + skip * ds,
@@ -273,7 +275,8 @@ void TriangleDrawer::FillRows(const Triangle& tri, const Cover& cover, const Fix
       fill(span, rows, count);
       count = 0;
     }
-  });
+  };
+  ForEachSpan(tri, cover, row);
   if (count > 0) fill(span, rows, count);
 }
 
