@@ -113,7 +113,7 @@ platform::LRESULT CApplication::WndProc(platform::HWND window, platform::UINT me
 
 bool CApplication::PassesToGui(platform::UINT message) const {
   return IsActive() || message == platform::WM_LBUTTONUP || message == platform::WM_RBUTTONUP ||
-         message == platform::WM_MBUTTONUP;
+         message == platform::WM_MBUTTONUP || message == platform::WM_MOUSELEAVE;
 }
 
 void CApplication::PauseSoundAndMovies(bool pause) {

@@ -277,6 +277,15 @@ void CGuiManager::SendMouse(const misc::IntVector& client, Send send) {
   }
 }
 
+void CGuiManager::PointerLeft() {
+  // Outside the window the system shows its own pointer; the game's picture would stay behind
+  // at the edge. A still pointer outside has nothing under it to work out again.
+  m_PointerSeen = false;
+  CCursor& cursor = CCursor::Instance();
+  cursor.SetCursor(CCursor::CursorNone);
+  cursor.Apply();
+}
+
 void CGuiManager::LosePointer(CBaseWindow& window) {
   // While a button is held the window is left alone, since a drag would follow the point.
   if (m_PointerSeen && m_CaptureCount == 0 && IsRoutable(window)) {
@@ -361,6 +370,9 @@ void CGuiManager::RouteMessage(platform::HWND window, platform::UINT message, WP
   switch (message) {
     case platform::WM_MOUSEMOVE:
       MouseMove(window, point, MouseModifiers(wParam));
+      break;
+    case platform::WM_MOUSELEAVE:
+      PointerLeft();
       break;
     case platform::WM_LBUTTONDOWN:
       m_PressedWindow = GetTopWindow();

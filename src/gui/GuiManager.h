@@ -47,6 +47,9 @@ class CGuiManager : public core::IGuiManager {
   // Sends a mouse event twice: once to the window under the pointer, once as a broadcast.
   template <class Send>
   void SendMouse(const misc::IntVector& client, Send send);
+  // The pointer went out of the game's window: the game's own pointer is drawn no more until it
+  // comes back.
+  void PointerLeft();
   // Tells a window that no longer lies under the pointer to drop what it highlighted.
   void LosePointer(CBaseWindow& window);
   // A client point in the coordinates of a window of the chain (or of a former main window).

@@ -206,6 +206,28 @@ TEST_F(GuiManagerTest, CharactersBeyondTheBasicPlaneArriveWhole) {
   }
 }
 
+// The pointer that goes out of the window leaves no pointer of the game behind at the edge, also
+// when the window's content changes while it is away; it shows again at the next move.
+TEST_F(GuiManagerTest, ThePointerGoneOutOfTheWindowIsNotShownUntilItComesBack) {
+  const auto window = MakeWindow();
+  manager.SetMainWindow(window);
+  manager.Update();
+  CCursor& cursor = CCursor::Instance();
+  Send(platform::WM_MOUSEMOVE, 0, Point(0, 40));
+  EXPECT_EQ(cursor.GetCursor(), CCursor::CursorPointer);
+  journal.clear();
+  Send(platform::WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(cursor.GetCursor(), CCursor::CursorNone);
+  EXPECT_EQ(platform::GetCursor(), nullptr);
+  manager.InvalidatePointer();
+  manager.Update();
+  EXPECT_EQ(cursor.GetCursor(), CCursor::CursorNone) << "nothing is worked out again for a pointer away";
+  EXPECT_EQ(journal, (JournalT{"update"}));
+  Send(platform::WM_MOUSEMOVE, 0, Point(5, 40));
+  EXPECT_EQ(cursor.GetCursor(), CCursor::CursorPointer);
+  EXPECT_EQ(platform::GetCursorId(platform::GetCursor()), platform::IDC_ARROW);
+}
+
 // A box that is highlighted while the pointer is over it (as buttons are, from the moves broadcast
 // to them) and runs a step when clicked.
 class CHoverBox : public CWidget {

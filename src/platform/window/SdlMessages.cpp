@@ -182,6 +182,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, const SdlMessageContext&
       PointerAfterResize(context, out);
       break;
     case SDL_WINDOWEVENT_EXPOSED: out.push_back({hwnd, WM_PAINT, 0, 0}); break;
+    case SDL_WINDOWEVENT_LEAVE: out.push_back({hwnd, WM_MOUSELEAVE, 0, 0}); break;
     default: break;
   }
 }

@@ -172,6 +172,7 @@ TEST(SdlMessagesTest, WindowEventsBecomeWindowMessages) {
       {SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600, WM_SIZE, SIZE_RESTORED, MakeLParam(800, 600)},
       {SDL_WINDOWEVENT_MOVED, 40, -20, WM_MOVE, 0, MakeLParam(40, -20)},
       {SDL_WINDOWEVENT_EXPOSED, 0, 0, WM_PAINT, 0, 0},
+      {SDL_WINDOWEVENT_LEAVE, 0, 0, WM_MOUSELEAVE, 0, 0},
   };
   for (const auto& c : cases) {
     const auto out = Translate(WindowEvent(c.event, c.data1, c.data2));
