@@ -1,6 +1,7 @@
 #include "gui/ListWidget.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/ResourceManager.h"
 #include "core/SettingsGroup.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr int kAllAnchors =
     CWidget::AnchorLeft | CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
 constexpr int kRightColumn = CWidget::AnchorRight | CWidget::AnchorTop | CWidget::AnchorBottom;
+// Scroll values this close name the same place: the round trip through pixels may differ in the last bits.
+constexpr float kSameValue = 1e-3f;
 
 const graphics::CFont* FindFont(const std::wstring& id) {
   core::CResourceManager* manager = core::GetResourceManager();
@@ -209,10 +212,13 @@ void CListWidget::UpdateScrollBar() {
     m_Scroll->SetMaxValue(count);
     m_Scroll->SetPageSize(static_cast<float>(misc::NumberCast<int>(visible)));
   }
+  // A new maximum scales the bar's value, which then no longer names the line at the top: it
+  // gets that line's index back, so that the view stays and the next step moves one whole line.
   // Fewer lines can leave the bar past its new end, or hidden with the lines scrolled out of
   // sight: it comes back, and its "value_changed" brings the lines with it.
   const float last = visible > count ? 0.0f : m_Scroll->GetMaxValue() - m_Scroll->GetPageSize();
-  if (m_Scroll->GetValue() > last) m_Scroll->SetValue(last);
+  const float top = std::min(m_ScrollOffset / LineHeight(), last);
+  if (std::fabs(m_Scroll->GetValue() - top) > kSameValue) m_Scroll->SetValue(top);
   LayOutLines();
 }
 

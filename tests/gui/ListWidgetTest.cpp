@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "ControlTestSupport.h"
 #include "graphics/TextRender.h"
@@ -118,6 +119,23 @@ TEST_F(ListTest, RemovingLinesAtTheEndScrollsBackToTheLinesLeft) {
   for (int i = 7; i >= 3; --i) list->RemoveLine(static_cast<unsigned>(i));
   EXPECT_FALSE(ScrollShown(list));
   EXPECT_EQ(list->GetLineLabel(0)->GetOffset().Y, 0) << "all fit: none scrolled out of sight";
+}
+
+// Lines added or removed while the list is scrolled: the line at the top stays there, and the
+// scroll bar's value stays its index, so that the next step moves by one whole line.
+TEST_F(ListTest, AddingOrRemovingLinesKeepsTheScrollOnAWholeLine) {
+  const ListPtrT list = Make(20);
+  list->SetScrollValue(8);
+  for (const auto& change : {std::function<void()>([&] { list->AddLine(L"new"); }),
+                             std::function<void()>([&] { list->RemoveLine(20); }),
+                             std::function<void()>([&] { list->RemoveLine(19); })}) {
+    change();
+    EXPECT_EQ(list->GetScrollBar()->GetValue(), 8);
+    EXPECT_EQ(list->GetLineLabel(8)->GetOffset().Y, 0);
+  }
+  EXPECT_TRUE(list->OnMouseWheel({10, 10}, -1, 0, false));
+  EXPECT_EQ(list->GetScrollBar()->GetValue(), 9);
+  EXPECT_EQ(list->GetLineLabel(9)->GetOffset().Y, 0) << "line 9 at the top, not cut";
 }
 
 TEST_F(ListTest, RemovingLinesKeepsTheSelectionOnItsLine) {
