@@ -86,6 +86,7 @@ bool CRecorder::OnMessage(long frame, p::HWND window, p::UINT message, p::WPARAM
     case p::WM_KEYUP:
     case p::WM_SYSKEYUP: Write(frame, "keyup " + std::to_string(wParam)); break;
     case p::WM_CHAR: RecordCharacter(frame, static_cast<wchar_t>(wParam)); break;
+    case p::WM_MOUSELEAVE: Write(frame, "leave"); break;
     case p::WM_CLOSE: Write(frame, "close"); break;
     default: break;
   }

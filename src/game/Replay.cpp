@@ -84,7 +84,7 @@ bool ReadArguments(std::istringstream& arguments, CReplay::Event& event) {
     arguments >> event.reference;
     return true;
   }
-  return event.action == "close" || event.action == "quit";
+  return event.action == "leave" || event.action == "close" || event.action == "quit";
 }
 
 // Reads the action and arguments of a line whose frame has been read; what is wrong with the
@@ -232,6 +232,8 @@ void CReplay::Post(const Event& event, p::HWND window) {
     for (const wchar_t character : p::Utf8ToWide(event.text)) {
       windows.PostMessage(window, p::WM_CHAR, static_cast<p::WPARAM>(character), 1);
     }
+  } else if (event.action == "leave") {
+    windows.PostMessage(window, p::WM_MOUSELEAVE, 0, 0);
   } else if (event.action == "close") {
     windows.PostMessage(window, p::WM_CLOSE, 0, 0);
   }

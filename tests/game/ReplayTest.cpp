@@ -178,9 +178,9 @@ class RecorderTest : public ::testing::Test {
 
 // The messages are those the window system makes of a person playing: several moves in one
 // frame, a drag, a double click, a right click with Shift held, a typed name with its key
-// presses, Enter and a blank, the wheel (in screen coordinates), the shot key and the close
-// button. Replayed, each reaches the game as it did, at the frame it did; the moves of one
-// frame as the last of them.
+// presses, Enter and a blank, the wheel (in screen coordinates), the pointer going out of the
+// window, the shot key and the close button. Replayed, each reaches the game as it did, at the
+// frame it did; the moves of one frame as the last of them.
 TEST_F(RecorderTest, ASessionPlaysBackAsItWasPlayed) {
   constexpr p::LPARAM kDown = 0x001C0001;                   // a key data word of a press
   const auto released = static_cast<p::LPARAM>(static_cast<std::int32_t>(0xC01C0001u));
@@ -209,6 +209,7 @@ TEST_F(RecorderTest, ASessionPlaysBackAsItWasPlayed) {
       {14, p::WM_MOUSEWHEEL, p::MakeWParam(0, 0xFF10), at(150, 110)},  // -2 notches at 50 60
       {14, p::WM_MBUTTONDOWN, p::MK_MBUTTON, at(50, 60)},
       {14, p::WM_MBUTTONUP, 0, at(50, 60)},
+      {15, p::WM_MOUSELEAVE, 0, 0},
       {16, p::WM_CLOSE, 0, 0},
   };
   const fs::path file = m_Folder / "session.replay";
