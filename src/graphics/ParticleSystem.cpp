@@ -26,13 +26,14 @@ constexpr float kTinySize = 0.00001f;
 constexpr float kMaxAdvanceSteps = 10000.0f;
 
 // Scans up to count floats separated by blanks; stops at the first that does not scan, leaving
-// the rest of out as it was.
+// the rest of out as it was. "nan" and "inf" scan but are no numbers a template can use (a size
+// of nan hides every particle without a word), so they stop the scan too.
 void ScanFloats(const std::wstring& text, float* out, int count) {
   const wchar_t* at = text.c_str();
   for (int i = 0; i < count; ++i) {
     wchar_t* end = nullptr;
     const float value = std::wcstof(at, &end);
-    if (end == at) return;
+    if (end == at || !std::isfinite(value)) return;
     out[i] = value;
     at = end;
   }

@@ -217,6 +217,21 @@ TEST_F(ParticleSystemTest, StoreLimitsAndDegenerateLives) {
   EXPECT_EQ(growing->GetLifeParticlesCount(), 0);
 }
 
+// In keys of several numbers, nan and inf count as what does not read: the scan stops there.
+TEST_F(ParticleSystemTest, NonFiniteNumbersInListsAreNotTaken) {
+  auto s = Make(Point("flags='2048' emission='100' size='nan 3 1' emiter_size='4 inf' pos='inf 7'"));
+  EXPECT_EQ(s->GetEmiterSize().X, 4.0f);
+  EXPECT_EQ(s->GetEmiterSize().Y, 0.0f);
+  EXPECT_EQ(s->GetLocation().X, 0.0f);
+  EXPECT_EQ(s->GetLocation().Y, 0.0f);
+  s->Step(100.0f);
+  ASSERT_GT(s->GetLifeParticlesCount(), 0);
+  for (int i = 0; i < s->GetLifeParticlesCount(); ++i) {
+    const CParticleSystem::Particle& p = s->GetParticles()[size_t(i)];
+    EXPECT_TRUE(std::isfinite(p.size) && std::isfinite(p.position.X) && std::isfinite(p.position.Y));
+  }
+}
+
 // A renderer drawing into a recording device, and a 16 x 16 texture "spark" that particle
 // systems can name.
 struct SparkScene {
