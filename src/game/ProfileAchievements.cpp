@@ -1,11 +1,16 @@
 #include "game/ProfileAchievements.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/Settings.h"
 #include "game/Achievements.h"
 #include "game/Persistence.h"
+#include "log/SubSystemLogClient.h"
 #include "misc/NumberCast.h"
 #include "misc/XmlElement.h"
 #include "misc/XmlWriter.h"
+#include "platform/Path.h"
 
 namespace game {
 namespace {
@@ -30,22 +35,29 @@ int CProfileAchievements::AddProgress(const char* id, unsigned amount) {
   if (progress == m_AchievementsProgress.end()) return 0;
   const CAchievements::AchievementSettings& settings = m_Owner.GetAchievementSettings(id);
   AchievementProgress& entry = progress->second;
-  if (entry.Progress > settings.MaxProgress) {
-    Check(false, "progress->second.Progress <= settings.MaxProgress", 23);
+  Check(entry.Progress <= settings.MaxProgress, "progress->second.Progress <= settings.MaxProgress", 23);
+  // A file of another version of the game may hold an achievement completed under another maximum
+  // (it stays completed, and its score is not counted again) or a progress past a maximum since
+  // lowered (the next progress completes it). A maximum of 0 or less is never reached.
+  if (entry.CompletionNumber != 0 || entry.Progress == settings.MaxProgress || settings.MaxProgress <= 0)
     return entry.CompletionNumber;
-  }
-  if (entry.Progress == settings.MaxProgress) return entry.CompletionNumber;
   // In 64 bits: a script's amount reaches 2^32 - 1.
   const long long sum = static_cast<long long>(entry.Progress) + amount;
   entry.Progress = sum > settings.MaxProgress ? settings.MaxProgress : static_cast<int>(sum);
   if (entry.Progress == settings.MaxProgress) {
     // Scores of the definitions, or one read from a damaged file, may be near the ends of int.
     m_Score = tarn::misc::ClampToInt(static_cast<long long>(m_Score) + settings.Score);
-    int completed = 0;
-    for (const auto& other : m_AchievementsProgress) completed += other.second.CompletionNumber != 0;
-    entry.CompletionNumber = completed + 1;
+    entry.CompletionNumber = NextCompletionNumber();
   }
   return entry.CompletionNumber;
+}
+
+// One after the last completion: the count of completed achievements, unless an achievement that
+// was completed is no longer defined and left its number behind.
+int CProfileAchievements::NextCompletionNumber() const {
+  int last = 0;
+  for (const auto& other : m_AchievementsProgress) last = std::max(last, other.second.CompletionNumber);
+  return last == std::numeric_limits<int>::max() ? last : last + 1;
 }
 
 int CProfileAchievements::GetProgress(const char* id) const {
@@ -82,7 +94,13 @@ void CProfileAchievements::Load(const std::wstring& path) {
     Check(ach->IsValue(L"progress"), "ach->IsValue(L\"progress\")", 189);
     Check(ach->IsValue(L"completion"), "ach->IsValue(L\"completion\")", 190);
     auto entry = m_AchievementsProgress.find(ach->GetNarrowString(L"id"));
-    if (entry == m_AchievementsProgress.end()) continue;
+    if (entry == m_AchievementsProgress.end()) {
+      // Written by a version of the game that defined it: the player would miss it there.
+      tarn::core::GetLog().LogFormat(tarn::core::Warning,
+                                     L"%s: the achievement \"%s\" is not defined; its progress is dropped at the next save",
+                                     tarn::platform::ToLogPath(path), ach->GetValue(L"id"));
+      continue;
+    }
     ReadIntValue(*ach, L"progress", entry->second.Progress);
     ReadIntValue(*ach, L"completion", entry->second.CompletionNumber);
   }

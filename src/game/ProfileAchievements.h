@@ -28,6 +28,8 @@ class CProfileAchievements {
   bool Save(const std::wstring& path) const;
 
  private:
+  int NextCompletionNumber() const;
+
   const CAchievements& m_Owner;
   std::unordered_map<std::string, AchievementProgress> m_AchievementsProgress;
   int m_Score = 0;

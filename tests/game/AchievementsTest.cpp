@@ -150,7 +150,14 @@ TEST_F(AchievementsTest, StaleAndForeignEntriesInAFile) {
   Write("aa.ach", std::string(test::kDeclaration) +
                       "<Achievements score=\"12\"><ach id=\"gone\" progress=\"1\" completion=\"1\"/>"
                       "<ach id=\"two\" progress=\"9\" completion=\"2\"/></Achievements>");
+  tarn::test::CollectedLog collected;
   CProfileAchievements& a = m_Achievements.GetProfileAchievements(MakeProfile(L"aa"));
+  const std::string file = tarn::platform::WideToUtf8(
+      tarn::platform::ToLogPath(tarn::platform::Utf8ToWide(SavesPath("aa.ach").string())));
+  EXPECT_NE(collected.Text().find(file + ": the achievement \"gone\" is not defined; its progress is dropped at the "
+                                         "next save"),
+            std::string::npos)
+      << collected.Text();
   EXPECT_EQ(a.GetScore(), 12);
   EXPECT_EQ(a.GetProgress("two"), 9) << "values read are not compared with the definitions";
   testing::internal::CaptureStderr();
@@ -161,6 +168,28 @@ TEST_F(AchievementsTest, StaleAndForeignEntriesInAFile) {
   EXPECT_NE(log.find("(23)"), std::string::npos);
   m_Achievements.SaveProfilesAchievements();
   EXPECT_EQ(Read("aa.ach").find("gone"), std::string::npos);
+}
+
+// A file written by an earlier version of the game, whose achievements were defined otherwise:
+// "three" had a greater maximum and the player went past today's, "two" was completed under a
+// smaller maximum, and "gone" (completed first) is no longer defined.
+TEST_F(AchievementsTest, AFileOfAnotherVersionKeepsEveryAchievementWinnableOnce) {
+  Write("aa.ach", std::string(test::kDeclaration) +
+                      "<Achievements score=\"60\"><ach id=\"gone\" progress=\"1\" completion=\"1\"/>"
+                      "<ach id=\"two\" progress=\"1\" completion=\"2\"/>"
+                      "<ach id=\"three\" progress=\"5\" completion=\"0\"/></Achievements>");
+  CProfileAchievements& a = m_Achievements.GetProfileAchievements(MakeProfile(L"aa"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(a.AddProgress("two", 1), 2) << "completed once stays completed";
+  EXPECT_EQ(a.GetProgress("two"), 1);
+  EXPECT_EQ(a.GetScore(), 60) << "its score is not counted again";
+  EXPECT_EQ(a.AddProgress("three", 1), 3) << "a progress past a lowered maximum completes it, after the third";
+  EXPECT_EQ(a.GetProgress("three"), 3);
+  EXPECT_EQ(a.GetScore(), 90);
+  EXPECT_EQ(a.AddProgress("one", 1), 4) << "no completion number is given twice";
+  EXPECT_EQ(a.AddProgress("zero", 1), 0) << "a maximum of 0 still never completes";
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("(23)"), std::string::npos) << "the progress past its maximum is still reported";
 }
 
 TEST_F(AchievementsTest, ScoreStopsAtTheEndsOfInt) {
