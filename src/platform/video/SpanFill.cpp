@@ -340,7 +340,7 @@ const SpanLoops kSse2Loops = {
     {},
     {},
     {},
-    nullptr, nullptr};
+    nullptr, nullptr, nullptr};
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The AVX2 loops with the clamped rows, the scaled rectangles and the copied rows of AVX-512.
@@ -349,6 +349,7 @@ SpanLoops Avx512Loops() {
   std::copy(&kAvx512CopyRows[0][0], &kAvx512CopyRows[0][0] + 6, &loops.copyRows[0][0]);
   std::copy(&kAvx512ClampedRows[0][0], &kAvx512ClampedRows[0][0] + 6, &loops.clampedRows[0][0]);
   std::copy(&kAvx512ScaleRect[0][0], &kAvx512ScaleRect[0][0] + 6, &loops.scaleRect[0][0]);
+  loops.quadRows = QuadRowsAvx512;
   return loops;
 }
 
@@ -376,6 +377,7 @@ const SpanLoops* ProcessorLoops() {
 
 const SpanLoops* const g_processorLoops = ProcessorLoops();
 std::atomic<const SpanLoops*> g_loops{g_processorLoops};
+std::atomic<bool> g_forgoQuadRows{false};
 
 // The table's entry for a colour and blend that have fast loops.
 template <class Entry>
@@ -730,6 +732,8 @@ void ForceLoops(LoopSet set) {
   g_loops.store(loops, std::memory_order_relaxed);
 }
 
+void ForgoQuadRows(bool off) { g_forgoQuadRows.store(off, std::memory_order_relaxed); }
+
 bool LoopsReadNeighbourTexels() {
 #if defined(__x86_64__) && defined(__GNUC__)
   return g_processorLoops == &kAvx512Loops;
@@ -745,6 +749,10 @@ SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b) {
 RowsFunction PickClampedRows(ColorMode c, BlendMode b, const Sampler& tex) {
   if (!Fast(c, b) || At(Loops().clampedRows, c, b) == nullptr || !ClampedTakes(tex)) return nullptr;
   return At(kClampedRows, c, b);
+}
+
+QuadRowsFunction PickQuadRows() {
+  return g_forgoQuadRows.load(std::memory_order_relaxed) ? nullptr : Loops().quadRows;
 }
 
 void CopyRows(ColorMode c, BlendMode b, std::uint32_t* dst, std::ptrdiff_t dstStride, const std::uint32_t* src,

@@ -40,6 +40,35 @@ using RowsFunction = void (*)(const Span& shared, const SpanRow* rows, int count
 // The loop for a combination.
 SpanFunction PickSpan(TexMode t, ColorMode c, BlendMode b);
 
+// A quadrilateral's rows, found and started eight rows at a time. Row `first` + j of it
+// covers the pixels i, within [0, width) and the clip's columns, where floor(m / divisor)
+// bounds i from below (-floor for each of the `lowers` edges, listed first) and from above
+// (each of the `uppers` next), m = start + j * step being that edge's value; the row is
+// empty where the m of a horizontal edge (the rest) is below 0. Every m is an integer of
+// less than 2^52, so that doubles hold it and the floor of its quotient exactly.
+struct QuadRows {
+  double start[4], step[4], divisor[4];
+  int lowers = 0, uppers = 0;
+  int first = 0, last = -1;
+  int width = 0, clipLeft = 0, clipRight = -1;
+  std::uint8_t* pixels = nullptr;  // row 0 of a 32-bit target
+  std::ptrdiff_t pitch = 0;        // in bytes
+  // A row's first texel coordinates, as FixedPlane::At(x0, y) then stepped to the clip:
+  // ((origin + dy * y + dx * x0) >> 8) + (from - x0) * step.
+  std::int64_t sOrigin = 0, sdx = 0, sdy = 0, ds = 0, tOrigin = 0, tdx = 0, tdy = 0, dt = 0;
+};
+
+// Fills the rows of such a quadrilateral with `fill` (a RowsFunction of PickClampedRows).
+using QuadRowsFunction = void (*)(const QuadRows& quad, const Span& shared, RowsFunction fill);
+
+// The loop for such rows; nullptr where the loops in use lack it (all but AVX-512) or
+// while it is forgone.
+QuadRowsFunction PickQuadRows();
+
+// PickQuadRows gives nullptr while `off` (for tests that compare its rows with those
+// found one by one).
+void ForgoQuadRows(bool off);
+
 // The loop for rows of one primitive, each a bilinear span of a texture with clamped
 // addressing, whose texel coordinates, over every pixel and up to eight past each span's
 // end, lie within 2^29 (the caller sees to that): it leaves out the checks of each span

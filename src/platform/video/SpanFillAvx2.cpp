@@ -471,6 +471,7 @@ extern const SpanLoops kAvx2Loops = {
      {ScaleRectAvx2<F, R>, ScaleRectAvx2<F, N>, ScaleRectAvx2<F, A>}},
     NormalEights,
     AdditiveEights,
+    nullptr,
 };
 #endif
 

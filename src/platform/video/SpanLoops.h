@@ -44,6 +44,8 @@ struct SpanLoops {
   // Spans of one colour, eight pixels at a time: how many pixels they blended.
   int (*normalEights)(std::uint32_t* d, int count, const NormalTerms& terms);
   int (*additiveEights)(std::uint32_t* d, int count, std::uint32_t add);
+  // The rows of a quadrilateral (PickQuadRows), null where the set lacks them.
+  QuadRowsFunction quadRows;
 };
 
 // Defined only where the compiler targets x86-64.
@@ -55,6 +57,8 @@ extern const RowsFunction kAvx512ClampedRows[2][3];
 extern const SpanLoops::RectFunction kAvx512ScaleRect[2][3];
 // The copied rows of CopyRows sixteen pixels at a time, likewise.
 extern const SpanLoops::CopyRowsFunction kAvx512CopyRows[2][3];
+// The rows of a quadrilateral found eight at a time (PickQuadRows).
+void QuadRowsAvx512(const QuadRows& quad, const Span& shared, RowsFunction fill);
 
 // The table in use.
 const SpanLoops& Loops();

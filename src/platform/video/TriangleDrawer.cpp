@@ -17,6 +17,44 @@ std::uint32_t PackColour(const std::int64_t c[4]) {
   return channel(c[0]) << 24 | channel(c[1]) << 16 | channel(c[2]) << 8 | channel(c[3]);
 }
 
+// The coverage of a quadrilateral of snapped corners (convex, its first three not in a
+// line, within the band round the target) as CoverSnapped finds it, as QuadRows.
+void QuadEdges(const std::int64_t* snappedX, const std::int64_t* snappedY, int width, int height, int top,
+               int bottom, QuadRows& quad) {
+  constexpr std::int64_t S = 1 << kSubBits;
+  std::int64_t X[4], Y[4];
+  std::copy(snappedX, snappedX + 4, X);
+  std::copy(snappedY, snappedY + 4, Y);
+  if ((X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]) < 0) {
+    std::swap(X[1], X[3]);
+    std::swap(Y[1], Y[3]);
+  }
+  const std::int64_t yMin = std::min({Y[0], Y[1], Y[2], Y[3]}), yMax = std::max({Y[0], Y[1], Y[2], Y[3]});
+  quad.first = static_cast<int>(std::max<std::int64_t>(CeilDiv(yMin, S), std::max(top, 0)));
+  quad.last = static_cast<int>(std::min<std::int64_t>(FloorDiv(yMax, S), std::min(bottom, height - 1)));
+  quad.width = width;
+  std::int64_t dx[4], dy[4];
+  int lowers = 0, uppers = 0;
+  for (int i = 0; i < 4; ++i) {
+    dx[i] = X[(i + 1) % 4] - X[i];
+    dy[i] = Y[(i + 1) % 4] - Y[i];
+    lowers += dy[i] < 0;
+    uppers += dy[i] > 0;
+  }
+  // Lower edges first, then upper ones, then horizontal ones.
+  int next[3] = {0, lowers, lowers + uppers};
+  for (int i = 0; i < 4; ++i) {
+    const bool topLeft = dy[i] < 0 || (dy[i] == 0 && dx[i] > 0);
+    const int k = next[dy[i] < 0 ? 0 : dy[i] > 0 ? 1 : 2]++;
+    const std::int64_t start = dx[i] * (std::int64_t{quad.first} * S - Y[i]) + dy[i] * X[i] - (topLeft ? 0 : 1);
+    quad.start[k] = static_cast<double>(start);
+    quad.step[k] = static_cast<double>(dx[i] * S);
+    quad.divisor[k] = static_cast<double>((dy[i] < 0 ? -dy[i] : dy[i]) * S);
+  }
+  quad.lowers = lowers;
+  quad.uppers = uppers;
+}
+
 }  // namespace
 
 bool TriangleDrawer::Draw(const Rasterizer::Vertex& a, const Rasterizer::Vertex& b, const Rasterizer::Vertex& c) {
@@ -254,6 +292,7 @@ bool TriangleDrawer::CopiesTexels(const Cover& rect, const FixedPlane& fs, const
 // The rows of a primitive onto a 32-bit target, a batch of them at a time.
 void TriangleDrawer::FillRows(const Triangle& tri, const Cover& cover, const FixedPlane& fs, const FixedPlane& ft,
                               const Span& span, RowsFunction fill) {
+  if (cover.kind == Cover::Quad && FillQuad(cover, fs, ft, span, fill)) return;
   constexpr int kRows = 32;
   SpanRow rows[kRows];
   int count = 0;
@@ -278,6 +317,30 @@ void TriangleDrawer::FillRows(const Triangle& tri, const Cover& cover, const Fix
   };
   ForEachSpan(tri, cover, row);
   if (count > 0) fill(span, rows, count);
+}
+
+// FillRows of a quadrilateral through the loop of PickQuadRows, with the same rows; false
+// (nothing drawn) where the loops in use lack it.
+bool TriangleDrawer::FillQuad(const Cover& cover, const FixedPlane& fs, const FixedPlane& ft, const Span& span,
+                              RowsFunction fill) {
+  const QuadRowsFunction quadRows = PickQuadRows();
+  if (quadRows == nullptr) return false;
+  QuadRows quad;
+  QuadEdges(cover.snappedX, cover.snappedY, p_.width, p_.height, clip_.top, clip_.bottom, quad);
+  quad.clipLeft = clip_.left;
+  quad.clipRight = clip_.right;
+  quad.pixels = p_.target->Row(0);
+  quad.pitch = p_.target->Pitch();
+  quad.sOrigin = fs.base - fs.dx * fs.xo - fs.dy * fs.yo + 128;
+  quad.sdx = fs.dx;
+  quad.sdy = fs.dy;
+  quad.ds = span.ds;
+  quad.tOrigin = ft.base - ft.dx * ft.xo - ft.dy * ft.yo + 128;
+  quad.tdx = ft.dx;
+  quad.tdy = ft.dy;
+  quad.dt = span.dt;
+  quadRows(quad, span, fill);
+  return true;
 }
 
 // Whether the texel coordinates of every pixel of the primitive inside the clip, and of

@@ -58,6 +58,8 @@ class TriangleDrawer {
                     ColorMode colorMode, BlendMode blend);
   void FillRows(const Triangle& tri, const Cover& cover, const FixedPlane& fs, const FixedPlane& ft,
                 const Span& span, RowsFunction fill);
+  bool FillQuad(const Cover& cover, const FixedPlane& fs, const FixedPlane& ft, const Span& span,
+                RowsFunction fill);
   bool CoordinatesFit(const Triangle& tri, const Cover& cover, const FixedPlane& fs,
                       const FixedPlane& ft) const;
   bool ScalesRect(const Cover& cover, const FixedPlane& fs, const FixedPlane& ft, const Span& span,

@@ -60,6 +60,7 @@ class ParallelRasterTest : public VideoFixture {
     raster::ForceLoops(raster::LoopSet::Processor);
     raster::ForceGenericCombiner(false);
     raster::ForgoNeighbourTexels(false);
+    raster::ForgoQuadRows(false);
   }
 
   // The target's pixels once `scene` has drawn, on a device with `workers` workers, or
@@ -574,6 +575,23 @@ TEST_F(ParallelRasterTest, SmallTexturesDrawTheSameFromTheirNeighbourTables) {
   ExpectSame(Render(3, [&] { SmallTexturedQuads(); }), tables, "small quads with 3 workers");
   raster::ForceLoops(raster::LoopSet::Avx2);
   ExpectSame(Render(0, [&] { SmallTexturedQuads(); }), tables, "small quads with the AVX2 loops");
+}
+
+// Quadrilaterals whose rows are found eight at a time (AVX-512) give the pixels of those
+// whose rows are found one by one, drawn whole or in tiles: small ones of every kind, and
+// large ones in a frame.
+TEST_F(ParallelRasterTest, QuadRowsFoundTogetherAreThoseFoundOneByOne) {
+  const Scenes scenes = {{"small textured quads", [&] { SmallTexturedQuads(); }},
+                         {"small quads", [&] { SmallQuads(false, true); }},
+                         {"frame", [&] { RecordedFrame(1024, 768, D3DTADDRESS_CLAMP); }}};
+  for (const auto& [name, scene] : scenes) {
+    for (int workers : {0, 3}) {
+      const std::vector<std::uint32_t> together = Render(workers, scene);
+      raster::ForgoQuadRows(true);
+      ExpectSame(together, Render(workers, scene), name + " with " + std::to_string(workers) + " workers");
+      raster::ForgoQuadRows(false);
+    }
+  }
 }
 
 TEST_F(ParallelRasterTest, EdgeCasesAreTheSame) {
