@@ -112,6 +112,9 @@ bool CLevelHintsGenerator::Generate() {
   m_Count = 1;
   m_Nodes[0].Record.Complete = 0;
   m_Table.Capture(*m_Box, m_OpenedScenes, m_Nodes[0].Record.State);
+  m_Known.Clear();
+  m_Known.Add(m_Nodes[0].Record.State, 0);
+  m_FirstComplete = kNoNode;
   const std::unordered_set<const CBaseEffect*> running = RunningEffects();
   ExpandNode(0);
   const bool found = MarkShortestWays() && WriteHintFile();
@@ -246,16 +249,17 @@ std::uint32_t CLevelHintsGenerator::AddNode(std::uint32_t from, std::uint16_t ob
   edge.Object = object;
   edge.With = with;
   edge.Taken = taken;
-  for (std::uint32_t i = 0; i < m_Count; ++i) {
-    const HintNode& older = m_Nodes[i].Record;
-    const bool equal = older.Complete && fresh.Complete
-                           ? true
-                           : !older.Complete && !fresh.Complete && HintStatesMatch(older.State, fresh.State);
-    if (!equal) continue;
-    if (i != from) AddEdge(from, i, edge);
+  static_assert(CHintStateIndex::kNone == kNoNode);
+  const std::uint32_t equal = fresh.Complete ? m_FirstComplete : m_Known.Find(fresh.State);
+  if (equal != kNoNode) {
+    if (equal != from) AddEdge(from, equal, edge);
     return kNoNode;
   }
   AddEdge(from, m_Count, edge);
+  if (!fresh.Complete)
+    m_Known.Add(fresh.State, m_Count);
+  else
+    m_FirstComplete = m_Count;
   return m_Count++;
 }
 

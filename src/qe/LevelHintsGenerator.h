@@ -13,6 +13,7 @@
 
 #include "lua/Lua.h"
 #include "qe/BaseSceneObject.h"
+#include "qe/HintStateIndex.h"
 #include "qe/LevelObjectTable.h"
 
 namespace tarn::platform {
@@ -97,6 +98,10 @@ class CLevelHintsGenerator {
   IHintsSceneView* m_SceneView;
   std::vector<Node> m_Nodes;
   std::uint32_t m_Count = 0;
+  // The states of the nodes that are not complete, and the first complete node: all
+  // complete states count as one.
+  CHintStateIndex m_Known;
+  std::uint32_t m_FirstComplete = kNoNode;
   std::uint8_t m_OpenedScenes = 0;
   std::uint8_t m_MainSceneBit = 0;
   bool m_CompleteFlag = false;

@@ -15,6 +15,7 @@
 #include "qe/Cursor.h"
 #include "qe/EffectsList.h"
 #include "qe/HintFiles.h"
+#include "qe/HintStateIndex.h"
 #include "qe/HintsSceneView.h"
 #include "qe/ImageObject.h"
 #include "qe/Level.h"
@@ -272,6 +273,36 @@ TEST_F(KeyAndChest, UnmatchedStateFallsBackToAnAlwaysTakeableObject) {
   AddObject(L"coin", L"main", CBaseSceneObject::ObjectCanAlwaysTake | kRemoved);
   AddObject(L"ring", L"main", CBaseSceneObject::ObjectCanAlwaysTake);
   EXPECT_EQ(hints.GetHintObject(), L"ring");
+}
+
+// The index finds what comparing with every kept state in order finds: the first equal one,
+// where a state kept earlier may skip a byte that a later one counts.
+TEST(HintStateIndex, FindsTheFirstKeptStateThatAStateEquals) {
+  const auto state = [](std::vector<std::uint8_t> bytes, std::uint8_t mask = 1) {
+    HintState made;
+    made.Bytes = std::move(bytes);
+    made.SceneMask = mask;
+    return made;
+  };
+  const HintState kept[] = {state({0, 1, 2}), state({kNotNeededBit | 4, 1, 2}), state({5, 1, 2}),
+                            state({5, 1, 2}), state({kNotNeededBit, kNotNeededBit, 6})};
+  CHintStateIndex index;
+  EXPECT_EQ(index.Find(kept[0]), CHintStateIndex::kNone);
+  for (std::uint32_t i = 0; i < std::size(kept); ++i) index.Add(kept[i], i + 10);
+  const struct {
+    HintState query;
+    std::uint32_t found;
+  } cases[] = {
+      {state({0, 1, 2}), 10},
+      {state({5, 1, 2}), 11},  // the not-needed byte of the earlier state is skipped
+      {state({7, 1, 2}), 11},
+      {state({5, 1, 2}, 2), CHintStateIndex::kNone},  // another scene open
+      {state({5, 3, 2}), CHintStateIndex::kNone},
+      {state({5, 3, 6}), 14},
+  };
+  for (const auto& c : cases) EXPECT_EQ(index.Find(c.query), c.found) << int(c.query.Bytes[0]) << int(c.query.Bytes[1]);
+  index.Clear();
+  EXPECT_EQ(index.Find(kept[0]), CHintStateIndex::kNone);
 }
 
 TEST_F(KeyAndChest, HintFileOfAnotherLevelShapeIsRefused) {
