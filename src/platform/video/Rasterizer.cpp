@@ -251,8 +251,12 @@ void Rasterizer::DrawRecording(Recording& r) {
 
 void Rasterizer::BinPrimitives(Recording& r, const IDirectDrawSurface7::DrawnTiles& drawn, bool woken) {
   const std::size_t count = r.primitives.size();
-  r.boxes.resize(count);
-  r.hashes.resize(count);
+  // Every one of them is written before it is read: they only grow, rather than being
+  // cleared at each recording's end and filled with zeros at the next one's.
+  if (r.boxes.size() < count) {
+    r.boxes.resize(count);
+    r.hashes.resize(count);
+  }
   r.after.assign(r.bins.size(), 0);
   if (workers_ == 0 || count <= (woken ? kBinAloneWoken : kBinAlone)) {
     r.Measure(0, count);
@@ -338,8 +342,6 @@ void Rasterizer::Retire(Recording& r) {
   r.held.clear();
   r.calls.clear();
   r.primitives.clear();
-  r.boxes.clear();
-  r.hashes.clear();
   r.rects.clear();
   r.target = nullptr;
   r.vertices.clear();

@@ -20,7 +20,8 @@ struct Rasterizer::Recording {
   std::vector<raster::Call> calls;
   std::vector<raster::Primitive> primitives;
   // Per primitive, worked out when the recording is to be drawn: the pixels of the target it
-  // may change (none: left > right), and the hash of what makes them.
+  // may change (none: left > right), and the hash of what makes them. Those past the
+  // recording's primitives are left from an earlier one.
   std::vector<raster::PixelBox> boxes;
   std::vector<std::uint64_t> hashes;
   std::vector<D3DRECT> rects;
