@@ -355,7 +355,13 @@ std::uint64_t HashPrimitive(std::uint64_t call, Primitive primitive, const std::
                             const std::vector<D3DRECT>& rects) {
   std::uint64_t h = Mix(call, primitive.kind);
   switch (primitive.kind) {
-    case Primitive::RectPair:
+    case Primitive::RectPair: {
+      // The fourth corner of an upright rectangle follows from the other three (see
+      // PairKind), and drawing reads those alone.
+      const Rasterizer::Vertex* const corners[3] = {&v[primitive.a], &v[primitive.a + 1], &v[primitive.a + 2]};
+      h = MixInLanes(h, corners);
+      break;
+    }
     case Primitive::QuadPair: {
       const Rasterizer::Vertex* const corners[4] = {&v[primitive.a], &v[primitive.a + 1], &v[primitive.a + 2],
                                                     &v[primitive.a + 5]};
