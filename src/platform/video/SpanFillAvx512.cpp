@@ -521,6 +521,44 @@ void ScaleRectAvx512(const ScaledRect& r) {
   }
 }
 
+// CopyRowsAvx512 for rows of up to sixteen pixels, such as a glyph's, blending: the texels
+// of a batch of rows are loaded and tested first, with no branch between the loads, so
+// that they come in side by side; the rows with something to draw then load them again,
+// from the nearest cache, and draw them. Branching on each row's texels as they come in
+// would guess wrong where a glyph's rows turn from clear to drawn, and start the next
+// row's load only once the load it waited for had come in.
+template <ColorMode C, BlendMode B>
+void CopyNarrowRowsAvx512(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t* from,
+                          std::ptrdiff_t fromStride, int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  const Planar colour = Split(_mm512_set1_epi32(static_cast<int>(flat)));
+  const __m512i fill = _mm512_set1_epi32(static_cast<int>(orMask));
+  const __m512i alphas = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const bool opaqueColour = C == ColorMode::White || (flat >> 24) == 0xFF;
+  const auto mask = static_cast<__mmask16>((1u << count) - 1);
+  constexpr int kBatch = 16;
+  for (int first = 0; first < rows; first += kBatch, d += kBatch * dStride, from += kBatch * fromStride) {
+    const int batch = rows - first < kBatch ? rows - first : kBatch;
+    __mmask16 drawn[kBatch];
+    for (int row = 0; row < batch; ++row) {
+      const __m512i texels = _mm512_or_si512(_mm512_maskz_loadu_epi32(mask, from + row * fromStride), fill);
+      drawn[row] = _mm512_mask_test_epi32_mask(mask, texels, alphas);
+    }
+    for (int row = 0; row < batch; ++row) {
+      if (drawn[row] == 0) continue;
+      const __m512i texels = _mm512_or_si512(_mm512_maskz_loadu_epi32(mask, from + row * fromStride), fill);
+      Planar p = Split(texels);
+      if (C == ColorMode::Flat) p = Modulate(p, colour);
+      std::uint32_t* out = d + row * dStride;
+      if (B == BlendMode::Normal && opaqueColour &&
+          _mm512_mask_cmpeq_epi32_mask(drawn[row], _mm512_and_si512(texels, alphas), alphas) == drawn[row]) {
+        _mm512_mask_storeu_epi32(out, drawn[row], Join(p));
+        continue;
+      }
+      _mm512_mask_storeu_epi32(out, drawn[row], BlendPlanar<B>(_mm512_maskz_loadu_epi32(drawn[row], out), p));
+    }
+  }
+}
+
 // CopyRowsAvx2 sixteen pixels at a time, with the same numbers: a row's last pixels are
 // masked off, neither read nor written. Texels without alpha leave their pixels as they
 // are, so they are not written either; where every other texel of sixteen is opaque and
@@ -529,6 +567,10 @@ void ScaleRectAvx512(const ScaledRect& r) {
 template <ColorMode C, BlendMode B>
 void CopyRowsAvx512(std::uint32_t* d, std::ptrdiff_t dStride, const std::uint32_t* from, std::ptrdiff_t fromStride,
                     int count, int rows, std::uint32_t orMask, std::uint32_t flat) {
+  if (B != BlendMode::Replace && count <= 16) {
+    CopyNarrowRowsAvx512<C, B>(d, dStride, from, fromStride, count, rows, orMask, flat);
+    return;
+  }
   const Planar colour = Split(_mm512_set1_epi32(static_cast<int>(flat)));
   const __m512i fill = _mm512_set1_epi32(static_cast<int>(orMask));
   const __m512i alphas = _mm512_set1_epi32(static_cast<int>(0xFF000000u));

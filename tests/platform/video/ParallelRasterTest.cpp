@@ -169,7 +169,8 @@ class ParallelRasterTest : public VideoFixture {
          [&] {
            MakeTarget(300, 260, 0xC0406080);
            device_->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
-           const std::pair<DWORD, DWORD> sizes[] = {{64, 64}, {9, 16}, {37, 23}};
+           // The narrow sheet is copied in batches of rows: more than two of them.
+           const std::pair<DWORD, DWORD> sizes[] = {{64, 64}, {9, 40}, {37, 23}};
            std::vector<IDirectDrawSurface7*> sheets;
            for (const auto& [w, h] : sizes) {
              sheets.push_back(MakeTexture(PixelFormat::A8R8G8B8, w, h, Runs(w, h, w * 7 + h)));
