@@ -19,7 +19,7 @@ class CTimer : public corvane::CLifeMarked {
   CTimer& operator=(const CTimer&) = delete;
 
   const std::wstring& GetId() const { return m_Id; }
-  float GetTime() const { return m_Time; }
+  float GetTime() const { return static_cast<float>(m_Time); }
   void SetTime(float time) { m_Time = time; }
   float GetFrameDelta() const { return m_Delta; }
   float GetK() const { return m_K; }
@@ -58,7 +58,9 @@ class CTimer : public corvane::CLifeMarked {
   std::unordered_map<std::wstring, CTimer*> m_NamedChildren;
   std::vector<CTimer*> m_Children;
   int m_PauseCount = 0;
-  float m_Time = 0.0f;
+  // Summed in double: in a float, a timer that has run for hours rounds each frame's
+  // sixtieth of a second down to its coarser steps, and after some days stands still.
+  double m_Time = 0.0;
   float m_Delta = 0.0f;
   float m_K = 1.0f;
   CTimer* m_Parent;

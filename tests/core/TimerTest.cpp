@@ -37,6 +37,21 @@ TEST_F(TimerTest, FrameDeltasStayExactAfterHoursOfPlay) {
   EXPECT_FLOAT_EQ(m_Root->GetFrameDelta(), 0.25f);
 }
 
+// A timer that has run for days still moves on by every frame: frames of a sixtieth of a
+// second are not rounded down to the steps of a large time, nor lost in them.
+TEST_F(TimerTest, TimersKeepPaceAfterDaysOfPlay) {
+  struct Case {
+    float start;
+    double frame;
+  };
+  for (const Case& c : {Case{10.0f * 3600.0f * 1000.0f, 1000.0 / 60.0}, Case{100.0f * 3600.0f * 1000.0f, 16.0}}) {
+    SCOPED_TRACE(c.start);
+    m_Root->SetTime(c.start);
+    for (int i = 0; i < 600; ++i) Frame(c.frame);
+    EXPECT_NEAR(m_Root->GetTime() - c.start, 600 * c.frame, 64.0);
+  }
+}
+
 TEST_F(TimerTest, NestedManagerPausesKeepPausedTimeAway) {
   CTimer* t = m_Manager.AttachTimer(L"t", nullptr);
   m_Manager.Pause(true);
