@@ -241,6 +241,43 @@ TEST_F(RasterTest, ManySmallQuadsRowsMatchTheGeneralStageCombiner) {
   }
 }
 
+TEST_F(RasterTest, ManyUprightRectanglesCoverWhatTheirTrianglesCover) {
+  // Upright rectangles at sub-pixel positions and of any size, some cut by the target's
+  // sides and some reaching far past them, in translucent colours: drawn as rectangles
+  // (pairs in one list) they cover every pixel their triangles drawn one by one cover,
+  // once, or a pixel somewhere differs.
+  constexpr int kWidth = 41, kHeight = 31;
+  std::mt19937 random(13);
+  auto uniform = [&random](float lo, float hi) {
+    return lo + (hi - lo) * static_cast<float>(random() % 65536) / 65536.0f;
+  };
+  std::vector<StdVertex> pairs;
+  for (int i = 0; i < 600; ++i) {
+    const float reach = i % 23 == 0 ? 200.0f : 8.0f;
+    float x0 = uniform(-reach, kWidth + reach), y0 = uniform(-reach, kHeight + reach);
+    float x1 = x0 + uniform(0.05f, i % 5 == 0 ? 60.0f : 9.0f), y1 = y0 + uniform(0.05f, i % 7 == 0 ? 60.0f : 9.0f);
+    if (i % 4 == 0) {  // on whole and half pixels: the top-left rule's ties
+      x0 = std::round(x0 * 2) / 2, y0 = std::round(y0 * 2) / 2, x1 = std::round(x1 * 2) / 2, y1 = std::round(y1 * 2) / 2;
+    }
+    const std::uint32_t colour = 0x40000000u | (static_cast<std::uint32_t>(random()) & 0xFFFFFF);
+    const StdVertex tl = V(x0, y0, colour), tr = V(x1, y0, colour), bl = V(x0, y1, colour), br = V(x1, y1, colour);
+    pairs.insert(pairs.end(), {tl, tr, bl, bl, tr, br});
+  }
+  MakeTarget(kWidth, kHeight, 0xFF336699);
+  ASSERT_EQ(Draw(pairs), D3D_OK);
+  const std::vector<std::uint32_t> asRectangles = Pixels();
+  Restart();
+  MakeTarget(kWidth, kHeight, 0xFF336699);
+  for (std::size_t k = 0; k < pairs.size(); k += 3) {
+    ASSERT_EQ(Draw({pairs[k], pairs[k + 1], pairs[k + 2]}), D3D_OK);
+  }
+  const std::vector<std::uint32_t> asTriangles = Pixels();
+  ASSERT_EQ(asRectangles.size(), asTriangles.size());
+  for (std::size_t k = 0; k < asRectangles.size(); ++k) {
+    ASSERT_EQ(asRectangles[k], asTriangles[k]) << "pixel " << k % kWidth << "," << k / kWidth;
+  }
+}
+
 TEST_F(RasterTest, TrianglesSharingEdgesCoverEveryPixelExactlyOnce) {
   // Additive blending of 1 per triangle counts the coverage of every pixel.
   const std::uint32_t one = 0xFF010101;
