@@ -49,10 +49,21 @@ std::string PrivateTemporaryFolder() {
 
 // A folder that another user owns, or that every user may write to (XDG_RUNTIME_DIR=/tmp), would let
 // them take the game's lock first or plant its sockets.
-bool IsOthersFolder(const char* folder) {
+bool IsUsersOwnFolder(const char* folder) {
   struct stat info {};
   if (stat(folder, &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && (info.st_uid != getuid() || (info.st_mode & S_IWOTH) != 0);
+  return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & S_IWOTH) == 0;
+}
+
+// Makes the folder and its missing parents, 0700. A session folder that is not there (the session
+// ended, as under a terminal multiplexer kept from it) would hold no lock, and a second start would
+// run; the sound server's client makes it too, so a later start would find it there.
+void MakeMissingFolders(const std::string& folder) {
+  for (std::size_t end = folder.find('/', 1); ; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (end == std::string::npos) return;
+  }
 }
 
 }  // namespace
@@ -68,7 +79,8 @@ std::wstring GetCommonAppDataFolder() { return GetAppDataFolder(); }
 
 std::wstring GetRuntimeFolder() {
   const char* runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
-  if (runtime && !IsOthersFolder(runtime)) return Utf8ToWide(runtime);
+  if (runtime) MakeMissingFolders(runtime);
+  if (runtime && IsUsersOwnFolder(runtime)) return Utf8ToWide(runtime);
   return Utf8ToWide(PrivateTemporaryFolder());
 }
 

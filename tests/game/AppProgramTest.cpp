@@ -240,8 +240,9 @@ end
 // the game says so.
 TEST_F(AppProgramTest, AStartThatCannotMakeItsLockSaysItRunsUnguarded) {
   Write("runtime-file", "");
-  EXPECT_EQ(Run({"--headless", "--frames", "3"}, {"XDG_RUNTIME_DIR=" + (m_Folder / "game" / "runtime-file").string()}),
-            0);
+  // Neither the session's folder nor one of the user's own in the temporary folder can be had.
+  const std::string file = (m_Folder / "game" / "runtime-file").string();
+  EXPECT_EQ(Run({"--headless", "--frames", "3"}, {"XDG_RUNTIME_DIR=" + file, "TMPDIR=" + file}), 0);
   EXPECT_NE(Log().find("The lock that keeps a second start of Quest out cannot be made"), std::string::npos) << Log();
 }
 

@@ -37,43 +37,62 @@ TEST(Guid, FreshRandomVersion4Text) {
 }
 
 TEST(Folders, FollowTheXdgVariables) {
+  namespace fs = std::filesystem;
+  const fs::path run = fs::temp_directory_path() / ("tarn-xdg-run-" + std::to_string(getpid()));
+  fs::create_directories(run);
+  chmod(run.c_str(), 0700);
+  const std::wstring runFolder = Utf8ToWide(run.string());
   struct Case {
     const char* dataHome;  // null: unset
-    const char* runtime;
     std::wstring data;
-    std::wstring runtimeFolder;
   };
   const Case cases[] = {
-      {"/x/data", "/x/run", L"/x/data", L"/x/run"},
-      {nullptr, "/x/run", L"/home/player/.local/share", L"/x/run"},
-      {"relative/data", "/x/run", L"/home/player/.local/share", L"/x/run"},  // relative: ignored
+      {"/x/data", L"/x/data"},
+      {nullptr, L"/home/player/.local/share"},
+      {"relative/data", L"/home/player/.local/share"},  // relative: ignored
   };
   const char* home = std::getenv("HOME");
   const std::string savedHome = home ? home : "";
   setenv("HOME", "/home/player", 1);
+  setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
   for (const Case& c : cases) {
     c.dataHome ? setenv("XDG_DATA_HOME", c.dataHome, 1) : unsetenv("XDG_DATA_HOME");
-    c.runtime ? setenv("XDG_RUNTIME_DIR", c.runtime, 1) : unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(GetAppDataFolder(), c.data);
     EXPECT_EQ(GetCommonAppDataFolder(), c.data);
-    EXPECT_EQ(GetRuntimeFolder(), c.runtimeFolder);
+    EXPECT_EQ(GetRuntimeFolder(), runFolder);
+  }
+  // A session folder that has gone (a terminal kept from an ended session) is made again, private,
+  // so that every start of the game looks for its lock in the same place.
+  const fs::path gone = run / "gone" / "run";
+  setenv("XDG_RUNTIME_DIR", gone.c_str(), 1);
+  EXPECT_EQ(GetRuntimeFolder(), Utf8ToWide(gone.string()));
+  for (const fs::path& made : {gone.parent_path(), gone}) {
+    struct stat info {};
+    ASSERT_EQ(lstat(made.c_str(), &info), 0) << made;
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
   }
   home ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
   unsetenv("XDG_DATA_HOME");
   unsetenv("XDG_RUNTIME_DIR");
+  fs::remove_all(run);
 }
 
-// Without $XDG_RUNTIME_DIR, or with one that every user may write to (as /tmp): "tarn-<uid>" in
-// the temporary folder, private to the user.
+// Without $XDG_RUNTIME_DIR, with one that is no folder and cannot be made, or with one that every
+// user may write to (as /tmp): "tarn-<uid>" in the temporary folder, private to the user.
 TEST(Folders, RuntimeFolderOfTheUsersOwnWithoutXdgRuntimeDir) {
   namespace fs = std::filesystem;
   const fs::path temporary = fs::temp_directory_path() / ("tarn-folders-" + std::to_string(getpid()));
   const fs::path shared = temporary / "shared";
+  const fs::path file = temporary / "file";
+  const fs::path belowFile = file / "run";
   fs::create_directories(shared);
   chmod(shared.c_str(), 01777);
+  std::ofstream(file.string()) << "";
   setenv("TMPDIR", temporary.c_str(), 1);
   const fs::path own = temporary / ("tarn-" + std::to_string(getuid()));
-  for (const char* runtime : {static_cast<const char*>(nullptr), "relative", shared.c_str()}) {
+  for (const char* runtime :
+       {static_cast<const char*>(nullptr), "relative", shared.c_str(), file.c_str(), belowFile.c_str()}) {
     runtime ? setenv("XDG_RUNTIME_DIR", runtime, 1) : unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(GetRuntimeFolder(), Utf8ToWide(own.string()));
     struct stat info {};
