@@ -96,9 +96,9 @@ void CProfileAchievements::Load(const std::wstring& path) {
     auto entry = m_AchievementsProgress.find(ach->GetNarrowString(L"id"));
     if (entry == m_AchievementsProgress.end()) {
       // Written by a version of the game that defined it: the player would miss it there.
-      tarn::core::GetLog().LogFormat(tarn::core::Warning,
-                                     L"%s: the achievement \"%s\" is not defined; its progress is dropped at the next save",
-                                     tarn::platform::ToLogPath(path), ach->GetValue(L"id"));
+      tarn::core::GetLog().LogFormat(
+          tarn::core::Warning, L"%s: the achievement \"%s\" is not defined; its progress is dropped at the next save",
+          tarn::platform::ToLogPath(path), ach->GetValue(L"id"));
       continue;
     }
     ReadIntValue(*ach, L"progress", entry->second.Progress);

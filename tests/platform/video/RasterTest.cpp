@@ -257,7 +257,8 @@ TEST_F(RasterTest, ManyUprightRectanglesCoverWhatTheirTrianglesCover) {
     float x0 = uniform(-reach, kWidth + reach), y0 = uniform(-reach, kHeight + reach);
     float x1 = x0 + uniform(0.05f, i % 5 == 0 ? 60.0f : 9.0f), y1 = y0 + uniform(0.05f, i % 7 == 0 ? 60.0f : 9.0f);
     if (i % 4 == 0) {  // on whole and half pixels: the top-left rule's ties
-      x0 = std::round(x0 * 2) / 2, y0 = std::round(y0 * 2) / 2, x1 = std::round(x1 * 2) / 2, y1 = std::round(y1 * 2) / 2;
+      x0 = std::round(x0 * 2) / 2, y0 = std::round(y0 * 2) / 2;
+      x1 = std::round(x1 * 2) / 2, y1 = std::round(y1 * 2) / 2;
     }
     const std::uint32_t colour = 0x40000000u | (static_cast<std::uint32_t>(random()) & 0xFFFFFF);
     const StdVertex tl = V(x0, y0, colour), tr = V(x1, y0, colour), bl = V(x0, y1, colour), br = V(x1, y1, colour);
