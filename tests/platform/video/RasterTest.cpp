@@ -15,6 +15,11 @@
 namespace tarn::platform::video::test {
 namespace {
 
+// A float in [lo, hi), in one of 65,536 even steps.
+float Uniform(std::mt19937& random, float lo, float hi) {
+  return lo + (hi - lo) * static_cast<float>(random() % 65536) / 65536.0f;
+}
+
 using RasterTest = VideoFixture;
 
 std::vector<std::uint32_t> Pattern(DWORD w, DWORD h) {
@@ -194,9 +199,7 @@ TEST_F(RasterTest, ManySmallQuadsRowsMatchTheGeneralStageCombiner) {
   const std::uint32_t colour = 0xC0FFE0A0;
   constexpr int kWidth = 37, kHeight = 29;
   std::mt19937 random(7);
-  auto uniform = [&random](float lo, float hi) {
-    return lo + (hi - lo) * static_cast<float>(random() % 65536) / 65536.0f;
-  };
+  const auto uniform = [&random](float lo, float hi) { return Uniform(random, lo, hi); };
   std::vector<StdVertex> quads;
   for (int i = 0; i < 400; ++i) {
     const bool upright = i % 3 == 0, large = i % 17 == 0;
@@ -248,9 +251,7 @@ TEST_F(RasterTest, ManyUprightRectanglesCoverWhatTheirTrianglesCover) {
   // once, or a pixel somewhere differs.
   constexpr int kWidth = 41, kHeight = 31;
   std::mt19937 random(13);
-  auto uniform = [&random](float lo, float hi) {
-    return lo + (hi - lo) * static_cast<float>(random() % 65536) / 65536.0f;
-  };
+  const auto uniform = [&random](float lo, float hi) { return Uniform(random, lo, hi); };
   std::vector<StdVertex> pairs;
   for (int i = 0; i < 600; ++i) {
     const float reach = i % 23 == 0 ? 200.0f : 8.0f;
